@@ -21,6 +21,7 @@
 #include "Tessellation/TessellationClasses.h"
 #include "Entry/TMDatabaseReader.h"
 #include "Formats/ToolMaker/TMFile.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ void LoadAndTessellate(CEntityDatabase& database, const std::string& path) {
       EvaPlan helper(&database, loader);
       CDtbObjectPtrW<CPlanBase> p(database.AcquireEntity(plan, AccessMode::Write, true));
       p->CreateOutputs(helper);
-      p->SetInputKey(TessellationIds::Geometry, loader);
+      p->SetInputKey(ParameterId::Geometry, loader);
     }
     try {
       EvaSurfaceTessellationPlan evaluator(&database, plan);

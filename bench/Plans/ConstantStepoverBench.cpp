@@ -29,10 +29,10 @@
 #include "Tessellation/Entities/TriangulatedSurface.h"
 #include "tests/Plans/MachiningBaseRegistration.h"
 #include "tests/Tessellation/MeshFixtures.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-namespace ids = machining_ids;
 using bench_plans::CollectionOf;
 using bench_plans::EditPlan;
 using bench_plans::InputPlanHolding;
@@ -66,12 +66,12 @@ public:
       s->RecomputeBoxes();
     }
     surfacePlan_ =
-        InputPlanHolding(database_, ids::Tessellations, CollectionOf(database_, CollectionType::Surface, surface));
+        InputPlanHolding(database_, ParameterId::Tessellations, CollectionOf(database_, CollectionType::Surface, surface));
     CBox3f box;
     box.AddPoint(CVector3f(10, 10, 0));
     box.AddPoint(CVector3f(110, 110, 0));
     const CEntityKey boundary = BoundaryFromBox(&database_, box, false);
-    boundaryPlan_ = InputPlanHolding(database_, ids::Boundaries, CollectionOf(database_, CollectionType::Boundary, boundary));
+    boundaryPlan_ = InputPlanHolding(database_, ParameterId::Boundaries, CollectionOf(database_, CollectionType::Boundary, boundary));
   }
   ~PocketPlans() {
     SetThreadDatabase(nullptr);
@@ -82,16 +82,16 @@ public:
     CEntityKey plan;
     if (!database_.CreateEntity(CConstantStepoverPassesFrom2DBoundariesPlan::kTypeNumber, plan)) std::abort();
     EditPlan(database_, plan, [&](CPlanBase& p) {
-      p.SetInputKey(ids::Surfaces, surfacePlan_);
-      p.SetInputKey(ConstantStepoverIds::DriveBoundaries, boundaryPlan_);
-      p.SetInputKey(ids::ConstraintBoundaries, boundaryPlan_);
-      p.AddOutput(ids::MachiningPasses, CollectionType::MachiningPasses, true);
-      for (const auto& [id, text] : {std::pair<std::int32_t, const char16_t*>{ids::EnableTrimToSurfaces, u"false"},
-                                     {ids::ShaftProfileEnable, u"false"},
+      p.SetInputKey(ParameterId::Surfaces, surfacePlan_);
+      p.SetInputKey(ParameterId::DriveBoundaries, boundaryPlan_);
+      p.SetInputKey(ParameterId::ConstraintBoundaries, boundaryPlan_);
+      p.AddOutput(ParameterId::MachiningPasses, CollectionType::MachiningPasses, true);
+      for (const auto& [id, text] : {std::pair<std::int32_t, const char16_t*>{ParameterId::EnableTrimToSurfaces, u"false"},
+                                     {ParameterId::ShaftProfileEnable, u"false"},
                                      {7275, u"6"},
                                      {6845, u"0"},
                                      {7085, u"1"},
-                                     {ids::MachWeaveResolution, u"0.25"}})
+                                     {ParameterId::MachWeaveResolution, u"0.25"}})
         p.SetDefaultExpression(id, text);
     });
     return plan;

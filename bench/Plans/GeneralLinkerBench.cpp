@@ -30,6 +30,7 @@
 #include "Tessellation/Entities/TessBoundary.h"
 #include "Tessellation/TessellationClasses.h"
 #include "Tessellation/Entities/TriangulatedSurface.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ constexpr float kWidth = 30.0f;
 
 CEntityKey Create(CEntityDatabase& db, std::int32_t type) {
   CEntityKey key;
-  if (!db.CreateEntity(type, key)) ThrowAtSourceLocation("bench\\GeneralLinkerBench", __LINE__, 8017);
+  if (!db.CreateEntity(type, key)) ThrowAtSourceLocation("bench\\GeneralLinkerBench", __LINE__, MessageId::BadInputData);
   return key;
 }
 
@@ -137,7 +138,7 @@ CEntityKey RasterPasses(CEntityDatabase& db, int frags) {
   }
   const CEntityKey plan = Create(db, 5124);
   CEntityHolderW<CPlanBase> p(&db, plan, true);
-  p->AddExistingOutput(6832, collection);
+  p->AddExistingOutput(ParameterId::MachiningPasses, collection);
   return plan;
 }
 
@@ -158,14 +159,14 @@ void LinkingStages(benchmark::State& state) {
   const CEntityKey linking = Create(db, 5163);
   {
     CEntityHolderW<CPlanBase> p(&db, linking, true);
-    p->SetInputKey(6832, passes);
-    p->SetInputKey(6831, surfaces);
-    p->AddOutput(6960, CollectionType::Toolpath);
+    p->SetInputKey(ParameterId::MachiningPasses, passes);
+    p->SetInputKey(ParameterId::Surfaces, surfaces);
+    p->AddOutput(ParameterId::Toolpath, CollectionType::Toolpath);
   }
   {
     CEntityHolderW<CPlanBase> p(&db, passes, true);
-    p->SetInputKey(6831, surfaces);
-    p->SetInputKey(6977, boundaries);
+    p->SetInputKey(ParameterId::Surfaces, surfaces);
+    p->SetInputKey(ParameterId::ConstraintBoundaries, boundaries);
   }
   for (const CEntityKey plan : {passes, linking}) {
     Set(db, plan, 6845, u"3");

@@ -28,6 +28,7 @@
 #include "Tessellation/Entities/TriangulatedSurface.h"
 #include "tests/Plans/MachiningBaseRegistration.h"
 #include "tests/Tessellation/MeshFixtures.h"
+#include "Runtime/Ids.h"
 
 namespace machining_base_bench {
 
@@ -71,11 +72,11 @@ public:
       fill(*s);
     }
     tessellations = CollectionOf(database_, CollectionType::Surface, surface);
-    surfacePlan = InputPlanHolding(database_, ids::Tessellations, tessellations);
+    surfacePlan = InputPlanHolding(database_, ParameterId::Tessellations, tessellations);
     boundaryBox.AddPoint(low);
     boundaryBox.AddPoint(high);
     const CEntityKey boundary = BoundaryFromBox(&database_, boundaryBox, false);
-    constraintPlan = InputPlanHolding(database_, ids::Boundaries, CollectionOf(database_, CollectionType::Boundary, boundary));
+    constraintPlan = InputPlanHolding(database_, ParameterId::Boundaries, CollectionOf(database_, CollectionType::Boundary, boundary));
   }
   ~TerrainPlans() {
     SetThreadDatabase(nullptr);
@@ -87,9 +88,9 @@ public:
     CEntityKey plan;
     if (!database_.CreateEntity(type, plan)) return plan;
     EditPlan(database_, plan, [&](CPlanBase& p) {
-      p.SetInputKey(ids::Surfaces, surfacePlan);
-      p.SetInputKey(ids::ConstraintBoundaries, constraintPlan);
-      p.AddOutput(ids::MachiningPasses, CollectionType::MachiningPasses);
+      p.SetInputKey(ParameterId::Surfaces, surfacePlan);
+      p.SetInputKey(ParameterId::ConstraintBoundaries, constraintPlan);
+      p.AddOutput(ParameterId::MachiningPasses, CollectionType::MachiningPasses);
       for (const auto& [id, text] : values) p.SetDefaultExpression(id, text);
     });
     return plan;
@@ -119,11 +120,11 @@ inline TerrainPlans& Terrain() {
 // The plain cutter of radius 6 and corner 1 with its tool values and the model settings of the benchmarks.
 inline ParameterValues ToolValues(ParameterValues more) {
   ParameterValues values = {
-    {ids::ToolShaftRadius, u"6"},         {ids::ToolCornerRadius, u"1"},      {ids::ToolFluteLength, u"30"},
-    {ids::ToolBodyLength, u"40"},         {ids::ToolTaperAngle, u"0"},        {ids::ToolShankDiameter, u"12"},
-    {ids::ToolThicknessZ, u"0"},          {ids::ToolThicknessXY, u"0"},       {ids::ToolHolderThickness, u"0.5"},
-    {ids::ToolHolderDefinition, u"[r: ]"}, {ids::PosSmoothEnabled, u"false"}, {ids::EnableTrimToSurfaces, u"false"},
-    {ids::SurfaceBoxWidth, u"2"}};
+    {ParameterId::ToolShaftRadius, u"6"},         {ParameterId::ToolCornerRadius, u"1"},      {ParameterId::ToolFluteLength, u"30"},
+    {ParameterId::ToolBodyLength, u"40"},         {ParameterId::ToolTaperAngle, u"0"},        {ParameterId::ToolShankDiameter, u"12"},
+    {ParameterId::ToolThicknessZ, u"0"},          {ParameterId::ToolThicknessXY, u"0"},       {ParameterId::ToolHolderThickness, u"0.5"},
+    {ParameterId::ToolHolderDefinition, u"[r: ]"}, {ParameterId::PosSmoothEnabled, u"false"}, {ParameterId::EnableTrimToSurfaces, u"false"},
+    {ParameterId::SurfaceBoxWidth, u"2"}};
   values.insert(values.end(), more.begin(), more.end());
   return values;
 }

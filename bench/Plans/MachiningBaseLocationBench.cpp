@@ -12,6 +12,7 @@
 #include "Machining/CutterQueries/ToolBoxSetRaw.h"
 #include "Runtime/ProgressScope.h"
 #include "tests/Machining/ToolBoxFixtures.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -23,17 +24,17 @@ public:
   bool Execute(CPlanProgress*) override { return true; }
 };
 
-const ParameterValues kRules = {{ids::PosContactOnly, u"true"}, {ids::PosZLo, u"-30"},
-                                {ids::PosZHi, u"20"},         {ids::ContactAngleHi, u"80"},
-                                {ids::ContactAngleLo, u"0"},  {ids::ContactAngleTol, u"0.5"},
-                                {ids::ShaftProfileEnable, u"false"}};
+const ParameterValues kRules = {{ParameterId::PosContactOnly, u"true"}, {ParameterId::PosZLo, u"-30"},
+                                {ParameterId::PosZHi, u"20"},         {ParameterId::ContactAngleHi, u"80"},
+                                {ParameterId::ContactAngleLo, u"0"},  {ParameterId::ContactAngleTol, u"0.5"},
+                                {ParameterId::ShaftProfileEnable, u"false"}};
 
 // Tool tips with their contacts: the main cutter dropped on a 2.5 mm grid over the terrain.
 const std::vector<CCutterLocation>& Locations() {
   static const std::vector<CCutterLocation> locations = [] {
     TerrainPlans& terrain = Terrain();
     ParameterValues values = kRules;
-    values.push_back({ids::RasterStepoverMode, u"1"});
+    values.push_back({ParameterId::RasterStepoverMode, u"1"});
     BenchMachiningPlan eva(terrain.Database(), terrain.MachiningPlan(5124, ToolValues(values)), nullptr);
     CProgressScope silent = CProgressScope::ConstructSilent();
     eva.BuildMachiningBoxSet(terrain.boundaryBox, 0.0f, silent);
@@ -69,14 +70,14 @@ void BM_CheckCutterLocation(benchmark::State& state) {
   std::int32_t type = 5124;
   if (checks == kConstraint) {
     type = 5172;
-    values.insert(values.end(), {{ids::BoundaryOffsetContactEnable, u"true"},
-                                 {ids::BoundaryOffsetContact, u"5"},
-                                 {ids::ConstraintSurfaceThickness, u"0"}});
+    values.insert(values.end(), {{ParameterId::BoundaryOffsetContactEnable, u"true"},
+                                 {ParameterId::BoundaryOffsetContact, u"5"},
+                                 {ParameterId::ConstraintSurfaceThickness, u"0"}});
   } else {
-    values.insert(values.end(), {{ids::RasterStepoverMode, u"1"},
-                                 {ids::RasterStepoverCutoffDistance, u"4"},
-                                 {ids::MachStepover, u"1"},
-                                 {ids::RasterAngle, u"30"}});
+    values.insert(values.end(), {{ParameterId::RasterStepoverMode, u"1"},
+                                 {ParameterId::RasterStepoverCutoffDistance, u"4"},
+                                 {ParameterId::MachStepover, u"1"},
+                                 {ParameterId::RasterAngle, u"30"}});
   }
   BenchLocationPlan eva(terrain.Database(), terrain.MachiningPlan(type, ToolValues(values)), nullptr);
   static Reference reference;

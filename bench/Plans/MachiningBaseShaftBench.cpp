@@ -9,6 +9,7 @@
 #include "MachiningBaseBenchModel.h"
 #include "Plans/MachiningBase/MachiningBaseEvaluators.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -45,9 +46,9 @@ void BM_ShaftProfileDrops(benchmark::State& state) {
   using namespace machining_base_bench;
   TerrainPlans& terrain = Terrain();
   const CEntityKey plan = terrain.MachiningPlan(
-      5124, ToolValues({{ids::ShaftProfileEnable, u"true"}, {ids::ShaftProfileTolerance, u"1.0"},
-                        {ids::ShaftProfileSliceHeight, u"1"}, {ids::ShaftProfileMinShaftRadius, u"6"},
-                        {ids::ShaftProfileMaxShaftRadius, u"25"}, {ids::PassesExtension, u"0"}}));
+      5124, ToolValues({{ParameterId::ShaftProfileEnable, u"true"}, {ParameterId::ShaftProfileTolerance, u"1.0"},
+                        {ParameterId::ShaftProfileSliceHeight, u"1"}, {ParameterId::ShaftProfileMinShaftRadius, u"6"},
+                        {ParameterId::ShaftProfileMaxShaftRadius, u"25"}, {ParameterId::PassesExtension, u"0"}}));
   BenchMachiningPlan eva(terrain.Database(), plan, nullptr);
   CProgressScope silent = CProgressScope::ConstructSilent();
   eva.BuildMachiningBoxSet(terrain.boundaryBox, 0.0f, silent);

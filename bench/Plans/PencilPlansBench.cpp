@@ -24,6 +24,7 @@
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Entities/TessGridSurface.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ void FilletSurfacesPlanRun(benchmark::State& state) {
     CEntityKey output;
     {
       const CEntityHolderR<CPlanBase> plan(model.db.get(), model.fillet, true);
-      output = plan->GetOutputKey(machining_ids::Tessellations);
+      output = plan->GetOutputKey(ParameterId::Tessellations);
     }
     strips = patches = 0;
     sections = 0;

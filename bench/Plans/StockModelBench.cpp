@@ -33,6 +33,7 @@
 #include "Runtime/TimerCategory.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/StockModel/StockModel.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ void Stock2DClearedRegionVsClipper(benchmark::State& state) {
   }
   evaluator.ComputeZLevels();
   const float h = evaluator.levels[evaluator.levels.size() / 2];
-  const float resolution = static_cast<float>(evaluator.ReadReal(stock_ids::MachWeaveResolution));
+  const float resolution = static_cast<float>(evaluator.ReadReal(ParameterId::MachWeaveResolution));
   CWeave region;
   region.ConstructOverBox(*evaluator.boundaryEvaluator, 2.0f * resolution + 1.0f, resolution);
   region.FillFromToolBoxSet(*evaluator.boundaryEvaluator, 0.0f, 0, false, nullptr);

@@ -34,12 +34,12 @@
 #include <TopoDS_Compound.hxx>
 
 #include "tests/Plans/OcctFaces.h"
+#include "Runtime/Ids.h"
 #endif
 
 namespace {
 
 using namespace cad_testing;
-namespace ids = TessellationIds;
 
 using Holes = std::vector<std::pair<CVector2d, double>>;
 // The mark of a grid cell that a trim loop passes through, triangulated into the trim strips.
@@ -127,16 +127,16 @@ long long RunPlan(CEntityDatabase& db, CEntityKey loader, bool newTriangulation,
     CEntityHolderW<CPlanBase> p(&db, plan, true);
     EvaPlan helper(&db, loader);
     p->CreateOutputs(helper);
-    p->SetInputKey(ids::Geometry, loader);
-    p->SetDefaultExpression(ids::NewTessellationPlan, newTriangulation ? u"true" : u"false");
-    p->SetDefaultExpression(ids::Tolerance, tolerance);
+    p->SetInputKey(ParameterId::Geometry, loader);
+    p->SetDefaultExpression(ParameterId::NewTessellationPlan, newTriangulation ? u"true" : u"false");
+    p->SetDefaultExpression(ParameterId::Tolerance, tolerance);
   }
   CreatePlanEvaluator(&db, plan)->Run(nullptr);
   long long triangles = 0;
   CEntityKey output;
   {
     CEntityHolderR<CPlanBase> p(&db, plan, true);
-    output = p->GetOutputKey(ids::Tessellations);
+    output = p->GetOutputKey(ParameterId::Tessellations);
   }
   {
     CEntityHolderR<CEntityCollection> collection(&db, output, true);
@@ -171,13 +171,13 @@ void MeasureBesidePeer(benchmark::State& state, CEntityDatabase& db, const Model
   const CEntityKey loader = Make(db, 5153);
   {
     CEntityHolderW<CPlanBase> p(&db, loader, true);
-    p->AddOutput(ids::Geometry, CollectionType::Entity);
+    p->AddOutput(ParameterId::Geometry, CollectionType::Entity);
   }
   {
     CEntityKey geometry;
     {
       CEntityHolderR<CPlanBase> p(&db, loader, true);
-      geometry = p->GetOutputKey(ids::Geometry);
+      geometry = p->GetOutputKey(ParameterId::Geometry);
     }
     EntityList members;
     {

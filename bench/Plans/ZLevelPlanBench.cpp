@@ -23,6 +23,7 @@
 #include "Runtime/MachineThreads.h"
 #include "Runtime/TimerCategory.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -66,13 +67,12 @@ double PeakResidentMB() {
 
 void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-constexpr std::int32_t kMachiningPasses = 6832;
 double oneThreadSeconds = 0.0;
 
 // The plan's passes collection grows by each run's toolpaths.
 double StoredToolpaths(WaveTerrain& model) {
   const CEntityHolderR<CPlanBase> plan(model.db.get(), model.waterline, true);
-  const CEntityHolderR<CEntityBase> passes(model.db.get(), plan->GetOutputKey(kMachiningPasses), true);
+  const CEntityHolderR<CEntityBase> passes(model.db.get(), plan->GetOutputKey(ParameterId::MachiningPasses), true);
   const auto* list = dynamic_cast<const CEntityCollection*>(passes.get());
   return list ? static_cast<double>(list->members.GetCount()) : 0.0;
 }

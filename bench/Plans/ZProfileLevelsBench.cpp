@@ -23,6 +23,7 @@
 #include "Runtime/ProgressScope.h"
 #include "Runtime/ThreadDatabase.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -34,17 +35,15 @@ public:
   bool Execute(CPlanProgress*) override { return true; }
 };
 
-constexpr std::int32_t kStepdown = 6874;
-constexpr std::int32_t kAdaptiveStepdown = 7096;
 
 void BM_WaterlineLevelLoop(benchmark::State& state) {
   RegisterZProfilePlans();
   TerrainPlans& terrain = Terrain();
   const std::u16string step = state.range(0) == 2 ? u"2" : u"5";
-  const ParameterValues values = ToolValues({{kStepdown, step.c_str()},
-                                             {kAdaptiveStepdown, state.range(1) ? u"true" : u"false"},
-                                             {ids::ShaftProfileEnable, u"false"},
-                                             {ids::EnableTrimToBoundaries, u"false"}});
+  const ParameterValues values = ToolValues({{ParameterId::Stepdown, step.c_str()},
+                                             {ParameterId::AdaptiveStepdown, state.range(1) ? u"true" : u"false"},
+                                             {ParameterId::ShaftProfileEnable, u"false"},
+                                             {ParameterId::EnableTrimToBoundaries, u"false"}});
   const CEntityKey plan = terrain.MachiningPlan(5174, values);
   double levels = 0, pockets = 0, spawned = 0, seconds = 0;
   for (auto _ : state) {
@@ -77,9 +76,6 @@ void BM_WaterlineLevelLoop(benchmark::State& state) {
 BENCHMARK(BM_WaterlineLevelLoop)->Args({5, 0})->Args({2, 0})->Args({5, 1})->Unit(benchmark::kSecond)->Iterations(1);
 
 
-constexpr std::int32_t kProfileRemoveUndercuts = 7125;
-constexpr std::int32_t kProfileMaxUndercut = 7126;
-constexpr std::int32_t kToolCutterDiameter = 7275;
 
 // Axis-aligned blocks [x0, x1] x [y0, y1] x [0, top] as one surface of independent triangles.
 void FillBlocks(CTriangulatedSurface& s) {
@@ -128,10 +124,10 @@ TerrainPlans& FreeForm() {
 // The undercut trims the level's storing will ask for, on the same inputs, timed; the trims of a record stop at
 // its first failure as the storing's do.
 double TimeUndercutTrims(EvaZProfilePlan& eva, const WeaveStackEntry& entry) {
-  if (entry.results.empty() || !eva.ReadBool(kProfileRemoveUndercuts)) return 0.0;
+  if (entry.results.empty() || !eva.ReadBool(ParameterId::ProfileRemoveUndercuts)) return 0.0;
   UndercutTrimContext context;
   context.log = eva.GetDatabase();
-  context.maxUndercut = eva.ReadReal(kProfileMaxUndercut);
+  context.maxUndercut = eva.ReadReal(ParameterId::ProfileMaxUndercut);
   context.duplicateDistance = 0.0003f;
   const auto start = std::chrono::steady_clock::now();
   for (std::size_t n = 0; n < entry.pocketResults.size(); ++n) {
@@ -168,11 +164,11 @@ void BM_ZProfileRun(benchmark::State& state) {
   SetThreadDatabase(model.Database());
   const std::int32_t type = static_cast<std::int32_t>(state.range(1));
   const ParameterValues values =
-      block ? ToolValues({{kToolCutterDiameter, u"6"}, {ids::ToolCornerRadius, u"0"}, {kStepdown, u"1"},
-                          {kAdaptiveStepdown, u"true"}, {ids::ShaftProfileEnable, u"false"},
-                          {ids::EnableTrimToBoundaries, u"false"}})
-            : ToolValues({{kStepdown, u"2"}, {kAdaptiveStepdown, u"true"}, {ids::ShaftProfileEnable, u"false"},
-                          {ids::EnableTrimToBoundaries, u"false"}});
+      block ? ToolValues({{ParameterId::ToolCutterDiameter, u"6"}, {ParameterId::ToolCornerRadius, u"0"}, {ParameterId::Stepdown, u"1"},
+                          {ParameterId::AdaptiveStepdown, u"true"}, {ParameterId::ShaftProfileEnable, u"false"},
+                          {ParameterId::EnableTrimToBoundaries, u"false"}})
+            : ToolValues({{ParameterId::Stepdown, u"2"}, {ParameterId::AdaptiveStepdown, u"true"}, {ParameterId::ShaftProfileEnable, u"false"},
+                          {ParameterId::EnableTrimToBoundaries, u"false"}});
   const CEntityKey plan = model.MachiningPlan(type, values);
   double levels = 0, pockets = 0, spawned = 0, seconds = 0, undercut = 0;
   for (auto _ : state) {

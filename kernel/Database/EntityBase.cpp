@@ -6,9 +6,9 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 namespace {
-constexpr int kNotAVdaRecordMessage = 5347;
 constexpr int kInputVDARecordLine = 52;
 }  // namespace
 
@@ -16,7 +16,7 @@ CEntityAccess* CEntityBase::OwningAccess() const { return GetDatabase(); }
 
 bool CEntityBase::InputVDARecord(CTextRecordPtr&, EntityList&) {
   if (CEntityDatabase* database = GetDatabase())
-    database->LogLine(LogSeverity::Error, LoadResourceString(kNotAVdaRecordMessage));
+    database->LogLine(LogSeverity::Error, LoadResourceString(MessageId::NotAVdaRecord));
   ThrowAtSourceLocation("Database\\EntityBase", kInputVDARecordLine, MessageId::BadInputData);
 }
 

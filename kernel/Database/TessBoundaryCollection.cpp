@@ -7,6 +7,7 @@
 #include "Database/EntityDatabase.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
 namespace {
 namespace BoundaryVersion {
@@ -178,38 +179,15 @@ void CTessToolpathCollection::Read(EntityArchive& archive) {
     cutting.feedrates = RealList();
 }
 
-namespace CuttingParameter {
-constexpr int ToolNumber = 6726;
-constexpr int SpindleSpeed = 6730;
-constexpr int Coolant = 6733;
-constexpr int Feedrates = 6732;
-constexpr int FeedrateRapid = 6743;
-constexpr int FeedrateRampDown = 6773;
-constexpr int FeedrateRampUp = 6779;
-constexpr int FeedrateCutting = 6776;
-constexpr int ToolCornerRadius = 6845;
-constexpr int ToolCutterDiameter = 7275;
-constexpr int ToolTaperAngle = 6995;
-constexpr int ToolShaftRadius = 6846;
-constexpr int ToolFluteLength = 7000;
-constexpr int ToolShankDiameter = 7274;
-constexpr int ToolBodyLength = 6996;
-constexpr int ToolARotation = 6833;
-constexpr int ToolBRotation = 6834;
-constexpr int ToolCRotation = 7427;
-constexpr int ToolThicknessXY = 7457;
-constexpr int ToolThicknessZ = 7456;
-constexpr int ToolHolderThickness = 6998;
-}  // namespace CuttingParameter
 
 std::int32_t CTessToolpathCollection::GetCuttingParameterInt(int parameterId) const {
   if (cuttingData.toolNumber < 0) return 0;
   switch (parameterId) {
-    case CuttingParameter::ToolNumber:
+    case ParameterId::ToolpathToolNumber:
       return cuttingData.toolNumber;
-    case CuttingParameter::SpindleSpeed:
+    case ParameterId::ToolpathSpindleSpeed:
       return static_cast<std::int32_t>(cuttingData.spindleSpeed);
-    case CuttingParameter::Coolant:
+    case ParameterId::ToolpathCoolant:
       return cuttingData.coolant;
     default:
       return 0;
@@ -217,33 +195,32 @@ std::int32_t CTessToolpathCollection::GetCuttingParameterInt(int parameterId) co
 }
 
 double CTessToolpathCollection::GetCuttingParameterReal(int parameterId) const {
-  using namespace CuttingParameter;
   const bool cutting = cuttingData.toolNumber >= 0;
   const bool tool = toolData.HasKind();
   switch (parameterId) {
-    case FeedrateRapid: return cutting ? cuttingData.feedrateRapid : 0.0;
-    case FeedrateRampDown: return cutting ? cuttingData.feedrateRampDown : 0.0;
-    case FeedrateRampUp: return cutting ? cuttingData.feedrateRampUp : 0.0;
-    case FeedrateCutting: return cutting ? cuttingData.feedrateCutting : 0.0;
-    case ToolCornerRadius: return tool ? toolData.cornerRadius : 0.0;
-    case ToolCutterDiameter: return tool ? toolData.cutterDiameter : 0.0;
-    case ToolTaperAngle: return tool ? toolData.taperAngle : 0.0;
-    case ToolShaftRadius: return tool ? toolData.shaftRadius : 0.0;
-    case ToolFluteLength: return tool ? toolData.fluteLength : 0.0;
-    case ToolShankDiameter: return tool ? toolData.shankDiameter : 0.0;
-    case ToolBodyLength: return tool ? toolData.bodyLength : 0.0;
-    case ToolARotation: return tool ? toolData.rotationA : 0.0;
-    case ToolBRotation: return tool ? toolData.rotationB : 0.0;
-    case ToolCRotation: return tool ? toolData.rotationC : 0.0;
-    case ToolThicknessXY: return tool ? toolData.thicknessXY : 0.0;
-    case ToolThicknessZ: return tool ? toolData.thicknessZ : 0.0;
-    case ToolHolderThickness: return tool ? toolData.holderThickness : 0.0;
+    case ParameterId::FeedrateRapid: return cutting ? cuttingData.feedrateRapid : 0.0;
+    case ParameterId::FeedrateRampDown: return cutting ? cuttingData.feedrateRampDown : 0.0;
+    case ParameterId::FeedrateRampUp: return cutting ? cuttingData.feedrateRampUp : 0.0;
+    case ParameterId::FeedrateCutting: return cutting ? cuttingData.feedrateCutting : 0.0;
+    case ParameterId::ToolCornerRadius: return tool ? toolData.cornerRadius : 0.0;
+    case ParameterId::ToolCutterDiameter: return tool ? toolData.cutterDiameter : 0.0;
+    case ParameterId::ToolTaperAngle: return tool ? toolData.taperAngle : 0.0;
+    case ParameterId::ToolShaftRadius: return tool ? toolData.shaftRadius : 0.0;
+    case ParameterId::ToolFluteLength: return tool ? toolData.fluteLength : 0.0;
+    case ParameterId::ToolShankDiameter: return tool ? toolData.shankDiameter : 0.0;
+    case ParameterId::ToolBodyLength: return tool ? toolData.bodyLength : 0.0;
+    case ParameterId::ToolARotation: return tool ? toolData.rotationA : 0.0;
+    case ParameterId::ToolBRotation: return tool ? toolData.rotationB : 0.0;
+    case ParameterId::ToolCRotation: return tool ? toolData.rotationC : 0.0;
+    case ParameterId::ToolThicknessXY: return tool ? toolData.thicknessXY : 0.0;
+    case ParameterId::ToolThicknessZ: return tool ? toolData.thicknessZ : 0.0;
+    case ParameterId::ToolHolderThickness: return tool ? toolData.holderThickness : 0.0;
     default: return 0.0;
   }
 }
 
 void CTessToolpathCollection::GetCuttingParameterRealList(int parameterId, RealList& list) const {
-  if (parameterId == CuttingParameter::Feedrates && cuttingData.toolNumber >= 0) list = cuttingData.feedrates;
+  if (parameterId == ParameterId::ToolpathFeedrates && cuttingData.toolNumber >= 0) list = cuttingData.feedrates;
 }
 
 void CTessToolpathCollection::GetCuttingMetrics(RealList& list) const {

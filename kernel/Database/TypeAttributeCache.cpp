@@ -10,9 +10,9 @@
 #include "Database/EntityTypeTable.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
 namespace {
-constexpr int kDefaultColourNameMessage = 72;
 constexpr std::int32_t kAttributesType = 2;
 constexpr std::int32_t kColourDefinitionType = 5100;
 constexpr std::int32_t kSystemColourType = 5101;
@@ -64,7 +64,7 @@ EntityList CTypeAttributeCache::DefaultColours(std::int32_t typeNumber) {
 }
 
 void CTypeAttributeCache::BuildDefaultColours(std::int32_t typeNumber) {
-  const CString name = FormatResourceString(kDefaultColourNameMessage, GetEntityTypeName(typeNumber));
+  const CString name = FormatResourceString(MessageId::DefaultColourName, GetEntityTypeName(typeNumber));
   const int count = std::max(database_.ColourSettings().DefaultColourCount(typeNumber), 0);
   EntityList keys(false);
   for (int index = 0; index < count; ++index) {

@@ -21,6 +21,7 @@
 #include "SystemFunctions/FrameWindowEntity.h"
 #include "Tessellation/Entities/TessBoundary.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -32,13 +33,7 @@ constexpr std::int32_t kPlanOfPlans = 5175;
 constexpr std::int32_t kDatabaseArchiverPlan = 5161;
 constexpr std::int32_t kDatabaseCloserPlan = 5205;
 
-constexpr std::int32_t kPlanInstance = 7300;
-constexpr std::int32_t kDrillingDataOutput = 7531;
-constexpr int kCollectionOfPlansIn = 6775;
-constexpr int kArchiverBlockingPlans = 6800;
 constexpr int kEntities = 6829;
-constexpr int kBlockingPlans = 7331;
-constexpr int kCloseApplication = 7332;
 
 // A parameter that is not recorded (the post-processor plan's file name).
 constexpr std::int32_t kNotRecorded = 2;
@@ -192,10 +187,10 @@ bool CDatabaseMacroWriter::WriteMacro(const EntityList& keys) {
     Put(IntToString(CollectionType::Plan));
     Put(u");\r\n\tentity ekArchiverBlockingPlans = CreatePlan(");
     Put(IntToString(kPlanOfPlans));
-    Put(u", [s: " + Quoted(LoadResourceString(kCollectionOfPlansIn)));
+    Put(u", [s: " + Quoted(LoadResourceString(ParameterId::CollectionOfPlansIn)));
     Put(u"], [e: ekArchiverBlockingCollection], [s:], [s:], bDisplayDialogs);\r\n\tentity ekArchiverPlan = CreatePlan(");
     Put(IntToString(kDatabaseArchiverPlan));
-    Put(u", [s: " + Quoted(LoadResourceString(kArchiverBlockingPlans)) + u", " +
+    Put(u", [s: " + Quoted(LoadResourceString(ParameterId::ArchiverBlockingPlans)) + u", " +
         Quoted(LoadResourceString(kEntities)));
     Put(u"], [e: ekArchiverBlockingPlans, CreateCollectionEx(CreateFrameWindow([e: ");
     Put(returned);
@@ -211,11 +206,11 @@ bool CDatabaseMacroWriter::WriteMacro(const EntityList& keys) {
     Put(IntToString(CollectionType::Plan));
     Put(u");\r\n\tentity ekCloserBlockingPlans = CreatePlan(");
     Put(IntToString(kPlanOfPlans));
-    Put(u", [s: " + Quoted(LoadResourceString(kCollectionOfPlansIn)));
+    Put(u", [s: " + Quoted(LoadResourceString(ParameterId::CollectionOfPlansIn)));
     Put(u"], [e: ekCloserBlockingCollection], [s:], [s:], bDisplayDialogs);\r\n\tCreatePlan(");
     Put(IntToString(kDatabaseCloserPlan));
-    Put(u", [s: " + Quoted(LoadResourceString(kBlockingPlans)));
-    Put(u"], [e: ekCloserBlockingPlans], [s: " + Quoted(LoadResourceString(kCloseApplication)));
+    Put(u", [s: " + Quoted(LoadResourceString(ParameterId::BlockingPlans)));
+    Put(u"], [e: ekCloserBlockingPlans], [s: " + Quoted(LoadResourceString(ParameterId::CloseApplication)));
     Put(u"], [s: \"true\"], bDisplayDialogs);\r\n");
   }
   Put(u"\r\n\treturn [e: ");
@@ -280,7 +275,7 @@ bool CDatabaseMacroWriter::WritePlan(CEntityKey key) {
   CString parameterNames, parameterValues;
   if (defaults) {
     for (const auto& [id, parameter] : plan->Parameters()) {
-      if (id == kPlanInstance || plan->HasInput(id) || plan->HasOutput(id) || parameter.option == kNotRecorded)
+      if (id == ParameterId::PlanInstance || plan->HasInput(id) || plan->HasOutput(id) || parameter.option == kNotRecorded)
         continue;
       if (defaults->HasParameter(id) && defaults->FindParameter(id).defaultExpression == parameter.defaultExpression)
         continue;
@@ -310,7 +305,7 @@ bool CDatabaseMacroWriter::WriteDrillingDataPlan(CEntityKey key) {
   CEntityKey output;
   {
     const CEntityHolderR<CPlanBase> plan(&database_, key, true);
-    output = plan->GetOutputKey(kDrillingDataOutput);
+    output = plan->GetOutputKey(ParameterId::DrillingData);
   }
   DrillingPointReader reader;
   {

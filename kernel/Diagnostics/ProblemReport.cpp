@@ -22,13 +22,13 @@
 #include "Plans/Framework/EvaPlan.h"
 #include "Runtime/KernelSettings.h"
 #include "platform/UniqueFile.h"
+#include "Runtime/Ids.h"
 
 extern char** environ;
 
 namespace {
 
 constexpr std::int32_t kDatabaseLoaderPlan = 5153;
-constexpr std::int32_t kFileName = 6807;
 constexpr int kFolderTries = 10;
 
 // Held across the pause and the file writing, so a mutex rather than a spin lock.
@@ -70,7 +70,7 @@ std::vector<fs::path> ModelFiles(CEntityDatabase& database, CEntityKey planKey) 
   std::set<std::string> seen;
   for (const CEntityKey key : keys) {
     if (database.GetEntityTypeNumber(key) != kDatabaseLoaderPlan) continue;
-    const std::string path = EvaPlan(&database, key).GetStringParameter(kFileName).ToUtf8();
+    const std::string path = EvaPlan(&database, key).GetStringParameter(ParameterId::FileName).ToUtf8();
     std::error_code error;
     if (path.empty() || !fs::is_regular_file(path, error) || !seen.insert(path).second) continue;
     files.emplace_back(path);

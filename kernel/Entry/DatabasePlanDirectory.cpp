@@ -12,9 +12,9 @@
 #include "Plans/Framework/PlanBase.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
 namespace {
-constexpr std::int32_t kSuppressFailParameter = 7441;
 }
 
 std::vector<CEntityKey> CDatabasePlanDirectory::CollectInputs(CEntityKey plan) {
@@ -29,8 +29,8 @@ std::vector<CEntityKey> CDatabasePlanDirectory::CollectInputs(CEntityKey plan) {
 bool CDatabasePlanDirectory::IsFailureSuppressed(CEntityKey plan) {
   EvaPlan evaluator(&database_, plan);
   bool suppressed = false;
-  if (!evaluator.HasParameter(kSuppressFailParameter)) return false;
-  return evaluator.GetParameter(kSuppressFailParameter, suppressed) && suppressed;
+  if (!evaluator.HasParameter(ParameterId::SuppressFail)) return false;
+  return evaluator.GetParameter(ParameterId::SuppressFail, suppressed) && suppressed;
 }
 
 CString CDatabasePlanDirectory::GetPlanName(CEntityKey plan) {

@@ -28,6 +28,7 @@
 #include "Runtime/Messages.h"
 #include "Runtime/ThreadDatabase.h"
 #include "Runtime/Crash/ThreadHandlers.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -81,17 +82,15 @@ bool RunMainMacro(CEntityDatabase& database, const CString& path, EntityList& re
   return AssignDatabaseList(result, resultList);
 }
 
-constexpr int kResultCountRefused = 65007;
-constexpr int kResultRoleRefused = 65008;
 
 // Why a result that "main" returned is no result of a run.
 void LogRejectedResult(CEntityDatabase& database, const CString& macroPath, const EntityList& result) {
   if (result.GetCount() != 1) {
-    database.LogLine(LogSeverity::Error, FormatResourceString(kResultCountRefused, macroPath, result.GetCount()));
+    database.LogLine(LogSeverity::Error, FormatResourceString(MessageId::ResultCountRefused, macroPath, result.GetCount()));
     return;
   }
   const std::int32_t type = GetPlanTypeOf(database, result[0]);
-  database.LogLine(LogSeverity::Error, FormatResourceString(kResultRoleRefused, macroPath, type, GetEntityTypeName(type)));
+  database.LogLine(LogSeverity::Error, FormatResourceString(MessageId::ResultRoleRefused, macroPath, type, GetEntityTypeName(type)));
 }
 
 // The first record in submission order whose failure the run reports, or null. The caller holds the lock.

@@ -13,11 +13,9 @@
 #include "Runtime/ThreadDatabase.h"
 #include "Runtime/Crash/ThreadHandlers.h"
 #include "Runtime/Memory/ThreadHeap.h"
+#include "Runtime/Ids.h"
 
 namespace {
-constexpr int kOutOfMemoryMessage = 171;
-constexpr int kUnknownExceptionMessage = 8000;
-constexpr int kValidationFailedMessage = 8033;
 constexpr int kMessageLimit = 256;
 
 CString Limited(const CString& text) { return text.GetLength() > kMessageLimit ? text.Left(kMessageLimit) : text; }
@@ -50,7 +48,7 @@ void CPlanExecutioner::RunPlan(CPlanRecord& record) {
   try {
     const PlanRunOutcome outcome = directory_.RunPlan(record.GetPlanKey(), record);
     if (outcome == PlanRunOutcome::ValidationFailed) {
-      CLogFilePtr(LogSeverity::Error, log).AppendString(LoadResourceString(kValidationFailedMessage));
+      CLogFilePtr(LogSeverity::Error, log).AppendString(LoadResourceString(MessageId::ValidationFailed8033));
     } else if (outcome == PlanRunOutcome::Completed) {
       result = true;
       if (record.GetProgress() != 100) record.SetProgress(100);
@@ -60,11 +58,11 @@ void CPlanExecutioner::RunPlan(CPlanRecord& record) {
   } catch (const CException& failure) {
     CLogFilePtr(LogSeverity::Error, log).AppendString(Limited(failure.Text()));
   } catch (const std::bad_alloc&) {
-    CLogFilePtr(LogSeverity::Error, log).AppendString(LoadResourceString(kOutOfMemoryMessage));
+    CLogFilePtr(LogSeverity::Error, log).AppendString(LoadResourceString(MessageId::OutOfMemory));
   } catch (const std::exception& failure) {
     CLogFilePtr(LogSeverity::Error, log).AppendString(CString::FromUtf8(failure.what()));
   } catch (...) {
-    CLogFilePtr(LogSeverity::Error, log).AppendString(LoadResourceString(kUnknownExceptionMessage));
+    CLogFilePtr(LogSeverity::Error, log).AppendString(LoadResourceString(MessageId::UnknownException));
   }
   const CThreadHeap* heap = GetThreadHeapIfAny(false);
   record.SetMemory(heap ? heap->GetStatistics().bytesRequested : 0);

@@ -12,10 +12,10 @@
 #include "Plans/Tessellation/EvaSurfaceTessellationPlan.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr int kLibraryDidNotRead = 62032;
 
 template <class Reader>
 void Register(int fileType, bool (*recognise)(const CString&)) {
@@ -28,7 +28,7 @@ void Register(int fileType, bool (*recognise)(const CString&)) {
     EntityList second;
     if (!file.Open(database, path, keys, progress, second)) {
       // The readers say nothing when the library will not read the file; the load must say why it failed.
-      database.LogLine(LogSeverity::Error, FormatResourceString(kLibraryDidNotRead, ToolkitFormatName(fileType), path));
+      database.LogLine(LogSeverity::Error, FormatResourceString(MessageId::LibraryDidNotRead, ToolkitFormatName(fileType), path));
       return false;
     }
     keys.Merge(second);

@@ -5,6 +5,7 @@
 
 #include "Files/TextInputOutputFile.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -255,7 +256,7 @@ bool CTextRecordPtr::ParseDelimiter(char& delimiter) {
 
 double CTextRecordPtr::ReadParameterReal() {
   double value = 0.0;
-  if (!ReadReal(value)) throw CTextRecordException("Files\\TextRecordPtr", __LINE__, 0);
+  if (!ReadReal(value)) throw CTextRecordException("Files\\TextRecordPtr", __LINE__, MessageId::NoText);
   SkipBlanks();
   if (Current() == ',') Next();
   return value;

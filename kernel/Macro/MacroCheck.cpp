@@ -3,19 +3,17 @@
 #include "Macro/MacroEnvironment.h"
 #include "Macro/MacroNode.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 namespace Msg {
-constexpr int Redefinition = 4020;
 constexpr int RealToInt = 4028;
 constexpr int ConstTarget = 4034;
-constexpr int CannotConvert = 4035;
 constexpr int RightNotSinglet = 4036;
 constexpr int LeftNotSinglet = 4037;
 constexpr int InvalidExpression = 4038;
 constexpr int InvalidBinary = 4039;
-constexpr int NotDefined = 4040;
 constexpr int RightIsList = 4041;
 }  // namespace Msg
 
@@ -29,12 +27,12 @@ bool CheckScopeSymbols(CMacroEnvironment& environment, const CMacroSymbolTable& 
   scope.ForEach([&](const CMacroSymbol& symbol) {
     const int kind = symbol.GetKind();
     if (kind != CMacroSymbol::LocalVariable && kind != CMacroSymbol::Parameter) {
-      environment.LogError(FormatResourceString(kind == CMacroSymbol::Undeclared ? Msg::NotDefined : Msg::Redefinition, symbol.GetName()),
+      environment.LogError(FormatResourceString(kind == CMacroSymbol::Undeclared ? MessageId::NotDefined : MessageId::Redefinition, symbol.GetName()),
                            symbol.UseSource(), symbol.UseLine());
       passed = false;
     }
     if (symbol.GetType().GetBase() == CMacroType::Unknown) {
-      environment.LogError(FormatResourceString(Msg::NotDefined, symbol.GetName()), symbol.UseSource(), symbol.UseLine());
+      environment.LogError(FormatResourceString(MessageId::NotDefined, symbol.GetName()), symbol.UseSource(), symbol.UseLine());
       passed = false;
     }
   });
@@ -81,7 +79,7 @@ bool CMacroNode::Convert(CMacroEnvironment& environment, CMacroNodePtr& place, c
   if (passed && from.IsList() && target.IsSinglet()) passed = false;
   if (passed && !from.IsSorted() && target.IsSorted()) passed = false;
   if (!passed) {
-    ReportErrorText(environment, FormatResourceString(Msg::CannotConvert, from.GetMessageText(), target.GetMessageText()));
+    ReportErrorText(environment, FormatResourceString(MessageId::CannotConvert, from.GetMessageText(), target.GetMessageText()));
     return false;
   }
   if (from.GetBase() != target.GetBase()) {
@@ -130,7 +128,7 @@ bool CMacroVariableNode::DeclareGlobal(const CMacroType& type) {
 bool CMacroVariableNode::Check(CMacroEnvironment& environment, const CMacroType&) {
   SetType(symbol_->GetType());
   if (!symbol_->IsVariable()) {
-    ReportErrorText(environment, FormatResourceString(Msg::Redefinition, symbol_->GetName()));
+    ReportErrorText(environment, FormatResourceString(MessageId::Redefinition, symbol_->GetName()));
     return false;
   }
   return true;
@@ -140,12 +138,12 @@ bool CMacroFunctionCallNode::Check(CMacroEnvironment& environment, const CMacroT
   if (!CheckAll(environment, arguments_, returnType)) return false;
   const auto handle = environment.FindFunctionByName(symbol_->GetName());
   if (!handle) {
-    ReportErrorText(environment, FormatResourceString(Msg::NotDefined, symbol_->GetName()));
+    ReportErrorText(environment, FormatResourceString(MessageId::NotDefined, symbol_->GetName()));
     return false;
   }
   // The call runs the function of its own symbol: a parameter that hides a function's name cannot be called.
   if (handle.index != symbol_->GetNumber()) {
-    ReportErrorText(environment, FormatResourceString(Msg::Redefinition, symbol_->GetName()));
+    ReportErrorText(environment, FormatResourceString(MessageId::Redefinition, symbol_->GetName()));
     return false;
   }
   CMacroType result = handle.function->GetReturnType();
@@ -352,7 +350,7 @@ bool CMacroForNode::Check(CMacroEnvironment& environment, const CMacroType& retu
   if (!variable_->Check(environment, returnType) || !list_->Check(environment, returnType)) return false;
   // The loop copies elements of the list's kind into the variable, which is only sound for one kind.
   if (variable_->GetType().GetBase() != list_->GetType().GetBase()) {
-    ReportErrorText(environment, FormatResourceString(Msg::CannotConvert, list_->GetType().GetMessageText(),
+    ReportErrorText(environment, FormatResourceString(MessageId::CannotConvert, list_->GetType().GetMessageText(),
                                                       variable_->GetType().GetMessageText()));
     return false;
   }

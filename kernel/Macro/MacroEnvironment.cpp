@@ -10,17 +10,10 @@
 #include "Macro/SystemFunctions.h"
 #include "Runtime/KernelSettings.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-namespace Msg {
-constexpr int Redefinition = 4020;
-constexpr int FailedToOpenMacro = 4029;
-constexpr int WarningFormat = 4030;
-constexpr int ErrorFormat = 4031;
-constexpr int PrototypeFailed = 4032;
-constexpr int PrototypeMismatch = 4033;
-}  // namespace Msg
 
 }  // namespace
 
@@ -53,11 +46,11 @@ void CMacroEnvironment::ReportWarning(const CString& text) { LogWarning(text, nu
 void CMacroEnvironment::ReportError(const CString& text) { LogError(text, nullptr, 0); }
 
 void CMacroEnvironment::LogWarning(const CString& text, const CString* sourceName, int line) {
-  MacroLogLine(MacroLogSeverity::Warning, FormatResourceString(Msg::WarningFormat, sourceName ? *sourceName : CString(), line, text));
+  MacroLogLine(MacroLogSeverity::Warning, FormatResourceString(MessageId::WarningFormat, sourceName ? *sourceName : CString(), line, text));
 }
 
 void CMacroEnvironment::LogError(const CString& text, const CString* sourceName, int line) {
-  MacroLogLine(MacroLogSeverity::Warning, FormatResourceString(Msg::ErrorFormat, sourceName ? *sourceName : CString(), line, text));
+  MacroLogLine(MacroLogSeverity::Warning, FormatResourceString(MessageId::ErrorFormat, sourceName ? *sourceName : CString(), line, text));
 }
 
 void CMacroEnvironment::LogWarningId(int messageId, const CString* sourceName, int line) {
@@ -120,14 +113,14 @@ bool CMacroEnvironment::DefineFunction(const CMacroType& type, CMacroSymbol* sym
       CMacroFunction* function = FunctionAt(symbol->GetNumber());
       if (!function) return false;
       if (!(type == symbol->GetType()) || !function->SameParameters(parameters))
-        ReportError(FormatResourceString(Msg::PrototypeMismatch, symbol->GetName()));
+        ReportError(FormatResourceString(MessageId::PrototypeMismatch, symbol->GetName()));
       symbol->SetKind(CMacroSymbol::Function);
       function->SetScopeAndParameters(std::move(scope), std::move(parameters));
       function->SetBody(std::move(body));
       return function->Check(*this);
     }
     default:
-      ReportError(FormatResourceString(Msg::Redefinition, symbol->GetName()));
+      ReportError(FormatResourceString(MessageId::Redefinition, symbol->GetName()));
       return false;
   }
 }
@@ -161,7 +154,7 @@ bool CMacroEnvironment::CompileFile(const CString& path) {
   CMacroFileScanner scanner(GetTokenBufferSize());
   scanner.SetEnvironment(this);
   if (!scanner.Open(path)) {
-    ReportError(FormatResourceString(Msg::FailedToOpenMacro, path));
+    ReportError(FormatResourceString(MessageId::FailedToOpenMacro, path));
     return false;
   }
   CMacroParser parser(kFileParserDepth);
@@ -219,7 +212,7 @@ bool CMacroEnvironment::InstallSystemFunctions() {
     functionNames_[own->GetName()] = own->GetNumber();
   }
   for (const CString& prototype : prototypes.failedPrototypes_)
-    ReportError(FormatResourceString(Msg::PrototypeFailed, prototype));
+    ReportError(FormatResourceString(MessageId::PrototypeFailed, prototype));
   return prototypes.failedPrototypes_.empty();
 }
 
@@ -253,6 +246,6 @@ bool FindMacroFile(const CString& pattern, CString& name, const CString& searchP
     }
   }
   // The kernel is headless: no file dialog is offered, which is its cancel answer.
-  MacroLogLine(MacroLogSeverity::Warning, FormatResourceString(4049, candidates.back()));
+  MacroLogLine(MacroLogSeverity::Warning, FormatResourceString(MessageId::MacroFileWasNotFound, candidates.back()));
   return false;
 }

@@ -12,15 +12,10 @@
 #include "Macro/MacroEnvironment.h"
 #include "Macro/MacroLog.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-namespace Msg {
-constexpr int IgnoringCharacter = 4006;
-constexpr int AlreadyOpen = 4007;
-constexpr int FailedToOpenInclude = 4008;
-constexpr int IncludeNotFound = 4044;
-}  // namespace Msg
 
 // Macro sources are programs a person writes: anything larger is not one, and a device would never end.
 constexpr std::size_t kMaxMacroSourceBytes = 64u << 20;
@@ -136,7 +131,7 @@ CString CMacroFileScanner::SearchFile(const CString& name, const CString& search
 bool CMacroFileScanner::Open(const CString& path) {
   for (const auto& file : files_) {
     if (file->path == path) {
-      ReportWarning(FormatResourceString(Msg::AlreadyOpen, path));
+      ReportWarning(FormatResourceString(MessageId::AlreadyOpen, path));
       return false;
     }
   }
@@ -167,12 +162,12 @@ bool CMacroFileScanner::OpenInclude(std::string_view quotedName) {
   const CString found = SearchFile(name, environment ? environment->GetSearchPath() : CString());
   if (found.IsEmpty()) {
     // A missing include would leave the program silently incomplete.
-    ReportError(FormatResourceString(Msg::IncludeNotFound, name));
+    ReportError(FormatResourceString(MessageId::IncludeNotFound, name));
     Fail();
     return false;
   }
   if (!Open(found)) {
-    ReportError(FormatResourceString(Msg::FailedToOpenInclude, name));
+    ReportError(FormatResourceString(MessageId::FailedToOpenInclude, name));
     return false;
   }
   return true;
@@ -208,7 +203,7 @@ bool CMacroFileScanner::EndOfInput() {
 }
 
 void CMacroFileScanner::UnmatchedChar(int byte) {
-  ReportError(FormatResourceString(Msg::IgnoringCharacter, static_cast<int>(static_cast<signed char>(byte))));
+  ReportError(FormatResourceString(MessageId::IgnoringCharacter, static_cast<int>(static_cast<signed char>(byte))));
 }
 
 void CMacroFileScanner::ReportWarning(const CString& text) {

@@ -5,6 +5,7 @@
 #include "Macro/MacroProgram.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 CMacroFunction::CMacroFunction(CMacroSymbol* symbol, CMacroSymbolTablePtr scope, CMacroParameterList parameters)
     : symbol_(symbol), scope_(std::move(scope)), parameters_(std::move(parameters)) {
@@ -87,7 +88,7 @@ bool CMacroSystemFunction::MatchCall(CMacroEnvironment& environment, CMacroNodeL
 void CMacroSystemFunction::Execute(CMacroProgram& program) {
   if (!native_) {
     // Declared so that macros compile against the whole catalogue, but its native code is not part of the kernel yet.
-    MacroLogLine(MacroLogSeverity::Error, FormatResourceString(4048, GetName()));
+    MacroLogLine(MacroLogSeverity::Error, FormatResourceString(MessageId::NotAvailable, GetName()));
     ThrowMacroRuntimeError(CString(), 0);
   }
   CMacroList* result = ReturnsValue() ? &program.GetNativeResult(static_cast<int>(GetParameters().size())) : nullptr;

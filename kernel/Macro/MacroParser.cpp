@@ -6,13 +6,13 @@
 
 #include "Macro/MacroEnvironment.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 namespace Msg {
 constexpr int StackOverflow = 4000;
 constexpr int SyntaxError = 4001;
-constexpr int Redefinition = 4020;
 }  // namespace Msg
 
 using namespace MacroToken;
@@ -215,7 +215,7 @@ bool CMacroParser::DeclareGlobals(CMacroNodeList& declarators, const CMacroType&
 
 void CMacroParser::DeclareParameter(CMacroSymbol* symbol, const CMacroType& type) {
   if (symbol->GetType().GetBase() != CMacroType::Unknown) {
-    scanner_->ReportError(FormatResourceString(Msg::Redefinition, symbol->GetName()));
+    scanner_->ReportError(FormatResourceString(MessageId::Redefinition, symbol->GetName()));
     return;
   }
   symbol->SetType(type);
@@ -223,7 +223,7 @@ void CMacroParser::DeclareParameter(CMacroSymbol* symbol, const CMacroType& type
 
 void CMacroParser::DeclarePrototype(const CMacroType& type, CMacroSymbol* symbol, CMacroParameterList parameters) {
   if (symbol->GetKind() != CMacroSymbol::Undeclared)
-    scanner_->ReportError(FormatResourceString(Msg::Redefinition, symbol->GetName()));
+    scanner_->ReportError(FormatResourceString(MessageId::Redefinition, symbol->GetName()));
   CMacroSymbolTablePtr scope = scanner_->PopScope();
   if (GetEnvironment()) GetEnvironment()->DeclareFunction(type, symbol, std::move(scope), std::move(parameters));
 }
@@ -232,7 +232,7 @@ bool CMacroParser::DefineFunction(const CMacroType& type, CMacroSymbol* symbol, 
                                   CMacroParameterList parameters) {
   const int kind = symbol->GetKind();
   if (kind != CMacroSymbol::Undeclared && kind != CMacroSymbol::FunctionPrototype)
-    scanner_->ReportError(FormatResourceString(Msg::Redefinition, symbol->GetName()));
+    scanner_->ReportError(FormatResourceString(MessageId::Redefinition, symbol->GetName()));
   CMacroSymbolTablePtr scope = scanner_->PopScope();
   if (!GetEnvironment()) return false;
   return GetEnvironment()->DefineFunction(type, symbol, std::move(scope), std::move(parameters), std::move(body));
@@ -347,7 +347,7 @@ CMacroNodePtr CMacroParser::DeclaredName(CMacroSymbol* symbol) {
   if (next != ',' && next != '=' && next != ';') SyntaxError();
   Reduce(1);
   if (symbol->GetType().GetBase() != CMacroType::Unknown)
-    scanner_->ReportError(FormatResourceString(Msg::Redefinition, symbol->GetName()));
+    scanner_->ReportError(FormatResourceString(MessageId::Redefinition, symbol->GetName()));
   return Make<CMacroVariableNode>(symbol);
 }
 

@@ -10,13 +10,10 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-namespace Msg {
-constexpr int SignatureMismatch = 4046;
-constexpr int CallsTooDeep = 4047;
-}  // namespace Msg
 
 std::atomic<MacroPlanEvaluatorMaker> planEvaluatorMaker{nullptr};
 
@@ -141,7 +138,7 @@ bool CMacroProgram::CallFunctionHandle(const CMacroFunctionHandle& handle, CMacr
   CMacroFunction& function = *handle.function;
   if (!SignatureMatches(function, result, arguments)) {
     // Lists of another number or kind than the parameters would be read as the wrong kind by the callee.
-    MacroLogLine(MacroLogSeverity::Error, FormatResourceString(Msg::SignatureMismatch, function.GetName()));
+    MacroLogLine(MacroLogSeverity::Error, FormatResourceString(MessageId::SignatureMismatch, function.GetName()));
     return false;
   }
   if (function.ReturnsValue() && !result) return false;
@@ -176,7 +173,7 @@ bool CMacroProgram::CallFunctionByIndex(int index) {
 
 bool CMacroProgram::ExecuteFunction(CMacroFunction& function) {
   if (callDepth_ >= kMaxCallDepth) {
-    MacroLogLine(MacroLogSeverity::Error, FormatResourceString(Msg::CallsTooDeep, kMaxCallDepth));
+    MacroLogLine(MacroLogSeverity::Error, FormatResourceString(MessageId::CallsTooDeep, kMaxCallDepth));
     ThrowMacroRuntimeError(CString(), 0);
   }
   CheckForInterrupt();

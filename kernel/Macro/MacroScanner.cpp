@@ -8,6 +8,7 @@
 #include "Macro/MacroEnvironment.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -16,7 +17,6 @@ constexpr int TokenOverflow = 4002;
 constexpr int BadIncludeName = 4003;
 constexpr int CommentAtEnd = 4005;
 constexpr int InvalidEscape = 4043;
-constexpr int IntTooLarge = 4045;
 }  // namespace Msg
 
 struct TokenOverflow {};
@@ -347,7 +347,7 @@ int Macro_scan::ScanNumber(std::string& token, int c, bool& produced) {
     }
     const int result = Accept(token, length, MacroToken::IntLiteral, produced);
     if (tooLarge) {
-      ReportError(FormatResourceString(Msg::IntTooLarge, CString::FromUtf8(token)));
+      ReportError(FormatResourceString(MessageId::IntTooLarge, CString::FromUtf8(token)));
       Fail();
       return MacroToken::Overflow;
     }

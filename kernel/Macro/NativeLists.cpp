@@ -5,16 +5,16 @@
 #include "Macro/MacroNativeSupport.h"
 #include "Macro/SystemFunctions.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 namespace Msg {
 constexpr int ConstTarget = 4034;
-constexpr int CannotConvert = 4035;
 }  // namespace Msg
 
 bool RefuseType(CMacroEnvironment& environment, CMacroNode& call, const CMacroType& from, const CMacroType& to) {
-  call.ReportErrorText(environment, FormatResourceString(Msg::CannotConvert, from.GetMessageText(), to.GetMessageText()));
+  call.ReportErrorText(environment, FormatResourceString(MessageId::CannotConvert, from.GetMessageText(), to.GetMessageText()));
   return false;
 }
 

@@ -10,12 +10,12 @@
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 constexpr int kTooManyFields = 62400;
 constexpr std::size_t kFlushSize = 1 << 16;
-constexpr int kNeverClosed = 62565;
 
 struct RecordType {
   std::int32_t type, subtype;
@@ -180,7 +180,7 @@ CLDataFile::CLDataFile(const CString& path) {
 CLDataFile::~CLDataFile() {
   // Nobody closed the file, so it may be unfinished: the old file stays, and the log says so.
   if (!IsWriting()) return;
-  CLogFilePtr(LogSeverity::Error).AppendString(FormatResourceString(kNeverClosed, output_.Target()));
+  CLogFilePtr(LogSeverity::Error).AppendString(FormatResourceString(MessageId::NeverClosed, output_.Target()));
   GiveUp();
 }
 

@@ -12,6 +12,7 @@
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -40,8 +41,8 @@ CLoadToolpathsPlan::CLoadToolpathsPlan() : CPlanBase(kTypeNumber) {
   AddParameter(kFileName, CMacroType(CMacroType::String, CMacroType::Singlet), QuantityKind::FileName, u"\"\"", u"true",
                u"true", 0);
   AddIntParameter(kToolpathNumber, 0);
-  AddExpressionParameter(7275, kReal, QuantityKind::Length, R(7275));
-  AddExpressionParameter(7459, kReal, QuantityKind::Length, R(7275));
+  AddExpressionParameter(ParameterId::ToolCutterDiameter, kReal, QuantityKind::Length, R(7275));
+  AddExpressionParameter(ParameterId::ToolCutterDiameterAdjusted, kReal, QuantityKind::Length, R(7275));
   const ToolParameter fromCollection[] = {
       {6845, kReal, QuantityKind::Length, u"true"},
       {6846, kReal, QuantityKind::Length, u"DDV_MinDistance(%1, ToolCornerRadius())"},
@@ -64,25 +65,25 @@ CLoadToolpathsPlan::CLoadToolpathsPlan() : CPlanBase(kTypeNumber) {
   };
   for (const ToolParameter& p : fromCollection)
     AddExpressionParameter(p.id, p.base, p.kind, p.base == kInt ? I(p.id) : R(p.id), p.validation);
-  AddParameter(6732, CMacroType(CMacroType::Real, 0), QuantityKind::Length, L(6732), u"true", u"true", 0);
-  AddExpressionParameter(6733, kInt, QuantityKind::None, I(6733));
-  AddStringParameter(7262, QuoteMacroString(GetDefaultToolCatalogue()));
-  AddIntParameter(7263, -1);
-  AddIntParameter(7264, -1);
-  AddBoolParameter(7617, false);
-  AddStringParameter(7618, u"\"\"");
-  AddExpressionParameter(6772, CMacroType::Bool, QuantityKind::None,
+  AddParameter(ParameterId::ToolpathFeedrates, CMacroType(CMacroType::Real, 0), QuantityKind::Length, L(6732), u"true", u"true", 0);
+  AddExpressionParameter(ParameterId::ToolpathCoolant, kInt, QuantityKind::None, I(6733));
+  AddStringParameter(ParameterId::ToolLibraryCatalogue, QuoteMacroString(GetDefaultToolCatalogue()));
+  AddIntParameter(ParameterId::ToolLibraryToolTipID, -1);
+  AddIntParameter(ParameterId::ToolLibraryToolHolderID, -1);
+  AddBoolParameter(ParameterId::DisplayGlobalRotation, false);
+  AddStringParameter(ParameterId::PreferredRotationModel, u"\"\"");
+  AddExpressionParameter(ParameterId::ToolIsBallNosed, CMacroType::Bool, QuantityKind::None,
                          u"fabs(ToolCutterDiameterAdjusted() - (ToolCornerRadius() * 2.0)) / 2.0 < 0.001");
-  AddExpressionParameter(6782, kReal, QuantityKind::Length,
+  AddExpressionParameter(ParameterId::ToolFlatRadius, kReal, QuantityKind::Length,
                          u"ToolIsBallNosed() ? 0.0 : ToolShaftRadius() - ToolCornerRadius()", u"DDV_MinDistance(%1, 0.0)");
-  AddExpressionParameter(7386, kReal, QuantityKind::Length,
+  AddExpressionParameter(ParameterId::FluteDiameter, kReal, QuantityKind::Length,
                          u"2 * ((ToolCornerRadius() * cos(ToolTaperAngle()) + ToolFlatRadius()) + (ToolFluteLength() - "
                          u"(ToolCornerRadius() * (1 - sin(ToolTaperAngle())))) * tan(ToolTaperAngle()))",
                          u"DDV_MinDistance(%1, 0)");
-  AddExpressionParameter(7387, kInt, QuantityKind::None,
+  AddExpressionParameter(ParameterId::FluteBodyState, kInt, QuantityKind::None,
                          u"(fabs(FluteDiameter() - ToolShankDiameter()) < 0.001) ? 0 : (FluteDiameter() < "
                          u"ToolShankDiameter() ? 1 : -1)");
-  AddParameter(6968, CMacroType(CMacroType::Real, 0), QuantityKind::Length, u"[r: ]", u"DDV_ToolHolderDefinition(%1)",
+  AddParameter(ParameterId::ToolHolderDefinition, CMacroType(CMacroType::Real, 0), QuantityKind::Length, u"[r: ]", u"DDV_ToolHolderDefinition(%1)",
                u"true", 0);
 }
 

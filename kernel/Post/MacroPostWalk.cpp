@@ -22,6 +22,7 @@
 #include "Runtime/Messages.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
 const std::array<const char16_t*, CMacroPostProcessor::kCallbackCount> CMacroPostProcessor::kCallbackNames = {
     u"ppTapefile", u"ppTapefileBegin", u"ppTapefileEnd", u"ppToolpath", u"ppToolpathBegin", u"ppToolpathEnd",
@@ -35,11 +36,6 @@ const std::array<const char16_t*, CMacroPostProcessor::kCallbackCount> CMacroPos
 namespace {
 
 constexpr int kMainStage = 39001;
-constexpr int kToolpathNotWritten = 62401;
-constexpr int kNoDrillingCyclePlan = 62402;
-constexpr std::int32_t kToolpathOutput = 6960;
-constexpr std::int32_t kToolpathIn = 6966;
-constexpr std::int32_t kMachiningPasses = 6832;
 constexpr std::int32_t kDrillingCyclePlan = 5222;
 constexpr std::int32_t kDrillingCycleLinking = 5223;
 // An arc of about half a turn or more goes to the post in pieces: a piece's sweep and sense then follow from
@@ -89,7 +85,7 @@ T PlanValue(EvaPlan& plan, std::int32_t id, T fallback) {
 void LogNotWritten(CEntityDatabase* database, const CString& post, CEntityKey plan) {
   if (database)
     database->LogLine(LogSeverity::Error,
-                      FormatResourceString(kToolpathNotWritten, post, static_cast<int>(plan.Value())));
+                      FormatResourceString(MessageId::ToolpathNotWritten, post, static_cast<int>(plan.Value())));
 }
 
 }  // namespace
@@ -152,7 +148,7 @@ std::vector<PostFrag> CMacroPostProcessor::CollectToolpathMoves(CEntityKey toolp
   CEntityKey outputKey;
   {
     CEntityHolderR<CPlanBase> plan(database_, toolpathPlan, true);
-    outputKey = plan->GetOutputKey(kToolpathOutput);
+    outputKey = plan->GetOutputKey(ParameterId::Toolpath);
     if (outputKey.IsNull() && !plan->Outputs().empty()) outputKey = plan->GetOutputKeyAt(0);
   }
   EntityList frags;
@@ -186,7 +182,7 @@ bool CMacroPostProcessor::WriteToolpath(CProgressScope& progress, CEntityKey too
   {
     CEntityHolderR<CPlanBase> plan(database_, toolpathPlan, true);
     // A linking plan given as the toolpath plan is its own linking plan.
-    linkingPlan = plan->HasInput(kToolpathIn) ? plan->GetInputKey(kToolpathIn) : toolpathPlan;
+    linkingPlan = plan->HasInput(ParameterId::ToolpathIn) ? plan->GetInputKey(ParameterId::ToolpathIn) : toolpathPlan;
   }
   if (database_->GetEntityTypeNumber(linkingPlan) == kDrillingCycleLinking)
     return WriteDrillingToolpath(progress, toolpathPlan, linkingPlan);
@@ -337,22 +333,22 @@ bool CMacroPostProcessor::WriteDrillingToolpath(CProgressScope& progress, CEntit
   double rapidFeed = 0.0, clearance = 0.0, a = 0.0, b = 0.0, c = 0.0;
   {
     CEntityHolderR<CPlanBase> plan(database_, toolpathPlan, true);
-    outputKey = plan->GetOutputKey(kToolpathOutput);
+    outputKey = plan->GetOutputKey(ParameterId::Toolpath);
   }
   {
     CEntityHolderR<CPlanBase> linking(database_, linkingPlan, true);
     const CEntityKey first = linking->Inputs().empty() ? CEntityKey() : linking->GetInputKeyAt(0);
     const std::int32_t firstType = first.IsNull() ? 0 : database_->GetEntityTypeNumber(first);
     if (firstType == kDrillingCyclePlan) {
-      cyclePlan = linking->GetInputKey(kMachiningPasses);
+      cyclePlan = linking->GetInputKey(ParameterId::MachiningPasses);
     } else if (firstType == kDrillingCycleLinking) {
       CEntityHolderR<CPlanBase> inner(database_, first, true);
-      cyclePlan = inner->GetInputKey(kMachiningPasses);
+      cyclePlan = inner->GetInputKey(ParameterId::MachiningPasses);
     }
   }
   if (cyclePlan.IsNull() || database_->GetEntityTypeNumber(cyclePlan) != kDrillingCyclePlan) {
     database_->LogLine(LogSeverity::Error,
-                       FormatResourceString(kNoDrillingCyclePlan, Name(), static_cast<int>(toolpathPlan.Value())));
+                       FormatResourceString(MessageId::NoDrillingCyclePlan, Name(), static_cast<int>(toolpathPlan.Value())));
     return false;
   }
   {

@@ -12,12 +12,10 @@
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr int kCuttingDataMissing = 62430;
-constexpr std::int32_t kToolpathOutput = 6960;
-constexpr std::int32_t kToolpathIn = 6966;
 constexpr std::int32_t kDrillingCycleLinking = 5223;
 constexpr std::int32_t kToolNumber = 6726, kSpindleSpeed = 6730, kFeedrateCutting = 6776, kFeedrates = 6732;
 
@@ -43,7 +41,7 @@ std::set<std::int32_t> FeedIndexes(CEntityDatabase* database, CEntityKey toolpat
   CEntityKey output;
   {
     CEntityHolderR<CPlanBase> plan(database, toolpathPlan, true);
-    output = plan->GetOutputKey(kToolpathOutput);
+    output = plan->GetOutputKey(ParameterId::Toolpath);
     if (output.IsNull() && !plan->Outputs().empty()) output = plan->GetOutputKeyAt(0);
   }
   std::set<std::int32_t> indexes;
@@ -98,14 +96,14 @@ bool CheckCuttingData(CEntityDatabase* database, const EntityList& toolpathPlans
     CEntityKey linkingPlan = toolpathPlan;
     {
       CEntityHolderR<CPlanBase> plan(database, toolpathPlan, true);
-      if (plan->HasInput(kToolpathIn)) linkingPlan = plan->GetInputKey(kToolpathIn);
+      if (plan->HasInput(ParameterId::ToolpathIn)) linkingPlan = plan->GetInputKey(ParameterId::ToolpathIn);
     }
     const bool drilling = database->GetEntityTypeNumber(linkingPlan) == kDrillingCycleLinking;
     const std::vector<CString> missing = MissingCuttingData(database, toolpathPlan, drilling);
     if (missing.empty()) continue;
     CString names;
     for (const CString& name : missing) names += (names.IsEmpty() ? CString() : CString(u", ")) + name;
-    database->LogLine(LogSeverity::Error, FormatResourceString(kCuttingDataMissing, static_cast<int>(toolpathPlan.Value()),
+    database->LogLine(LogSeverity::Error, FormatResourceString(MessageId::CuttingDataMissing, static_cast<int>(toolpathPlan.Value()),
                                                                names, postName));
     return false;
   }

@@ -16,10 +16,10 @@
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr int kPostNotUsable = 62403;
 
 CString FileNameDefault() {
   return u"GetProjectDirectory() + GetProjectPrefix() + IntToStringEx(" +
@@ -80,7 +80,7 @@ bool EvaPostProcessorPlan::Execute(CPlanProgress* progress) {
   PostProcessorPtr post = FindPostProcessor(postName);
   if (!post || !post->Load(database) || !post->SetFileNameAndUnits(SetUpUnits(units), fileName) ||
       !post->LoadSettings()) {
-    database->LogLine(LogSeverity::Error, FormatResourceString(kPostNotUsable, postName));
+    database->LogLine(LogSeverity::Error, FormatResourceString(MessageId::PostNotUsable, postName));
     return false;
   }
   // A tool sheet lists tools; an NC program also needs the spindle and the feeds.

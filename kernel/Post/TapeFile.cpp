@@ -4,16 +4,16 @@
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 namespace {
 constexpr std::size_t kFlushSize = 1 << 16;
-constexpr int kNeverClosed = 62565;
 }
 
 CTapeFile::~CTapeFile() {
   // Nobody closed the tape, so it may be unfinished: the old program stays, and the log says so.
   if (!IsOpen()) return;
-  CLogFilePtr(LogSeverity::Error).AppendString(FormatResourceString(kNeverClosed, output_.Target()));
+  CLogFilePtr(LogSeverity::Error).AppendString(FormatResourceString(MessageId::NeverClosed, output_.Target()));
   GiveUp();
 }
 

@@ -10,12 +10,10 @@
 #include "Runtime/NumberText.h"
 #include "Runtime/Paths.h"
 #include "Runtime/StopPoll.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr int kNotARegularFile = 62560;
-constexpr int kFileTooLarge = 62561;
-constexpr int kFileNotRead = 62562;
 constexpr std::size_t kPiece = std::size_t(1) << 20;
 
 CString Count(std::uint64_t n) { return CString::FromUtf8(std::to_string(n)); }
@@ -43,15 +41,15 @@ CBoundedRead ReadBoundedFile(const CString& path, std::uint64_t limit, const cha
   if (file.get() < 0) {
     const int error = errno;
     return {error == ENOENT ? BoundedReadStatus::Missing : BoundedReadStatus::Failed,
-            FormatResourceString(kFileNotRead, path, SystemErrorText(error))};
+            FormatResourceString(MessageId::FileNotRead, path, SystemErrorText(error))};
   }
   struct stat info {};
   if (::fstat(file.get(), &info) != 0)
-    return {BoundedReadStatus::Failed, FormatResourceString(kFileNotRead, path, SystemErrorText(errno))};
-  if (!S_ISREG(info.st_mode)) return {BoundedReadStatus::NotARegularFile, FormatResourceString(kNotARegularFile, path)};
+    return {BoundedReadStatus::Failed, FormatResourceString(MessageId::FileNotRead, path, SystemErrorText(errno))};
+  if (!S_ISREG(info.st_mode)) return {BoundedReadStatus::NotARegularFile, FormatResourceString(MessageId::NotARegularFile, path)};
   const auto tooLarge = [&](std::uint64_t size) {
     return CBoundedRead{BoundedReadStatus::TooLarge,
-                        FormatResourceString(kFileTooLarge, path, Count(size), Count(limit), CString(what))};
+                        FormatResourceString(MessageId::FileTooLarge, path, Count(size), Count(limit), CString(what))};
   };
   const auto size = static_cast<std::uint64_t>(info.st_size);
   if (size > limit) return tooLarge(size);
@@ -66,7 +64,7 @@ CBoundedRead ReadBoundedFile(const CString& path, std::uint64_t limit, const cha
       if (errno == EINTR) continue;
       const int error = errno;
       bytes.clear();
-      return {BoundedReadStatus::Failed, FormatResourceString(kFileNotRead, path, SystemErrorText(error))};
+      return {BoundedReadStatus::Failed, FormatResourceString(MessageId::FileNotRead, path, SystemErrorText(error))};
     }
     if (read == 0) break;
     bytes.append(piece.data(), static_cast<std::size_t>(read));

@@ -32,8 +32,8 @@ const char* CException::what() const noexcept {
   return what_.c_str();
 }
 
-CExceptionSourceLocation::CExceptionSourceLocation(const char* sourceFile, int line, int messageId)
-    : sourceFile_(CString::FromUtf8(sourceFile ? sourceFile : "")), line_(line), messageId_(messageId) {}
+CExceptionSourceLocation::CExceptionSourceLocation(const char* sourceFile, int line, ::MessageId messageId)
+    : sourceFile_(CString::FromUtf8(sourceFile ? sourceFile : "")), line_(line), messageId_(ToInt(messageId)) {}
 
 bool CExceptionSourceLocation::GetMessageText(CString& text) const {
   text = FormatResourceString(MessageId::SourceLocation, LoadResourceString(messageId_), sourceFile_, line_);
@@ -59,11 +59,11 @@ bool CPlanAbortException::GetMessageText(CString& text) const {
   return true;
 }
 
-void ThrowAtSourceLocation(const char* sourceFile, int line, int messageId) {
+void ThrowAtSourceLocation(const char* sourceFile, int line, MessageId messageId) {
   throw CExceptionSourceLocation(sourceFile, line, messageId);
 }
 
-void ThrowArchiveException(int messageId) { throw CEntityArchiveException(messageId); }
+void ThrowArchiveException(MessageId messageId) { throw CEntityArchiveException(messageId); }
 
 void ThrowDeprecatedEntity() { throw CDeprecatedEntityException(); }
 

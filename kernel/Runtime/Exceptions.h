@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "Runtime/Ids.h"
 #include "Runtime/KString.h"
 
 class CException : public std::exception {
@@ -38,7 +39,7 @@ private:
 // A failed check at a known place in the source.
 class CExceptionSourceLocation : public CException {
 public:
-  CExceptionSourceLocation(const char* sourceFile, int line, int messageId);
+  CExceptionSourceLocation(const char* sourceFile, int line, ::MessageId messageId);
   const CString& SourceFile() const { return sourceFile_; }
   int Line() const { return line_; }
   int MessageId() const { return messageId_; }
@@ -76,7 +77,7 @@ class CMacroTerminateException {};
 // An archive or entity-conversion failure (messages 8009 to 8014, 8029).
 class CEntityArchiveException : public CException {
 public:
-  explicit CEntityArchiveException(int messageId) : messageId_(messageId) {}
+  explicit CEntityArchiveException(::MessageId messageId) : messageId_(ToInt(messageId)) {}
   int MessageId() const { return messageId_; }
   bool GetMessageText(CString& text) const override;
 
@@ -106,8 +107,8 @@ private:
   CString text_;
 };
 
-[[noreturn]] void ThrowAtSourceLocation(const char* sourceFile, int line, int messageId);
-[[noreturn]] void ThrowArchiveException(int messageId);
+[[noreturn]] void ThrowAtSourceLocation(const char* sourceFile, int line, MessageId messageId);
+[[noreturn]] void ThrowArchiveException(MessageId messageId);
 [[noreturn]] void ThrowDeprecatedEntity();
 [[noreturn]] void ThrowMacroRuntimeError(const CString& executing, int line);
 [[noreturn]] void ThrowMacroTerminate();
@@ -116,26 +117,3 @@ private:
 // anything else message 8000.
 CString DescribeCurrentException();
 
-// Message ids the runtime itself raises.
-namespace MessageId {
-constexpr int NoDescription = 64;
-constexpr int OutOfMemory = 171;
-constexpr int MacroRuntimeError = 4042;
-constexpr int UnknownException = 8000;
-constexpr int GenericAlgorithmFailure = 8004;
-constexpr int SourceLocation = 8006;
-constexpr int FailedToCreateEntity = 8007;
-constexpr int ArchiveTooShort = 8009;
-constexpr int ArchiveCorrupt = 8010;
-constexpr int ArchiveModified = 8011;
-constexpr int ArchiveNewerVersion = 8012;
-constexpr int ArchiveEntityCreation = 8013;
-constexpr int ArchiveInternalCheck = 8014;
-constexpr int EntityWrongTypeInEvaluator = 8015;
-constexpr int FailedToFindTessellation = 8016;
-constexpr int BadInputData = 8017;
-constexpr int RecordNotOfExpectedType = 8018;
-constexpr int UnspecifiedException = 8019;
-constexpr int RecordNotOfTheExpectedType = 8026;
-constexpr int NoConversionRoutine = 8029;
-}  // namespace MessageId

@@ -13,6 +13,7 @@
 #include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"
 #include "Runtime/Paths.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -23,8 +24,6 @@ constexpr int kBadParameter = 928;
 constexpr int kBadProbeName = 929;
 constexpr int kBadProbeHeader = 930;
 constexpr int kBadPoint = 931;
-constexpr int kNotTerminated = 932;
-constexpr int kNotFound = 977;
 // A definitions file is a few hundred lines.
 constexpr std::uint64_t kLargestFile = std::uint64_t(1) << 20;
 
@@ -79,7 +78,7 @@ void CInspectionProbeDefinitions::Load(const CString& path) {
   if (const CBoundedRead read = ReadBoundedFile(path, kLargestFile, u"probe definitions file", bytes); !read) {
     status_ = kFailed;
     missing_ = read.status == BoundedReadStatus::Missing;
-    message_ = missing_ ? LoadResourceString(kNotFound) : read.reason;
+    message_ = missing_ ? LoadResourceString(MessageId::NotFound977) : read.reason;
     return;
   }
   // Pieces as a text-mode line read takes them: up to a line end, or 1023 characters of a longer line.
@@ -165,7 +164,7 @@ void CInspectionProbeDefinitions::Load(const CString& path) {
     status_ = kLoaded;
   } else {
     status_ = kFailed;
-    message_ = LoadResourceString(kNotTerminated);
+    message_ = LoadResourceString(MessageId::NotTerminated);
   }
 }
 

@@ -1,4 +1,5 @@
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 #include <algorithm>
 #include <mutex>
@@ -11,7 +12,6 @@ extern const char kMessageTableText[];
 
 namespace {
 
-constexpr int kNoDescriptionId = 64;
 
 struct Table {
   std::unordered_map<int, CString> texts;
@@ -47,7 +47,10 @@ const Table& TheTable() {
       if (tab == std::string_view::npos) continue;
       int id = 0;
       for (char c : line.substr(0, tab)) id = id * 10 + (c - '0');
-      if (built.texts.emplace(id, CString::FromUtf8(Unescape(line.substr(tab + 1)))).second) built.ids.push_back(id);
+      // A third column is the row's name in code, not part of its text.
+      const std::string_view rest = line.substr(tab + 1);
+      const std::string_view body = rest.substr(0, rest.find('\t'));
+      if (built.texts.emplace(id, CString::FromUtf8(Unescape(body))).second) built.ids.push_back(id);
     }
     std::sort(built.ids.begin(), built.ids.end());
     return built;
@@ -77,7 +80,7 @@ CString FormatResourceStringV(int id, std::span<const FormatArg> args) {
   try {
     CString text;
     if (LoadResourceString(id, text)) return FormatText(text.str(), args);
-    return FormatText(LoadResourceString(kNoDescriptionId).str(), std::array<FormatArg, 1>{FormatArg(id)});
+    return FormatText(LoadResourceString(MessageId::NoDescription).str(), std::array<FormatArg, 1>{FormatArg(id)});
   } catch (const std::bad_alloc&) {
     return CString();
   }

@@ -3,6 +3,7 @@
 
 #include <span>
 
+#include "Runtime/Ids.h"
 #include "Runtime/KString.h"
 #include "Runtime/TextFormat.h"
 
@@ -24,6 +25,15 @@ CString FormatResourceString(int id, const Args&... args) {
 
 CString BoolToText(bool value);
 CString IntToString(int value);
+
+// Named rows.
+inline CString LoadResourceString(MessageId id) { return LoadResourceString(ToInt(id)); }
+inline bool LoadResourceString(MessageId id, CString& text) { return LoadResourceString(ToInt(id), text); }
+inline bool LoadLongResourceString(CString& text, MessageId id) { return LoadResourceString(ToInt(id), text); }
+template <typename... Args>
+CString FormatResourceString(MessageId id, const Args&... args) {
+  return FormatResourceString(ToInt(id), args...);
+}
 
 // Every id in the table, ascending (for checks and tools).
 std::span<const int> ResourceStringIds();

@@ -3,9 +3,9 @@
 #include "Runtime/LengthUnits.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"
+#include "Runtime/Ids.h"
 
 namespace {
-constexpr int kDrillingPointLabel = 973;
 }
 
 CString DrillingDataLabel(std::int32_t planInstance, std::int32_t pointNumber, float x, float y, float z) {
@@ -14,5 +14,5 @@ CString DrillingDataLabel(std::int32_t planInstance, std::int32_t pointNumber, f
     return FormatReal(static_cast<double>(value), decimals, false, GetDecimalSeparator().str(), true, false);
   };
   // The message starts with two numbers; the label always supplies them, so the texts land in their places.
-  return FormatResourceString(kDrillingPointLabel, planInstance, pointNumber, text(x), text(y), text(z));
+  return FormatResourceString(MessageId::PointLabel, planInstance, pointNumber, text(x), text(y), text(z));
 }

@@ -23,10 +23,10 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Entities/TessBoundary.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr int kNotAvailable = 4048;
 
 CEntityDatabase* Database(CMacroProgram& program) {
   CEntityDatabase* database = program.GetDatabase();
@@ -127,7 +127,7 @@ void Native_Create2DBoundary(CMacroProgram& program, CMacroList* result) {
   CEntityDatabase* database = Database(program);
   const std::shared_ptr<const CCollectionMemberServices> services = CollectionMemberServices();
   if (!services->MakesFragments()) {
-    MacroLogLine(MacroLogSeverity::Error, FormatResourceString(kNotAvailable, CString(u"Create2DBoundary")));
+    MacroLogLine(MacroLogSeverity::Error, FormatResourceString(MessageId::NotAvailable, CString(u"Create2DBoundary")));
     ThrowMacroRuntimeError(CString(), 0);
   }
 

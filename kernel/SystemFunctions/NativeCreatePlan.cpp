@@ -18,16 +18,11 @@
 #include "SystemFunctions/CallPlace.h"
 #include "SystemFunctions/NativeArguments.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 constexpr std::int32_t kProjectSettingsPlanType = 5201;
-constexpr int kNotAPlanType = 65001;
-constexpr int kInputCountsDiffer = 65002;
-constexpr int kParameterCountsDiffer = 65003;
-constexpr int kUnknownInput = 65004;
-constexpr int kUnknownParameter = 65005;
-constexpr int kValueRefused = 65006;
 
 void Refuse(CMacroProgram& program, const CString& text) { RefuseAtCall(program, text); }
 
@@ -46,16 +41,16 @@ void Native_CreatePlan(CMacroProgram& program, CMacroList* result) {
   // Every check comes before anything is made.
   const std::int32_t planType = IntArgument(program, 0);
   const bool displayDialogs = BoolArgument(program, 5);
-  if (!IsPlanTypeRole(planType)) Refuse(program, FormatResourceString(kNotAPlanType, planType));
+  if (!IsPlanTypeRole(planType)) Refuse(program, FormatResourceString(MessageId::NotAPlanType65001, planType));
   const CString planName = GetEntityTypeName(planType);
   const CMacroList& inputNames = ListArgument(program, 1, CMacroType::String);
   const CMacroList& inputKeys = ListArgument(program, 2, CMacroType::Entity);
   if (inputKeys.GetCount() != inputNames.GetCount())
-    Refuse(program, FormatResourceString(kInputCountsDiffer, planType, planName, inputNames.GetCount(), inputKeys.GetCount()));
+    Refuse(program, FormatResourceString(MessageId::InputCountsDiffer, planType, planName, inputNames.GetCount(), inputKeys.GetCount()));
   const CMacroList& parameterNames = ListArgument(program, 3, CMacroType::String);
   const CMacroList& parameterTexts = ListArgument(program, 4, CMacroType::String);
   if (parameterTexts.GetCount() != parameterNames.GetCount())
-    Refuse(program, FormatResourceString(kParameterCountsDiffer, planType, planName, parameterNames.GetCount(),
+    Refuse(program, FormatResourceString(MessageId::ParameterCountsDiffer, planType, planName, parameterNames.GetCount(),
                                          parameterTexts.GetCount()));
   CEntityDatabase* database = program.GetDatabase();
   program.Require(database != nullptr);
@@ -71,15 +66,15 @@ void Native_CreatePlan(CMacroProgram& program, CMacroList* result) {
     program.Require(sheet != nullptr);
     // Names the plan does not have are ignored, as the language has it, but not silently.
     for (const CString& name : sheet->Editor().UnknownInputNames(NamesOf(inputNames)))
-      LogAtCall(program, MacroLogSeverity::Warning, FormatResourceString(kUnknownInput, planType, planName, name));
+      LogAtCall(program, MacroLogSeverity::Warning, FormatResourceString(MessageId::UnknownInput, planType, planName, name));
     for (const CString& name : sheet->Editor().UnknownParameterNames(NamesOf(parameterNames)))
-      LogAtCall(program, MacroLogSeverity::Warning, FormatResourceString(kUnknownParameter, planType, planName, name));
+      LogAtCall(program, MacroLogSeverity::Warning, FormatResourceString(MessageId::UnknownParameter, planType, planName, name));
     sheet->SetInputsByName(NamesOf(inputNames), keys);
     const std::vector<std::int32_t> given = sheet->SetParametersByName(NamesOf(parameterNames), texts);
     if (const std::int32_t refused = sheet->Editor().FirstRefusedPlainValue(given)) {
       const CPlanParameter& parameter = sheet->Editor().Evaluator().FindParameter(refused);
       const CParameterRange* range = FindParameterRange(refused);
-      Refuse(program, FormatResourceString(kValueRefused, planType, planName, sheet->Editor().ParameterText(refused),
+      Refuse(program, FormatResourceString(MessageId::ValueOutsideRange, planType, planName, sheet->Editor().ParameterText(refused),
                                            parameter.Name(), range ? range->Text() : parameter.validationExpression));
     }
     // The catalogue's tip and holder override the macro's values of the same names; a plan whose chosen

@@ -12,11 +12,10 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Holes/DrillingData.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr std::int32_t kDrillingDataOutput = 7531;
-constexpr std::int32_t kPlanInstance = 7300;
 
 // Each complete record of `recordSize` reals becomes one datum; a trailing partial record is ignored.
 void AddDrillingData(CMacroProgram& program, int recordSize) {
@@ -28,11 +27,11 @@ void AddDrillingData(CMacroProgram& program, int recordSize) {
   CEntityKey output;
   {
     const CTypedDtbObjectPtrR<CPlanBase> plan(database, planKey, true);
-    output = plan->GetOutputKey(kDrillingDataOutput);
+    output = plan->GetOutputKey(ParameterId::DrillingData);
   }
   // The label numbers the datum within its plan as the plan numbers its own points.
   std::int32_t instance = 0;
-  if (!output.IsNull()) EvaPlan(database, planKey, 1).GetParameter(kPlanInstance, instance);
+  if (!output.IsNull()) EvaPlan(database, planKey, 1).GetParameter(ParameterId::PlanInstance, instance);
   // A plan without the output gives the null key, which the holder refuses with 8018.
   CTypedDtbObjectPtrW<CDrillingDataCollection> collection(database, output, true);
   for (int i = 0; i + recordSize <= values.GetCount(); i += recordSize) {

@@ -14,13 +14,10 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Inspection/InspectionVector.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr std::int32_t kVectorsOutput = 7472;
-constexpr int kNotAVectorsPlan = 65009;
-constexpr int kNotWholeVectors = 65010;
-constexpr int kNotFinite = 65011;
 
 CVector3f Point(const CMacroList& values, int at) {
   return {static_cast<float>(values.GetReal(at)), static_cast<float>(values.GetReal(at + 1)),
@@ -40,14 +37,14 @@ void Native_AddInspectionVectorsToPlan(CMacroProgram& program, CMacroList*) {
   CEntityKey output;
   if (IsPlanTypeRole(planType)) {
     const CTypedDtbObjectPtrR<CPlanBase> plan(database, planKey, true);
-    output = plan->GetOutputKey(kVectorsOutput);
+    output = plan->GetOutputKey(ParameterId::InspectionVectors);
   }
   if (output.IsNull() || database->GetEntityTypeNumber(output) != CollectionType::InspectionVector)
-    RefuseAtCall(program, FormatResourceString(kNotAVectorsPlan, planType, GetEntityTypeName(planType)));
-  if (values.GetCount() % 6 != 0) RefuseAtCall(program, FormatResourceString(kNotWholeVectors, values.GetCount()));
+    RefuseAtCall(program, FormatResourceString(MessageId::NotAVectorsPlan, planType, GetEntityTypeName(planType)));
+  if (values.GetCount() % 6 != 0) RefuseAtCall(program, FormatResourceString(MessageId::NotWholeVectors, values.GetCount()));
   for (int i = 0; i < values.GetCount(); ++i)
     if (!std::isfinite(values.GetReal(i)) || std::fabs(values.GetReal(i)) > 1e30)
-      RefuseAtCall(program, FormatResourceString(kNotFinite, i + 1));
+      RefuseAtCall(program, FormatResourceString(MessageId::NotFinite, i + 1));
 
   CTypedDtbObjectPtrW<CInspectionVectorCollection> collection(database, output, true);
   for (int i = 0; i < values.GetCount() / 6; ++i) {

@@ -6,10 +6,10 @@
 #include "Runtime/Messages.h"
 #include "SystemFunctions/NativeArguments.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr int kCatalogueNotRead = 62303;
 
 // A catalogue that does not open gives the empty text quietly; a failing query is logged, with no one to ask.
 CString QueryDescription(const CString& catalogue, CString (CToolLibraryConnection::*query)(std::int32_t),
@@ -19,7 +19,7 @@ CString QueryDescription(const CString& catalogue, CString (CToolLibraryConnecti
   try {
     return (connection.*query)(id);
   } catch (const CToolLibraryError& error) {
-    MacroLogLine(MacroLogSeverity::Error, FormatResourceString(kCatalogueNotRead, catalogue, error.Description()));
+    MacroLogLine(MacroLogSeverity::Error, FormatResourceString(MessageId::CatalogueNotRead, catalogue, error.Description()));
     return CString();
   }
 }

@@ -10,10 +10,10 @@
 #include "Runtime/NumberText.h"
 #include "SystemFunctions/FrameWindowEntity.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr std::int32_t kPlanInstance = 7300;
 
 bool IsPlanOrPlanCollection(std::int32_t typeNumber) {
   return IsPlanTypeRole(typeNumber) || typeNumber == CPlanCollection::kTypeNumber;
@@ -55,14 +55,14 @@ int CPlanDependencySource::GetSequenceValue(CEntityDatabase& database, CEntityKe
   CString expression;
   {
     const CEntityHolderR<CPlanBase> plan(&database, key, true);
-    if (plan->HasParameter(kPlanInstance)) expression = plan->FindParameter(kPlanInstance).defaultExpression;
+    if (plan->HasParameter(ParameterId::PlanInstance)) expression = plan->FindParameter(ParameterId::PlanInstance).defaultExpression;
   }
   // Instance numbers are nearly always plain literals: reading them saves compiling the plan's parameters.
   int value = 0;
   if (ParseIntStrict(expression, value)) return value;
   EvaPlan evaluator(&database, key);
   IntList values;
-  if (!evaluator.GetListParameter(kPlanInstance, values) || values.IsEmpty()) return 0;
+  if (!evaluator.GetListParameter(ParameterId::PlanInstance, values) || values.IsEmpty()) return 0;
   return values[0];
 }
 

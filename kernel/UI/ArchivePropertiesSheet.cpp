@@ -8,11 +8,10 @@
 #include "Database/EntityTypeTable.h"
 #include "Runtime/Messages.h"
 #include "Runtime/TextFormat.h"
+#include "Runtime/Ids.h"
 
 namespace {
 constexpr double kUnixEpochDate = 25569.0;
-constexpr std::int32_t kTypeColumn = 5400;
-constexpr std::int32_t kCountColumn = 5401;
 }  // namespace
 
 CString FormatDateNumber(double date) {
@@ -52,8 +51,8 @@ bool CEntityArchiveDirectoryPage::OnInitDialog() {
   CZELPropertyPage::OnInitDialog();
   list_ = CZELListCtrl();
   list_.Bind(kList);
-  list_.InsertColumn(LoadResourceString(kTypeColumn), CZELListCtrl::Alignment::kLeft);
-  list_.InsertColumn(LoadResourceString(kCountColumn), CZELListCtrl::Alignment::kLeft);
+  list_.InsertColumn(LoadResourceString(MessageId::TypeColumn), CZELListCtrl::Alignment::kLeft);
+  list_.InsertColumn(LoadResourceString(MessageId::CountColumn), CZELListCtrl::Alignment::kLeft);
   // Entries of vanished entities count under type 0.
   std::map<std::int32_t, int> counts;
   for (const auto& [index, entry] : properties_.directory) ++counts[entry.typeNumber];

@@ -15,6 +15,7 @@
 #include "Runtime/TextFormat.h"
 #include "UI/PlanDialogPages.h"
 #include "UI/SheetView.h"
+#include "Runtime/Ids.h"
 
 void CDrawContext::DrawArc(const CVector2d& centre, double radius, double from, double to) {
   const auto at = [&](double angle) { return CVector2d{centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)}; };
@@ -34,8 +35,6 @@ void CDrawContext::DrawArrow(const CVector2d& from, const CVector2d& to, double 
 }
 
 namespace {
-constexpr std::int32_t kCaption = 7452;
-constexpr int kSyntaxErrorMessage = 327;
 constexpr int kMessageBoxOK = 0;
 
 bool IsLinkOf(const CPlanBase& plan, std::int32_t id) { return plan.HasInput(id) || plan.HasOutput(id); }
@@ -97,7 +96,7 @@ bool CPlanBasePage::DoDataExchange(bool saving) {
     CPlanParameterCtrl& control = *controls_[i];
     if (control.GetKind() == CPlanParameterCtrl::Kind::Advanced) continue;
     if (!control.IsSyntaxOk()) {
-      failure_ = LoadResourceString(kSyntaxErrorMessage);
+      failure_ = LoadResourceString(MessageId::SyntaxError);
       failedControl_ = static_cast<int>(i);
       ShowSheetMessage(failure_, kMessageBoxOK);
       return false;
@@ -152,7 +151,7 @@ std::vector<std::vector<CString>> CPlanAdvancedParameterPage::ListRows() {
 }
 
 std::vector<CString> CPlanAdvancedParameterPage::ColumnTitles() {
-  return {LoadResourceString(6764), LoadResourceString(75), LoadResourceString(6794), LoadResourceString(6799)};
+  return {LoadResourceString(MessageId::Parameter), LoadResourceString(MessageId::Type), LoadResourceString(MessageId::Evaluation), LoadResourceString(MessageId::Formula)};
 }
 
 CPlanBaseDlg::CPlanBaseDlg(CEntityDatabase* database, CEntityKey plan, std::int32_t)
@@ -249,7 +248,7 @@ int CPlanBaseDlg::DoModal() {
   return result < 0 ? kIdOK : result;
 }
 
-CString CPlanBaseDlg::Caption() { return Evaluator().GetStringParameter(kCaption); }
+CString CPlanBaseDlg::Caption() { return Evaluator().GetStringParameter(ParameterId::Caption); }
 
 void CPlanBaseDlg::UpdateActivePage() {
   if (activePage_ >= 0 && static_cast<std::size_t>(activePage_) < tabs_.size())

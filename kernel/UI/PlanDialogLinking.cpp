@@ -7,17 +7,11 @@
 #include "UI/PlanDialogPages.h"
 #include "UI/PlanDialogPasses.h"
 #include "Runtime/KernelSettings.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 constexpr std::int32_t kCommonParametersLinker = 5215;
-constexpr std::int32_t kMachiningPasses = 6832;
-constexpr std::int32_t kLinkDirectionStyle = 6768;
-constexpr std::int32_t kLinkReverseDirection = 6763;
-constexpr std::int32_t kLinkHeadNorthwards = 6805;
-constexpr std::int32_t kLinkDMMaintainDirection = 6917;
-constexpr std::int32_t kSpiralClockwise = 6738;
-constexpr std::int32_t kRasterAngle = 6872;
 constexpr double kPi = std::numbers::pi;
 
 // The direction settings every preview reads, and the picture's measures.
@@ -43,7 +37,7 @@ CVector2d Polar(const CVector2d& centre, double radius, double angle) {
 template <class T>
 bool PassesValue(EvaPlan& evaluator, std::int32_t id, T& value) {
   CEntityKey passes;
-  if (!evaluator.GetParameter(kMachiningPasses, passes) || passes.IsNull()) return false;
+  if (!evaluator.GetParameter(ParameterId::MachiningPasses, passes) || passes.IsNull()) return false;
   EvaPlan plan(evaluator.GetDatabase(), passes, evaluator.Depth() + 1);
   return plan.GetParameter(id, value);
 }
@@ -131,9 +125,9 @@ void CGeneralLinkerDlg::StorePlan(CEntityKey& key, CEntityDatabase* database, bo
 void CGeneralLinkerDlg::DrawDirectionPreview(CDrawContext& context, double size) {
   Preview p;
   EvaPlan& evaluator = Evaluator();
-  if (!evaluator.GetParameter(kLinkDirectionStyle, p.style) || !evaluator.GetParameter(kLinkReverseDirection, p.reverse) ||
-      !evaluator.GetParameter(kLinkHeadNorthwards, p.northwards) ||
-      !evaluator.GetParameter(kLinkDMMaintainDirection, p.maintain))
+  if (!evaluator.GetParameter(ParameterId::LinkDirectionStyle, p.style) || !evaluator.GetParameter(ParameterId::LinkReverseDirection, p.reverse) ||
+      !evaluator.GetParameter(ParameterId::LinkHeadNorthwards, p.northwards) ||
+      !evaluator.GetParameter(ParameterId::LinkDMMaintainDirection, p.maintain))
     return;
   p.size = size;
   p.arrow = size / 15.0;
@@ -146,18 +140,18 @@ void CGeneralLinkerDlg::DrawDirectionPreview(CDrawContext& context, double size)
     case 5152: DrawConstantStepover(context, p); break;
     case 5163: {
       double angle = 0.0;
-      if (PassesValue(evaluator, kRasterAngle, angle)) DrawRaster(context, p, angle * kPi / 180.0);
+      if (PassesValue(evaluator, ParameterId::RasterAngle, angle)) DrawRaster(context, p, angle * kPi / 180.0);
       break;
     }
     case 5164: {
       bool clockwise = false;
-      if (PassesValue(evaluator, kSpiralClockwise, clockwise)) DrawSpiral(context, p, clockwise);
+      if (PassesValue(evaluator, ParameterId::SpiralClockwise, clockwise)) DrawSpiral(context, p, clockwise);
       break;
     }
     case 5165: DrawRadial(context, p); break;
     case 5167: {
       CEntityKey passes;
-      if (evaluator.GetParameter(kMachiningPasses, passes) && !passes.IsNull()) DrawRaster(context, p, 0.0);
+      if (evaluator.GetParameter(ParameterId::MachiningPasses, passes) && !passes.IsNull()) DrawRaster(context, p, 0.0);
       break;
     }
     default: break;

@@ -2,17 +2,12 @@
 
 #include "Database/EntityDatabase.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 constexpr std::int32_t kCutter = kCutterPageTemplate;
 constexpr std::int32_t kSurfaceTrimmingPage = 7268;
-constexpr std::int32_t kEnableTrimToSurfaces = 6990;
-constexpr std::int32_t kAdaptiveStepdown = 7096;
-constexpr std::int32_t kAdaptiveStepDownDiff = 7100;
-constexpr std::int32_t kMinOffset = 6802;
-constexpr int kStepInQuestion = 7467;
-constexpr int kStepInDeclined = 7468;
 constexpr int kCancel = 2;
 
 }  // namespace
@@ -30,7 +25,7 @@ bool CZLevelAreaPassesDlg::AskYesNo(const CString& question) {
 
 int CZLevelAreaPassesDlg::DoModal() {
   bool trimToSurfaces = false;
-  if (!Evaluator().GetParameter(kEnableTrimToSurfaces, trimToSurfaces) || !trimToSurfaces) {
+  if (!Evaluator().GetParameter(ParameterId::EnableTrimToSurfaces, trimToSurfaces) || !trimToSurfaces) {
     for (const CPlanBasePage* page : Tabs())
       if (page->TemplateNumber() == kSurfaceTrimmingPage) {
         RemovePage(page);
@@ -39,11 +34,11 @@ int CZLevelAreaPassesDlg::DoModal() {
   }
   const int result = CPlanBaseDlg::DoModal();
   bool adaptive = false;
-  if (Evaluator().GetParameter(kAdaptiveStepdown, adaptive) && adaptive) {
+  if (Evaluator().GetParameter(ParameterId::AdaptiveStepdown, adaptive) && adaptive) {
     double stepInDiff = 0.0, minOffset = 0.0;
-    if (Evaluator().GetParameter(kAdaptiveStepDownDiff, stepInDiff) && Evaluator().GetParameter(kMinOffset, minOffset) &&
-        minOffset >= stepInDiff && !AskYesNo(LoadResourceString(kStepInQuestion))) {
-      GetDatabase()->LogLine(LogSeverity::Error, LoadResourceString(kStepInDeclined));
+    if (Evaluator().GetParameter(ParameterId::AdaptiveStepDownDiff, stepInDiff) && Evaluator().GetParameter(ParameterId::MinOffset, minOffset) &&
+        minOffset >= stepInDiff && !AskYesNo(LoadResourceString(MessageId::StepInQuestion))) {
+      GetDatabase()->LogLine(LogSeverity::Error, LoadResourceString(MessageId::StepInDeclined));
       return kCancel;
     }
   }

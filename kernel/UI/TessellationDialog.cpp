@@ -2,13 +2,8 @@
 
 #include "Database/Lists.h"
 #include "Tessellation/Entities/WorkPlane.h"
+#include "Runtime/Ids.h"
 
-namespace {
-constexpr std::int32_t kWorkplane = 6827;
-constexpr std::int32_t kRedoTriangulation = 64130;
-constexpr std::int32_t kSurfaces = 6831;
-constexpr std::int32_t kSurfaceIndices = 7604;
-}  // namespace
 
 CTessellationWorkPlanePage::CTessellationWorkPlanePage(EvaPlan* evaluator, std::int32_t templateNumber)
     : CPlanBasePage(evaluator, templateNumber, 0) {}
@@ -29,7 +24,7 @@ void CTessellationWorkPlanePage::FillList() {
   items_.clear();
   selected_ = -1;
   RealList values;
-  if (!Evaluator()->FindCachedList(kWorkplane, values) && !Evaluator()->GetListParameter(kWorkplane, values)) return;
+  if (!Evaluator()->FindCachedList(ParameterId::Workplane, values) && !Evaluator()->GetListParameter(ParameterId::Workplane, values)) return;
   CWorkPlaneTransform transform;
   transform.SetFromRealList(values);
   for (const CWorkPlaneStep& step : transform.steps) items_.push_back(CWorkPlaneTransform::DescribeStep(step));
@@ -56,7 +51,7 @@ bool CTessellationWorkPlanePage::IsButtonEnabled(std::int32_t controlId) const {
 }
 
 void CTessellationWorkPlanePage::OnReset() {
-  if (Sheet()) Sheet()->SetParameterText(kWorkplane, u"[r: ]");
+  if (Sheet()) Sheet()->SetParameterText(ParameterId::Workplane, u"[r: ]");
   FillList();
   UpdateButtons();
 }
@@ -71,8 +66,8 @@ bool CTessellationDlg::OnInitDialog() {
   bool redo = false;
   CEntityKey surfaces;
   IntList indices;
-  redoVisible_ = Evaluator().GetParameter(kRedoTriangulation, redo) && redo &&
-                 Evaluator().GetParameter(kSurfaces, surfaces) && !surfaces.IsNull() &&
-                 Evaluator().GetListParameter(kSurfaceIndices, indices) && indices.GetCount() > 0;
+  redoVisible_ = Evaluator().GetParameter(ParameterId::RedoTriangulation, redo) && redo &&
+                 Evaluator().GetParameter(ParameterId::Surfaces, surfaces) && !surfaces.IsNull() &&
+                 Evaluator().GetListParameter(ParameterId::SurfaceIndices, indices) && indices.GetCount() > 0;
   return true;
 }

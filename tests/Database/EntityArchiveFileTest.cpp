@@ -15,6 +15,7 @@
 #include "Files/MemoryMappedFile.h"
 #include "Runtime/FileException.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 using namespace collection_testing;
 
@@ -568,7 +569,7 @@ TEST_P(ArchiveDamageTest, HasItsExactOutcome) {
   }
   EXPECT_EQ(loadedEntities, c.loadedEntities);
   // Every record passed over for damage leaves one line in the log.
-  EXPECT_EQ(log.Count(LoadResourceString(8011)), c.modified);
+  EXPECT_EQ(log.Count(LoadResourceString(MessageId::ArchiveModified)), c.modified);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ArchiveDamageTest, ::testing::ValuesIn(kDamageCases),

@@ -20,6 +20,7 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "platform/Thread.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST(EntityDatabase, DefaultColours) {
   EXPECT_EQ(colour->GetEntityType(), kSampleType);
   EXPECT_EQ(colour->GetIndex(), 0);
   CEntityAttributesHolderR name(*colour, true);
-  EXPECT_EQ(name->GetName(), FormatResourceString(72, GetEntityTypeName(kSampleType)));
+  EXPECT_EQ(name->GetName(), FormatResourceString(MessageId::DefaultColourName, GetEntityTypeName(kSampleType)));
   const EntityList sourceColours = database->GetDefaultColours(9014);
   CTypedDtbObjectPtrR<CEntityBase> sourceColour(database.get(), sourceColours[0], true);
   EXPECT_EQ(CEntityAttributesHolderR(*sourceColour, true)->GetName(), CString(u"Default colour for Source Entity"));

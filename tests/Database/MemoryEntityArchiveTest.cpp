@@ -28,9 +28,9 @@ TEST(MemoryEntityArchive, RefusesBrokenTexts) {
     int error;
   };
   const Case cases[] = {
-      {"negative length", -1, 0, MessageId::ArchiveNewerVersion},
-      {"length beyond the bytes", 3, 2, MessageId::ArchiveTooShort},
-      {"huge length", 2000000000, 1, MessageId::ArchiveTooShort},
+      {"negative length", -1, 0, ToInt(MessageId::ArchiveNewerVersion)},
+      {"length beyond the bytes", 3, 2, ToInt(MessageId::ArchiveTooShort)},
+      {"huge length", 2000000000, 1, ToInt(MessageId::ArchiveTooShort)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

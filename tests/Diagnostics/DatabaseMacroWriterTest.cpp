@@ -10,6 +10,7 @@
 #include "Plans/Framework/PlanBase.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Holes/DrillingData.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST_F(DatabaseMacroWriter, LongAndEscapedValuesComeBackUnchanged) {
     // Set the text straight on the plan: a macro literal of it would need the escaping under test.
     {
       CEntityHolderW<CPlanBase> writable(original.get(), plan, true);
-      writable->FindParameter(6807).defaultExpression = CString::FromUtf8(value);
+      writable->FindParameter(ParameterId::FileName).defaultExpression = CString::FromUtf8(value);
     }
     std::swap(database_.database, original.database);
     const WrittenMacro written = Write(EntityList(false, {plan}));
@@ -240,8 +241,7 @@ TEST_F(DatabaseMacroWriter, RandomPlanGraphsAreRebuiltAsTheyWere) {
         const std::size_t length = random() % 3 == 0 ? 1500 + random() % 1500 : random() % 30;
         for (std::size_t k = 0; k < length; ++k) text += alphabet[random() % 9];
         text += "\"";
-        constexpr std::int32_t kDefaultEntityLabel = 7131;
-        writable->FindParameter(kDefaultEntityLabel).defaultExpression = CString::FromUtf8(text);
+        writable->FindParameter(ParameterId::DefaultEntityLabel).defaultExpression = CString::FromUtf8(text);
       }
       if (!made.empty() && random() % 2 == 0) {
         const CEntityKey input = made[random() % made.size()];
@@ -274,7 +274,7 @@ std::vector<std::array<double, 9>> DrillingRecords(CEntityDatabase& database, CE
   CEntityKey output;
   {
     const CEntityHolderR<CPlanBase> p(&database, plan, true);
-    output = p->GetOutputKey(7531);
+    output = p->GetOutputKey(ParameterId::DrillingData);
   }
   std::vector<std::array<double, 9>> records;
   const CEntityHolderR<CEntityCollection> collection(&database, output, true);

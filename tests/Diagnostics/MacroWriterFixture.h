@@ -16,6 +16,7 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "support/TempFolder.h"
+#include "Runtime/Ids.h"
 
 // Takes every plan a macro creates without running it.
 class AcceptingExecution : public CPlanExecutionService {
@@ -100,12 +101,11 @@ protected:
   }
 
   static PlanImage Image(CEntityDatabase& database, CEntityKey key) {
-    constexpr std::int32_t kPlanInstance = 7300;
     PlanImage image;
     image.type = database.GetEntityTypeNumber(key);
     const CTypedDtbObjectPtrR<CPlanBase> plan(&database, key, true);
     for (const auto& [id, parameter] : plan->Parameters())
-      if (id != kPlanInstance && !plan->HasInput(id) && !plan->HasOutput(id))
+      if (id != ParameterId::PlanInstance && !plan->HasInput(id) && !plan->HasOutput(id))
         image.parameters.emplace_back(id, parameter.defaultExpression.ToUtf8());
     return image;
   }

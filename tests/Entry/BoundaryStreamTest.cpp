@@ -28,6 +28,7 @@
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "tests/support/TempFolder.h"
 #include "KernelDatabaseTest.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ protected:
     EvaPlan evaluator(&db, helper);
     CEntityBase* entity = db.AcquireEntity(plan, AccessMode::Write, true);
     auto& boundaries = dynamic_cast<CPlanBase&>(*entity);
-    boundaries.SetInputKey(BoundaryPlanIds::BoundariesIn, collection);
+    boundaries.SetInputKey(ParameterId::BoundariesIn, collection);
     EXPECT_TRUE(boundaries.CreateOutputs(evaluator));
     db.ReleaseEntity(plan);
     return plan;
@@ -200,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Damaged polylines are refused when they are cut: nothing past the store is read.
 TEST_F(BoundaryStreamTest, VertexPastTheStoreIsRefusedWhenCut) {
   EXPECT_NE(MessageOf([&] { Boundary({{0, 0, 0}, {1, 0, 0}}, {{V(0), V(1), V(7), V(0)}}); })
-                .find(LoadResourceString(8017).ToUtf8()),
+                .find(LoadResourceString(MessageId::BadInputData).ToUtf8()),
             std::string::npos);
 }
 
@@ -230,9 +231,9 @@ TEST_F(BoundaryStreamTest, UnstreamableOutputsFailWithTheirMessageAndSendNothing
   const CEntityKey notAFrag = Create(CollectionType::Boundary);
   const CEntityKey plainCollection = Create(CollectionType::Entity);
   for (const bool boundaries : {true, false})
-    EXPECT_NE(MessageOf([&] { Stream(Collection({notAFrag}), boundaries); }).find(LoadResourceString(8015).ToUtf8()),
+    EXPECT_NE(MessageOf([&] { Stream(Collection({notAFrag}), boundaries); }).find(LoadResourceString(MessageId::EntityWrongTypeInEvaluator).ToUtf8()),
               std::string::npos);
-  EXPECT_NE(MessageOf([&] { Stream(plainCollection); }).find(LoadResourceString(8026).ToUtf8()), std::string::npos);
+  EXPECT_NE(MessageOf([&] { Stream(plainCollection); }).find(LoadResourceString(MessageId::RecordNotOfTheExpectedType).ToUtf8()), std::string::npos);
   EXPECT_TRUE(lines.empty());
 }
 

@@ -12,6 +12,7 @@
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST(DatabasePlanDirectory, RunsTheEvaluatorRegisteredForThePlanType) {
     directory.RunPlan(bare, bareRecord);
     ADD_FAILURE() << "a plan type without an evaluator ran";
   } catch (const CException& failure) {
-    EXPECT_NE(failure.Text().Find(LoadResourceString(8015)), -1);
+    EXPECT_NE(failure.Text().Find(LoadResourceString(MessageId::EntityWrongTypeInEvaluator)), -1);
   }
 }
 

@@ -25,11 +25,10 @@
 #include "tests/Formats/Mesh/STLBytes.h"
 #include "tests/support/TempFolder.h"
 #include "KernelDatabaseTest.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-namespace box_ids = BoundaryPlanIds;
-namespace tool = ToolParameterIds;
 
 class SlicePlanServicesTest : public KernelDatabaseTest {
 protected:
@@ -71,8 +70,8 @@ TEST_F(SlicePlanServicesTest, BoundingBoxPlanStoresAClosedRectangleBoundary) {
     const CEntityKey plan = CreatePlan(CBoundingBoxPlan::kTypeNumber);
     EditPlan(plan, [&](CPlanBase& p) {
       for (const auto& [id, text] : std::vector<std::pair<std::int32_t, CString>>{
-               {box_ids::XMin, c.xMin}, {box_ids::XMax, c.xMax}, {box_ids::YMin, c.yMin}, {box_ids::YMax, c.yMax},
-               {tool::ARotation, u"0"}, {tool::BRotation, u"0"}, {tool::CRotation, u"0"}})
+               {ParameterId::XMin, c.xMin}, {ParameterId::XMax, c.xMax}, {ParameterId::YMin, c.yMin}, {ParameterId::YMax, c.yMax},
+               {ParameterId::ToolARotation, u"0"}, {ParameterId::ToolBRotation, u"0"}, {ParameterId::ToolCRotation, u"0"}})
         EXPECT_TRUE(p.SetDefaultExpression(id, text));
     });
     ASSERT_TRUE(CreatePlanEvaluator(&db, plan)->Run(nullptr));
@@ -80,7 +79,7 @@ TEST_F(SlicePlanServicesTest, BoundingBoxPlanStoresAClosedRectangleBoundary) {
     CEntityKey boundaryKey;
     {
       CEntityHolderR<CPlanBase> p(&db, plan, true);
-      CEntityHolderR<CTessBoundaryCollection> output(&db, p->GetOutputKey(box_ids::Boundaries), true);
+      CEntityHolderR<CTessBoundaryCollection> output(&db, p->GetOutputKey(ParameterId::Boundaries), true);
       ASSERT_EQ(output->members.GetCount(), 1);
       // The output holds the rectangle's one frag, a closed loop over the whole boundary.
       CEntityHolderR<CToolpathFrag> frag(&db, output->members.Elements().front(), true);

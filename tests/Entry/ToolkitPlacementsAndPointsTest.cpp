@@ -19,10 +19,10 @@
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Holes/DatumPoint.h"
 #include "Tessellation/Holes/DrillingData.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-namespace ids = TessellationIds;
 constexpr std::int32_t kDatabaseLoaderPlan = 5153;
 constexpr std::int32_t kStlMesh = 5034;
 
@@ -74,14 +74,14 @@ protected:
     });
     // A loader that has read the geometry.
     const CEntityKey loader = Create(kDatabaseLoaderPlan);
-    Edit(loader, [&](CPlanBase& p) { p.AddExistingOutput(ids::Geometry, collection); });
+    Edit(loader, [&](CPlanBase& p) { p.AddExistingOutput(ParameterId::Geometry, collection); });
     const CEntityKey top = PlanOf(CDetectTopSurfacesPlan::kTypeNumber);
-    Edit(top, [&](CPlanBase& p) { p.SetInputKey(TopSurfaceIds::Entities, loader); });
+    Edit(top, [&](CPlanBase& p) { p.SetInputKey(ParameterId::Entities, loader); });
     return top;
   }
   CEntityKey Tessellation(CEntityKey geometryPlan) {
     const CEntityKey plan = PlanOf(CSurfaceTessellationPlan::kTypeNumber);
-    Edit(plan, [&](CPlanBase& p) { p.SetInputKey(ids::Geometry, geometryPlan); });
+    Edit(plan, [&](CPlanBase& p) { p.SetInputKey(ParameterId::Geometry, geometryPlan); });
     return plan;
   }
   std::vector<CEntityKey> Members(CEntityKey plan, std::int32_t output) {
@@ -105,7 +105,7 @@ TEST_F(ToolkitPlacementsAndPointsTest, OperatorsReadAfreshBecomeDatumPointsOfThe
   ASSERT_TRUE(Run(top));
   const CEntityKey plan = Tessellation(top);
   ASSERT_TRUE(Run(plan));
-  const std::vector<CEntityKey> points = Members(plan, ids::DatumPoints);
+  const std::vector<CEntityKey> points = Members(plan, ParameterId::DatumPoints);
   ASSERT_EQ(points.size(), 1u);
   {
     const CTypedDtbObjectPtrR<CDatumPoint> datum(&db, points[0], true);
@@ -119,7 +119,7 @@ TEST_F(ToolkitPlacementsAndPointsTest, OperatorsReadAfreshBecomeDatumPointsOfThe
   EXPECT_EQ(CEntityAttributesHolderR(&db, points[0], true)->GetName().ToUtf8(), "Datum A");
   EXPECT_TRUE(db.IsEntityChanged(points[0]));
   // Neither an operator nor a point is anything the machining plans tessellate.
-  EXPECT_EQ(Members(plan, ids::Tessellations), std::vector<CEntityKey>{mesh});
+  EXPECT_EQ(Members(plan, ParameterId::Tessellations), std::vector<CEntityKey>{mesh});
 }
 
 TEST_F(ToolkitPlacementsAndPointsTest, DatumPointsOnlyBehindATopSurfaceSelection) {
@@ -128,18 +128,18 @@ TEST_F(ToolkitPlacementsAndPointsTest, DatumPointsOnlyBehindATopSurfaceSelection
   CEntityKey loader;
   {
     const CTypedDtbObjectPtrR<CPlanBase> p(&db, top, true);
-    loader = p->GetInputKey(TopSurfaceIds::Entities);
+    loader = p->GetInputKey(ParameterId::Entities);
   }
   // Straight on the loader's geometry: no datum point.
   const CEntityKey direct = Tessellation(loader);
   ASSERT_TRUE(Run(direct));
-  EXPECT_EQ(Members(direct, ids::Tessellations).size(), 1u);
-  EXPECT_TRUE(Members(direct, ids::DatumPoints).empty());
+  EXPECT_EQ(Members(direct, ParameterId::Tessellations).size(), 1u);
+  EXPECT_TRUE(Members(direct, ParameterId::DatumPoints).empty());
   // Behind the selection the same operator gives one.
   ASSERT_TRUE(Run(top));
   const CEntityKey selected = Tessellation(top);
   ASSERT_TRUE(Run(selected));
-  EXPECT_EQ(Members(selected, ids::DatumPoints).size(), 1u);
+  EXPECT_EQ(Members(selected, ParameterId::DatumPoints).size(), 1u);
 }
 
 TEST_F(ToolkitPlacementsAndPointsTest, CartesianPointsBecomeDrillingData) {
@@ -147,11 +147,11 @@ TEST_F(ToolkitPlacementsAndPointsTest, CartesianPointsBecomeDrillingData) {
                                                             Point(7, 7, 7, false)}));
   const CEntityKey plan = PlanOf(CDrillingDataPlan::kTypeNumber);
   Edit(plan, [&](CPlanBase& p) {
-    p.SetInputKey(DrillingIds::Surfaces, surfaces);
-    EXPECT_TRUE(p.SetDefaultExpression(DrillingIds::LoadPointData, u"true"));
+    p.SetInputKey(ParameterId::Surfaces, surfaces);
+    EXPECT_TRUE(p.SetDefaultExpression(ParameterId::DrillingLoadPointData, u"true"));
   });
   ASSERT_TRUE(Run(plan));
-  const std::vector<CEntityKey> data = Members(plan, DrillingIds::DrillingData);
+  const std::vector<CEntityKey> data = Members(plan, ParameterId::DrillingData);
   // Coincident points drill once; a point not read afresh is not drilled again.
   ASSERT_EQ(data.size(), 2u);
   EXPECT_EQ(CTypedDtbObjectPtrR<CDrillingData>(&db, data[0], true)->GetPosition(), CVector3f(10, 20, 0));

@@ -7,6 +7,7 @@
 #include "Geometry/Interval.h"
 #include "ExpectFailure.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ TEST(NurbsCurve, NonPositiveWeightsAreLoggedAndRefused) {
     ExpectSourceFailure([&] { curve.SetWeights(false, c.weights); }, 8017, 254);
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines()[0].first, EvaluatorLogSeverity::Error);
-    EXPECT_EQ(log.Lines()[0].second, FormatResourceString(5056, 0, c.count));
+    EXPECT_EQ(log.Lines()[0].second, FormatResourceString(MessageId::ParameterRecordRationalBSpline5056, 0, c.count));
   }
 }
 
@@ -152,7 +153,7 @@ TEST(NurbsCurve, RefusesBadShapesAndKnots) {
     CEvaluatorLogCapture log;
     ExpectSourceFailure([&] { curve.SetSizes(2, 2, 0); }, 8017, 54);
     ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_EQ(log.Lines()[0].second, FormatResourceString(5068, 0));
+    EXPECT_EQ(log.Lines()[0].second, FormatResourceString(MessageId::ParameterRecordRationalBSpline5068, 0));
   }
   CNurbsCurve curve;
   ExpectSourceFailure([&] { curve.SetSizes(2, 2, 2); }, 8017, 54);

@@ -7,6 +7,7 @@
 #include "Evaluator/Nurbs/NurbsSurface.h"
 #include "ExpectFailure.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ TEST(NurbsSurface, RefusalsLogTheirMessages) {
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines()[0].first, EvaluatorLogSeverity::Error);
     EXPECT_EQ(log.Lines()[0].second,
-              c.message == 5044 ? FormatResourceString(5044, 0, 1) : FormatResourceString(5060, 0));
+              c.message == 5044 ? FormatResourceString(MessageId::ParameterRecordRationalBSpline, 0, 1) : FormatResourceString(MessageId::DecreasingKnots, 0));
   }
 }
 
@@ -200,9 +201,9 @@ TEST(NurbsSurface, RangeCorrectionsWarnPerDirection) {
   EXPECT_EQ(s.URange(), CInterval(0, 1));
   EXPECT_EQ(s.VRange(), CInterval(0, 1));
   ASSERT_EQ(log.Lines().size(), 3u);
-  EXPECT_EQ(log.Lines()[0].second, FormatResourceString(5069, 0, -1.0, 0.0));
-  EXPECT_EQ(log.Lines()[1].second, FormatResourceString(5070, 0, 2.0, 1.0));
-  EXPECT_EQ(log.Lines()[2].second, FormatResourceString(5072, 0, 3.0, 1.0));
+  EXPECT_EQ(log.Lines()[0].second, FormatResourceString(MessageId::ParameterRecordRationalBSpline5069, 0, -1.0, 0.0));
+  EXPECT_EQ(log.Lines()[1].second, FormatResourceString(MessageId::ParameterRecordRationalBSpline5070, 0, 2.0, 1.0));
+  EXPECT_EQ(log.Lines()[2].second, FormatResourceString(MessageId::ParameterRecordRationalBSpline5072, 0, 3.0, 1.0));
 }
 
 }  // namespace

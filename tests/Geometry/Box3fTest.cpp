@@ -193,7 +193,7 @@ TEST(Box3f, RecordRoundTripAndVersions) {
       CBox3f::FromRecord(bad);
       FAIL() << version;
     } catch (const CEntityArchiveException& e) {
-      EXPECT_EQ(e.MessageId(), MessageId::ArchiveNewerVersion);
+      EXPECT_EQ(e.MessageId(), ToInt(MessageId::ArchiveNewerVersion));
     }
   }
 }

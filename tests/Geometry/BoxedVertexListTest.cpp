@@ -67,7 +67,7 @@ TEST(BoxedVertexList, BadRecordsRaiseTheReadError) {
       a >> list;
       ADD_FAILURE() << "no error";
     } catch (const CEntityArchiveException& e) {
-      EXPECT_EQ(e.MessageId(), MessageId::ArchiveNewerVersion);
+      EXPECT_EQ(e.MessageId(), ToInt(MessageId::ArchiveNewerVersion));
     }
     EXPECT_EQ(list.words.size(), 2u);
   }

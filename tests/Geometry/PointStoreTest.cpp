@@ -102,7 +102,7 @@ TEST(PointStoreRecord, BadRecordsRaiseTheReadError) {
       a >> s;
       ADD_FAILURE() << "no error";
     } catch (const CEntityArchiveException& e) {
-      EXPECT_EQ(e.MessageId(), MessageId::ArchiveNewerVersion);
+      EXPECT_EQ(e.MessageId(), ToInt(MessageId::ArchiveNewerVersion));
     }
     EXPECT_EQ(s.Count(), 1);
   }

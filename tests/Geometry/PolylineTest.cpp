@@ -154,20 +154,20 @@ TEST(PolylineRecord, BadRecordsRaiseTheReadErrorAndKeepTheOldContent) {
   };
   const std::int32_t arcWord = static_cast<std::int32_t>(Make(1, 4));
   const Case cases[] = {
-      {"unknown version", Record({3, 0, 0, 0, 0, 1, 0}), MessageId::ArchiveNewerVersion},
-      {"negative word count", Record({2, 0, 0, 3, 0, 1, -1}), MessageId::ArchiveNewerVersion},
-      {"word count beyond the stream", Record({2, 0, 0, 3, 0, 1, 1000000000}), MessageId::ArchiveNewerVersion},
+      {"unknown version", Record({3, 0, 0, 0, 0, 1, 0}), ToInt(MessageId::ArchiveNewerVersion)},
+      {"negative word count", Record({2, 0, 0, 3, 0, 1, -1}), ToInt(MessageId::ArchiveNewerVersion)},
+      {"word count beyond the stream", Record({2, 0, 0, 3, 0, 1, 1000000000}), ToInt(MessageId::ArchiveNewerVersion)},
       {"full form with fewer words than vertices", Record({2, 0, 5, 3, 0, 0, 2, 5, 6}),
-       MessageId::ArchiveNewerVersion},
+       ToInt(MessageId::ArchiveNewerVersion)},
       {"sparse position beyond the count", Record({2, 0, 5, 3, 0, 1, 1, static_cast<std::int32_t>(Make(3, 4))}),
-       MessageId::ArchiveNewerVersion},
+       ToInt(MessageId::ArchiveNewerVersion)},
       {"sparse positions out of order", Record({2, 0, 5, 3, 0, 1, 2, arcWord, arcWord}),
-       MessageId::ArchiveNewerVersion},
-      {"negative count", Record({2, 0, 5, -2, 0, 1, 0}), MessageId::ArchiveNewerVersion},
-      {"compact indexes past 24 bits", Record({2, 0, 0xFFFFFE, 5, 0, 1, 0}), MessageId::ArchiveNewerVersion},
+       ToInt(MessageId::ArchiveNewerVersion)},
+      {"negative count", Record({2, 0, 5, -2, 0, 1, 0}), ToInt(MessageId::ArchiveNewerVersion)},
+      {"compact indexes past 24 bits", Record({2, 0, 0xFFFFFE, 5, 0, 1, 0}), ToInt(MessageId::ArchiveNewerVersion)},
       {"old record with a bad box version", Record({1, 2, 0, 1, 5, 7, 0, 0, 0, 0, 0, 0, 0}),
-       MessageId::ArchiveNewerVersion},
-      {"truncated", Record({2, 0, 5, 3, 0}), MessageId::ArchiveTooShort},
+       ToInt(MessageId::ArchiveNewerVersion)},
+      {"truncated", Record({2, 0, 5, 3, 0}), ToInt(MessageId::ArchiveTooShort)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -98,8 +98,8 @@ TEST_F(MacroDatabase, ResetRefusesKeysOfNoResourceEntity) {
     bool exists;
     int message;
   };
-  for (const Case& c : {Case{"missing entity", false, MessageId::RecordNotOfExpectedType},
-                        Case{"entity of another class", true, MessageId::RecordNotOfTheExpectedType}}) {
+  for (const Case& c : {Case{"missing entity", false, ToInt(MessageId::RecordNotOfExpectedType)},
+                        Case{"entity of another class", true, ToInt(MessageId::RecordNotOfTheExpectedType)}}) {
     // Listed before the file, so that the file is still to be closed when the refusal comes.
     const CEntityKey wrong = Create(kPlainType);
     if (!c.exists) {
@@ -164,7 +164,7 @@ TEST_F(MacroDatabase, PlanEvaluatorsThatCannotBeMadeLeaveNothingBehind) {
   } catch (const CExceptionSourceLocation& error) {
     message = error.MessageId();
   }
-  EXPECT_EQ(message, MessageId::EntityWrongTypeInEvaluator);
+  EXPECT_EQ(message, ToInt(MessageId::EntityWrongTypeInEvaluator));
   // The next request asks the maker again instead of finding an empty entry.
   SetMacroPlanEvaluatorMaker([](CEntityDatabase* database, CEntityKey key) -> EvaBase* {
     return new CStandInEvaluator(database, key);

@@ -71,9 +71,9 @@ TEST(MacroType, StoredTypesAreCheckedBeforeTheyAreTaken) {
       // Unknown flag bits are dropped, the known ones kept.
       {{0x7F0 | CMacroType::Sorted, CMacroType::Int}, CMacroType(CMacroType::Int, CMacroType::Sorted), 0},
       {{0, CMacroType::Unknown}, CMacroType(), 0},
-      {{CMacroType::Singlet, 8}, CMacroType(), MessageId::ArchiveNewerVersion},
-      {{CMacroType::Singlet, -1}, CMacroType(), MessageId::ArchiveNewerVersion},
-      {{CMacroType::Singlet}, CMacroType(), MessageId::ArchiveTooShort},
+      {{CMacroType::Singlet, 8}, CMacroType(), ToInt(MessageId::ArchiveNewerVersion)},
+      {{CMacroType::Singlet, -1}, CMacroType(), ToInt(MessageId::ArchiveNewerVersion)},
+      {{CMacroType::Singlet}, CMacroType(), ToInt(MessageId::ArchiveTooShort)},
   };
   for (const Case& c : cases) {
     MemoryEntityArchive archive;

@@ -12,6 +12,7 @@
 #include "Plans/MachiningBase/CatalogueTable.h"
 #include "Plans/Framework/MachiningPlanGroups.h"
 #include "PlanTestSupport.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST(CataloguePlanSetTest, MalformedTextsAreRefused) {
 // The context a catalogue plan type has when its class runs the catalogue.
 PlanContext ContextOf(std::int32_t type) {
   const CCataloguePlan plan(type);
-  return PlanContext{type, plan.HasInput(7288)};
+  return PlanContext{type, plan.HasInput(ParameterId::ProtectedSurfaces)};
 }
 
 TEST(CatalogueTableTest, NoPlanTypeMeetsTwoCasesOfOneEntryAndNoIdIsInTwoFamilies) {
@@ -224,14 +225,14 @@ TEST(CatalogueTableTest, ThicknessSettingChoosesTheLowerBounds) {
 
 TEST(CatalogueTableTest, TypesKindsOptionsAndAbsences) {
   const CCataloguePlan raster(5124);
-  EXPECT_EQ(raster.FindParameter(6855).option, 1);
-  EXPECT_EQ(raster.FindParameter(6856).option, 1);
-  EXPECT_EQ(raster.FindParameter(6813).option, 0);
-  EXPECT_EQ(raster.FindParameter(6758).type, CMacroType(CMacroType::Point, 0));
-  EXPECT_EQ(raster.FindParameter(7518).type, CMacroType(CMacroType::Int, CMacroType::Singlet));
-  EXPECT_EQ(raster.FindParameter(6872).quantityKind, QuantityKind::Angle);
-  EXPECT_EQ(raster.FindParameter(6871).quantityKind, QuantityKind::Length);
-  EXPECT_EQ(raster.FindParameter(6882).quantityKind, QuantityKind::None);
+  EXPECT_EQ(raster.FindParameter(ParameterId::PosZLo).option, 1);
+  EXPECT_EQ(raster.FindParameter(ParameterId::PosZHi).option, 1);
+  EXPECT_EQ(raster.FindParameter(ParameterId::Tolerance).option, 0);
+  EXPECT_EQ(raster.FindParameter(ParameterId::Extents).type, CMacroType(CMacroType::Point, 0));
+  EXPECT_EQ(raster.FindParameter(ParameterId::RasterStepoverMode).type, CMacroType(CMacroType::Int, CMacroType::Singlet));
+  EXPECT_EQ(raster.FindParameter(ParameterId::RasterAngle).quantityKind, QuantityKind::Angle);
+  EXPECT_EQ(raster.FindParameter(ParameterId::PassesExtension).quantityKind, QuantityKind::Length);
+  EXPECT_EQ(raster.FindParameter(ParameterId::PosSmoothEnabled).quantityKind, QuantityKind::None);
 
   struct Absence {
     std::int32_t type;
@@ -256,10 +257,10 @@ TEST(CatalogueTableTest, TypesKindsOptionsAndAbsences) {
   for (const Absence& c : cases) EXPECT_EQ(CCataloguePlan(c.type).HasParameter(c.id), c.declared) << c.type << " " << c.id;
   // The surface trimming follows the input, not the type: declared first, it brings the settings.
   CMachiningBasePlan withProtection(5179);
-  withProtection.AddInput(7088, PlanLinkKind::Dependency);
-  withProtection.AddInput(7288, PlanLinkKind::Dependency);
+  withProtection.AddInput(ParameterId::MachiningPassesIn, PlanLinkKind::Dependency);
+  withProtection.AddInput(ParameterId::ProtectedSurfaces, PlanLinkKind::Dependency);
   withProtection.DeclareParameters(5179);
-  EXPECT_TRUE(withProtection.HasParameter(6993));
+  EXPECT_TRUE(withProtection.HasParameter(ParameterId::OverThickness));
 }
 
 }  // namespace

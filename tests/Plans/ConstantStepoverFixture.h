@@ -18,21 +18,12 @@
 #include "Plans/Passes/ConstantStepoverPlans.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/TimerCategory.h"
+#include "Runtime/Ids.h"
 
 namespace constant_stepover_test {
 
 using namespace machining_base_test;
-namespace csids = ConstantStepoverIds;
 
-constexpr std::int32_t kStepoverHorizontal = 7085;
-constexpr std::int32_t kStepoverVertical = 7086;
-constexpr std::int32_t kStepover2D = 7128;
-constexpr std::int32_t kLimitOffsets = 6727;
-constexpr std::int32_t kNumberOfOffsets = 7087;
-constexpr std::int32_t k3DTolerance = 7089;
-constexpr std::int32_t kWeaveResolution = 6970;
-constexpr std::int32_t kToolCutterDiameter = 7275;
-constexpr std::int32_t kToolCornerRadius = 6845;
 
 // One stored ring pass: its order value, its points and the order values of the passes before it.
 struct Ring {
@@ -66,7 +57,7 @@ protected:
       CEntityHolderW<CEntityCollection> c(&db, key, CollectionType::Boundary);
       for (const CEntityKey& f : frags) c->Add(f);
     }
-    return PlanWithOutput(kBarePlanType, ids::Boundaries, key);
+    return PlanWithOutput(kBarePlanType, ParameterId::Boundaries, key);
   }
   CEntityKey Circle(double cx, double cy, double r) {
     CBox3f box;
@@ -92,15 +83,15 @@ protected:
   CEntityKey Plan(std::int32_t type, CEntityKey drive, CEntityKey constraint = {}) {
     const CEntityKey plan = Create(type);
     Edit(plan, [&](CPlanBase& p) {
-      if (p.HasInput(ids::Surfaces)) p.SetInputKey(ids::Surfaces, surfacePlan);
-      p.SetInputKey(csids::ConstraintBoundaries, constraint.IsNull() ? drive : constraint);
-      if (p.HasInput(csids::DriveBoundaries)) p.SetInputKey(csids::DriveBoundaries, drive);
-      EXPECT_TRUE(p.AddOutput(ids::MachiningPasses, CollectionType::MachiningPasses, true));
+      if (p.HasInput(ParameterId::Surfaces)) p.SetInputKey(ParameterId::Surfaces, surfacePlan);
+      p.SetInputKey(ParameterId::ConstraintBoundaries, constraint.IsNull() ? drive : constraint);
+      if (p.HasInput(ParameterId::DriveBoundaries)) p.SetInputKey(ParameterId::DriveBoundaries, drive);
+      EXPECT_TRUE(p.AddOutput(ParameterId::MachiningPasses, CollectionType::MachiningPasses, true));
     });
-    for (std::int32_t id : {ids::EnableTrimToSurfaces, ids::ShaftProfileEnable}) Set(plan, id, u"false");
-    Set(plan, kToolCutterDiameter, u"6");
-    Set(plan, kToolCornerRadius, u"0");
-    Set(plan, kWeaveResolution, u"0.25");
+    for (std::int32_t id : {ParameterId::EnableTrimToSurfaces, ParameterId::ShaftProfileEnable}) Set(plan, id, u"false");
+    Set(plan, ParameterId::ToolCutterDiameter, u"6");
+    Set(plan, ParameterId::ToolCornerRadius, u"0");
+    Set(plan, ParameterId::MachWeaveResolution, u"0.25");
     return plan;
   }
 
@@ -109,18 +100,18 @@ protected:
     const CEntityKey input = MachiningPlan(5124);
     {
       const CEntityHolderR<CPlanBase> p(&db, input, true);
-      const CEntityKey collection = p->GetOutputKey(ids::MachiningPasses);
+      const CEntityKey collection = p->GetOutputKey(ParameterId::MachiningPasses);
       Edit<CMachiningPassesCollection>(collection,
                                        [&](CMachiningPassesCollection& c) { c.Add(plan_test::MillFrag(db, pass, true)); });
     }
     const CEntityKey plan = Create(5133);
     Edit(plan, [&](CPlanBase& p) {
-      p.SetInputKey(csids::ConstraintBoundaries, constraint);
-      p.SetInputKey(csids::MachiningPassesIn, input);
-      EXPECT_TRUE(p.AddOutput(ids::MachiningPasses, CollectionType::MachiningPasses, true));
+      p.SetInputKey(ParameterId::ConstraintBoundaries, constraint);
+      p.SetInputKey(ParameterId::MachiningPassesIn, input);
+      EXPECT_TRUE(p.AddOutput(ParameterId::MachiningPasses, CollectionType::MachiningPasses, true));
     });
-    for (std::int32_t id : {ids::EnableTrimToSurfaces, ids::ShaftProfileEnable}) Set(plan, id, u"false");
-    Set(plan, kWeaveResolution, u"0.25");
+    for (std::int32_t id : {ParameterId::EnableTrimToSurfaces, ParameterId::ShaftProfileEnable}) Set(plan, id, u"false");
+    Set(plan, ParameterId::MachWeaveResolution, u"0.25");
     return plan;
   }
 
@@ -155,7 +146,7 @@ protected:
     CEntityKey output;
     {
       const CEntityHolderR<CPlanBase> p(&db, plan, true);
-      output = p->GetOutputKey(ids::MachiningPasses);
+      output = p->GetOutputKey(ParameterId::MachiningPasses);
     }
     EntityList members(false);
     {

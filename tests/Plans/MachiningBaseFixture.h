@@ -34,6 +34,7 @@
 #include "tests/Machining/DropCutterOracle.h"
 #include "tests/Machining/ToolBoxFixtures.h"
 #include "tests/Tessellation/MeshFixtures.h"
+#include "Runtime/Ids.h"
 
 namespace machining_base_test {
 
@@ -85,11 +86,11 @@ protected:
     RegisterTessEvaluator(CollectionType::Boundary, MakeTestBoundaries);
     RegisterEntityClass(kSurfacePlanType, [](std::int32_t t) -> CEntityBase* { return new CSourcedPlan(t); });
     surface = MakeSurface();
-    surfacePlan = PlanWithOutput(kSurfacePlanType, ids::Tessellations, Collection(CollectionType::Surface, {surface}));
+    surfacePlan = PlanWithOutput(kSurfacePlanType, ParameterId::Tessellations, Collection(CollectionType::Surface, {surface}));
     boundaryBox.AddPoint(CVector3f(10, 20, 0));
     boundaryBox.AddPoint(CVector3f(90, 70, 0));
     boundaries = Collection(CollectionType::Boundary, {BoundaryFromBox(&db, boundaryBox, false)});
-    constraintPlan = PlanWithOutput(kBarePlanType, ids::Boundaries, boundaries);
+    constraintPlan = PlanWithOutput(kBarePlanType, ParameterId::Boundaries, boundaries);
   }
 
   ~MachiningBaseTest() override { SetCollectionMemberServices(nullptr); }
@@ -134,12 +135,12 @@ protected:
 
   // A catalogue plan of the type on the model, with its passes output (or its boundaries output for the
   // boundary-making types).
-  CEntityKey MachiningPlan(std::int32_t type, std::int32_t output = ids::MachiningPasses,
+  CEntityKey MachiningPlan(std::int32_t type, std::int32_t output = ParameterId::MachiningPasses,
                            std::int32_t outputType = CollectionType::MachiningPasses) {
     const CEntityKey plan = Create(type);
     Edit(plan, [&](CPlanBase& p) {
-      p.SetInputKey(ids::Surfaces, surfacePlan);
-      p.SetInputKey(ids::ConstraintBoundaries, constraintPlan);
+      p.SetInputKey(ParameterId::Surfaces, surfacePlan);
+      p.SetInputKey(ParameterId::ConstraintBoundaries, constraintPlan);
       EXPECT_TRUE(p.AddOutput(output, outputType));
     });
     return plan;

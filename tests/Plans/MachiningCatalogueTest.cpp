@@ -13,6 +13,7 @@
 #include "Plans/MachiningBase/MachiningBasePlan.h"
 #include "Plans/Framework/MachiningPlanGroups.h"
 #include "PlanTestSupport.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -23,11 +24,11 @@ constexpr std::int32_t kOrientationPlanType = 5159;
 class COrientationPlan : public CPlanBase {
 public:
   COrientationPlan() : CPlanBase(kOrientationPlanType) {
-    AddRealParameter(6833, QuantityKind::Angle, 15);
-    AddRealParameter(6834, QuantityKind::Angle, -30);
-    AddRealParameter(7427, QuantityKind::Angle, 0);
-    AddBoolParameter(7617, true);
-    AddStringParameter(7618, u"XYZ");
+    AddRealParameter(ParameterId::ToolARotation, QuantityKind::Angle, 15);
+    AddRealParameter(ParameterId::ToolBRotation, QuantityKind::Angle, -30);
+    AddRealParameter(ParameterId::ToolCRotation, QuantityKind::Angle, 0);
+    AddBoolParameter(ParameterId::DisplayGlobalRotation, true);
+    AddStringParameter(ParameterId::PreferredRotationModel, u"XYZ");
   }
 };
 
@@ -62,33 +63,33 @@ TEST_F(MachiningCatalogueTest, EveryCataloguePlanCompilesWithoutDiagnostics) {
 
 TEST_F(MachiningCatalogueTest, CatalogueEntriesByGroup) {
   CCataloguePlan drilling(5222);
-  EXPECT_TRUE(drilling.HasParameter(7262));
+  EXPECT_TRUE(drilling.HasParameter(ParameterId::ToolLibraryCatalogue));
   CCataloguePlan shaft(5134);
-  EXPECT_EQ(shaft.FindParameter(6845).defaultExpression, CString(u"EvaluateR(SourcePlan(), 6845)"));
+  EXPECT_EQ(shaft.FindParameter(ParameterId::ToolCornerRadius).defaultExpression, CString(u"EvaluateR(SourcePlan(), 6845)"));
   CCataloguePlan edit(5142);
-  EXPECT_EQ(edit.FindParameter(6845).defaultExpression, CString(u"EvaluateR(MachiningPassesIn(), 6845)"));
-  EXPECT_EQ(edit.FindParameter(6851).enabledExpression, CString(u"false"));
+  EXPECT_EQ(edit.FindParameter(ParameterId::ToolCornerRadius).defaultExpression, CString(u"EvaluateR(MachiningPassesIn(), 6845)"));
+  EXPECT_EQ(edit.FindParameter(ParameterId::ToolThickness).enabledExpression, CString(u"false"));
   CCataloguePlan fillet(5177);
-  EXPECT_EQ(fillet.FindParameter(7275).defaultExpression, CString(u"10"));
+  EXPECT_EQ(fillet.FindParameter(ParameterId::ToolCutterDiameter).defaultExpression, CString(u"10"));
   CCataloguePlan linker(5163);
-  EXPECT_TRUE(linker.HasParameter(7025));
-  EXPECT_FALSE(CCataloguePlan(5124).HasParameter(7025));
+  EXPECT_TRUE(linker.HasParameter(ParameterId::LinkerToolCornerRadius));
+  EXPECT_FALSE(CCataloguePlan(5124).HasParameter(ParameterId::LinkerToolCornerRadius));
   EXPECT_EQ(CMachiningBasePlan(5128).Parameters().size(), 4u);
 
   SetRestrainNegativeThickness(false);
   CCataloguePlan unrestrained(5124);
   SetRestrainNegativeThickness(true);
-  EXPECT_EQ(unrestrained.FindParameter(7457).validationExpression,
+  EXPECT_EQ(unrestrained.FindParameter(ParameterId::ToolThicknessXY).validationExpression,
             CString(u"DDV_XYThickness(ToolThicknessXY(),false,ToolCutterDiameterAdjusted(),ToolThicknessZ(),"
                     u"ToolCornerRadius(),ToolTaperAngle())"));
-  EXPECT_EQ(CCataloguePlan(5124).FindParameter(6851).validationExpression,
+  EXPECT_EQ(CCataloguePlan(5124).FindParameter(ParameterId::ToolThickness).validationExpression,
             CString(u"DDV_MinDistance(ToolThickness(), -ToolCornerRadius())"));
 }
 
 TEST_F(MachiningCatalogueTest, RasterPlanDefaults) {
   const CEntityKey orientation = Create(kOrientationPlanType);
   const CEntityKey raster = Create(5124);
-  Edit(raster, [&](CPlanBase& plan) { plan.SetInputKey(6977, orientation); });
+  Edit(raster, [&](CPlanBase& plan) { plan.SetInputKey(ParameterId::ConstraintBoundaries, orientation); });
   EvaPlan evaluator(&db, raster);
 
   // Worked from the expressions: a 20 mm flat-bottomed cutter with 3.5 mm corners, no taper, no allowance.
@@ -171,7 +172,7 @@ TEST_F(MachiningCatalogueTest, UVFineFinishingPlanOutputsOneToolpathCollection) 
   Edit(key, [&](CPlanBase& plan) {
     ASSERT_TRUE(plan.CreateOutputs(evaluator));
     ASSERT_EQ(plan.Outputs().size(), 1u);
-    toolpath = plan.GetOutputKey(6960);
+    toolpath = plan.GetOutputKey(ParameterId::Toolpath);
   });
   EXPECT_EQ(db.GetEntityTypeNumber(toolpath), 5104);
 }

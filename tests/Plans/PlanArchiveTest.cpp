@@ -7,12 +7,12 @@
 #include "Plans/MachiningBase/MachiningBasePlan.h"
 #include "PlanTestSupport.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 using plan_test::CBarePlan;
 
-constexpr std::int32_t kToolCornerRadius = 6845;
 
 // The stored parameter count of a plan record written at the start of the archive (after the class
 // version and the entity base version).
@@ -36,8 +36,8 @@ TEST_F(PlanArchiveTest, DefaultPlanStoresNoParameterAndAChangedOneIsStoredAndMer
   plan.Write(all);
   EXPECT_EQ(StoredParameterCount(all, 2), 0);
 
-  plan.SetDefaultExpression(7300, u"3");
-  plan.AddExistingOutput(6832, 9);
+  plan.SetDefaultExpression(ParameterId::PlanInstance, u"3");
+  plan.AddExistingOutput(ParameterId::MachiningPasses, 9);
   PlanMemoryArchive changed;
   plan.Write(changed);
   // The changed instance and the output's entity parameter, which a fresh plan does not declare.
@@ -46,48 +46,48 @@ TEST_F(PlanArchiveTest, DefaultPlanStoresNoParameterAndAChangedOneIsStoredAndMer
   changed.StartReading();
   CBarePlan read;
   read.Read(changed);
-  EXPECT_EQ(read.FindParameter(7300).defaultExpression, CString(u"3"));
-  EXPECT_EQ(read.FindParameter(7015).defaultExpression, CString(u"\"Stock Model\""));
+  EXPECT_EQ(read.FindParameter(ParameterId::PlanInstance).defaultExpression, CString(u"3"));
+  EXPECT_EQ(read.FindParameter(ParameterId::Strategy).defaultExpression, CString(u"\"Stock Model\""));
   ASSERT_EQ(read.Outputs().size(), 1u);
-  EXPECT_EQ(read.GetOutputKey(6832), CEntityKey(9));
-  EXPECT_TRUE(read.HasParameter(6832));
+  EXPECT_EQ(read.GetOutputKey(ParameterId::MachiningPasses), CEntityKey(9));
+  EXPECT_TRUE(read.HasParameter(ParameterId::MachiningPasses));
 }
 
 TEST_F(PlanArchiveTest, MergeRules) {
   CBarePlan stored;
-  stored.AddInput(6977, 1, 7);
-  stored.AddInput(6831, 0, 8);
-  stored.AddInput(7288, 0, 9);
-  stored.AddRealParameter(kToolCornerRadius, QuantityKind::Length, 4);
-  stored.AddStringParameter(7618, u"ZYX");
+  stored.AddInput(ParameterId::ConstraintBoundaries, 1, 7);
+  stored.AddInput(ParameterId::Surfaces, 0, 8);
+  stored.AddInput(ParameterId::ProtectedSurfaces, 0, 9);
+  stored.AddRealParameter(ParameterId::ToolCornerRadius, QuantityKind::Length, 4);
+  stored.AddStringParameter(ParameterId::PreferredRotationModel, u"ZYX");
   PlanMemoryArchive archive;
   stored.Write(archive);
   archive.StartReading();
 
   CBarePlan read;
-  read.AddInput(6977, 0);  // declared as a dependency: the stored reference does not set it
-  read.AddInput(6831, 0);  // same id and kind: takes the stored key
-  read.AddIntParameter(kToolCornerRadius, 1);  // declared with another type: the stored text is dropped
+  read.AddInput(ParameterId::ConstraintBoundaries, 0);  // declared as a dependency: the stored reference does not set it
+  read.AddInput(ParameterId::Surfaces, 0);  // same id and kind: takes the stored key
+  read.AddIntParameter(ParameterId::ToolCornerRadius, 1);  // declared with another type: the stored text is dropped
   read.Read(archive);
-  EXPECT_EQ(read.FindParameter(kToolCornerRadius).defaultExpression, CString(u"1"));
-  EXPECT_FALSE(read.HasParameter(7618));  // neither declared nor an output
-  EXPECT_TRUE(read.GetInputKey(6977).IsNull());
-  EXPECT_EQ(read.GetInputKey(6831), CEntityKey(8));
+  EXPECT_EQ(read.FindParameter(ParameterId::ToolCornerRadius).defaultExpression, CString(u"1"));
+  EXPECT_FALSE(read.HasParameter(ParameterId::PreferredRotationModel));  // neither declared nor an output
+  EXPECT_TRUE(read.GetInputKey(ParameterId::ConstraintBoundaries).IsNull());
+  EXPECT_EQ(read.GetInputKey(ParameterId::Surfaces), CEntityKey(8));
   // A stored input the plan does not declare is dropped: inputs keep their declared number.
   EXPECT_EQ(read.Inputs().size(), 2u);
 }
 
 TEST_F(PlanArchiveTest, StoredTextThatIsNoSingleExpressionIsNotTaken) {
   CBarePlan stored;
-  stored.SetDefaultExpression(7452, u"\"x\"; } void Evil() { LogFile(3, \"owned\"); } string Other() { return \"y\"");
-  stored.SetDefaultExpression(7300, u"2 + 2");
+  stored.SetDefaultExpression(ParameterId::Caption, u"\"x\"; } void Evil() { LogFile(3, \"owned\"); } string Other() { return \"y\"");
+  stored.SetDefaultExpression(ParameterId::PlanInstance, u"2 + 2");
   PlanMemoryArchive archive;
   stored.Write(archive);
   archive.StartReading();
   CBarePlan read;
   read.Read(archive);
-  EXPECT_EQ(read.FindParameter(7452).defaultExpression, CString(u"Strategy()"));
-  EXPECT_EQ(read.FindParameter(7300).defaultExpression, CString(u"2 + 2"));
+  EXPECT_EQ(read.FindParameter(ParameterId::Caption).defaultExpression, CString(u"Strategy()"));
+  EXPECT_EQ(read.FindParameter(ParameterId::PlanInstance).defaultExpression, CString(u"2 + 2"));
 }
 
 TEST_F(PlanArchiveTest, StoredTextsAreTakenOnlyWhenTheyParseAsOneExpression) {
@@ -99,14 +99,14 @@ TEST_F(PlanArchiveTest, StoredTextsAreTakenOnlyWhenTheyParseAsOneExpression) {
                         Case{u"1; LogFile(3, \"x\")", false}, Case{u"1); Foo(", false}, Case{u"1 // rest", false},
                         Case{u"1;", false}}) {
     CBarePlan stored;
-    stored.SetDefaultExpression(7300, c.stored);
+    stored.SetDefaultExpression(ParameterId::PlanInstance, c.stored);
     PlanMemoryArchive archive;
     stored.Write(archive);
     archive.StartReading();
     CBarePlan read;
-    const CString declared = read.FindParameter(7300).defaultExpression;
+    const CString declared = read.FindParameter(ParameterId::PlanInstance).defaultExpression;
     read.Read(archive);
-    EXPECT_EQ(read.FindParameter(7300).defaultExpression, c.taken ? CString(c.stored) : declared) << CString(c.stored);
+    EXPECT_EQ(read.FindParameter(ParameterId::PlanInstance).defaultExpression, c.taken ? CString(c.stored) : declared) << CString(c.stored);
   }
 }
 
@@ -121,7 +121,7 @@ TEST_F(PlanArchiveTest, VersionsAndCorruptRecords) {
     archive.WriteInt(0).WriteInt(0).WriteInt(0);
     archive.StartReading();
     CBarePlan read;
-    read.AddInput(6977, 0, 5);
+    read.AddInput(ParameterId::ConstraintBoundaries, 0, 5);
     int error = 0;
     try {
       read.Read(archive);
@@ -130,12 +130,12 @@ TEST_F(PlanArchiveTest, VersionsAndCorruptRecords) {
     }
     EXPECT_EQ(error, c.error) << c.version;
     if (!error) {
-      EXPECT_EQ(read.GetInputKey(6977), CEntityKey(5));
+      EXPECT_EQ(read.GetInputKey(ParameterId::ConstraintBoundaries), CEntityKey(5));
     }
   }
   // A parameter record of another version.
   CBarePlan stored;
-  stored.SetDefaultExpression(7300, u"3");
+  stored.SetDefaultExpression(ParameterId::PlanInstance, u"3");
   PlanMemoryArchive archive;
   stored.Write(archive);
   archive.data[4 * 4] = 2;
@@ -146,22 +146,22 @@ TEST_F(PlanArchiveTest, VersionsAndCorruptRecords) {
 
 TEST_F(PlanArchiveTest, MachiningVersionFourUpgrade) {
   CCataloguePlan stored(5124);
-  stored.SetDefaultExpression(6990, u"false");
-  stored.SetDefaultExpression(6760, u"3");
+  stored.SetDefaultExpression(ParameterId::EnableTrimToSurfaces, u"false");
+  stored.SetDefaultExpression(ParameterId::ShaftProfileMinShaftRadius, u"3");
   PlanMemoryArchive archive;
   stored.Write(archive);
   archive.data[0] = 4;
   archive.StartReading();
   CCataloguePlan read(5124);
   read.Read(archive);
-  if (read.HasParameter(6990)) {
-    EXPECT_EQ(read.FindParameter(6990).defaultExpression, CString(u"!IsNullKey(ProtectedSurfaces())"));
+  if (read.HasParameter(ParameterId::EnableTrimToSurfaces)) {
+    EXPECT_EQ(read.FindParameter(ParameterId::EnableTrimToSurfaces).defaultExpression, CString(u"!IsNullKey(ProtectedSurfaces())"));
   }
-  if (read.HasParameter(7327)) {
-    EXPECT_EQ(read.FindParameter(7424).defaultExpression, CString(u"2.0 * (3)"));
-    EXPECT_EQ(read.FindParameter(6760).defaultExpression, CString(u"ShaftProfileMinShaftDiameter() / 2.0"));
+  if (read.HasParameter(ParameterId::ShaftProfileEnable)) {
+    EXPECT_EQ(read.FindParameter(ParameterId::ShaftProfileMinShaftDiameter).defaultExpression, CString(u"2.0 * (3)"));
+    EXPECT_EQ(read.FindParameter(ParameterId::ShaftProfileMinShaftRadius).defaultExpression, CString(u"ShaftProfileMinShaftDiameter() / 2.0"));
     // The maximum radius was not stored: its diameter does not become a function of itself.
-    EXPECT_EQ(read.FindParameter(7423).defaultExpression.Find(u"ShaftProfileMaxShaftDiameter"), -1);
+    EXPECT_EQ(read.FindParameter(ParameterId::ShaftProfileMaxShaftDiameter).defaultExpression.Find(u"ShaftProfileMaxShaftDiameter"), -1);
   }
   PlanMemoryArchive bad;
   bad.WriteInt(6);

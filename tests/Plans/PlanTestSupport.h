@@ -19,6 +19,7 @@
 #include "SystemFunctions/SystemFunctionNatives.h"
 #include "Templates/DtbObjectPtr.h"
 #include "support/TempFolder.h"
+#include "Runtime/Ids.h"
 
 namespace plan_test {
 
@@ -27,7 +28,6 @@ constexpr std::int32_t kBarePlanType = 5141;
 // Types that take undeclared parameters from their SourcePlan input.
 constexpr std::int32_t kEditedPassesType = 5210;
 constexpr std::int32_t kSelectType = 5212;
-constexpr std::int32_t kSourcePlan = 6841;
 
 class CBarePlan : public CPlanBase {
 public:
@@ -37,7 +37,7 @@ public:
 // A plan of a source-plan type: declares only the base parameters and its SourcePlan input.
 class CSourcedPlan : public CPlanBase {
 public:
-  explicit CSourcedPlan(std::int32_t type) : CPlanBase(type) { AddInput(kSourcePlan, 0); }
+  explicit CSourcedPlan(std::int32_t type) : CPlanBase(type) { AddInput(ParameterId::SourcePlan, 0); }
 };
 
 inline CEntityDatabaseOptions QuietOptions(const TempFolder& folder) {

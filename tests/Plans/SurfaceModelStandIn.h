@@ -8,6 +8,7 @@
 #include "Database/CollectionMemberServices.h"
 #include "Database/TessCollection.h"
 #include "PlanTestSupport.h"
+#include "Runtime/Ids.h"
 
 namespace plan_test {
 
@@ -30,7 +31,7 @@ public:
 constexpr std::int32_t kSurfacePlanType = kSelectType;
 class CSurfacePlan : public CSourcedPlan {
 public:
-  CSurfacePlan() : CSourcedPlan(kSurfacePlanType) { AddRealParameter(6813, QuantityKind::Length, 0.05); }
+  CSurfacePlan() : CSourcedPlan(kSurfacePlanType) { AddRealParameter(ParameterId::Tolerance, QuantityKind::Length, 0.05); }
 };
 
 class SurfaceModelTest : public PlanDatabaseTest {
@@ -50,7 +51,7 @@ protected:
       s.box.AddPoint(high);
     });
     Edit<CTessCollection>(tessellation, [&](CTessCollection& c) { c.Add(surface); });
-    Edit(model, [&](CPlanBase& plan) { plan.AddExistingOutput(6810, tessellation); });
+    Edit(model, [&](CPlanBase& plan) { plan.AddExistingOutput(ParameterId::Tessellations, tessellation); });
     return model;
   }
 };

@@ -14,6 +14,7 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Entities/TessGridSurface.h"
 #include "Tessellation/Entities/TriangulatedSurface.h"
+#include "Runtime/Ids.h"
 
 namespace tess_area {
 
@@ -35,20 +36,20 @@ inline std::vector<CEntityKey> TessellateMembers(CEntityDatabase& db, const std:
   EXPECT_TRUE(db.CreateEntity(plan_test::kBarePlanType, source));
   EXPECT_TRUE(db.CreateEntity(CSurfaceTessellationPlan::kTypeNumber, plan));
   EXPECT_TRUE(db.CreateEntity(plan_test::kBarePlanType, helper));
-  edit(source, [](CEntityBase& e) { dynamic_cast<CPlanBase&>(e).AddOutput(ids::Geometry, CollectionType::Entity); });
-  edit(output(source, ids::Geometry), [&](CEntityBase& e) {
+  edit(source, [](CEntityBase& e) { dynamic_cast<CPlanBase&>(e).AddOutput(ParameterId::Geometry, CollectionType::Entity); });
+  edit(output(source, ParameterId::Geometry), [&](CEntityBase& e) {
     for (CEntityKey key : members) dynamic_cast<CEntityCollection&>(e).Add(key);
   });
   EvaPlan helperEvaluator(&db, helper);
   edit(plan, [&](CEntityBase& e) {
     auto& p = dynamic_cast<CPlanBase&>(e);
     EXPECT_TRUE(p.CreateOutputs(helperEvaluator));
-    p.SetInputKey(ids::Geometry, source);
-    if (tolerance) p.SetDefaultExpression(ids::Tolerance, tolerance);
-    if (!newTriangulation) p.SetDefaultExpression(ids::NewTessellationPlan, u"false");
+    p.SetInputKey(ParameterId::Geometry, source);
+    if (tolerance) p.SetDefaultExpression(ParameterId::Tolerance, tolerance);
+    if (!newTriangulation) p.SetDefaultExpression(ParameterId::NewTessellationPlan, u"false");
   });
   EXPECT_TRUE(CreatePlanEvaluator(&db, plan)->Run(nullptr));
-  CEntityHolderR<CEntityCollection> results(&db, output(plan, ids::Tessellations), true);
+  CEntityHolderR<CEntityCollection> results(&db, output(plan, ParameterId::Tessellations), true);
   return results->members.Elements();
 }
 

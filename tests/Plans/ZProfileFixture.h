@@ -11,6 +11,7 @@
 #include "Plans/ZLevel/EvaZProfilePlan.h"
 #include "Plans/ZLevel/ZProfilePlan.h"
 #include "tests/Machining/BoxSetTestSupport.h"
+#include "Runtime/Ids.h"
 
 namespace machining_base_test {
 
@@ -109,13 +110,13 @@ protected:
       boxset_testing::FillTriangles(*s, triangles);
     }
     surface = key;
-    surfacePlan = PlanWithOutput(kSurfacePlanType, ids::Tessellations, Collection(CollectionType::Surface, {surface}));
+    surfacePlan = PlanWithOutput(kSurfacePlanType, ParameterId::Tessellations, Collection(CollectionType::Surface, {surface}));
   }
 
   // A plan of the type on the stepped block with a flat tool of the diameter, stepping down by 1.
   CEntityKey ZPlan(std::int32_t type, double diameter = 6.0) {
     const CEntityKey plan = MachiningPlan(type);
-    for (std::int32_t id : {ids::EnableTrimToSurfaces, ids::ShaftProfileEnable}) Set(plan, id, u"false");
+    for (std::int32_t id : {ParameterId::EnableTrimToSurfaces, ParameterId::ShaftProfileEnable}) Set(plan, id, u"false");
     Set(plan, kToolCutterDiameter, CString::FromUtf8(std::to_string(diameter)));
     Set(plan, kToolCornerRadius, u"0");
     Set(plan, kStepdown, u"1");

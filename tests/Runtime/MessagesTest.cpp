@@ -4,6 +4,7 @@
 
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -15,10 +16,10 @@ TEST(Messages, UnknownIdGivesTheNoDescriptionText) {
 }
 
 TEST(Messages, TextsKeepLineBreaksAndPlaceholders) {
-  EXPECT_EQ(FormatResourceString(4042, u"main", 12).ToUtf8(), "A runtime error occured whilst executing main, line 12.");
-  const CString memory = LoadResourceString(171);
+  EXPECT_EQ(FormatResourceString(MessageId::MacroRuntimeError, u"main", 12).ToUtf8(), "A runtime error occured whilst executing main, line 12.");
+  const CString memory = LoadResourceString(MessageId::OutOfMemory);
   EXPECT_NE(memory.Find(u'\n'), -1);
-  EXPECT_NE(LoadResourceString(8001).Find(u"at \"0x%08x\" referenced"), -1);
+  EXPECT_NE(LoadResourceString(MessageId::AccessViolationCaught).Find(u"at \"0x%08x\" referenced"), -1);
 }
 
 TEST(Messages, TableIsSortedAndUnique) {
@@ -38,15 +39,15 @@ TEST(Messages, BoolAndIntTexts) {
 }
 
 TEST(Exceptions, SourceLocationText) {
-  const CExceptionSourceLocation failure("Templates\\TypedDtbObjectPtrW", 85, 8018);
+  const CExceptionSourceLocation failure("Templates\\TypedDtbObjectPtrW", 85, MessageId::RecordNotOfExpectedType);
   EXPECT_EQ(failure.Text().ToUtf8(),
             "Record is not of expected type. [exception thrown from Templates\\TypedDtbObjectPtrW, line 85.]");
-  const CExceptionSourceLocation unknown("x.cpp", 3, 54321);
+  const CExceptionSourceLocation unknown("x.cpp", 3, static_cast<MessageId>(54321));  // an id the table lacks
   EXPECT_EQ(unknown.Text().ToUtf8(), " [exception thrown from x.cpp, line 3.]");
 }
 
 TEST(Exceptions, BufferCopiesAreCutAndTerminated) {
-  const CEntityArchiveException failure(8009);
+  const CEntityArchiveException failure(MessageId::ArchiveTooShort);
   std::array<char16_t, 10> buffer;
   buffer.fill(u'#');
   unsigned help = 7;
@@ -65,7 +66,7 @@ TEST(Exceptions, TextsByKind) {
   const CPlanTerminationException terminated;
   const CPlanAbortException aborted(u"No boundary.");
   const CMacroRuntimeException macro(u"DoThing", 4);
-  const CEntityArchiveException noText(9999);
+  const CEntityArchiveException noText(static_cast<MessageId>(9999));  // an id the table lacks
   const Row rows[] = {
       {&deprecated, false, ""},
       {&terminated, true, ""},
@@ -92,7 +93,7 @@ TEST(Exceptions, CatchAllDescriptions) {
   };
   EXPECT_EQ(describe([] { throw 3; }), "An unknown exception has been generated.");
   EXPECT_EQ(describe([] { throw std::bad_alloc(); }).substr(0, 20), "There is not enough ");
-  EXPECT_EQ(describe([] { ThrowArchiveException(8010); }),
+  EXPECT_EQ(describe([] { ThrowArchiveException(MessageId::ArchiveCorrupt); }),
             "The archive file is corrupt. Some or all of the archive has not been read.");
 }
 

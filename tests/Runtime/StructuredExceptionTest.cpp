@@ -57,9 +57,9 @@ TEST(StructuredException, OtherCodesUseTheGeneralMessage) {
 }
 
 TEST(StructuredException, NameTables) {
-  EXPECT_EQ(FindExceptionName(ExceptionCode::AccessViolation)->messageId, 8001);
+  EXPECT_EQ(FindExceptionName(ExceptionCode::AccessViolation)->messageId, MessageId::AccessViolationCaught);
   EXPECT_EQ(CString(FindExceptionName(ExceptionCode::GuardPage)->name), u"EXCEPTION_GUARD_PAGE");
-  EXPECT_EQ(FindExceptionName(ExceptionCode::Breakpoint)->messageId, 8030);
+  EXPECT_EQ(FindExceptionName(ExceptionCode::Breakpoint)->messageId, MessageId::StructuredExceptionCaught);
   EXPECT_EQ(FindExceptionName(0xE06D7363u), nullptr);
   EXPECT_STREQ(ExceptionCodeName(ExceptionCode::AccessViolation), "ACCESS_VIOLATION");
   EXPECT_STREQ(ExceptionCodeName(ExceptionCode::FltUnderflow), "FLT_UNDERFLOW");

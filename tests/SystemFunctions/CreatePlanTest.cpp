@@ -13,13 +13,11 @@
 #include "Plans/Tessellation/EvaBoundariesPlan.h"
 #include "Plans/Framework/EvaPlan.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-namespace ids = BoundaryPlanIds;
 constexpr std::int32_t kLoaderType = CDatabaseLoaderPlan::kTypeNumber;
-constexpr std::int32_t kEntitiesInput = 6829;
-constexpr std::int32_t kPlanInstance = 7300;
 
 // Stands in for the scheduler: takes every plan and remembers the order.
 class RecordingExecution : public CPlanExecutionService {
@@ -82,7 +80,7 @@ TEST_F(CreatePlanTest, StoresSubmitsAndEvaluatesTheGivenTexts) {
   EXPECT_TRUE(evaluator.GetParameter(CDatabaseLoaderPlan::kVerboseMessages, verbose));
   EXPECT_TRUE(verbose);
   std::int32_t instance = 0;
-  EXPECT_TRUE(evaluator.GetParameter(kPlanInstance, instance));
+  EXPECT_TRUE(evaluator.GetParameter(ParameterId::PlanInstance, instance));
   EXPECT_EQ(instance, 1);
 
   // Outputs are made with the plan; the prototype keeps its own texts.
@@ -103,11 +101,11 @@ TEST_F(CreatePlanTest, TextsThatAreNotOneExpressionAreNeverCompiled) {
   EvaPlan evaluator(database_.get(), plan);
   EXPECT_FALSE(evaluator.Environment().HasFunction(u"Other"));
   double value = 0;
-  EXPECT_FALSE(evaluator.GetParameter(ids::XMin, value));
-  EXPECT_FALSE(evaluator.OverrideParameter(ids::XMin, u"1; } bool Other() { return true"));
+  EXPECT_FALSE(evaluator.GetParameter(ParameterId::XMin, value));
+  EXPECT_FALSE(evaluator.OverrideParameter(ParameterId::XMin, u"1; } bool Other() { return true"));
   EXPECT_FALSE(evaluator.Environment().HasFunction(u"Other"));
-  EXPECT_TRUE(evaluator.OverrideParameter(ids::XMin, u"1.25"));
-  EXPECT_TRUE(evaluator.GetParameter(ids::XMin, value));
+  EXPECT_TRUE(evaluator.OverrideParameter(ParameterId::XMin, u"1.25"));
+  EXPECT_TRUE(evaluator.GetParameter(ParameterId::XMin, value));
   EXPECT_EQ(value, 1.25);
 }
 
@@ -116,7 +114,7 @@ TEST_F(CreatePlanTest, BoxEdgesEvaluateFromTheirTexts) {
       "CreatePlan(5157, [s: ], [e: ], [s: \"XMin\", \"XMax\", \"YMin\", \"YMax\"], [s: \"1.5\", \"2 * 3\", \"-1\", \"4\"], false)");
   ASSERT_FALSE(plan.IsNull());
   EvaPlan evaluator(database_.get(), plan);
-  const std::pair<std::int32_t, double> expected[] = {{ids::XMin, 1.5}, {ids::XMax, 6}, {ids::YMin, -1}, {ids::YMax, 4}};
+  const std::pair<std::int32_t, double> expected[] = {{ParameterId::XMin, 1.5}, {ParameterId::XMax, 6}, {ParameterId::YMin, -1}, {ParameterId::YMax, 4}};
   for (const auto& [id, value] : expected) {
     double actual = 0;
     EXPECT_TRUE(evaluator.GetParameter(id, actual)) << id;
@@ -133,7 +131,7 @@ TEST_F(CreatePlanTest, InstanceNumbersCountPerType) {
     ASSERT_FALSE(plan.IsNull()) << body;
     EvaPlan evaluator(database_.get(), plan);
     std::int32_t instance = 0;
-    EXPECT_TRUE(evaluator.GetParameter(kPlanInstance, instance));
+    EXPECT_TRUE(evaluator.GetParameter(ParameterId::PlanInstance, instance));
     EXPECT_EQ(instance, number) << body;
   }
   EvaPlan loaderEvaluator(database_.get(), submitted_[2]);
@@ -156,7 +154,7 @@ TEST_F(CreatePlanTest, InputsAreSetByExactNameAndOthersIgnored) {
     const CEntityKey plan = Create(std::string("CreatePlan(5155, [s: ") + c.names + "], [e: " + keys + "], [s: ], [s: ], true)", surfaces);
     ASSERT_FALSE(plan.IsNull()) << c.names;
     const CTypedDtbObjectPtrR<CPlanBase> stored(database_.get(), plan, true);
-    EXPECT_EQ(stored->GetInputKey(kEntitiesInput), c.set ? surfaces : CEntityKey()) << c.names;
+    EXPECT_EQ(stored->GetInputKey(ParameterId::Entities), c.set ? surfaces : CEntityKey()) << c.names;
   }
 }
 

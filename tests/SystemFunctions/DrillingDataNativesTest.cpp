@@ -14,6 +14,7 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Holes/DrillingData.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -30,8 +31,8 @@ protected:
   CEntityKey DataPlan(std::int32_t outputType = CollectionType::DrillingData) {
     CEntityKey key;
     CEntityHolderW<CPlanBase> plan(database.get(), key, CDrillingDataPlan::kTypeNumber);
-    EXPECT_TRUE(plan->SetDefaultExpression(DrillingIds::PlanInstance, u"1"));
-    EXPECT_TRUE(plan->AddOutput(DrillingIds::DrillingData, outputType, true));
+    EXPECT_TRUE(plan->SetDefaultExpression(ParameterId::PlanInstance, u"1"));
+    EXPECT_TRUE(plan->AddOutput(ParameterId::DrillingData, outputType, true));
     return key;
   }
 
@@ -48,7 +49,7 @@ protected:
     CEntityKey output;
     {
       const CTypedDtbObjectPtrR<CPlanBase> p(database.get(), plan, true);
-      output = p->GetOutputKey(DrillingIds::DrillingData);
+      output = p->GetOutputKey(ParameterId::DrillingData);
     }
     const CTypedDtbObjectPtrR<CDrillingDataCollection> c(database.get(), output, true);
     return {c->members.begin(), c->members.end()};

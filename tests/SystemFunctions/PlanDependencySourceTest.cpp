@@ -14,16 +14,15 @@
 #include "Runtime/Exceptions.h"
 #include "SystemFunctions/FrameWindowEntity.h"
 #include "SystemFunctions/PlanDependencySource.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 using namespace plan_test;
 
-constexpr std::int32_t kPlanInstance = 7300;
 // Plan types of different plan roles, a linking plan type outside the plan roles, and a plan role type that
 // the test gives a class that is no plan.
 constexpr std::int32_t kPassesType = 5143, kLinkingType = 5148, kBoundaryType = 5130, kGridLinkingType = 5147;
-constexpr std::int32_t kNotAPlanType = 5131;
 constexpr std::int32_t kInputIds[] = {6800, 6806, 6829, 6841, 6977, 6775, 6778, 6807};
 
 // A plan with as many entity inputs as a test needs, filled in order.
@@ -43,7 +42,7 @@ protected:
     testing_support::RegisterSampleEntity();
     for (std::int32_t type : {kBarePlanType, kPassesType, kLinkingType, kBoundaryType, kGridLinkingType})
       RegisterEntityClass(type, [](std::int32_t t) -> CEntityBase* { return new CInputsPlan(t); });
-    RegisterEntityClass(kNotAPlanType, [](std::int32_t t) -> CEntityBase* { return new testing_support::CKindEntity(t); });
+    RegisterEntityClass(ToInt(MessageId::NotAPlanType), [](std::int32_t t) -> CEntityBase* { return new testing_support::CKindEntity(t); });
   }
 
   CEntityKey MakePlan(std::int32_t type, std::initializer_list<CEntityKey> inputs, const CString& instance = u"0") {
@@ -51,7 +50,7 @@ protected:
     Edit(key, [&](CPlanBase& plan) {
       std::size_t at = 0;
       for (CEntityKey input : inputs) plan.SetInputKey(kInputIds[at++], input);
-      plan.SetDefaultExpression(kPlanInstance, instance);
+      plan.SetDefaultExpression(ParameterId::PlanInstance, instance);
     });
     return key;
   }
@@ -137,7 +136,7 @@ TEST_F(PlanDependencySourceTest, SequenceValues) {
 }
 
 TEST_F(PlanDependencySourceTest, PlanTypeWithAnotherClassIsTheTypedReferenceError) {
-  const CEntityKey impostor = Create(kNotAPlanType);
+  const CEntityKey impostor = Create(ToInt(MessageId::NotAPlanType));
   for (const bool sequence : {false, true}) {
     try {
       if (sequence)
@@ -146,7 +145,7 @@ TEST_F(PlanDependencySourceTest, PlanTypeWithAnotherClassIsTheTypedReferenceErro
         source.GetDependencies(db, impostor);
       ADD_FAILURE() << "opened as a plan";
     } catch (const CExceptionSourceLocation& e) {
-      EXPECT_EQ(e.MessageId(), MessageId::RecordNotOfTheExpectedType);
+      EXPECT_EQ(e.MessageId(), ToInt(MessageId::RecordNotOfTheExpectedType));
     }
   }
 }

@@ -7,6 +7,7 @@
 #include "Database/TessCollection.h"
 #include "Plans/Framework/PlanBase.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST_F(PlanQueryTest, IsFromLoadToolpathsPlan) {
     }
     const CEntityKey plan = make(kPlanOfPlans);
     CEntityHolderW<CPlanBase> p(database_.get(), plan, true);
-    p->AddExistingOutput(6806, collection);
+    p->AddExistingOutput(ParameterId::Geometry, collection);
     return plan;
   };
   const CEntityKey load = make(kLoadToolpaths);

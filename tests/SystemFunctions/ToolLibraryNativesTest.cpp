@@ -9,6 +9,7 @@
 #include "Plans/CataloguePlan.h"
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Tools/ToolCatalogueFixture.h"
+#include "Runtime/Ids.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -20,9 +21,6 @@
 
 namespace {
 
-constexpr std::int32_t kCutterDiameter = 7275;
-constexpr std::int32_t kCornerRadius = 6845;
-constexpr std::int32_t kHolderDefinition = 6968;
 
 class ToolLibraryNativesTest : public SystemFunctionTest {
 protected:
@@ -95,11 +93,11 @@ TEST_F(ToolLibraryNativesTest, CreatePlanTakesTheCatalogueRowsOverTheMacroValues
                                  "\"ToolLibraryToolHolderID\"",
                                  "\"10\", \"\\\"Test\\\"\", \"5\", \"2\"");
   ASSERT_FALSE(plan.IsNull());
-  EXPECT_EQ(Real(plan, kCutterDiameter), 6.0);
-  EXPECT_EQ(Real(plan, kCornerRadius), 3.0);
+  EXPECT_EQ(Real(plan, ParameterId::ToolCutterDiameter), 6.0);
+  EXPECT_EQ(Real(plan, ParameterId::ToolCornerRadius), 3.0);
   EvaPlan evaluator(database_.get(), plan);
   RealList holder;
-  ASSERT_TRUE(evaluator.GetListParameter(kHolderDefinition, holder));
+  ASSERT_TRUE(evaluator.GetListParameter(ParameterId::ToolHolderDefinition, holder));
   EXPECT_EQ(holder.GetCount(), 4);
   EXPECT_FALSE(Logged("tool library")) << Log();
 }
@@ -265,11 +263,11 @@ TEST_F(ToolLibraryNativesTest, ExampleCatalogueGivesItsToolAndHolderToAPlan) {
   const CEntityKey plan = Create("\"ToolLibraryCatalogue\", \"ToolLibraryToolTipID\", \"ToolLibraryToolHolderID\"",
                                  "\"\\\"Example\\\"\", \"4\", \"1\"");
   ASSERT_FALSE(plan.IsNull()) << Log();
-  EXPECT_EQ(Real(plan, kCutterDiameter), 10.0);
-  EXPECT_EQ(Real(plan, kCornerRadius), 1.0);
+  EXPECT_EQ(Real(plan, ParameterId::ToolCutterDiameter), 10.0);
+  EXPECT_EQ(Real(plan, ParameterId::ToolCornerRadius), 1.0);
   EvaPlan evaluator(database_.get(), plan);
   RealList holder;
-  ASSERT_TRUE(evaluator.GetListParameter(kHolderDefinition, holder));
+  ASSERT_TRUE(evaluator.GetListParameter(ParameterId::ToolHolderDefinition, holder));
   EXPECT_EQ(holder.GetCount(), 8);
   EXPECT_FALSE(Logged("tool library")) << Log();
 }

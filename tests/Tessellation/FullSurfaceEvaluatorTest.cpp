@@ -246,7 +246,7 @@ TEST_F(FullSurfaceEvaluatorTest, UntrimmedViewNeedsAFullSurface) {
       EvaUntrimmedTriangulatedSurface view(db.get(), key, DrawType::Flat, DrawType::Flat, 0);
       ADD_FAILURE() << "built without a full surface";
     } catch (const CExceptionSourceLocation& e) {
-      EXPECT_EQ(e.MessageId(), id);
+      EXPECT_EQ(e.MessageId(), ToInt(id));
     }
   }
 }

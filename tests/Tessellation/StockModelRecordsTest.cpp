@@ -163,7 +163,7 @@ TEST(StockModelRecords, UnknownVersionsAreRefusedBeforeTheBasePart) {
       m.Read(in);
       ADD_FAILURE() << version;
     } catch (const CEntityArchiveException& e) {
-      EXPECT_EQ(e.MessageId(), MessageId::ArchiveNewerVersion);
+      EXPECT_EQ(e.MessageId(), ToInt(MessageId::ArchiveNewerVersion));
       EXPECT_EQ(in.position, 4u) << version;
     }
   }
@@ -175,7 +175,7 @@ TEST(StockModelRecords, EveryTruncationIsTooShort) {
     const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
     const int error = ReadError(cut);
     // A count cut in its middle may still read as a smaller count whose check then fails.
-    EXPECT_TRUE(error == MessageId::ArchiveTooShort || error == MessageId::ArchiveNewerVersion) << n << " " << error;
+    EXPECT_TRUE(error == ToInt(MessageId::ArchiveTooShort) || error == ToInt(MessageId::ArchiveNewerVersion)) << n << " " << error;
   }
 }
 
@@ -227,7 +227,7 @@ TEST(StockModelRecords, DamagedCountsAndInvariantsAreRefused) {
     std::function<void(std::vector<std::uint8_t>&)> damage;
     int error;
   };
-  const int shortRecord = MessageId::ArchiveTooShort, bad = MessageId::ArchiveNewerVersion;
+  const int shortRecord = ToInt(MessageId::ArchiveTooShort), bad = ToInt(MessageId::ArchiveNewerVersion);
   const std::vector<Case> cases = {
       {"huge x count", [&](auto& b) { Put(b, l.xsCount, 0x7fffffff); }, shortRecord},
       {"negative y count", [&](auto& b) { Put(b, l.ysCount, -1); }, bad},

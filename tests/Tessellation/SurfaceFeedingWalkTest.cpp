@@ -238,7 +238,7 @@ TEST_F(SurfaceFeedingWalkTest, CollectionMembersSkipCollectionsAndStopAtAnUnknow
                      [&](EvaTessArea& area) { FeedSurface(r, &area, true); });
     ADD_FAILURE() << "a full triangulated surface was fed";
   } catch (const CExceptionSourceLocation& e) {
-    EXPECT_EQ(e.MessageId(), MessageId::UnspecifiedException);
+    EXPECT_EQ(e.MessageId(), ToInt(MessageId::UnspecifiedException));
     EXPECT_EQ(e.Line(), 291);
     EXPECT_EQ(e.SourceFile().ToUtf8(), "machining\\BoxSetFuncs");
   }

@@ -11,6 +11,7 @@
 #include "Tessellation/Entities/TessCurves.h"
 #include "Tessellation/TessellationClasses.h"
 #include "tests/Tessellation/TessEvaluatorTestSupport.h"
+#include "Runtime/Ids.h"
 
 using testing_support::TestDatabase;
 
@@ -55,13 +56,13 @@ TEST_F(TessEvaluatorFactoryTest, UnknownTypeIsLoggedAndRefusedByTheHolder) {
   EXPECT_EQ(CreateTessEvaluator(db.get(), missing, CQuaternion(), 0), nullptr);
   ASSERT_EQ(collector.lines.size(), 2u);
   EXPECT_EQ(collector.lines[0].first, LogSeverity::Error);
-  EXPECT_NE(collector.lines[0].second.Find(FormatResourceString(9, 1)), -1);
+  EXPECT_NE(collector.lines[0].second.Find(FormatResourceString(MessageId::CannotCreateEvaluatorForUnknown, 1)), -1);
   EvaluatorHolder<EvaTessBase> holder;
   try {
     holder.Assign(CreateDisplayEvaluator(db.get(), missing, 11, 11, 0));
     ADD_FAILURE() << "an unknown type was accepted";
   } catch (const CExceptionSourceLocation& e) {
-    EXPECT_EQ(e.MessageId(), MessageId::EntityWrongTypeInEvaluator);
+    EXPECT_EQ(e.MessageId(), ToInt(MessageId::EntityWrongTypeInEvaluator));
   }
   EXPECT_FALSE(holder);
 }
@@ -73,7 +74,7 @@ TEST_F(TessEvaluatorFactoryTest, DepthGrowsByOneAtEveryLevel) {
     delete CreateDisplayEvaluator(db.get(), curveKey, 11, 11, 100);
     ADD_FAILURE() << "depth 101 was built";
   } catch (const CExceptionSourceLocation& e) {
-    EXPECT_EQ(e.MessageId(), MessageId::BadInputData);
+    EXPECT_EQ(e.MessageId(), ToInt(MessageId::BadInputData));
   }
   // The refused evaluator gave its read access back.
   CTypedDtbObjectPtrW<CTessSimpleCurve> writer(db.get(), curveKey, false);

@@ -58,7 +58,7 @@ TEST_F(TessMemberServicesTest, MembersAreMeasuredThroughTheirEvaluators) {
     CollectionMemberServices()->MeasureMember(*db.get(), colour, measures);
     ADD_FAILURE() << "a member without a tessellation evaluator was measured";
   } catch (const CExceptionSourceLocation& e) {
-    EXPECT_EQ(e.MessageId(), MessageId::EntityWrongTypeInEvaluator);
+    EXPECT_EQ(e.MessageId(), ToInt(MessageId::EntityWrongTypeInEvaluator));
   }
 }
 

@@ -54,7 +54,7 @@ void ExpectArchiveError(Entity& entity, MemoryEntityArchive archive) {
     entity.Read(archive);
     ADD_FAILURE() << "the record was accepted";
   } catch (const CEntityArchiveException& e) {
-    EXPECT_EQ(e.MessageId(), MessageId::ArchiveNewerVersion);
+    EXPECT_EQ(e.MessageId(), ToInt(MessageId::ArchiveNewerVersion));
   }
 }
 

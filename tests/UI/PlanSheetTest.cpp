@@ -16,30 +16,23 @@
 #include "UI/PlanParameterCtrl.h"
 #include "UI/PlanDialogFactory.h"
 #include "UI/TessellationDialog.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 using namespace plan_test;
 
-constexpr std::int32_t kStepover = 6873;      // real, a length, must be above 0
-constexpr std::int32_t kRedo = 64130;         // bool
-constexpr std::int32_t kStyle = 6768;         // int, shown as a radio group
-constexpr std::int32_t kWorkplane = 6827;     // real list
-constexpr std::int32_t kCaption = 7452;       // string
-constexpr std::int32_t kPlanInstance = 7300;
-constexpr std::int32_t kSurfaces = 6831;      // an input
-constexpr std::int32_t kSurfaceIndices = 7604;
 
 class CSheetTestPlan : public CPlanBase {
 public:
   explicit CSheetTestPlan(std::int32_t type) : CPlanBase(type) {
-    AddRealParameter(kStepover, QuantityKind::Length, 2.0, u"%1 > 0", u"true");
-    AddBoolParameter(kRedo, false);
-    AddIntParameter(kStyle, 1, u"true", u"RedoTriangulation()");
-    AddParameter(kWorkplane, CMacroType(CMacroType::Real, 0), QuantityKind::None, u"[r: ]", u"true", u"true", 0);
-    AddParameter(kSurfaceIndices, CMacroType(CMacroType::Int, 0), QuantityKind::None, u"[i: ]", u"true", u"true", 0);
-    AddStringParameter(kCaption, u"\"Sheet test\"");
-    AddInput(kSurfaces, 0);
+    AddRealParameter(ParameterId::MachStepover, QuantityKind::Length, 2.0, u"%1 > 0", u"true");
+    AddBoolParameter(ParameterId::RedoTriangulation, false);
+    AddIntParameter(ParameterId::LinkDirectionStyle, 1, u"true", u"RedoTriangulation()");
+    AddParameter(ParameterId::Workplane, CMacroType(CMacroType::Real, 0), QuantityKind::None, u"[r: ]", u"true", u"true", 0);
+    AddParameter(ParameterId::SurfaceIndices, CMacroType(CMacroType::Int, 0), QuantityKind::None, u"[i: ]", u"true", u"true", 0);
+    AddStringParameter(ParameterId::Caption, u"\"Sheet test\"");
+    AddInput(ParameterId::Surfaces, 0);
   }
 };
 
@@ -78,45 +71,45 @@ protected:
 
 TEST_F(PlanSheetTest, TextsComeFromTheSetThenTheInitialThenTheDeclaredExpression) {
   CPlanBaseDlg sheet(&db, defaults);
-  EXPECT_EQ(sheet.GetParameterText(kPlanInstance), u"1");
-  EXPECT_EQ(sheet.GetParameterText(kStepover), u"2");
-  EXPECT_TRUE(sheet.SetParameterText(kStepover, u"3.5"));
-  EXPECT_EQ(sheet.GetParameterText(kStepover), u"3.5");
-  sheet.RevertParameterText(kStepover);
-  EXPECT_EQ(sheet.GetParameterText(kStepover), u"2");
-  EXPECT_TRUE(sheet.SetParameterTextAndInitial(kStepover, u"4"));
-  EXPECT_TRUE(sheet.SetParameterText(kStepover, u"5"));
-  sheet.RevertParameterText(kStepover);
-  EXPECT_EQ(sheet.GetParameterText(kStepover), u"4");
+  EXPECT_EQ(sheet.GetParameterText(ParameterId::PlanInstance), u"1");
+  EXPECT_EQ(sheet.GetParameterText(ParameterId::MachStepover), u"2");
+  EXPECT_TRUE(sheet.SetParameterText(ParameterId::MachStepover, u"3.5"));
+  EXPECT_EQ(sheet.GetParameterText(ParameterId::MachStepover), u"3.5");
+  sheet.RevertParameterText(ParameterId::MachStepover);
+  EXPECT_EQ(sheet.GetParameterText(ParameterId::MachStepover), u"2");
+  EXPECT_TRUE(sheet.SetParameterTextAndInitial(ParameterId::MachStepover, u"4"));
+  EXPECT_TRUE(sheet.SetParameterText(ParameterId::MachStepover, u"5"));
+  sheet.RevertParameterText(ParameterId::MachStepover);
+  EXPECT_EQ(sheet.GetParameterText(ParameterId::MachStepover), u"4");
   // A text that does not compile is kept, and says so.
-  EXPECT_FALSE(sheet.SetParameterText(kStepover, u"2 +"));
-  EXPECT_EQ(sheet.GetParameterText(kStepover), u"2 +");
-  EXPECT_TRUE(sheet.SetParameterReal(kStepover, 0.25));
-  EXPECT_EQ(sheet.GetParameterText(kStepover), u"0.25");
-  EXPECT_TRUE(sheet.SetParameterInt(kStyle, 2));
-  EXPECT_EQ(sheet.GetParameterText(kStyle), u"2");
+  EXPECT_FALSE(sheet.SetParameterText(ParameterId::MachStepover, u"2 +"));
+  EXPECT_EQ(sheet.GetParameterText(ParameterId::MachStepover), u"2 +");
+  EXPECT_TRUE(sheet.SetParameterReal(ParameterId::MachStepover, 0.25));
+  EXPECT_EQ(sheet.GetParameterText(ParameterId::MachStepover), u"0.25");
+  EXPECT_TRUE(sheet.SetParameterInt(ParameterId::LinkDirectionStyle, 2));
+  EXPECT_EQ(sheet.GetParameterText(ParameterId::LinkDirectionStyle), u"2");
 }
 
 TEST_F(PlanSheetTest, ParametersAreFoundByTheirExactName) {
   CPlanBaseDlg sheet(&db, defaults);
   CPlanEditorNames names;
   names.names = {u"machstepover", u"RedoTriangulation"};
-  EXPECT_EQ(sheet.SetParametersByName(names, {u"9", u"true"}), std::vector<std::int32_t>{kRedo});
-  EXPECT_EQ(sheet.GetParameterText(kStepover), u"2");
+  EXPECT_EQ(sheet.SetParametersByName(names, {u"9", u"true"}), std::vector<std::int32_t>{ParameterId::RedoTriangulation});
+  EXPECT_EQ(sheet.GetParameterText(ParameterId::MachStepover), u"2");
 }
 
 TEST_F(PlanSheetTest, EveryStoreMakesANewPlanAndLeavesTheSheetsPlan) {
   CPlanBaseDlg sheet(&db, defaults);
   EXPECT_EQ(sheet.DoModal(), CPlanBaseDlg::kIdOK);  // no tab: nothing is shown
-  ASSERT_TRUE(sheet.SetParameterText(kStepover, u"1.5"));
+  ASSERT_TRUE(sheet.SetParameterText(ParameterId::MachStepover, u"1.5"));
   CEntityKey first, second;
   sheet.Store(first, true, false);
   sheet.Store(second, true, false);
   ASSERT_FALSE(first.IsNull());
   EXPECT_NE(first, second);
-  EXPECT_EQ(StoredText(first, kStepover), u"1.5");
-  EXPECT_EQ(StoredText(second, kStepover), u"1.5");
-  EXPECT_EQ(StoredText(defaults, kStepover), u"2");
+  EXPECT_EQ(StoredText(first, ParameterId::MachStepover), u"1.5");
+  EXPECT_EQ(StoredText(second, ParameterId::MachStepover), u"1.5");
+  EXPECT_EQ(StoredText(defaults, ParameterId::MachStepover), u"2");
   CEntityKey prototype;
   sheet.StoreAsPrototype(prototype);
   EXPECT_EQ(db.GetPlanPrototype(kBarePlanType), prototype);
@@ -124,12 +117,12 @@ TEST_F(PlanSheetTest, EveryStoreMakesANewPlanAndLeavesTheSheetsPlan) {
 
 TEST_F(PlanSheetTest, ControlsShowTheirParameter) {
   Sheet sheet(db, defaults);
-  ASSERT_TRUE(sheet.dialog.SetParameterText(kStyle, u"2"));
+  ASSERT_TRUE(sheet.dialog.SetParameterText(ParameterId::LinkDirectionStyle, u"2"));
   std::vector<CPlanParameterCtrl*> radios;
-  for (int i = 0; i < 3; ++i) radios.push_back(&sheet.Add(std::make_unique<CPlanParameterRadioCtrl>(kStyle, &sheet.dialog.Evaluator(), i)));
-  CPlanParameterCtrl& check = sheet.Add(std::make_unique<CPlanParameterButtonCtrl>(kRedo, &sheet.dialog.Evaluator()));
-  CPlanParameterCtrl& list = sheet.Add(std::make_unique<CPlanParameterEditCtrl>(kWorkplane, &sheet.dialog.Evaluator()));
-  ASSERT_TRUE(sheet.dialog.SetParameterText(kWorkplane, u"[r: 1, 2]"));
+  for (int i = 0; i < 3; ++i) radios.push_back(&sheet.Add(std::make_unique<CPlanParameterRadioCtrl>(ParameterId::LinkDirectionStyle, &sheet.dialog.Evaluator(), i)));
+  CPlanParameterCtrl& check = sheet.Add(std::make_unique<CPlanParameterButtonCtrl>(ParameterId::RedoTriangulation, &sheet.dialog.Evaluator()));
+  CPlanParameterCtrl& list = sheet.Add(std::make_unique<CPlanParameterEditCtrl>(ParameterId::Workplane, &sheet.dialog.Evaluator()));
+  ASSERT_TRUE(sheet.dialog.SetParameterText(ParameterId::Workplane, u"[r: 1, 2]"));
   sheet.page.UpdateControls(true);
   EXPECT_EQ(radios[0]->Window().check, CControlWindow::kUnchecked);
   EXPECT_EQ(radios[2]->Window().check, CControlWindow::kChecked);
@@ -138,8 +131,8 @@ TEST_F(PlanSheetTest, ControlsShowTheirParameter) {
   EXPECT_FALSE(radios[0]->Window().enabled);
   EXPECT_EQ(check.Window().check, CControlWindow::kUnchecked);
 
-  ASSERT_TRUE(sheet.dialog.SetParameterText(kStyle, u"5"));
-  ASSERT_FALSE(sheet.dialog.SetParameterText(kRedo, u"("));
+  ASSERT_TRUE(sheet.dialog.SetParameterText(ParameterId::LinkDirectionStyle, u"5"));
+  ASSERT_FALSE(sheet.dialog.SetParameterText(ParameterId::RedoTriangulation, u"("));
   sheet.page.UpdateControls(true);
   for (CPlanParameterCtrl* radio : radios) EXPECT_EQ(radio->Window().check, CControlWindow::kUnchecked);
   EXPECT_EQ(check.Window().check, CControlWindow::kIndeterminate);
@@ -149,14 +142,14 @@ TEST_F(PlanSheetTest, ControlsShowTheirParameter) {
 
 TEST_F(PlanSheetTest, ChoicesAndRadioGroupsBindTheirOwnControls) {
   CPlanBaseDlg dialog(&db, defaults);
-  dialog.SetParameterRadioGroup(kStyle, {u"Along", u"Across", u"Both"});
-  dialog.SetParameterChoices(kCaption, {u"Other", u"Sheet test"});
+  dialog.SetParameterRadioGroup(ParameterId::LinkDirectionStyle, {u"Along", u"Across", u"Both"});
+  dialog.SetParameterChoices(ParameterId::Caption, {u"Other", u"Sheet test"});
   CPlanBasePage page(&dialog.Evaluator(), 9999, 0);
   page.OnInitDialog();
   dialog.AddPage(&page);
-  for (const std::int32_t id : {kStyle, kCaption, kRedo, kStepover}) page.BindParameterControl(id);
-  ASSERT_TRUE(dialog.SetParameterText(kRedo, u"true"));  // the style's "_Enabled" function
-  ASSERT_TRUE(dialog.SetParameterText(kCaption, u"\"Sheet test\""));
+  for (const std::int32_t id : {ParameterId::LinkDirectionStyle, ParameterId::Caption, ParameterId::RedoTriangulation, ParameterId::MachStepover}) page.BindParameterControl(id);
+  ASSERT_TRUE(dialog.SetParameterText(ParameterId::RedoTriangulation, u"true"));  // the style's "_Enabled" function
+  ASSERT_TRUE(dialog.SetParameterText(ParameterId::Caption, u"\"Sheet test\""));
   page.UpdateControls(true);
   const auto& controls = page.Controls();
   ASSERT_EQ(controls.size(), 6u);
@@ -173,7 +166,7 @@ TEST_F(PlanSheetTest, ChoicesAndRadioGroupsBindTheirOwnControls) {
   clicked.check = CControlWindow::kChecked;
   controls[2]->Edit(clicked);
   controls[2]->Apply();
-  EXPECT_EQ(dialog.GetParameterText(kStyle), u"2");
+  EXPECT_EQ(dialog.GetParameterText(ParameterId::LinkDirectionStyle), u"2");
   EXPECT_EQ(controls[2]->Window().caption, u"Both");
   EXPECT_EQ(controls[1]->Window().check, CControlWindow::kUnchecked);
   EXPECT_EQ(controls[2]->Window().check, CControlWindow::kChecked);
@@ -182,7 +175,7 @@ TEST_F(PlanSheetTest, ChoicesAndRadioGroupsBindTheirOwnControls) {
   chosen.text = u"Other";
   controls[3]->Edit(chosen);
   controls[3]->Apply();
-  EXPECT_EQ(dialog.GetParameterText(kCaption), u"\"Other\"");
+  EXPECT_EQ(dialog.GetParameterText(ParameterId::Caption), u"\"Other\"");
 }
 
 TEST_F(PlanSheetTest, PagesShowToolTipsOnlyWhenTheSettingAsksForThem) {
@@ -197,13 +190,13 @@ TEST_F(PlanSheetTest, PagesShowToolTipsOnlyWhenTheSettingAsksForThem) {
 
 TEST_F(PlanSheetTest, OnlyAnEditedControlWritesItsEntry) {
   Sheet sheet(db, defaults);
-  CPlanParameterCtrl& stepover = sheet.Add(std::make_unique<CPlanParameterEditCtrl>(kStepover, &sheet.dialog.Evaluator()));
-  CPlanParameterCtrl& list = sheet.Add(std::make_unique<CPlanParameterEditCtrl>(kWorkplane, &sheet.dialog.Evaluator()));
-  CPlanParameterCtrl& caption = sheet.Add(std::make_unique<CPlanParameterEditCtrl>(kCaption, &sheet.dialog.Evaluator()));
+  CPlanParameterCtrl& stepover = sheet.Add(std::make_unique<CPlanParameterEditCtrl>(ParameterId::MachStepover, &sheet.dialog.Evaluator()));
+  CPlanParameterCtrl& list = sheet.Add(std::make_unique<CPlanParameterEditCtrl>(ParameterId::Workplane, &sheet.dialog.Evaluator()));
+  CPlanParameterCtrl& caption = sheet.Add(std::make_unique<CPlanParameterEditCtrl>(ParameterId::Caption, &sheet.dialog.Evaluator()));
   sheet.page.UpdateControls(true);
   stepover.Window().text = u"7";  // drawn into the window without the user: not an entry
   stepover.Apply();
-  EXPECT_EQ(sheet.dialog.GetParameterText(kStepover), u"2");
+  EXPECT_EQ(sheet.dialog.GetParameterText(ParameterId::MachStepover), u"2");
 
   struct Case {
     CPlanParameterCtrl* control;
@@ -211,8 +204,8 @@ TEST_F(PlanSheetTest, OnlyAnEditedControlWritesItsEntry) {
     const char16_t* entered;
     const char16_t* written;
   };
-  for (const Case& c : {Case{&stepover, kStepover, u"7", u"7"}, Case{&list, kWorkplane, u"1, 2", u"[r:1, 2 ]"},
-                        Case{&caption, kCaption, u"a \"b\"", u"\"a \\\"b\\\"\""}}) {
+  for (const Case& c : {Case{&stepover, ParameterId::MachStepover, u"7", u"7"}, Case{&list, ParameterId::Workplane, u"1, 2", u"[r:1, 2 ]"},
+                        Case{&caption, ParameterId::Caption, u"a \"b\"", u"\"a \\\"b\\\"\""}}) {
     CControlWindow entered;
     entered.text = c.entered;
     c.control->Edit(entered);
@@ -222,13 +215,13 @@ TEST_F(PlanSheetTest, OnlyAnEditedControlWritesItsEntry) {
     EXPECT_FALSE(c.control->IsModified());
   }
   stepover.Revert();
-  EXPECT_EQ(sheet.dialog.GetParameterText(kStepover), u"2");
+  EXPECT_EQ(sheet.dialog.GetParameterText(ParameterId::MachStepover), u"2");
   EXPECT_EQ(stepover.Window().text, u"2");
 }
 
 TEST_F(PlanSheetTest, APageRefusesFormulasThatDoNotCompileOrValidate) {
   Sheet sheet(db, defaults);
-  CPlanParameterCtrl& stepover = sheet.Add(std::make_unique<CPlanParameterEditCtrl>(kStepover, &sheet.dialog.Evaluator()));
+  CPlanParameterCtrl& stepover = sheet.Add(std::make_unique<CPlanParameterEditCtrl>(ParameterId::MachStepover, &sheet.dialog.Evaluator()));
   sheet.page.UpdateControls(true);
   struct Case {
     const char16_t* entered;
@@ -245,7 +238,7 @@ TEST_F(PlanSheetTest, APageRefusesFormulasThatDoNotCompileOrValidate) {
   }
   CEntityKey stored;
   sheet.dialog.Store(stored, false, false);
-  EXPECT_EQ(StoredText(stored, kStepover), u"3");
+  EXPECT_EQ(StoredText(stored, ParameterId::MachStepover), u"3");
 }
 
 TEST_F(PlanSheetTest, TheAdvancedPageListsEveryParameterButEntities) {
@@ -259,7 +252,7 @@ TEST_F(PlanSheetTest, TheAdvancedPageListsEveryParameterButEntities) {
     expected += parameter.type.GetBase() != CMacroType::Entity && !sheet.Evaluator().Plan().HasInput(id);
   ASSERT_EQ(page.Controls().size(), expected);
   for (const auto& control : page.Controls()) {
-    if (control->ParameterId() != kWorkplane) continue;
+    if (control->ParameterId() != ParameterId::Workplane) continue;
     EXPECT_EQ(control->Window().columns, (std::vector<CString>{u"Workplane", u"real", u"", u"[r: ]"}));
   }
   EXPECT_EQ(AdvancedTypeText(CMacroType::Const | CMacroType::Sorted | CMacroType::Singlet, CMacroType::Int),
@@ -284,7 +277,7 @@ class TessellationSheetTest : public PlanSheetTest {
 protected:
   std::unique_ptr<CTessellationDlg> Sheet(const char16_t* workplane) {
     auto sheet = std::make_unique<CTessellationDlg>(&db, defaults);
-    EXPECT_TRUE(sheet->SetParameterText(kWorkplane, workplane));
+    EXPECT_TRUE(sheet->SetParameterText(ParameterId::Workplane, workplane));
     sheet->WorkPlanePage().OnInitDialog();
     return sheet;
   }
@@ -309,9 +302,9 @@ TEST_F(TessellationSheetTest, TheWorkPlanePageListsTheSteps) {
 
   page.OnReset();
   EXPECT_TRUE(page.Items().empty());
-  EXPECT_EQ(two->GetParameterText(kWorkplane), u"[r: ]");
+  EXPECT_EQ(two->GetParameterText(ParameterId::Workplane), u"[r: ]");
   RealList values;
-  ASSERT_TRUE(two->Evaluator().GetListParameter(kWorkplane, values));
+  ASSERT_TRUE(two->Evaluator().GetListParameter(ParameterId::Workplane, values));
   EXPECT_EQ(values.GetCount(), 0);
   EXPECT_EQ(two->PageTemplates(), (std::vector<std::int32_t>{6992, 6989}));
 }
@@ -327,9 +320,9 @@ TEST_F(TessellationSheetTest, TheRedoControlNeedsRedoSurfacesAndIndices) {
   for (const Case& c : {Case{u"true", true, u"[i: 1]", true}, Case{u"false", true, u"[i: 1]", false},
                         Case{u"true", true, u"[i: ]", false}, Case{u"true", false, u"[i: 1]", false}}) {
     CTessellationDlg sheet(&db, defaults);
-    ASSERT_TRUE(sheet.SetParameterText(kRedo, c.redo));
-    ASSERT_TRUE(sheet.SetParameterText(kSurfaceIndices, c.indices));
-    if (c.withSurfaces) sheet.AddInputEntity(kSurfaces, surfaces);
+    ASSERT_TRUE(sheet.SetParameterText(ParameterId::RedoTriangulation, c.redo));
+    ASSERT_TRUE(sheet.SetParameterText(ParameterId::SurfaceIndices, c.indices));
+    if (c.withSurfaces) sheet.AddInputEntity(ParameterId::Surfaces, surfaces);
     sheet.OnInitDialog();
     EXPECT_EQ(sheet.IsRedoControlVisible(), c.visible);
   }
@@ -344,7 +337,7 @@ namespace {
 TEST_F(PlanSheetTest, AnEditBoxTakesDroppedTextOrTheFirstFile) {
   Sheet sheet(db, defaults);
   auto& edit = dynamic_cast<CPlanParameterEditCtrl&>(
-      sheet.Add(std::make_unique<CPlanParameterEditCtrl>(kCaption, &sheet.dialog.Evaluator())));
+      sheet.Add(std::make_unique<CPlanParameterEditCtrl>(ParameterId::Caption, &sheet.dialog.Evaluator())));
   sheet.page.UpdateControls(true);
   CEditCtrlDropTarget& target = edit.DropTarget();
   const auto offer = [](std::optional<CString> unicode, std::optional<std::string> narrow, std::vector<CString> files) {
@@ -379,7 +372,7 @@ TEST_F(PlanSheetTest, AnEditBoxTakesDroppedTextOrTheFirstFile) {
     EXPECT_EQ(effect, c.effect);
     EXPECT_EQ(target.Drop(&c.data, &effect), c.result);
     EXPECT_EQ(target.CurrentEffect(), DropEffect::None);
-    EXPECT_EQ(sheet.dialog.GetParameterText(kCaption), CString(c.text));
+    EXPECT_EQ(sheet.dialog.GetParameterText(ParameterId::Caption), CString(c.text));
     target.DragLeave();
   }
   DropEffect effect = DropEffect::None;

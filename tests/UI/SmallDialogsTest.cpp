@@ -10,6 +10,7 @@
 #include "UI/PropertySheet.h"
 #include "UI/SmallDialogs.h"
 #include "UI/ZELDialog.h"
+#include "Runtime/Ids.h"
 
 #include <string>
 #include <vector>
@@ -25,8 +26,8 @@ TEST(SmallDialogs, UnattendedAnswers) {
     int focused, control;
   };
   for (const Case& c : {Case{0, 999}, Case{1, 1000}, Case{2, 1001}, Case{5, 999}, Case{-1, 999}}) {
-    CMessageDialog dialog(LoadResourceString(1006), LoadResourceString(1003), LoadResourceString(1002),
-                          LoadResourceString(1004), c.focused, u"A gouge");
+    CMessageDialog dialog(LoadResourceString(MessageId::CollisionCaption), LoadResourceString(MessageId::OmitHole), LoadResourceString(MessageId::KeepHole),
+                          LoadResourceString(MessageId::Cancel), c.focused, u"A gouge");
     EXPECT_EQ(dialog.FocusedControl(), c.control) << c.focused;
     EXPECT_EQ(dialog.DoModal(), c.control) << c.focused;
   }

@@ -31,6 +31,7 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/TessellationClasses.h"
 #include "tests/Formats/IGES/Evaluators/IGESNurbsPart.h"
+#include "Runtime/Ids.h"
 
 #ifdef MILLROOK_HAVE_OCCT
 #include <BRepMesh_IncrementalMesh.hxx>
@@ -42,7 +43,6 @@
 
 namespace {
 
-namespace ids = TessellationIds;
 
 constexpr int kColumns = 40, kRows = 25, kSurfaces = kColumns * kRows;
 constexpr double kDeflection = 0.01;
@@ -88,7 +88,7 @@ public:
       for (CEntityKey key : keys)
         if (database_.GetEntityTypeNumber(key) == 144) c->Add(key);
     }
-    const CEntityKey source = bench_plans::InputPlanHolding(database_, ids::Geometry, collection);
+    const CEntityKey source = bench_plans::InputPlanHolding(database_, ParameterId::Geometry, collection);
     CEntityKey plan, helper;
     if (!database_.CreateEntity(CSurfaceTessellationPlan::kTypeNumber, plan) ||
         !database_.CreateEntity(bench_plans::kInputPlanType, helper))
@@ -97,14 +97,14 @@ public:
     bool made = false;
     bench_plans::EditPlan(database_, plan, [&](CPlanBase& p) {
       made = p.CreateOutputs(helperEvaluator);
-      p.SetInputKey(ids::Geometry, source);
-      p.SetDefaultExpression(ids::Tolerance, u"0.01");
+      p.SetInputKey(ParameterId::Geometry, source);
+      p.SetDefaultExpression(ParameterId::Tolerance, u"0.01");
     });
     if (!made || !CreatePlanEvaluator(&database_, plan)->Run(nullptr)) return 0;
     CEntityKey results;
     {
       CEntityHolderR<CPlanBase> p(&database_, plan, true);
-      results = p->GetOutputKey(ids::Tessellations);
+      results = p->GetOutputKey(ParameterId::Tessellations);
     }
     CEntityHolderR<CEntityCollection> c(&database_, results, true);
     return static_cast<int>(c->members.GetCount());

@@ -21,7 +21,6 @@
 #include "Entry/KernelEntry.h"
 #include "Geometry/Box3f.h"
 #include "Geometry/Curves/Arc2d.h"
-#include "Plans/Boundaries/BoundaryPlanIds.h"
 #include "Plans/Boundaries/ConvexHull.h"
 #include "Plans/Tessellation/BoundariesPlan.h"
 #include "Plans/Framework/EvaPlan.h"
@@ -31,6 +30,7 @@
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Entities/TessBoundary.h"
 #include "Machining/Toolpaths/ToolpathFrag.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -129,7 +129,7 @@ public:
       CEntityHolderW<CTessBoundaryCollection> c(&db, collection, true);
       c->Add(frag);
     }
-    return MakePlan(CBoundariesPlan::kTypeNumber, BoundaryPlanIds::BoundariesIn, collection);
+    return MakePlan(CBoundariesPlan::kTypeNumber, ParameterId::BoundariesIn, collection);
   }
   CEntityKey MakePlan(std::int32_t type, std::int32_t inputId, CEntityKey input) {
     const CEntityKey plan = Create(type);
@@ -209,8 +209,8 @@ void RegionOperation(benchmark::State& state) {
   CompareWithPeer(
       state,
       [&] {
-        plan = bench.MakePlan(kTypes[operation], BoundaryPlanIds::BoundariesIn, source);
-        bench.Set(plan, BoundaryFamilyIds::MachWeaveResolution, FormatRealConstant(resolution));
+        plan = bench.MakePlan(kTypes[operation], ParameterId::BoundariesIn, source);
+        bench.Set(plan, ParameterId::MachWeaveResolution, FormatRealConstant(resolution));
         std::unique_ptr<EvaPlan> evaluator = CreatePlanEvaluator(&bench.db, plan);
         benchmark::DoNotOptimize(evaluator->Run(nullptr));
       },

@@ -25,6 +25,7 @@
 #include "Runtime/ThreadDatabase.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "tests/Plans/Drilling/HolePlate.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ Stores Recognise(Model& model, const EvaDetectHolesPlan& plan) {
   CEntityKey tessellations;
   {
     const CTypedDtbObjectPtrR<CPlanBase> surfaces(model.db.get(), model.tessellation, true);
-    tessellations = surfaces->GetOutputKey(TessellationIds::Tessellations);
+    tessellations = surfaces->GetOutputKey(ParameterId::Tessellations);
   }
   const HoleSurfaceInput input{HoleSurfacesOf(model.db.get(), model.tessellation), CEntityKey(), tessellations};
   DetectSurfaceHoles(model.db.get(), input, plan.Tolerances(), true, s.holes, s.cylinders, s.cones);
@@ -184,7 +185,7 @@ void DetectHolesClassification(benchmark::State& state) {
   CEntityKey tessellations;
   {
     const CTypedDtbObjectPtrR<CPlanBase> surfaces(model.db.get(), model.tessellation, true);
-    tessellations = surfaces->GetOutputKey(TessellationIds::Tessellations);
+    tessellations = surfaces->GetOutputKey(ParameterId::Tessellations);
   }
   std::size_t written = 0;
   for (auto _ : state) {

@@ -15,6 +15,7 @@
 #include "Plans/Drilling/DrillingPlans.h"
 #include "Plans/Framework/PlanOfPlans.h"
 #include "bench/Plans/MachiningBaseBenchModel.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ struct DrillingModel {
     CEntityKey data;
     if (!db.CreateEntity(CDrillingDataPlan::kTypeNumber, data)) std::abort();
     bench_plans::EditPlan(db, data, [](CPlanBase& p) {
-      p.AddOutput(DrillingIds::DrillingData, CollectionType::DrillingData, true);
+      p.AddOutput(ParameterId::DrillingData, CollectionType::DrillingData, true);
     });
     {
       EvaDrillingDataPlan evaluator(&db, data, nullptr);
@@ -69,17 +70,17 @@ struct DrillingModel {
     CEntityKey plan;
     if (!db.CreateEntity(CDrillingCyclePlan::kTypeNumber, plan)) std::abort();
     bench_plans::EditPlan(db, plan, [&](CPlanBase& p) {
-      p.SetInputKey(ids::Surfaces, plans.surfacePlan);
-      p.SetInputKey(ids::ConstraintBoundaries, plans.constraintPlan);
-      p.SetInputKey(DrillingPlansIn, group);
-      p.AddOutput(MachiningPasses, CollectionType::MachiningPasses, true);
-      p.AddOutput(RemovedData, CollectionType::DrillingData, true);
-      p.SetDefaultExpression(GougeProtection, mode);
-      p.SetDefaultExpression(HolderDefinition, u"[r: 20, 0, 20, 30]");
-      p.SetDefaultExpression(CutterDiameter, u"6");
-      p.SetDefaultExpression(BodyLength, u"10");
-      p.SetDefaultExpression(Depth, u"3");
-      p.SetDefaultExpression(ids::SurfaceBoxWidth, u"2");
+      p.SetInputKey(ParameterId::Surfaces, plans.surfacePlan);
+      p.SetInputKey(ParameterId::ConstraintBoundaries, plans.constraintPlan);
+      p.SetInputKey(ParameterId::DrillingPlansIn, group);
+      p.AddOutput(ParameterId::MachiningPasses, CollectionType::MachiningPasses, true);
+      p.AddOutput(ParameterId::DrillingRemovedData, CollectionType::DrillingData, true);
+      p.SetDefaultExpression(ParameterId::DrillingGougeProtection, mode);
+      p.SetDefaultExpression(ParameterId::ToolHolderDefinition, u"[r: 20, 0, 20, 30]");
+      p.SetDefaultExpression(ParameterId::ToolCutterDiameter, u"6");
+      p.SetDefaultExpression(ParameterId::ToolBodyLength, u"10");
+      p.SetDefaultExpression(ParameterId::DrillingDepth, u"3");
+      p.SetDefaultExpression(ParameterId::SurfaceBoxWidth, u"2");
     });
     return plan;
   }
@@ -90,7 +91,7 @@ struct DrillingModel {
     CEntityKey output;
     {
       const CEntityHolderR<CPlanBase> p(db, plan, true);
-      output = p->GetOutputKey(MachiningPasses);
+      output = p->GetOutputKey(ParameterId::MachiningPasses);
     }
     const CEntityHolderR<CEntityCollection> c(db, output, true);
     return c->members.GetCount();

@@ -28,6 +28,7 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Inspection/InspectionVector.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -64,11 +65,11 @@ struct TableJob {
     SetThreadDatabase(&db);
     KernelSettings::Get().ReloadInspectionProbeDefinitions(CString::FromUtf8((Folder() / "Inspection/").string()));
     if (!db.CreateEntity(CInspectionVectorsPlan::kTypeNumber, vectors)) std::abort();
-    EditPlan(db, vectors, [](CPlanBase& p) { p.AddOutput(InspectionIds::Vectors, CollectionType::InspectionVector, true); });
+    EditPlan(db, vectors, [](CPlanBase& p) { p.AddOutput(ParameterId::InspectionVectors, CollectionType::InspectionVector, true); });
     CEntityKey output;
     {
       const CEntityHolderR<CPlanBase> p(&db, vectors, true);
-      output = p->GetOutputKey(InspectionIds::Vectors);
+      output = p->GetOutputKey(ParameterId::InspectionVectors);
     }
     CTypedDtbObjectPtrW<CInspectionVectorCollection> collection(&db, output, true);
     for (int i = 0; i < kPoints; ++i) {
@@ -83,8 +84,8 @@ struct TableJob {
     }
     if (!db.CreateEntity(CInspectionCNCFilePlan::kTypeNumber, cnc)) std::abort();
     EditPlan(db, cnc, [&](CPlanBase& p) {
-      p.SetInputKey(InspectionCNCIds::VectorData, vectors);
-      p.SetDefaultExpression(InspectionCNCIds::FileName, Quoted(table));
+      p.SetInputKey(ParameterId::InspectionVectorData, vectors);
+      p.SetDefaultExpression(ParameterId::InspectionCNCFileName, Quoted(table));
     });
   }
   ~TableJob() {
@@ -171,7 +172,7 @@ void BM_InspectionResultsPlanReads100kRows(benchmark::State& state) {
       EvaPlan helper(db.get(), helperPlan);
       EditPlan(*db, plan, [&](CPlanBase& p) {
         p.CreateOutputs(helper);
-        p.SetDefaultExpression(InspectionResultsIds::FileName, Quoted(Folder() / "filled.tab"));
+        p.SetDefaultExpression(ParameterId::InspectionResultsFileName, Quoted(Folder() / "filled.tab"));
       });
     }
     state.ResumeTiming();
@@ -180,7 +181,7 @@ void BM_InspectionResultsPlanReads100kRows(benchmark::State& state) {
     CEntityKey output;
     {
       const CEntityHolderR<CPlanBase> p(db.get(), plan, true);
-      output = p->GetOutputKey(InspectionResultsIds::Results);
+      output = p->GetOutputKey(ParameterId::InspectionResults);
     }
     results = CTypedDtbObjectPtrR<CInspectionResultsCollection>(db.get(), output, true)->members.GetCount();
     SetThreadDatabase(nullptr);

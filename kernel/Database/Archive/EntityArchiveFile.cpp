@@ -18,6 +18,7 @@
 #include "Runtime/ThreadDatabase.h"
 #include "Runtime/Messages.h"
 #include "Templates/DtbObjectPtr.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -27,7 +28,6 @@ constexpr std::size_t kBlockBytes = 1024;
 // a huge buffer first.
 constexpr std::size_t kStringChunkUnits = 4096;
 constexpr std::size_t kMaxStreamChunk = 1u << 30;
-constexpr int kMessageNewerWriter = 43;
 constexpr std::size_t kMaxLoggedUnits = 255;
 // Records up to this size are read into memory of the reader's own (see RecordBytes); larger ones in place.
 constexpr std::uint64_t kMaxCopiedRecord = 4u << 20;
@@ -159,7 +159,7 @@ bool EntityArchiveFile::Open(bool readOtherProduct) {
   } catch (const CEntityArchiveException& error) {
     openFailure_ = error.MessageId();
   } catch (const CException&) {
-    openFailure_ = MessageId::UnknownException;
+    openFailure_ = ToInt(MessageId::UnknownException);
   }
   if (!result) {
     open_ = false;
@@ -493,7 +493,7 @@ bool EntityArchiveFile::ReadHeaderBlocks() {
   const std::uint64_t propertiesOffset = CursorOffset();
   CopyForPlainReads(propertiesCopy_, propertiesOffset, static_cast<std::uint64_t>(propertiesLength));
   if (ArchiveCrc::Of(cursor_, static_cast<std::uint64_t>(propertiesLength)) != propertiesChecksum) {
-    openFailure_ = MessageId::ArchiveModified;
+    openFailure_ = ToInt(MessageId::ArchiveModified);
     return false;
   }
   ReadArchiveHeaderRecord(*this, properties_->header);
@@ -504,7 +504,7 @@ bool EntityArchiveFile::ReadHeaderBlocks() {
   const std::uint32_t directoryChecksum = static_cast<std::uint32_t>(ReadInt());
   const bool agreed = ArchiveCrc::Of(cursor_, static_cast<std::uint64_t>(directoryLength)) == directoryChecksum;
   if (agreed) ReadArchiveDirectory(*this, properties_->directory, directoryLength);
-  else openFailure_ = MessageId::ArchiveModified;
+  else openFailure_ = ToInt(MessageId::ArchiveModified);
   plainStart_ = propertiesCopy_.data();
   plainOffset_ = propertiesOffset;
   readLimit_ = plainStart_ + propertiesLength;
@@ -543,7 +543,7 @@ void EntityArchiveFile::WarnIfNewerWriter() {
     const CThreadDatabaseBase* database = GetThreadDatabase();
     if (!database) database = GetDatabase();
     CLogFilePtr(LogSeverity::Warning, database)
-        .AppendString(FormatResourceString(kMessageNewerWriter, major, minor));
+        .AppendString(FormatResourceString(MessageId::MessageNewerWriter, major, minor));
   }
 }
 

@@ -4,6 +4,7 @@
 #include "Evaluator/ParameterRange.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 namespace {
 constexpr const char* kSource = "evaluator\\EvaRationalBSplineCurve";
@@ -32,7 +33,7 @@ int CountNonPositiveWeights(std::span<const double> weights) {
 
 void CNurbsCurve::SetSizes(int K, int M, int N) {
   if (N == 0) {
-    LogEvaluatorMessage(EvaluatorLogSeverity::Error, FormatResourceString(5068, record_));
+    LogEvaluatorMessage(EvaluatorLogSeverity::Error, FormatResourceString(MessageId::ParameterRecordRationalBSpline5068, record_));
     Refuse(54);
   }
   // Spans beyond the control points, or negative sizes, would index outside them.
@@ -91,7 +92,7 @@ void CNurbsCurve::SetWeights(bool polynomial, std::span<const double> weights, b
   if (polynomial_) return;
   const int bad = CountNonPositiveWeights(weights_);
   if (bad > 0) {
-    LogEvaluatorMessage(EvaluatorLogSeverity::Error, FormatResourceString(5056, record_, bad));
+    LogEvaluatorMessage(EvaluatorLogSeverity::Error, FormatResourceString(MessageId::ParameterRecordRationalBSpline5056, record_, bad));
     weightsSet_ = false;
     Refuse(254);
   }

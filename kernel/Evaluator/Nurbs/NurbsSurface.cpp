@@ -5,6 +5,7 @@
 #include "Evaluator/ParameterRange.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 namespace {
 constexpr const char* kSource = "evaluator\\EvaRationalBSplineSurface";
@@ -72,7 +73,7 @@ void CNurbsSurface::SetControlPointGrid(std::span<const std::vector<double>> x,
 void CNurbsSurface::SetKnots(const CKnotVector& u, const CKnotVector& v) {
   if (!sizesSet_ || !TakeSplineKnots(u, M1_, N1_, uKnots_) || !TakeSplineKnots(v, M2_, N2_, vKnots_)) {
     knotsSet_ = false;
-    LogEvaluatorMessage(EvaluatorLogSeverity::Error, FormatResourceString(5060, record_));
+    LogEvaluatorMessage(EvaluatorLogSeverity::Error, FormatResourceString(MessageId::DecreasingKnots, record_));
     Refuse(153);
   }
   uSpan_ = {};
@@ -89,7 +90,7 @@ void CNurbsSurface::ApplyWeightFlag(bool polynomial, bool polynomialFlagTrusted)
   const int bad = CountNonPositiveWeights(weights_);
   if (bad > 0) {
     weightsSet_ = false;
-    LogEvaluatorMessage(EvaluatorLogSeverity::Error, FormatResourceString(5044, record_, bad));
+    LogEvaluatorMessage(EvaluatorLogSeverity::Error, FormatResourceString(MessageId::ParameterRecordRationalBSpline, record_, bad));
     Refuse(214);
   }
 }

@@ -8,13 +8,12 @@
 #include "Formats/IGES/IGESRecordPtr.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 constexpr std::int32_t kBaseVersion = 1;
 constexpr const char* kSourceFile = "IGES Geometry\\IGESBase";
-constexpr int kInvalidForm = 5037;
-constexpr int kInvalidFormCorrected = 5038;
 
 struct StatusField {
   std::int32_t high;
@@ -63,7 +62,7 @@ void IGESBase::ReadParameterTrailer(CIGESRecordPtr& cursor) {
 }
 
 void IGESBase::CheckRecordEnd(const CIGESRecordPtr& cursor) const {
-  if (!cursor.AtRecordDelimiter()) throw CIGESRecordException(kSourceFile, 69, 0);
+  if (!cursor.AtRecordDelimiter()) throw CIGESRecordException(kSourceFile, 69, MessageId::NoText);
 }
 
 bool IGESBase::CheckDirectoryStatus(CTextInputOutputFile& file, const char* mask) {
@@ -92,7 +91,7 @@ bool IGESBase::CheckDirectoryStatus(CTextInputOutputFile& file, const char* mask
 void IGESBase::CheckFormNumber(std::int32_t low, std::int32_t high) const {
   if (formNumber_ >= low && formNumber_ <= high) return;
   if (CEntityDatabase* database = GetDatabase())
-    database->LogLine(CInputOutputFile::kError, FormatResourceString(kInvalidForm, directorySequenceNumber_, formNumber_));
+    database->LogLine(CInputOutputFile::kError, FormatResourceString(MessageId::InvalidForm, directorySequenceNumber_, formNumber_));
   ThrowAtSourceLocation(kSourceFile, 208, MessageId::BadInputData);
 }
 
@@ -100,7 +99,7 @@ void IGESBase::CorrectFormNumber(std::int32_t low, std::int32_t high, std::int32
   if (formNumber_ >= low && formNumber_ <= high) return;
   if (CEntityDatabase* database = GetDatabase())
     database->LogLine(CInputOutputFile::kWarning,
-                      FormatResourceString(kInvalidFormCorrected, directorySequenceNumber_, formNumber_, replacement));
+                      FormatResourceString(MessageId::InvalidFormCorrected, directorySequenceNumber_, formNumber_, replacement));
   formNumber_ = replacement;
 }
 

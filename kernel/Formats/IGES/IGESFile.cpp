@@ -16,6 +16,7 @@
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -41,7 +42,6 @@ constexpr int kStartSection = 5003;
 constexpr int kGlobalSection = 5005;
 constexpr int kDirectorySection = 5007;
 constexpr int kMissingSequence = 5061;
-constexpr int kBadSequenceQuestion = 5064;
 constexpr int kSectionColumn = 5066;
 constexpr int kPointerDropped = 62004;
 constexpr int kChainCut = 62005;
@@ -484,7 +484,7 @@ int CIGESFile::ReadParameterRecord(CEntityKey key, EntityList& createdByReading,
           // The kernel asks nobody: the question's default answer, Yes, goes on loading.
           questionAsked_ = true;
           allowQuestion = false;
-          database_->LogLine(kWarning, LoadResourceString(kBadSequenceQuestion));
+          database_->LogLine(kWarning, LoadResourceString(MessageId::BadSequenceQuestion));
         }
         ++badSequenceCount;
       }

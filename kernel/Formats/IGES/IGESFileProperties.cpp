@@ -3,9 +3,9 @@
 #include "Database/EntityTypeTable.h"
 #include "Runtime/Messages.h"
 #include "Runtime/TextFormat.h"
+#include "Runtime/Ids.h"
 
 namespace {
-constexpr int kCaption = 5099;
 constexpr int kFirstGlobalLabel = 5076;  // global field 3; the labels of fields 3 to 25 follow in order
 }
 
@@ -19,7 +19,7 @@ void IGESFileProperties::CountEntity(std::int32_t mappedType, std::int32_t level
   ++countsByLevel[level];
 }
 
-CString IGESFileProperties::Caption() { return LoadResourceString(kCaption); }
+CString IGESFileProperties::Caption() { return LoadResourceString(MessageId::Caption5099); }
 
 CString IGESFileProperties::StartPageText() const {
   CString text;

@@ -1,6 +1,7 @@
 #include "Formats/IGES/IGESFilePropertiesSheet.h"
 
 #include "Formats/IGES/IGESFileProperties.h"
+#include "Runtime/Ids.h"
 
 CIGESStartPage::CIGESStartPage(const IGESFileProperties& properties)
     : CZELPropertyPage(IGESSheetIds::kStartTemplate, 0), properties_(properties) {}
@@ -68,7 +69,7 @@ int CIGESFilePropertiesDlg::DoModal() {
 bool CIGESFilePropertiesDlg::OnInitDialog() { return InitFilePropertiesSheet(*this); }
 
 bool IGESFileProperties::ShowProperties() {
-  CIGESFilePropertiesDlg sheet(*this, IGESSheetIds::kCaption, nullptr, 0);
+  CIGESFilePropertiesDlg sheet(*this, ToInt(MessageId::Caption5099), nullptr, 0);
   sheet.DoModal();
   return true;
 }

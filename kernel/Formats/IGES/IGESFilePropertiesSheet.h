@@ -9,7 +9,6 @@
 class IGESFileProperties;
 
 namespace IGESSheetIds {
-constexpr std::int32_t kCaption = 5099;
 constexpr std::int32_t kStartTemplate = 5000, kStartText = 5006;
 constexpr std::int32_t kGlobalTemplate = 5001, kGlobalList = 5004;
 constexpr std::int32_t kDirectoryTemplate = 5002, kDirectoryList = 5010;

@@ -33,7 +33,7 @@ EntityStep ReadOneEntity(CIGESFile& file, CEntityKey key, EntityList& createdByR
   } catch (const CPlanTerminationException&) {
     throw;
   } catch (...) {
-    file.AddError(MessageId::UnknownException);
+    file.AddError(ToInt(MessageId::UnknownException));
     return EntityStep::kStop;
   }
 }

@@ -2,6 +2,7 @@
 
 #include "Formats/IGES/IGESFile.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 
 namespace {
 constexpr const char* kSourceFile = "IGES\\IGESRecordPtr";
@@ -21,14 +22,14 @@ void CIGESRecordPtr::StepOverParameterDelimiter() {
 
 std::int32_t CIGESRecordPtr::ReadInteger() {
   std::int32_t value = 0;
-  if (!ReadInteger(value)) throw CIGESRecordException(kSourceFile, 125, 0);
+  if (!ReadInteger(value)) throw CIGESRecordException(kSourceFile, 125, MessageId::NoText);
   StepOverParameterDelimiter();
   return value;
 }
 
 double CIGESRecordPtr::ReadReal() {
   double value = 0.0;
-  if (!ReadReal(value)) throw CIGESRecordException(kSourceFile, 149, 0);
+  if (!ReadReal(value)) throw CIGESRecordException(kSourceFile, 149, MessageId::NoText);
   StepOverParameterDelimiter();
   return value;
 }
@@ -40,7 +41,7 @@ CEntityKey CIGESRecordPtr::ReadPointer() {
 
 CString CIGESRecordPtr::ReadString() {
   std::u16string text;
-  if (!ParseString(text)) throw CIGESRecordException(kSourceFile, 161, 0);
+  if (!ParseString(text)) throw CIGESRecordException(kSourceFile, 161, MessageId::NoText);
   SkipBlanks();
   StepOverParameterDelimiter();
   return CString(std::move(text));
@@ -65,11 +66,11 @@ std::int32_t CIGESRecordPtr::ReadCount(std::int32_t charactersPerValue) {
   const std::int32_t count = ReadInteger();
   // Every value takes at least its delimiter, so no honest count exceeds what is left of the record.
   if (count < 0 || static_cast<std::int64_t>(count) * charactersPerValue > CharactersLeft() + charactersPerValue)
-    throw CIGESRecordException(kSourceFile, 125, 0);
+    throw CIGESRecordException(kSourceFile, 125, MessageId::NoText);
   return count;
 }
 
 void CIGESRecordPtr::RequireFields(std::int64_t count) const {
   // Every field takes at least its delimiter.
-  if (count < 0 || count > CharactersLeft() + 1) throw CIGESRecordException(kSourceFile, 125, 0);
+  if (count < 0 || count > CharactersLeft() + 1) throw CIGESRecordException(kSourceFile, 125, MessageId::NoText);
 }

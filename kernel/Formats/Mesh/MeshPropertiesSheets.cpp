@@ -4,6 +4,7 @@
 #include "Formats/Mesh/STLFileProperties.h"
 #include "Runtime/Messages.h"
 #include "Runtime/TextFormat.h"
+#include "Runtime/Ids.h"
 
 CSTLHeaderPage::CSTLHeaderPage(const STLFileProperties& properties)
     : CZELPropertyPage(MeshSheetIds::kSTLPageTemplate, 0), properties_(properties) {}
@@ -25,8 +26,8 @@ bool CRAWHeaderPage::OnInitDialog() {
   CZELPropertyPage::OnInitDialog();
   list_ = CZELListCtrl();
   list_.Bind(MeshSheetIds::kRAWSolidList);
-  list_.InsertColumn(LoadResourceString(MeshSheetIds::kRAWNameColumn), CZELListCtrl::Alignment::kLeft);
-  list_.InsertColumn(LoadResourceString(MeshSheetIds::kRAWTrianglesColumn), CZELListCtrl::Alignment::kLeft);
+  list_.InsertColumn(LoadResourceString(MessageId::RAWNameColumn), CZELListCtrl::Alignment::kLeft);
+  list_.InsertColumn(LoadResourceString(MessageId::RAWTrianglesColumn), CZELListCtrl::Alignment::kLeft);
   for (const RAWFileProperties::Solid& solid : properties_.solids) {
     const int row = list_.InsertItem(solid.name);
     list_.SetItemText(row, 1, Format(u"%d", solid.triangles));

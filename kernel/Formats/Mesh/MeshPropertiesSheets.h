@@ -18,8 +18,6 @@ constexpr std::int32_t kSTLFacetCount = 5504;
 constexpr std::int32_t kRAWCaption = 5604;
 constexpr std::int32_t kRAWPageTemplate = 5600;
 constexpr std::int32_t kRAWSolidList = 5601;
-constexpr std::int32_t kRAWNameColumn = 5602;
-constexpr std::int32_t kRAWTrianglesColumn = 5603;
 }  // namespace MeshSheetIds
 
 class CSTLHeaderPage : public CZELPropertyPage {

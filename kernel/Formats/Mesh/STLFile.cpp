@@ -13,14 +13,13 @@
 #include "Runtime/Memory/SystemMemory.h"
 #include "Tessellation/RawSurfaces/RawSurfaceBuilder.h"
 #include "Tessellation/RawSurfaces/WorkTeam.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 constexpr int kBadASCIIFile = 5500;
 constexpr int kBadBinaryFile = 5502;
 constexpr int kInvalidCharacterInReal = 5023;
-constexpr int kPlainSurfaceName = 437;
-constexpr int kColouredSurfaceName = 438;
 constexpr std::int32_t kStereoLithographyType = 5034;
 
 // Progress is posted once per this many facets (and at the end): a report maps, posts and checks for
@@ -130,12 +129,12 @@ bool CSTLFile::Load(CEntityDatabase* database, EntityList& keys, CProgressScope&
   EntityList plainMade(false), colouredMade(false);
   try {
     if (!plain_.empty())
-      BuildRawSurfaces(database, plainMade, kStereoLithographyType, plain_, LoadResourceString(kPlainSurfaceName),
+      BuildRawSurfaces(database, plainMade, kStereoLithographyType, plain_, LoadResourceString(MessageId::PlainSurfaceName),
                        kRawSurfaceFacetsPerEntity, false, 0, &progress);
     for (CSTLColourGroup& group : groups_) {
       if (group.soup.empty()) continue;
       BuildRawSurfaces(database, colouredMade, kStereoLithographyType, group.soup,
-                       FormatResourceString(kColouredSurfaceName, static_cast<int>(group.attribute)),
+                       FormatResourceString(MessageId::ColouredSurfaceName, static_cast<int>(group.attribute)),
                        kRawSurfaceFacetsPerEntity, true, AttributeColour(group.attribute), &progress);
     }
   } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "Runtime/Exceptions.h"
 #include "Formats/VDA/VDAFile.h"
+#include "Runtime/Ids.h"
 
 namespace {
 constexpr const char* kSourceFile = "VDA\\VDARecordPtr";
@@ -17,7 +18,7 @@ bool CVDARecordPtr::IsDelimiter(unsigned char character) const {
   return character == 0 || character == ' ' || character == ',';
 }
 
-void CVDARecordPtr::Fail(int line) const { throw CVDARecordException(kSourceFile, line, 0); }
+void CVDARecordPtr::Fail(int line) const { throw CVDARecordException(kSourceFile, line, MessageId::NoText); }
 
 void CVDARecordPtr::PassSeparator() {
   SkipBlanks();

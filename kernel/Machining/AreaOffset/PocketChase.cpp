@@ -13,12 +13,12 @@
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 constexpr int kDetailWarning = LogSeverity::DiagnosticFlag | LogSeverity::Warning;
 constexpr int kDetailInformation = LogSeverity::DiagnosticFlag | LogSeverity::Information;
-constexpr int kFailedZProfileMessage = 8027;
 constexpr double kMinMoveLength = 0.0003;
 constexpr int32_t kOutputSecondSet = 4;
 
@@ -129,7 +129,7 @@ void CZLevelState::ChaseSinglePocket(int mode, CProgressScope& progress) {
     if (thinned || realOutline) {
       level.anyPocketFailed = true;
       level.pocketFailed.at(pocket) = true;
-      CLogFilePtr(LogSeverity::Warning).AppendString(FormatResourceString(kFailedZProfileMessage, levelNominalZ));
+      CLogFilePtr(LogSeverity::Warning).AppendString(FormatResourceString(MessageId::FailedZProfile, levelNominalZ));
       level.pocketEmpty.at(pocket) = false;
       level.pocketResults.at(pocket).emplace_back();
     } else {

@@ -10,12 +10,12 @@
 #include "Runtime/StopPoll.h"
 #include "Runtime/SystemQueries.h"
 #include "Runtime/ThreadDatabase.h"
+#include "Runtime/Ids.h"
 
 namespace {
 constexpr int kInformationLine = LogSeverity::DiagnosticFlag | LogSeverity::Information;
 constexpr int kWarningLine = LogSeverity::DiagnosticFlag | LogSeverity::Warning;
 constexpr int kMaximumAttempts = 10;
-constexpr int kGenericAlgorithmFailure = 8004;
 
 float Megabytes(uint64_t bytes) { return static_cast<float>(static_cast<double>(bytes) * 1e-6f); }
 }  // namespace
@@ -142,11 +142,11 @@ void ToolBoxSet::FillGrid(const CToolBoxCounter& counts, const CQuaternion& rota
   for (int64_t k = 0; k + 1 < grid.cellCount; ++k) {
     PollStop();
     if (cellSegments[k].end != cellSegments[k + 1].begin || cellArcs[k].end != cellArcs[k + 1].begin)
-      ThrowAtSourceLocation(__FILE__, __LINE__, kGenericAlgorithmFailure);
+      ThrowAtSourceLocation(__FILE__, __LINE__, MessageId::GenericAlgorithmFailure);
   }
   if (pointsUsed != counts.pointCount || (grid.cellCount > 0 && (cellSegments.back().end != segments.data() + segments.size() ||
                                                                  cellArcs.back().end != arcs.data() + arcs.size())))
-    ThrowAtSourceLocation(__FILE__, __LINE__, kGenericAlgorithmFailure);
+    ThrowAtSourceLocation(__FILE__, __LINE__, MessageId::GenericAlgorithmFailure);
   ReleaseSourceAfterFill();
   AssignPollingStop(stamps, static_cast<size_t>(static_cast<int64_t>(static_cast<int32_t>(stamp)) + 1), 0);
   for (int64_t k = 0; k < grid.cellCount; ++k) {

@@ -4,9 +4,9 @@
 
 #include "Geometry/GridVal.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 
 namespace {
-constexpr int kBadInputData = 8017;
 constexpr int kFragBreakMarker = 4;
 }  // namespace
 
@@ -27,7 +27,7 @@ ToolBoxSetRaw::ToolBoxSetRaw(const CMsArrayView& points_, std::span<CGridCCursor
   int64_t longest = 0;
   for (int32_t i = 0; i < polylineCount; ++i) longest = std::max<int64_t>(longest, polylines[i].Count());
   if (static_cast<int64_t>(polylineCount) * std::max<int64_t>(longest, 1) > std::numeric_limits<int32_t>::max())
-    ThrowAtSourceLocation(__FILE__, __LINE__, kBadInputData);
+    ThrowAtSourceLocation(__FILE__, __LINE__, MessageId::BadInputData);
 
   for (int32_t i = 0; i < polylineCount; ++i) {
     CGridCCursor& cursor = polylines[i];

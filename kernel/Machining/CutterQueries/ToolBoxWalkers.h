@@ -15,10 +15,10 @@
 #include "Machining/CutterQueries/ToolBoxFrags.h"
 #include "Machining/CutterQueries/ToolBoxVisitor.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 
 namespace ToolBoxWalk {
 constexpr int kFragBreakMarker = 4;
-constexpr int kGenericAlgorithmFailure = 8004;
 
 inline bool IsCentreWord(CGridVal w) { return (GridVal::Kind(w) & 4) != 0; }
 // A tag of index + stride x position, wrapping instead of overflowing.
@@ -163,7 +163,7 @@ void WalkAreaElements(const CAreaClearToolpath& toolpath, V& visitor, int polyli
   if (n < 2) return;
   auto point = [&](int position) { return toolpath.points.Get(GridVal::Index(cursor.GetVertex(position))); };
   for (int steps = 0;; ++steps) {
-    if (steps >= n) ThrowAtSourceLocation(__FILE__, __LINE__, ToolBoxWalk::kGenericAlgorithmFailure);
+    if (steps >= n) ThrowAtSourceLocation(__FILE__, __LINE__, MessageId::GenericAlgorithmFailure);
     if (p == n - 1) p = 0;
     const CGridVal w = cursor.GetVertex(p + 1);
     if (GridVal::IsPlanarArcCentre(w) && p + 2 < n) {

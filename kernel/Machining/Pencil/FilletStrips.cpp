@@ -13,10 +13,10 @@
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Entities/TessGridSurface.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr int kFilletSurfaceName = 284;
 constexpr double kDefaultChordTolerance = 0.01;
 
 // Squared distance from p to the segment a-b.
@@ -87,7 +87,7 @@ CEntityKey StoreFilletSurface(CEntityDatabase* database, std::int32_t type, std:
   }
   {
     CEntityAttributesHolderW attributes(database, key, true);
-    if (attributes) attributes->SetName(LoadResourceString(kFilletSurfaceName));
+    if (attributes) attributes->SetName(LoadResourceString(MessageId::FilletSurfaceName));
   }
   database->MarkEntityChanged(key);
   return key;

@@ -8,6 +8,7 @@
 #include "Geometry/DiamondAngles.h"
 #include "Geometry/GridVal.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -463,7 +464,7 @@ void VoronoiPolygon::BuildFromProfile(const CMsArrayView& points, const CGridCVi
   using Corner = ProfileCorners::Corner;
   Corner first, second, ahead;
   if (!corners.Next(first) || !corners.Next(second) || !corners.Next(ahead))
-    ThrowAtSourceLocation("voronoi\\VoronoiFunctions", __LINE__, 8008);
+    ThrowAtSourceLocation("voronoi\\VoronoiFunctions", __LINE__, MessageId::VoronoiFailurePleasePerturbInput);
   // The side from h to the new corner p, turning towards q there; a reflex turn puts a point site at p.
   const auto addSide = [&](BoundaryNode* h, BoundaryNode* p, const CVector2d& q, bool breakMarker, bool breakAtP) {
     const CVector2d u = p->pos - h->pos, v = q - p->pos;

@@ -7,6 +7,7 @@
 #include "Geometry/GridVal.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/PolynomialRoots.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -312,11 +313,11 @@ bool ReassignFaceEdges(BoundaryNode* node, VoronoiEdge* stopEdge, VoronoiSite* n
   VoronoiEdge* q = node->edge[0];
   size_t guard = 0;
   while (q && q != stopEdge) {
-    if (++guard > 1000000) ThrowAtSourceLocation("voronoi\\VoronoiFunctions", 881, 8008);
+    if (++guard > 1000000) ThrowAtSourceLocation("voronoi\\VoronoiFunctions", 881, MessageId::VoronoiFailurePleasePerturbInput);
     if ((side == 1) == atStart) q->left = newSite;
     else q->right = newSite;
     VoronoiVertex* r = atStart ? q->start : q->end;
-    if (!r) ThrowAtSourceLocation("voronoi\\VoronoiFunctions", 881, 8008);
+    if (!r) ThrowAtSourceLocation("voronoi\\VoronoiFunctions", 881, MessageId::VoronoiFailurePleasePerturbInput);
     double param;
     if (q->kind == BisectorKind::kRay) param = side == 0 ? 0.0 : 1.0;
     else param = std::clamp(newSite->ParamOf(r->pos), 0.0, 1.0);
@@ -344,10 +345,10 @@ bool ReassignFaceEdges(BoundaryNode* node, VoronoiEdge* stopEdge, VoronoiSite* n
       if (side == 0) set(r->siteD, r->paramD, 3);
       else set(r->siteC, r->paramC, 1);
     } else {
-      ThrowAtSourceLocation("voronoi\\VoronoiFunctions", 881, 8008);
+      ThrowAtSourceLocation("voronoi\\VoronoiFunctions", 881, MessageId::VoronoiFailurePleasePerturbInput);
     }
     VoronoiEdge* nextEdge = r->edge[next];
-    if (!nextEdge) ThrowAtSourceLocation("voronoi\\VoronoiFunctions", 881, 8008);
+    if (!nextEdge) ThrowAtSourceLocation("voronoi\\VoronoiFunctions", 881, MessageId::VoronoiFailurePleasePerturbInput);
     atStart = nextEdge->end == r;
     q = nextEdge;
   }

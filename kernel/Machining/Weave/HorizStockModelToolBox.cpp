@@ -12,11 +12,11 @@
 #include "Machining/CutterQueries/ToolBoxSignedDistance.h"
 #include "Machining/CutterQueries/ToolBoxWalkers.h"
 #include "Machining/Weave/Weave.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 constexpr int kWarningLine = LogSeverity::DiagnosticFlag | LogSeverity::Warning;
-constexpr int kAlgorithmFailure = 8004;
 
 // Cells from the middle of a range outwards: offsets 0, +1, -1, +2, -2 ...
 template <class Fn>
@@ -424,13 +424,13 @@ EvaToolBoxHorizStockModel::~EvaToolBoxHorizStockModel() = default;
 
 void EvaToolBoxHorizStockModel::WeaveLevels(CHorizStockWeave& weave, bool) {
   auto* target = dynamic_cast<CWeave*>(&weave);
-  if (!target) ThrowAtSourceLocation(__FILE__, __LINE__, kAlgorithmFailure);
+  if (!target) ThrowAtSourceLocation(__FILE__, __LINE__, MessageId::GenericAlgorithmFailure);
   FillWeaveTilted(*target);
 }
 
 void EvaToolBoxHorizStockModel::AddLevelsToWeave(CHorizStockWeave& weave, std::span<const CLevelRadius> levels) {
   auto* target = dynamic_cast<CWeave*>(&weave);
-  if (!target) ThrowAtSourceLocation(__FILE__, __LINE__, kAlgorithmFailure);
+  if (!target) ThrowAtSourceLocation(__FILE__, __LINE__, MessageId::GenericAlgorithmFailure);
   if (!levelWeave_) levelWeave_ = std::make_unique<CWeave>();
   UniteLevelCover(*target, *levelWeave_, *this, levels);
 }

@@ -22,8 +22,8 @@
 #include "Runtime/ThreadParts.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
-namespace ids = machining_ids;
 namespace param = area_detection_ids;
 
 namespace {
@@ -43,7 +43,7 @@ double LastProfileRadius(const CCutterShape& cutter) {
 class EvaAreaDetectPlan::EnginePlan : public CAreaOffsetPlan {
 public:
   explicit EnginePlan(EvaAreaDetectPlan& plan)
-      : plan_(plan), zLo_(plan.ReadReal(ids::PosZLo)), zHi_(plan.ReadReal(ids::PosZHi)), thickness_(plan.thicknessZ) {}
+      : plan_(plan), zLo_(plan.ReadReal(ParameterId::PosZLo)), zHi_(plan.ReadReal(ParameterId::PosZHi)), thickness_(plan.thicknessZ) {}
 
   CCutterLocation DropCutterAt(const CVector2d& point) override {
     return BeyondReach(CCutterLocation(plan_.DropCutterAt(point)));
@@ -176,8 +176,8 @@ bool EvaAreaDetectPlan::BoundaryHoldsNothing() const {
 
 bool EvaAreaDetectPlan::BuildDetectionBoxSet(double extraMargin, CProgressScope& progress) {
   boundaryEvaluator->BuildBoxes(GetDatabase(), true, 10.0f, 1.0f);
-  const double endTolerance = ReadReal(param::MachFibreEndpointTolerance);
-  const double resolution = ReadReal(ids::MachWeaveResolution);
+  const double endTolerance = ReadReal(ParameterId::MachFibreEndpointTolerance);
+  const double resolution = ReadReal(ParameterId::MachWeaveResolution);
   const float margin =
       static_cast<float>(2.0 * (cutter.radius + resolution + extraMargin) + LastProfileRadius(cutter) + endTolerance);
   CProgressScope stage = CProgressScope::ConstructStage(progress, param::BuildBoxSetStage, 1.0f);
@@ -186,32 +186,32 @@ bool EvaAreaDetectPlan::BuildDetectionBoxSet(double extraMargin, CProgressScope&
 }
 
 bool EvaAreaDetectPlan::DetectAreas(CProgressScope& progress) {
-  const double stepover = ReadReal(param::MachConstStepover);
+  const double stepover = ReadReal(ParameterId::MachConstStepover);
   {
     CProgressScope outer =
         CProgressScope::ConstructStage(progress, param::DetectAreaStage, stepover == 0.0 ? 0.95f : 0.8f);
-    const double extra = constraintCheck && ReadBool(ids::BoundaryOffsetContactEnable) ? ReadReal(ids::ToolShaftRadius) : 0.0;
-    const double endTolerance = ReadReal(param::MachFibreEndpointTolerance);
+    const double extra = constraintCheck && ReadBool(ParameterId::BoundaryOffsetContactEnable) ? ReadReal(ParameterId::ToolShaftRadius) : 0.0;
+    const double endTolerance = ReadReal(ParameterId::MachFibreEndpointTolerance);
     const double e = endTolerance + extra;
-    const double resolution = ReadReal(ids::MachWeaveResolution);
+    const double resolution = ReadReal(ParameterId::MachWeaveResolution);
     offsetSettings = CAreaOffsetSettings(
-        stepover, resolution, 1.0, ReadReal(param::MaxVerticalStepForward), ReadReal(param::MinHorizontalStepForward),
-        ReadReal(param::MachFibreOffsetEndpointTolerance), ReadReal(param::MidpointOffsetTolerancePositive),
-        ReadReal(param::MidpointOffsetToleranceNegative), ReadReal(param::MachStepOffsetContactPointChordChange),
-        ReadReal(param::ParallelnessConnect), ReadInt(param::MachCellSubdivisionLimit));
+        stepover, resolution, 1.0, ReadReal(ParameterId::MaxVerticalStepForward), ReadReal(ParameterId::MinHorizontalStepForward),
+        ReadReal(ParameterId::MachFibreOffsetEndpointTolerance), ReadReal(ParameterId::MidpointOffsetTolerancePositive),
+        ReadReal(ParameterId::MidpointOffsetToleranceNegative), ReadReal(ParameterId::MachStepOffsetContactPointChordChange),
+        ReadReal(ParameterId::ParallelnessConnect), ReadInt(ParameterId::MachCellSubdivisionLimit));
     offsetSettings.params.thinPieces = true;
     detectSettings = offsetSettings;
     COffsetParameters& detect = detectSettings.params;
     detect.mode = true;
     detect.offset = -1.0;
     detect.endpointTolerance = endTolerance;
-    const double normalChange = ReadReal(param::AreaDetectContactNormalChange);
+    const double normalChange = ReadReal(ParameterId::AreaDetectContactNormalChange);
     detect.contactNormalChangeSquared = normalChange * normalChange;
     if (detect.minHorizontalStep == 0.0) detect.minHorizontalStep = endTolerance;
     if (stepover > 1.5 * resolution && detect.cellSubdivisionLimit >= kSubdivisionCap)
       detect.cellSubdivisionLimit = kSubdivisionCap;
 
-    const std::int32_t offsets = ReadInt(param::MachConstNumberOfOffsets);
+    const std::int32_t offsets = ReadInt(ParameterId::MachConstNumberOfOffsets);
     engine.RecycleAllPieces();
     CAreaOffsetEngine::ConstructEmpty(engine);
     // The engine's cover reaches two weave steps beyond the boundaries grown by e; there the test fails.
@@ -230,8 +230,8 @@ bool EvaAreaDetectPlan::DetectAreas(CProgressScope& progress) {
 bool EvaAreaDetectPlan::OffsetAreas(CProgressScope& progress) {
   WorkMsArray points;
   std::vector<WorkGridC> passes;
-  const double stepover = ReadReal(param::MachConstStepover);
-  const double resolution = ReadReal(ids::MachWeaveResolution);
+  const double stepover = ReadReal(ParameterId::MachConstStepover);
+  const double resolution = ReadReal(ParameterId::MachWeaveResolution);
   COffsetParameters& detect = detectSettings.params;
   if (1.5 * resolution < stepover && detect.cellSubdivisionLimit >= kSubdivisionCap)
     detect.cellSubdivisionLimit = kSubdivisionCap;
@@ -249,7 +249,7 @@ bool EvaAreaDetectPlan::OffsetAreas(CProgressScope& progress) {
   engine.CollectScanPieces(chains);
   engine.ScanPiecesToProfiles(regions, chains);
 
-  const double minDiameter = ReadReal(param::MinDiameter);
+  const double minDiameter = ReadReal(ParameterId::MinDiameter);
   std::vector<std::int32_t> deleted;
   for (const CScanRegion& region : regions) {
     const std::size_t before = passes.size();
@@ -269,9 +269,9 @@ bool EvaAreaDetectPlan::OffsetAreas(CProgressScope& progress) {
         .AppendText(u" small profiles before offset");
   }
 
-  for (std::int32_t done = 0, n = ReadInt(param::MachConstNumberOfOffsets); done < n;
-       ++done, n = ReadInt(param::MachConstNumberOfOffsets)) {
-    const double smoothing = ReadReal(param::SmoothingDivergence);
+  for (std::int32_t done = 0, n = ReadInt(ParameterId::MachConstNumberOfOffsets); done < n;
+       ++done, n = ReadInt(ParameterId::MachConstNumberOfOffsets)) {
+    const double smoothing = ReadReal(ParameterId::SmoothingDivergence);
     if (smoothing != 0.0) SmoothProfilePolylines(points.View(), passes, static_cast<float>(smoothing));
     if (stepover == 0.0) continue;
     std::vector<CGridCCursor> cursors;
@@ -317,7 +317,7 @@ void EvaAreaDetectPlan::StorePasses(const WorkMsArray& points, const std::vector
     boundaryVertices += pass.count;
   }
   EntityList keys(false);
-  builder.StoreBoundaries(GetDatabase(), keys, LoadResourceString(ids::Boundaries), 0.0);
+  builder.StoreBoundaries(GetDatabase(), keys, LoadResourceString(ParameterId::Boundaries), 0.0);
   builder.Clear();
   AddListToPrimaryOutput(keys);
 }

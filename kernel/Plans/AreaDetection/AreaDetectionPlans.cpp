@@ -5,8 +5,8 @@
 #include "Plans/Framework/PlanParameter.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
-namespace ids = AreaDetectionIds;
 
 CAreaDetectionPlan::CAreaDetectionPlan(std::int32_t planType, std::initializer_list<std::int32_t> inputs)
     : CMachiningBasePlan(planType) {
@@ -25,35 +25,35 @@ void CAreaDetectionPlan::Read(EntityArchive& archive) {
 }
 
 bool CAreaDetectionPlan::CreateOutputs(EvaPlan& evaluator) {
-  return CMachiningBasePlan::CreateOutputs(evaluator) && AddOutput(ids::Boundaries, CollectionType::Boundary, true);
+  return CMachiningBasePlan::CreateOutputs(evaluator) && AddOutput(ParameterId::Boundaries, CollectionType::Boundary, true);
 }
 
 CDetectRestAreasPlan::CDetectRestAreasPlan()
-    : CAreaDetectionPlan(kTypeNumber, {ids::ConstraintBoundaries, ids::MachiningPassesIn, ids::Surfaces}) {}
+    : CAreaDetectionPlan(kTypeNumber, {ParameterId::ConstraintBoundaries, ParameterId::MachiningPassesIn, ParameterId::Surfaces}) {}
 
 CDetectTheoreticalRestAreasPlan::CDetectTheoreticalRestAreasPlan()
-    : CAreaDetectionPlan(kTypeNumber, {ids::ConstraintBoundaries, ids::Surfaces}) {}
+    : CAreaDetectionPlan(kTypeNumber, {ParameterId::ConstraintBoundaries, ParameterId::Surfaces}) {}
 
 CDetectShallowAreasPlan::CDetectShallowAreasPlan()
-    : CAreaDetectionPlan(kTypeNumber, {ids::ConstraintBoundaries, ids::Surfaces}) {}
+    : CAreaDetectionPlan(kTypeNumber, {ParameterId::ConstraintBoundaries, ParameterId::Surfaces}) {}
 
 CDetectContactAreasPlan::CDetectContactAreasPlan()
-    : CAreaDetectionPlan(kTypeNumber, {ids::ConstraintBoundaries, ids::Surfaces, ids::ProtectedSurfaces}) {}
+    : CAreaDetectionPlan(kTypeNumber, {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces}) {}
 
 CWaterlinePlusParallelPencilPassesPlan::CWaterlinePlusParallelPencilPassesPlan() : CMachiningBasePlan(kTypeNumber) {
-  for (const std::int32_t input : {ids::ConstraintBoundaries, ids::Surfaces, ids::MachiningPassesIn})
+  for (const std::int32_t input : {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::MachiningPassesIn})
     AddInput(input, PlanLinkKind::Dependency);
   using QuantityKind::Angle;
   using QuantityKind::Length;
-  AddRealExpressionParameter(7609, Angle, u"37.5", u"DDV_MinMaxReal(%1, 0, 90)");
-  AddRealExpressionParameter(7610, Length, u"0.5", u"DDV_MinRealEx(%1, 0)");
-  AddRealExpressionParameter(7611, Length, u"0.5", u"DDV_MinRealEx(%1, 0)");
-  AddIntParameter(7612, 5, u"DDV_MinInt(%1, 1)");
-  AddRealExpressionParameter(7613, Angle, u"5", u"DDV_MinMaxReal(%1,0, 10)");
-  AddExpressionParameter(7629, CMacroType::Bool, QuantityKind::None, u"false");
+  AddRealExpressionParameter(ParameterId::WppTransitionAngle, Angle, u"37.5", u"DDV_MinMaxReal(%1, 0, 90)");
+  AddRealExpressionParameter(ParameterId::WppGeneralStepSize, Length, u"0.5", u"DDV_MinRealEx(%1, 0)");
+  AddRealExpressionParameter(ParameterId::WppFinalStepSize, Length, u"0.5", u"DDV_MinRealEx(%1, 0)");
+  AddIntParameter(ParameterId::WppNumberOfSteps, 5, u"DDV_MinInt(%1, 1)");
+  AddRealExpressionParameter(ParameterId::WppTransitionOverlap, Angle, u"5", u"DDV_MinMaxReal(%1,0, 10)");
+  AddExpressionParameter(ParameterId::WppHorizAreasReq, CMacroType::Bool, QuantityKind::None, u"false");
   DeclareParameters(kTypeNumber);
 }
 
 bool CWaterlinePlusParallelPencilPassesPlan::CreateOutputs(EvaPlan& evaluator) {
-  return CMachiningBasePlan::CreateOutputs(evaluator) && AddOutput(ids::Boundaries, CollectionType::Boundary, true);
+  return CMachiningBasePlan::CreateOutputs(evaluator) && AddOutput(ParameterId::Boundaries, CollectionType::Boundary, true);
 }

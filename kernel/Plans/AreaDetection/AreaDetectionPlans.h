@@ -8,13 +8,6 @@
 
 #include "Plans/MachiningBase/MachiningBasePlan.h"
 
-namespace AreaDetectionIds {
-constexpr std::int32_t ConstraintBoundaries = 6977;
-constexpr std::int32_t Surfaces = 6831;
-constexpr std::int32_t ProtectedSurfaces = 7288;
-constexpr std::int32_t MachiningPassesIn = 7088;
-constexpr std::int32_t Boundaries = 6980;
-}  // namespace AreaDetectionIds
 
 class CAreaDetectionPlan : public CMachiningBasePlan {
 public:

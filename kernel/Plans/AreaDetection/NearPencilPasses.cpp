@@ -10,6 +10,7 @@
 #include "Plans/Passes/PencilPassesPlan.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedReferenceErrors.h"
+#include "Runtime/Ids.h"
 
 namespace {
 // Pass ends closer than this are one place.
@@ -29,7 +30,7 @@ EntityList PencilPassKeys(CEntityDatabase* database, const CEntityKey& pencilPla
   CEntityKey output;
   {
     const CEntityHolderR<CPencilPassesPlan> plan(database, pencilPlan, true);
-    output = plan->GetOutputKey(machining_ids::MachiningPasses);
+    output = plan->GetOutputKey(ParameterId::MachiningPasses);
   }
   if (output.IsNull()) TypedReferenceError::ReadWrongClass();
   const CEntityHolderR<CMachiningPassesCollection> collection(database, output, true);

@@ -16,8 +16,8 @@
 #include "Runtime/NumberText.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
-namespace ids = machining_ids;
 namespace param = area_detection_ids;
 
 namespace {
@@ -44,10 +44,10 @@ EvaAreaDetectRestPlan::EvaAreaDetectRestPlan(CEntityDatabase* database, const CE
 }
 
 void EvaAreaDetectRestPlan::WarnOfCoarseTriangulation() {
-  const double tolerance = ReadReal(param::Tolerance), depth = ReadReal(param::RestMinMaterialDepth);
+  const double tolerance = ReadReal(ParameterId::Tolerance), depth = ReadReal(ParameterId::RestMinMaterialDepth);
   if (tolerance > depth)
     CLogFilePtr(LogSeverity::Warning, GetDatabase())
-        .AppendString(FormatResourceString(param::TriangulationAboveMaterialDepthWarning, DistanceText(tolerance),
+        .AppendString(FormatResourceString(MessageId::TriangulationAboveMaterialDepthWarning, DistanceText(tolerance),
                                            DistanceText(depth)));
 }
 
@@ -64,14 +64,14 @@ bool EvaAreaDetectRestPlan::Execute(CPlanProgress* progress) {
 
   std::vector<CEntityKey> toolpaths;
   {
-    const CEntityHolderR<CPlanBase> previous(database, ReadPlanKey(ids::MachiningPassesIn), true);
+    const CEntityHolderR<CPlanBase> previous(database, ReadPlanKey(ParameterId::MachiningPassesIn), true);
     const CEntityHolderR<CEntityCollection> plans(database, previous->GetOutputKeyAt(0), true);
     for (const CEntityKey& member : plans->members) {
       const CEntityHolderR<CPlanBase> plan(database, member, true);
       toolpaths.push_back(plan->GetOutputKeyAt(0));
     }
   }
-  const double arcTolerance = ReadReal(param::ToolpathInterpolationArcTolerance);
+  const double arcTolerance = ReadReal(ParameterId::ToolpathInterpolationArcTolerance);
   for (const CEntityKey& toolpath : toolpaths) {
     EvaluatorHolder<ToolBoxSet> set;
     set.Assign(CreateTessEvaluator(database, toolpath, kIdentity, Depth()));
@@ -79,7 +79,7 @@ bool EvaAreaDetectRestPlan::Execute(CPlanProgress* progress) {
     referenceToolBoxes.push_back(set);
   }
 
-  const double depth = ReadReal(param::RestMinMaterialDepth);
+  const double depth = ReadReal(ParameterId::RestMinMaterialDepth);
   const CBox3f& bounds = boundaryEvaluator->box;
   for (std::size_t i = 0; i < referenceToolBoxes.size(); ++i) {
     ToolBoxSet& set = *referenceToolBoxes[i];

@@ -6,8 +6,8 @@
 #include "Plans/MachiningBase/MachiningBaseIds.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
-namespace ids = machining_ids;
 namespace param = area_detection_ids;
 
 namespace {
@@ -42,14 +42,14 @@ bool EvaAreaDetectCutterContactPlan::Execute(CPlanProgress* progress) {
     CProgressScope stage = CProgressScope::ConstructStage(run, param::BuildBoxSetStage, 0.1f);
     BuildDetectionBoxSet(0.0, stage);
   }
-  if (ReadBool(ids::BoundaryOffsetContactEnable)) cutter.SetFlatBulge(ReadReal(param::FlatBulgeFac));
-  const CEntityKey protectedPlan = ReadPlanKey(ids::ProtectedSurfaces);
+  if (ReadBool(ParameterId::BoundaryOffsetContactEnable)) cutter.SetFlatBulge(ReadReal(ParameterId::FlatBulgeFac));
+  const CEntityKey protectedPlan = ReadPlanKey(ParameterId::ProtectedSurfaces);
   if (!protectedPlan.IsNull()) {
-    secondCutter = CCutterShape::ConstructOffset(cutter, 0.0, ReadReal(ids::ConstraintSurfaceThickness), 0.0);
+    secondCutter = CCutterShape::ConstructOffset(cutter, 0.0, ReadReal(ParameterId::ConstraintSurfaceThickness), 0.0);
     CEntityKey tessellations;
     {
       const CEntityHolderR<CPlanBase> plan(GetDatabase(), protectedPlan, true);
-      tessellations = plan->GetOutputKey(ids::Tessellations);
+      tessellations = plan->GetOutputKey(ParameterId::Tessellations);
     }
     if (!tessellations.IsNull()) {
       protectedModel.Assign(CreateTessEvaluator(GetDatabase(), tessellations, SurfaceRotation(), Depth()));
@@ -60,8 +60,8 @@ bool EvaAreaDetectCutterContactPlan::Execute(CPlanProgress* progress) {
       protectedModel->Grid().smoothingFlag = false;
       protectedModel->floorHeight = model->floorHeight;
       const double reach = cutter.profileTable.empty() ? 0.0 : cutter.profileTable.back().x;
-      const float margin = static_cast<float>(ReadReal(param::MachFibreEndpointTolerance) +
-                                              2.0 * (cutter.radius + ReadReal(ids::MachWeaveResolution)) + reach);
+      const float margin = static_cast<float>(ReadReal(ParameterId::MachFibreEndpointTolerance) +
+                                              2.0 * (cutter.radius + ReadReal(ParameterId::MachWeaveResolution)) + reach);
       CProgressScope stage = CProgressScope::ConstructStage(run, param::BuildBoxSetStage, 0.2f);
       BuildProtectedBoxSet(boundaryEvaluator->box, margin, stage);
     }

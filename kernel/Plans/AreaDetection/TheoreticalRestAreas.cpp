@@ -16,8 +16,8 @@
 #include "Runtime/LogSink.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
-namespace ids = machining_ids;
 namespace param = area_detection_ids;
 
 namespace {
@@ -59,7 +59,7 @@ bool EvaAreaDetectTheoreticalRestPlan::Execute(CPlanProgress* progress) {
   CProgressScope& run = progress ? static_cast<CProgressScope&>(*progress) : silent;
   {
     double cell = 0.0;
-    if (!GetParameter(param::PencilBigCellResolution, cell)) cell = ReadReal(param::PencilBigCellResolution);
+    if (!GetParameter(ParameterId::PencilBigCellResolution, cell)) cell = ReadReal(ParameterId::PencilBigCellResolution);
     CProgressScope stage = CProgressScope::ConstructStage(run, param::BuildBoxSetStage, 0.1f);
     BuildDetectionBoxSet(static_cast<double>(1.3f) * cell, stage);
   }
@@ -74,28 +74,28 @@ bool EvaAreaDetectTheoreticalRestPlan::Execute(CPlanProgress* progress) {
 bool EvaAreaDetectTheoreticalRestPlan::BuildTheoreticalPencilPasses(CProgressScope& progress) {
   CEntityDatabase* database = GetDatabase();
   WarnOfCoarseTriangulation();
-  const double referenceRadius = ReadReal(param::RestReferenceToolShaftRadius);
-  const double referenceCorner = ReadReal(param::RestReferenceToolCornerRadius);
-  if (!(referenceRadius > ReadReal(ids::ToolShaftRadius)) && !(referenceCorner > ReadReal(ids::ToolCornerRadius)))
+  const double referenceRadius = ReadReal(ParameterId::RestReferenceToolShaftRadius);
+  const double referenceCorner = ReadReal(ParameterId::RestReferenceToolCornerRadius);
+  if (!(referenceRadius > ReadReal(ParameterId::ToolShaftRadius)) && !(referenceCorner > ReadReal(ParameterId::ToolCornerRadius)))
     CLogFilePtr(LogSeverity::Warning, database)
         .AppendText(u"Reference cutter is not larger than target cutter.  [Are they the wrong way round?]");
 
-  const double overThickness = ReadReal(param::RestReferenceToolOverThickness);
+  const double overThickness = ReadReal(ParameterId::RestReferenceToolOverThickness);
   const CCutterShape reference =
       CCutterShape::ConstructOffset(CCutterShape(referenceRadius, referenceCorner), 0.0, overThickness, 0.0);
   secondCutter = CCutterShape::ConstructOffset(reference, 0.0, thicknessZ, 0.0);
   thirdCutter = secondCutter;
-  secondCutter.SetFlatBulge(ReadReal(param::FlatBulgeFac));
+  secondCutter.SetFlatBulge(ReadReal(ParameterId::FlatBulgeFac));
   mainCutterForSelectedDrops = false;
 
-  net_->Build(static_cast<float>(ReadReal(param::PencilBigCellResolution)), 0.0f, this, 0.0, -1.0);
+  net_->Build(static_cast<float>(ReadReal(ParameterId::PencilBigCellResolution)), 0.0f, this, 0.0, -1.0);
 
-  const double flatAngle = ReadReal(param::FlatSensitivityAngle);
+  const double flatAngle = ReadReal(ParameterId::FlatSensitivityAngle);
   const CPencilBiTangentCriteria pencilCriteria(
-      ReadReal(param::PencilBiTangentMinHorizontalChange), -1.0, ReadReal(param::PencilCellResolution),
-      ReadReal(param::PencilBiTangentMaxContactPointChordChange), ReadReal(param::PencilBiTangentMaxVerticalStepforward),
+      ReadReal(ParameterId::PencilBiTangentMinHorizontalChange), -1.0, ReadReal(ParameterId::PencilCellResolution),
+      ReadReal(ParameterId::PencilBiTangentMaxContactPointChordChange), ReadReal(ParameterId::PencilBiTangentMaxVerticalStepforward),
       secondCutter, flatAngle == -1.0 ? -1.0 : flatAngle * std::numbers::pi / 180.0,
-      ReadReal(param::MinContactPointSlotLimit));
+      ReadReal(ParameterId::MinContactPointSlotLimit));
   const CStepCriteria stepCriteria = ReadStepCriteria();
   {
     CProgressScope stage = CProgressScope::ConstructStage(progress, param::MainStage, 0.9f);
@@ -103,9 +103,9 @@ bool EvaAreaDetectTheoreticalRestPlan::BuildTheoreticalPencilPasses(CProgressSco
   }
 
   const double r = reference.cornerRadius, radius = reference.radius;
-  const CToolpathToolData tool(r, 2.0 * radius, 0.0, radius, r, 2.0 * radius, ReadInt(ids::FluteBodyState), r,
-                               ReadAngle(ids::ToolARotation), ReadAngle(ids::ToolBRotation),
-                               ReadAngle(ids::ToolCRotation), RealList(), ReadReal(ids::ToolThicknessXY), thicknessZ,
+  const CToolpathToolData tool(r, 2.0 * radius, 0.0, radius, r, 2.0 * radius, ReadInt(ParameterId::FluteBodyState), r,
+                               ReadAngle(ParameterId::ToolARotation), ReadAngle(ParameterId::ToolBRotation),
+                               ReadAngle(ParameterId::ToolCRotation), RealList(), ReadReal(ParameterId::ToolThicknessXY), thicknessZ,
                                0.0);
   pencilPasses = CEntityKey();
   {
@@ -127,10 +127,10 @@ bool EvaAreaDetectTheoreticalRestPlan::BuildTheoreticalPencilPasses(CProgressSco
   EvaluatorHolder<ToolBoxSet> passes;
   passes.Assign(CreateTessEvaluator(database, pencilPasses, kIdentity, Depth()));
   referenceToolBoxes.insert(referenceToolBoxes.begin(), passes);
-  const double depth = ReadReal(param::RestMinMaterialDepth);
+  const double depth = ReadReal(ParameterId::RestMinMaterialDepth);
   passes->cutter = CCutterShape::ConstructOffset(passes->cutter, 0.0, depth + thicknessZ, 0.0);
   passes->zOffset = -(depth + thicknessZ);
-  fourthCutter = CCutterShape::ConstructOffset(secondCutter, 0.0, ReadReal(param::RestReferenceToolOverOffset), 0.0);
+  fourthCutter = CCutterShape::ConstructOffset(secondCutter, 0.0, ReadReal(ParameterId::RestReferenceToolOverOffset), 0.0);
 
   if (!passes->box.IsEmpty()) {
     const float w = static_cast<float>(passes->cutter.radius + cutter.radius + 0.1);
@@ -147,10 +147,10 @@ bool EvaAreaDetectTheoreticalRestPlan::BuildTheoreticalPencilPasses(CProgressSco
   EntityList fillets(false);
   if (!net_->Chains().empty()) {
     const CPencilBiTangentCriteria* criteria = &pencilCriteria;
-    fillets = net_->BuildFilletSurfaces(database, boundaryEvaluator, ReadInt(param::FilletNumberOfFacets),
-                                        ReadReal(param::FilletEpsilonInterior), criteria, ReadReal(param::FilletThinTol),
-                                        kIdentity, ReadReal(param::TheoreticalRestAreaFilletThreshold),
-                                        ReadReal(param::FlatBulgeFac), *passes);
+    fillets = net_->BuildFilletSurfaces(database, boundaryEvaluator, ReadInt(ParameterId::FilletNumberOfFacets),
+                                        ReadReal(ParameterId::FilletEpsilonInterior), criteria, ReadReal(ParameterId::FilletThinTol),
+                                        kIdentity, ReadReal(ParameterId::TheoreticalRestAreaFilletThreshold),
+                                        ReadReal(ParameterId::FlatBulgeFac), *passes);
   }
   if (fillets.GetCount() > 0) {
     CEntityKey surfaces;
@@ -168,8 +168,8 @@ bool EvaAreaDetectTheoreticalRestPlan::BuildTheoreticalPencilPasses(CProgressSco
                                              cutter.profileTable[0].x == cutter.profileTable[1].x);
     protectedModel->floorHeight = model->floorHeight;
     const double reach = cutter.profileTable.empty() ? 0.0 : cutter.profileTable.back().x;
-    const float margin = static_cast<float>(ReadReal(param::MachFibreEndpointTolerance) +
-                                            2.0 * (cutter.radius + ReadReal(ids::MachWeaveResolution)) + reach);
+    const float margin = static_cast<float>(ReadReal(ParameterId::MachFibreEndpointTolerance) +
+                                            2.0 * (cutter.radius + ReadReal(ParameterId::MachWeaveResolution)) + reach);
     CProgressScope stage = CProgressScope::ConstructStage(progress, param::BuildBoxSetStage, 1.0f);
     BuildProtectedBoxSet(boundaryEvaluator->box, margin, stage);
   }

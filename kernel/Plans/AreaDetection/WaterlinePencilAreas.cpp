@@ -3,9 +3,8 @@
 #include "Plans/AreaDetection/AreaDetectionIds.h"
 #include "Plans/AreaDetection/NearPencilPasses.h"
 #include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Runtime/Ids.h"
 
-namespace ids = machining_ids;
-namespace param = area_detection_ids;
 
 EvaWaterlinePlusParallelPencilPassesPlan::EvaWaterlinePlusParallelPencilPassesPlan(CEntityDatabase* database,
                                                                                    const CEntityKey& key,
@@ -17,16 +16,16 @@ EvaWaterlinePlusParallelPencilPassesPlan::~EvaWaterlinePlusParallelPencilPassesP
 bool EvaWaterlinePlusParallelPencilPassesPlan::NearPencilPasses(const CVector3d& p) {
   if (!near_) {
     CEntityDatabase* database = GetDatabase();
-    const EntityList passes = PencilPassKeys(database, ReadPlanKey(ids::MachiningPassesIn));
+    const EntityList passes = PencilPassKeys(database, ReadPlanKey(ParameterId::MachiningPassesIn));
     const double reach =
-        NearPencilPassReach(ReadReal(ids::ToolCornerRadius), ReadReal(param::RestReferenceToolCornerRadius));
+        NearPencilPassReach(ReadReal(ParameterId::ToolCornerRadius), ReadReal(ParameterId::RestReferenceToolCornerRadius));
     near_ = std::make_unique<CNearPencilPasses>(database, passes, reach, Depth());
   }
   return near_->Near(p);
 }
 
 bool EvaWaterlinePlusParallelPencilPassesPlan::RejectedBeforeLimits(const CCutterLocation& location) {
-  if (!nearWanted_) nearWanted_ = ReadBool(ids::WppHorizAreasReq);
+  if (!nearWanted_) nearWanted_ = ReadBool(ParameterId::WppHorizAreasReq);
   const CVector3d p(location.tip.x, location.tip.y, location.tip.z + thicknessZ);
   return NearPencilPasses(p) != *nearWanted_;
 }

@@ -10,6 +10,7 @@
 #include "Machining/Toolpaths/ToolpathBuilder.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/StopPoll.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -21,13 +22,12 @@ using ClipperLib::Paths;
 // Clipper's integer unit: a micrometre, as fine as a machine positions; a finer grid has more scan lines to sweep.
 constexpr double kScale = 1e3;
 
-constexpr int kGenericAlgorithmFailure = 8004;
 // Far inside the clipper's range, which it checks by throwing.
 constexpr double kLargestUnits = 1e15;
 
 cInt ToUnits(double v) {
   const double scaled = v * kScale;
-  if (!(std::fabs(scaled) <= kLargestUnits)) ThrowAtSourceLocation(__FILE__, __LINE__, kGenericAlgorithmFailure);
+  if (!(std::fabs(scaled) <= kLargestUnits)) ThrowAtSourceLocation(__FILE__, __LINE__, MessageId::GenericAlgorithmFailure);
   return static_cast<cInt>(std::llround(scaled));
 }
 IntPoint ToInt(const CVector2d& p) { return IntPoint(ToUnits(p.x), ToUnits(p.y)); }
@@ -41,7 +41,7 @@ Paths Clipped(Work work) {
   try {
     return work();
   } catch (const ClipperLib::clipperException&) {
-    ThrowAtSourceLocation(__FILE__, __LINE__, kGenericAlgorithmFailure);
+    ThrowAtSourceLocation(__FILE__, __LINE__, MessageId::GenericAlgorithmFailure);
   }
 }
 

@@ -5,7 +5,6 @@
 #include "Database/TessBoundaryCollection.h"
 #include "Evaluator/TessEvaluatorFactory.h"
 #include "Machining/CutterQueries/ToolBoxFragSets.h"
-#include "Plans/Boundaries/BoundaryPlanIds.h"
 #include "Plans/Boundaries/ConvertToBoundaryPlan.h"
 #include "Plans/Boundaries/PlanRecordVersion.h"
 #include "Plans/Boundaries/WeaveThinning.h"
@@ -16,50 +15,46 @@
 #include "Runtime/NumberText.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
-namespace ids = BoundaryFamilyIds;
 
 namespace {
 
 constexpr int kAreaStage = 39039;
 constexpr int kIntersectionName = 434;
 constexpr int kUnionName = 435;
-constexpr int kSubtractionName = 439;
-constexpr int kOffsetOutName = 455;
-constexpr int kOffsetInName = 459;
-constexpr int kOffsetName = 468;
 }  // namespace
 
 CCombinedBoundariesPlan::CCombinedBoundariesPlan(std::int32_t planType, const CombinedBoundariesDefaults& defaults)
     : CBoundariesPlan(planType) {
-  AddInput(BoundaryPlanIds::BoundariesIn, PlanLinkKind::Dependency, {}, true);
+  AddInput(ParameterId::BoundariesIn, PlanLinkKind::Dependency, {}, true);
   DeclareWeaveParameters();
-  DeclareInputRotation(*this, BoundaryPlanIds::BoundariesIn);
-  AddBoolParameter(ids::BoundariesIntersect, defaults.intersect);
+  DeclareInputRotation(*this, ParameterId::BoundariesIn);
+  AddBoolParameter(ParameterId::BoundariesIntersect, defaults.intersect);
   DeclareOffsetParameters(defaults);
 }
 
 void CCombinedBoundariesPlan::DeclareWeaveParameters() {
   constexpr std::int32_t kLength = QuantityKind::Length;
-  AddRealParameter(ids::MachWeaveResolution, kLength, 0.5, u"DDV_MinDistanceEx(%1, 0)");
-  AddRealParameter(ids::MinDiameter, kLength, 0, u"DDV_MinDistance(%1, 0)");
-  AddRealParameter(ids::MachBoundaryArcTolerance, kLength, 0.005, u"(%1 > 0.0)");
-  AddRealParameter(ids::ThinCurveTolerance, kLength, 0.005, u"DDV_MinDistance(%1, 0)");
-  AddRealParameter(ids::ThinSegmentLengthMin, kLength, 0.0005, u"DDV_MinDistanceEx(%1, 0)");
-  AddRealParameter(ids::ThinSegmentLengthMax, kLength, -1,
+  AddRealParameter(ParameterId::MachWeaveResolution, kLength, 0.5, u"DDV_MinDistanceEx(%1, 0)");
+  AddRealParameter(ParameterId::MinDiameter, kLength, 0, u"DDV_MinDistance(%1, 0)");
+  AddRealParameter(ParameterId::MachBoundaryArcTolerance, kLength, 0.005, u"(%1 > 0.0)");
+  AddRealParameter(ParameterId::ThinCurveTolerance, kLength, 0.005, u"DDV_MinDistance(%1, 0)");
+  AddRealParameter(ParameterId::ThinSegmentLengthMin, kLength, 0.0005, u"DDV_MinDistanceEx(%1, 0)");
+  AddRealParameter(ParameterId::ThinSegmentLengthMax, kLength, -1,
                    u"ThinSegmentLengthMax() == -1 || DDV_MinDistance(%1, ThinSegmentLengthMin())");
-  AddRealParameter(ids::ThinAngleTolerance, QuantityKind::Angle, 30, u"DDV_MinMaxReal(%1, 0, 180)");
-  AddBoolParameter(ids::StraightLineEnable, false);
-  AddRealParameter(ids::StraightLineAngleTolerance, QuantityKind::Angle, 0.1, u"DDV_MinMaxReal(%1, 0, 180)");
-  AddBoolParameter(ids::ThinArcEnable, true);
-  AddRealParameter(ids::ExactOffsetTolerance, kLength, 0.000001, u"DDV_MinDistanceEx(%1, 0)");
+  AddRealParameter(ParameterId::ThinAngleTolerance, QuantityKind::Angle, 30, u"DDV_MinMaxReal(%1, 0, 180)");
+  AddBoolParameter(ParameterId::StraightLineEnable, false);
+  AddRealParameter(ParameterId::StraightLineAngleTolerance, QuantityKind::Angle, 0.1, u"DDV_MinMaxReal(%1, 0, 180)");
+  AddBoolParameter(ParameterId::ThinArcEnable, true);
+  AddRealParameter(ParameterId::ExactOffsetTolerance, kLength, 0.000001, u"DDV_MinDistanceEx(%1, 0)");
 }
 
 void CCombinedBoundariesPlan::DeclareOffsetParameters(const CombinedBoundariesDefaults& defaults) {
-  AddBoolParameter(ids::EnableOffset, defaults.enableOffset);
-  AddRealExpressionParameter(ids::OffsetDistance, QuantityKind::Length,
+  AddBoolParameter(ParameterId::EnableOffset, defaults.enableOffset);
+  AddRealExpressionParameter(ParameterId::OffsetDistance, QuantityKind::Length,
                              FormatReal(defaults.distance, 6, false, u".", true, false), u"DDV_MinDistance(%1, 0)");
-  AddIntParameter(ids::OfffsetDirection, defaults.direction, u"DDV_MinMaxInt(%1, 0, 2)");
+  AddIntParameter(ParameterId::OfffsetDirection, defaults.direction, u"DDV_MinMaxInt(%1, 0, 2)");
 }
 
 void CCombinedBoundariesPlan::Write(EntityArchive& archive) const {
@@ -78,11 +73,11 @@ EvaCombinedBoundariesPlan::EvaCombinedBoundariesPlan(CEntityDatabase* database, 
                                                      const CPlanRecord* record)
     : EvaPlan(database, key, record) {
   CEntityKey inputPlan;
-  GetParameter(BoundaryPlanIds::BoundariesIn, inputPlan);
+  GetParameter(ParameterId::BoundariesIn, inputPlan);
   CEntityKey boundaries;
   if (!inputPlan.IsNull()) {
     const CEntityHolderR<CPlanBase> plan(database, inputPlan, true);
-    boundaries = plan->GetOutputKey(BoundaryPlanIds::Boundaries);
+    boundaries = plan->GetOutputKey(ParameterId::Boundaries);
   }
   // The factory logs the type it has no evaluator for; the run then fails.
   if (EvaBase* made = CreateTessEvaluator(database, boundaries, CQuaternion(), 0)) {
@@ -90,34 +85,34 @@ EvaCombinedBoundariesPlan::EvaCombinedBoundariesPlan(CEntityDatabase* database, 
     input_ = inputSet_.get();
   }
   double distance = 0.0;
-  GetParameter(ids::OffsetDistance, distance);
+  GetParameter(ParameterId::OffsetDistance, distance);
   offsetDistance_ = static_cast<float>(distance);
-  GetParameter(ids::OfffsetDirection, offsetDirection_);
+  GetParameter(ParameterId::OfffsetDirection, offsetDirection_);
 
   double tolerance = 0.0, angle = 0.0, straightAngle = 0.0, minLength = 0.0, maxLength = -1.0, minDiameter = 0.0;
   bool arcs = true, straight = false;
-  GetParameter(ids::ThinCurveTolerance, tolerance);
-  GetParameter(ids::ThinArcEnable, arcs);
-  GetParameter(ids::ThinAngleTolerance, angle);
-  GetParameter(ids::StraightLineAngleTolerance, straightAngle);
-  GetParameter(ids::ThinSegmentLengthMin, minLength);
-  GetParameter(ids::ThinSegmentLengthMax, maxLength);
-  GetParameter(ids::StraightLineEnable, straight);
+  GetParameter(ParameterId::ThinCurveTolerance, tolerance);
+  GetParameter(ParameterId::ThinArcEnable, arcs);
+  GetParameter(ParameterId::ThinAngleTolerance, angle);
+  GetParameter(ParameterId::StraightLineAngleTolerance, straightAngle);
+  GetParameter(ParameterId::ThinSegmentLengthMin, minLength);
+  GetParameter(ParameterId::ThinSegmentLengthMax, maxLength);
+  GetParameter(ParameterId::StraightLineEnable, straight);
   thinning_ = WeaveThinning({tolerance, arcs, angle, minLength, maxLength, straight, straightAngle});
-  GetParameter(ids::MinDiameter, minDiameter);
+  GetParameter(ParameterId::MinDiameter, minDiameter);
   minDiameter_ = static_cast<float>(minDiameter);
 }
 
 RegionRequest EvaCombinedBoundariesPlan::Request(CString& name) {
   RegionRequest request;
   double chord = 0.005;
-  GetParameter(ids::MachBoundaryArcTolerance, chord);
+  GetParameter(ParameterId::MachBoundaryArcTolerance, chord);
   request.chordTolerance = chord;
   bool enableOffset = false;
-  GetParameter(ids::EnableOffset, enableOffset);
+  GetParameter(ParameterId::EnableOffset, enableOffset);
   if (!enableOffset) {
     bool intersect = false;
-    GetParameter(ids::BoundariesIntersect, intersect);
+    GetParameter(ParameterId::BoundariesIntersect, intersect);
     request.operation = intersect ? RegionOperation::Intersection : RegionOperation::Union;
     name = LoadResourceString(intersect ? kIntersectionName : kUnionName);
     return request;
@@ -128,15 +123,15 @@ RegionRequest EvaCombinedBoundariesPlan::Request(CString& name) {
   switch (offsetDirection_) {
     case 0:
       request.operation = RegionOperation::Shrunk;
-      name = FormatResourceString(kOffsetInName, distance);
+      name = FormatResourceString(MessageId::OffsetInName, distance);
       break;
     case 1:
       request.operation = RegionOperation::Grown;
-      name = FormatResourceString(kOffsetOutName, distance);
+      name = FormatResourceString(MessageId::OffsetOutName, distance);
       break;
     default:
       request.operation = offsetDistance_ != 0.0f ? RegionOperation::Band : RegionOperation::OddParity;
-      name = offsetDistance_ != 0.0f ? FormatResourceString(kOffsetName, distance) : LoadResourceString(kSubtractionName);
+      name = offsetDistance_ != 0.0f ? FormatResourceString(MessageId::OffsetName, distance) : LoadResourceString(MessageId::SubtractionName);
       break;
   }
   return request;
@@ -169,7 +164,7 @@ bool EvaCombinedBoundariesPlan::Execute(CPlanProgress* progress) {
   EntityList keys(false);
   builder.StoreBoundaries(database, keys, name, minDiameter_);
   {
-    CEntityHolderW<CTessBoundaryCollection> output(database, Plan().GetOutputKey(BoundaryPlanIds::Boundaries), true);
+    CEntityHolderW<CTessBoundaryCollection> output(database, Plan().GetOutputKey(ParameterId::Boundaries), true);
     output->AddAll(keys);
   }
   EvaBoundariesPlan::StoreBoundariesToolData(*this);

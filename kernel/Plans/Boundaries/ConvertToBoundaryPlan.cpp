@@ -16,7 +16,6 @@
 #include "Machining/Toolpaths/EvaToolpathFrag.h"
 #include "Machining/Toolpaths/ToolpathFrag.h"
 #include "Machining/Toolpaths/ToolpathMoveIterator.h"
-#include "Plans/Boundaries/BoundaryPlanIds.h"
 #include "Plans/Boundaries/ConvexHull.h"
 #include "Plans/Boundaries/PlanRecordVersion.h"
 #include "Plans/Framework/PlanProgress.h"
@@ -26,16 +25,14 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Entities/TessBoundary.h"
+#include "Runtime/Ids.h"
 
-namespace ids = BoundaryFamilyIds;
-using namespace ToolParameterIds;
 
 namespace {
 
 constexpr std::int32_t kSimpleCurveTriangulation = 5012;
 constexpr std::int32_t kPCurveTriangulation = 5014;
 constexpr std::int32_t kToolpathFragment = 5087;
-constexpr std::int32_t kToolpathName = 440;
 constexpr std::int32_t kFragBoundaryTag = 25;
 constexpr double kTippedArcTolerance = 0.001;
 const char16_t* const kRange = u"DDV_MinMaxReal(%1, -360, 360)";
@@ -140,29 +137,29 @@ void DeclareInputRotation(CPlanBase& plan, std::int32_t inputId) {
   const auto evaluate = [&](const char16_t* function, std::int32_t id) {
     return CString(function) + u"(" + input + u", " + IntToString(id) + u")";
   };
-  plan.AddRealExpressionParameter(ARotation, QuantityKind::Angle, evaluate(u"EvaluateA", ARotation), kRange);
-  plan.AddRealExpressionParameter(BRotation, QuantityKind::Angle, evaluate(u"EvaluateA", BRotation), kRange);
-  plan.AddRealExpressionParameter(CRotation, QuantityKind::Angle, evaluate(u"EvaluateA", CRotation), kRange);
-  plan.AddExpressionParameter(DisplayGlobalRotation, CMacroType::Bool, QuantityKind::None,
-                              evaluate(u"EvaluateB", DisplayGlobalRotation));
-  plan.AddExpressionParameter(PreferredRotationModel, CMacroType::String, QuantityKind::None,
-                              evaluate(u"EvaluateS", PreferredRotationModel));
+  plan.AddRealExpressionParameter(ParameterId::ToolARotation, QuantityKind::Angle, evaluate(u"EvaluateA", ParameterId::ToolARotation), kRange);
+  plan.AddRealExpressionParameter(ParameterId::ToolBRotation, QuantityKind::Angle, evaluate(u"EvaluateA", ParameterId::ToolBRotation), kRange);
+  plan.AddRealExpressionParameter(ParameterId::ToolCRotation, QuantityKind::Angle, evaluate(u"EvaluateA", ParameterId::ToolCRotation), kRange);
+  plan.AddExpressionParameter(ParameterId::DisplayGlobalRotation, CMacroType::Bool, QuantityKind::None,
+                              evaluate(u"EvaluateB", ParameterId::DisplayGlobalRotation));
+  plan.AddExpressionParameter(ParameterId::PreferredRotationModel, CMacroType::String, QuantityKind::None,
+                              evaluate(u"EvaluateS", ParameterId::PreferredRotationModel));
 }
 
 CConvertToBoundaryPlan::CConvertToBoundaryPlan() : CBoundariesPlan(kTypeNumber) {
-  AddInput(ids::Tessellations, PlanLinkKind::Dependency, {}, true);
-  AddBoolParameter(ids::UseInputToolRotation, false);
-  AddRealParameter(ids::BoundaryLinearisationTolerance, QuantityKind::Length, 0.01, u"DDV_MinDistanceEx(%1, 0)");
-  AddRealExpressionParameter(DisplayARotation, QuantityKind::Angle, DisplayRotationDefault(0), kRange);
-  AddRealExpressionParameter(DisplayBRotation, QuantityKind::Angle, DisplayRotationDefault(1), kRange);
-  AddRealExpressionParameter(DisplayCRotation, QuantityKind::Angle, DisplayRotationDefault(2), kRange);
-  AddExpressionParameter(DisplayGlobalRotation, CMacroType::Bool, QuantityKind::None,
+  AddInput(ParameterId::Tessellations, PlanLinkKind::Dependency, {}, true);
+  AddBoolParameter(ParameterId::UseInputToolRotation, false);
+  AddRealParameter(ParameterId::BoundaryLinearisationTolerance, QuantityKind::Length, 0.01, u"DDV_MinDistanceEx(%1, 0)");
+  AddRealExpressionParameter(ParameterId::DisplayARotation, QuantityKind::Angle, DisplayRotationDefault(0), kRange);
+  AddRealExpressionParameter(ParameterId::DisplayBRotation, QuantityKind::Angle, DisplayRotationDefault(1), kRange);
+  AddRealExpressionParameter(ParameterId::DisplayCRotation, QuantityKind::Angle, DisplayRotationDefault(2), kRange);
+  AddExpressionParameter(ParameterId::DisplayGlobalRotation, CMacroType::Bool, QuantityKind::None,
                          u"UseInputToolRotation() ? EvaluateB(Tessellations(), 7617): false");
-  AddExpressionParameter(PreferredRotationModel, CMacroType::String, QuantityKind::None,
+  AddExpressionParameter(ParameterId::PreferredRotationModel, CMacroType::String, QuantityKind::None,
                          u"UseInputToolRotation() ? EvaluateS(Tessellations(), 7618): \"\"");
-  AddRealExpressionParameter(ARotation, QuantityKind::Angle, ToolRotationDefault(0), kToolRange);
-  AddRealExpressionParameter(BRotation, QuantityKind::Angle, ToolRotationDefault(1), kToolRange);
-  AddRealExpressionParameter(CRotation, QuantityKind::Angle, ToolRotationDefault(2), kToolRange);
+  AddRealExpressionParameter(ParameterId::ToolARotation, QuantityKind::Angle, ToolRotationDefault(0), kToolRange);
+  AddRealExpressionParameter(ParameterId::ToolBRotation, QuantityKind::Angle, ToolRotationDefault(1), kToolRange);
+  AddRealExpressionParameter(ParameterId::ToolCRotation, QuantityKind::Angle, ToolRotationDefault(2), kToolRange);
 }
 
 void CConvertToBoundaryPlan::Write(EntityArchive& archive) const {
@@ -177,20 +174,20 @@ void CConvertToBoundaryPlan::Read(EntityArchive& archive) {
 
 bool EvaConvertToBoundaryPlan::Execute(CPlanProgress* progress) {
   CEntityDatabase* database = GetDatabase();
-  const EntityList members = FirstOutputMembersOfInput(*this, ids::Tessellations);
+  const EntityList members = FirstOutputMembersOfInput(*this, ParameterId::Tessellations);
   bool useInput = false;
-  GetParameter(ids::UseInputToolRotation, useInput);
+  GetParameter(ParameterId::UseInputToolRotation, useInput);
   const auto angle = [&](std::int32_t id) {
     double value = 0.0;
     GetParameter(id, value);
     return DegreesToRadians(value);
   };
-  const CQuaternion tool(CRotationAngles{angle(ARotation), angle(BRotation), angle(CRotation)});
+  const CQuaternion tool(CRotationAngles{angle(ParameterId::ToolARotation), angle(ParameterId::ToolBRotation), angle(ParameterId::ToolCRotation)});
   const CQuaternion input = useInput ? tool : CQuaternion();
   const CQuaternion transform = tool.Conjugate() * input;
   double tolerance = 0.01;
-  GetParameter(ids::BoundaryLinearisationTolerance, tolerance);
-  const CEntityKey output = Plan().GetOutputKey(BoundaryPlanIds::Boundaries);
+  GetParameter(ParameterId::BoundaryLinearisationTolerance, tolerance);
+  const CEntityKey output = Plan().GetOutputKey(ParameterId::Boundaries);
   const int count = members.GetCount();
   for (int i = 0; i < count; ++i) {
     const CEntityKey member = members[i];
@@ -200,7 +197,7 @@ bool EvaConvertToBoundaryPlan::Execute(CPlanProgress* progress) {
       frag = BoundaryFromCurve(database, member, false, transform);
     } else if (type == kToolpathFragment) {
       frag = BoundaryOfFragMoves(database, member, transform);
-      if (!frag.IsNull()) NameBoundaryOfFrag(database, frag, LoadResourceString(kToolpathName));
+      if (!frag.IsNull()) NameBoundaryOfFrag(database, frag, LoadResourceString(MessageId::ToolpathName));
     }
     if (!frag.IsNull()) {
       CEntityHolderW<CTessBoundaryCollection> collection(database, output, true);
@@ -213,8 +210,8 @@ bool EvaConvertToBoundaryPlan::Execute(CPlanProgress* progress) {
 }
 
 CConvexHullBoundaryPlan::CConvexHullBoundaryPlan() : CBoundariesPlan(kTypeNumber) {
-  AddInput(ids::Tessellations, PlanLinkKind::Dependency, {}, true);
-  DeclareInputRotation(*this, ids::Tessellations);
+  AddInput(ParameterId::Tessellations, PlanLinkKind::Dependency, {}, true);
+  DeclareInputRotation(*this, ParameterId::Tessellations);
 }
 
 void CConvexHullBoundaryPlan::Write(EntityArchive& archive) const {
@@ -228,11 +225,11 @@ void CConvexHullBoundaryPlan::Read(EntityArchive& archive) {
 }
 
 bool EvaConvexHullBoundaryPlan::Execute(CPlanProgress*) {
-  const EntityList members = FirstOutputMembersOfInput(*this, ids::Tessellations);
+  const EntityList members = FirstOutputMembersOfInput(*this, ParameterId::Tessellations);
   const CEntityKey hull = ConvexHullBoundary(GetDatabase(), members);
   if (hull.IsNull()) return false;
   {
-    CEntityHolderW<CTessBoundaryCollection> collection(GetDatabase(), Plan().GetOutputKey(BoundaryPlanIds::Boundaries),
+    CEntityHolderW<CTessBoundaryCollection> collection(GetDatabase(), Plan().GetOutputKey(ParameterId::Boundaries),
                                                        true);
     collection->Add(hull);
   }

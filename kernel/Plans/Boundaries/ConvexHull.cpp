@@ -16,10 +16,10 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Entities/TessBoundary.h"
 #include "Tessellation/Entities/TessLinearBase.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr std::int32_t kHullName = 690;
 constexpr std::int32_t kSimpleCurveTriangulation = 5012;
 constexpr std::int32_t kToolpathFragment = 5087;
 constexpr double kArcChordTolerance = 0.005;
@@ -194,7 +194,7 @@ CEntityKey ConvexHullBoundary(CEntityDatabase* database, const EntityList& entit
   if (!hull.HasHull()) return CEntityKey();
   WorkGridC polyline;
   hull.IndexPolyline(polyline);
-  const CString name = LoadResourceString(kHullName);
+  const CString name = LoadResourceString(MessageId::HullName);
   CEntityKey result;
   if (collected.arcMet) {
     // With arcs the hull goes through the builder, clockwise, as the boundaries made from profiles are.

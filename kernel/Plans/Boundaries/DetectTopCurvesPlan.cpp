@@ -4,7 +4,6 @@
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
 #include "Database/GeometryBase.h"
-#include "Plans/Boundaries/BoundaryPlanIds.h"
 #include "Plans/Boundaries/PlanRecordVersion.h"
 #include "Plans/Loading/DetectTopSurfacesPlan.h"
 #include "Plans/Framework/PlanProgress.h"
@@ -12,8 +11,8 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Entities/TessBase.h"
+#include "Runtime/Ids.h"
 
-namespace ids = TopSurfaceIds;
 
 namespace {
 
@@ -70,7 +69,7 @@ void CDetectTopCurvesPlan::Read(EntityArchive& archive) {
 
 bool CDetectTopCurvesPlan::CreateOutputs(EvaPlan& evaluator) {
   CPlanBase::CreateOutputs(evaluator);
-  return AddOutput(ids::Geometry, CollectionType::Entity);
+  return AddOutput(ParameterId::Geometry, CollectionType::Entity);
 }
 
 void EvaDetectTopCurvesPlan::ClassifyEntity(CEntityKey key, EntityList& referenced, EntityList& curves,
@@ -126,13 +125,13 @@ void EvaDetectTopCurvesPlan::ClassifyEntity(CEntityKey key, EntityList& referenc
 
 bool EvaDetectTopCurvesPlan::Execute(CPlanProgress* progress) {
   CEntityDatabase* database = GetDatabase();
-  const EntityList members = GetInputPlanOutputMembers(ids::Entities, ids::Geometry);
+  const EntityList members = GetInputPlanOutputMembers(ParameterId::Entities, ParameterId::Geometry);
   EntityList referenced(false), curves(false);
   bool includeHidden = false, includeDependent = false;
-  GetParameter(ids::IncludeHiddenGeometry, includeHidden);
-  GetParameter(ids::IncludePhysicallyDependentGeometry, includeDependent);
+  GetParameter(ParameterId::IncludeHiddenGeometry, includeHidden);
+  GetParameter(ParameterId::IncludePhysicallyDependentGeometry, includeDependent);
   IntList levels(true);
-  GetListParameter(ids::IncludeGeometryLevels, levels);
+  GetListParameter(ParameterId::IncludeGeometryLevels, levels);
   const int n = members.GetCount();
   for (int i = 0; i < n; ++i) {
     const CEntityKey key = members[i];
@@ -142,13 +141,13 @@ bool EvaDetectTopCurvesPlan::Execute(CPlanProgress* progress) {
   }
   SortUniqueKeys(curves);
   for (CEntityKey key : referenced) curves.RemoveSortedEqual(key);
-  CEntityHolderW<CEntityCollection> output(database, Plan().GetOutputKey(ids::Geometry), true);
+  CEntityHolderW<CEntityCollection> output(database, Plan().GetOutputKey(ParameterId::Geometry), true);
   for (CEntityKey key : curves) output->Add(key);
   return true;
 }
 
 CConvertPCurveToTopCurvePlan::CConvertPCurveToTopCurvePlan() : CPlanBase(kTypeNumber) {
-  AddInput(BoundaryFamilyIds::Tessellations, PlanLinkKind::Dependency);
+  AddInput(ParameterId::Tessellations, PlanLinkKind::Dependency);
 }
 
 void CConvertPCurveToTopCurvePlan::Write(EntityArchive& archive) const {
@@ -163,13 +162,13 @@ void CConvertPCurveToTopCurvePlan::Read(EntityArchive& archive) {
 
 bool CConvertPCurveToTopCurvePlan::CreateOutputs(EvaPlan& evaluator) {
   CPlanBase::CreateOutputs(evaluator);
-  return AddOutput(ids::Geometry, CollectionType::Entity);
+  return AddOutput(ParameterId::Geometry, CollectionType::Entity);
 }
 
 bool EvaConvertPCurveToTopCurvePlan::Execute(CPlanProgress* progress) {
   CEntityDatabase* database = GetDatabase();
   CEntityKey input;
-  GetParameter(BoundaryFamilyIds::Tessellations, input);
+  GetParameter(ParameterId::Tessellations, input);
   EntityList members;
   {
     const CEntityHolderR<CPlanBase> plan(database, input, true);

@@ -6,8 +6,8 @@
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
-namespace ids = BoundaryPlanIds;
 
 CEditableBoundariesPlan::CEditableBoundariesPlan() : CBoundariesPlan(kTypeNumber) { DeclareRotationParameters(); }
 
@@ -21,7 +21,7 @@ void CEditableBoundariesPlan::Read(EntityArchive& archive) {
   if (version != 1 && version != kClassVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
   ReadBoundariesRecord(archive);
   if (version == kClassVersion) return;
-  const CEntityKey old = GetOutputKey(ids::Boundaries);
+  const CEntityKey old = GetOutputKey(ParameterId::Boundaries);
   if (old.IsNull()) return;
   CEntityDatabase* database = archive.GetDatabase();
   // The stored output must be a collection that was read: a record naming anything else is corrupt.
@@ -36,7 +36,7 @@ void CEditableBoundariesPlan::Read(EntityArchive& archive) {
     to->CopyDataFrom(*from.get());
     to->AddAll(from->members);
   }
-  SetOutputKey(ids::Boundaries, replacement);
+  SetOutputKey(ParameterId::Boundaries, replacement);
   database->SetAttributesKey(replacement, database->GetAttributesKey(old));
 }
 

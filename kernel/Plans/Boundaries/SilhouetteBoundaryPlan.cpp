@@ -4,7 +4,6 @@
 #include "Database/TessBoundaryCollection.h"
 #include "Geometry/Polylines/PointStore.h"
 #include "Geometry/Polylines/Polyline.h"
-#include "Plans/Boundaries/BoundaryPlanIds.h"
 #include "Plans/Boundaries/ConvertToBoundaryPlan.h"
 #include "Plans/Boundaries/PlanRecordVersion.h"
 #include "Plans/Boundaries/WeaveThinning.h"
@@ -14,14 +13,13 @@
 #include "Runtime/Messages.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
-namespace ids = BoundaryFamilyIds;
 
 namespace {
 
 constexpr int kAreaStage = 39039;
 constexpr int kWeaveStage = 39005;
-constexpr int kSilhouetteName = 441;
 constexpr std::int32_t kLength = QuantityKind::Length;
 constexpr std::int32_t kAngle = QuantityKind::Angle;
 
@@ -49,39 +47,39 @@ void FeedProfiles(CWeave& weave, const WorkMsArray& store, const std::vector<Wor
 }  // namespace
 
 CSilhouetteBoundaryPlan::CSilhouetteBoundaryPlan() : CMachiningBasePlan(kTypeNumber) {
-  AddInput(ids::ConstraintBoundaries, PlanLinkKind::Dependency, {}, true);
-  AddInput(ids::Surfaces, PlanLinkKind::Dependency, {}, true);
-  AddRealParameter(ids::ToolShaftRadius, kLength, 0.1, u"DDV_MinDistance(%1, 0)");
-  AddRealParameter(ids::MachWeaveResolution, kLength, 0.3, u"DDV_MinDistanceEx(%1, 0)");
-  AddRealParameter(ids::MachBoundaryArcTolerance, kLength, -1);
-  AddBoolParameter(ids::EnableTrimToBoundaries, false);
-  AddBoolParameter(ids::EnableTrimToZRange, false);
-  AddParameter(ids::Extents, CMacroType(CMacroType::Point, 0), QuantityKind::None,
+  AddInput(ParameterId::ConstraintBoundaries, PlanLinkKind::Dependency, {}, true);
+  AddInput(ParameterId::Surfaces, PlanLinkKind::Dependency, {}, true);
+  AddRealParameter(ParameterId::ToolShaftRadius, kLength, 0.1, u"DDV_MinDistance(%1, 0)");
+  AddRealParameter(ParameterId::MachWeaveResolution, kLength, 0.3, u"DDV_MinDistanceEx(%1, 0)");
+  AddRealParameter(ParameterId::MachBoundaryArcTolerance, kLength, -1);
+  AddBoolParameter(ParameterId::EnableTrimToBoundaries, false);
+  AddBoolParameter(ParameterId::EnableTrimToZRange, false);
+  AddParameter(ParameterId::Extents, CMacroType(CMacroType::Point, 0), QuantityKind::None,
                u"GetExtentsEx(GetPlanOutputByIndex(Surfaces(), 0), ToolARotation(), ToolBRotation(), ToolCRotation())",
                u"true", u"true", 0);
-  AddRealExpressionParameter(ids::PosZLo, kLength, u"GetZPosition(GetSinglet(Extents(), 0)) - 10.0",
+  AddRealExpressionParameter(ParameterId::PosZLo, kLength, u"GetZPosition(GetSinglet(Extents(), 0)) - 10.0",
                              u"DDV_MaxDistance(%1, PosZHi())");
-  AddRealExpressionParameter(ids::PosZHi, kLength, u"GetZPosition(GetSinglet(Extents(), 1)) + 10.0",
+  AddRealExpressionParameter(ParameterId::PosZHi, kLength, u"GetZPosition(GetSinglet(Extents(), 1)) + 10.0",
                              u"DDV_MinDistance(%1, PosZLo())");
-  DeclareInputRotation(*this, ids::ConstraintBoundaries);
-  AddRealExpressionParameter(ids::ThinCurveTolerance, kLength, u"0.1 * MachWeaveResolution()", u"DDV_MinDistance(%1, 0)");
-  AddRealParameter(ids::ThinSegmentLengthMin, kLength, 0.0005, u"DDV_MinDistanceEx(%1, 0)");
-  AddRealParameter(ids::ThinSegmentLengthMax, kLength, -1,
+  DeclareInputRotation(*this, ParameterId::ConstraintBoundaries);
+  AddRealExpressionParameter(ParameterId::ThinCurveTolerance, kLength, u"0.1 * MachWeaveResolution()", u"DDV_MinDistance(%1, 0)");
+  AddRealParameter(ParameterId::ThinSegmentLengthMin, kLength, 0.0005, u"DDV_MinDistanceEx(%1, 0)");
+  AddRealParameter(ParameterId::ThinSegmentLengthMax, kLength, -1,
                    u"ThinSegmentLengthMax() == -1 || DDV_MinDistance(%1, ThinSegmentLengthMin())");
-  AddRealParameter(ids::ThinAngleTolerance, kAngle, 45, u"DDV_MinMaxReal(%1, 0, 180)");
-  AddBoolParameter(ids::StraightLineEnable, true);
-  AddRealParameter(ids::StraightLineAngleTolerance, kAngle, 0.1, u"DDV_MinMaxReal(%1, 0, 180)");
-  AddBoolParameter(ids::ThinArcEnable, true);
-  AddRealParameter(ids::WeaveThinCurveTolerance, kLength, 0.005, u"DDV_MinDistance(%1, 0)");
-  AddRealParameter(ids::WeaveThinSegmentLengthMin, kLength, 0.0005, u"DDV_MinDistanceEx(%1, 0)");
-  AddRealParameter(ids::WeaveThinSegmentLengthMax, kLength, -1,
+  AddRealParameter(ParameterId::ThinAngleTolerance, kAngle, 45, u"DDV_MinMaxReal(%1, 0, 180)");
+  AddBoolParameter(ParameterId::StraightLineEnable, true);
+  AddRealParameter(ParameterId::StraightLineAngleTolerance, kAngle, 0.1, u"DDV_MinMaxReal(%1, 0, 180)");
+  AddBoolParameter(ParameterId::ThinArcEnable, true);
+  AddRealParameter(ParameterId::WeaveThinCurveTolerance, kLength, 0.005, u"DDV_MinDistance(%1, 0)");
+  AddRealParameter(ParameterId::WeaveThinSegmentLengthMin, kLength, 0.0005, u"DDV_MinDistanceEx(%1, 0)");
+  AddRealParameter(ParameterId::WeaveThinSegmentLengthMax, kLength, -1,
                    u"WeaveThinSegmentLengthMax() == -1 || DDV_MinDistance(%1, WeaveThinSegmentLengthMin())");
-  AddRealParameter(ids::WeaveThinAngleTolerance, kAngle, 45, u"DDV_MinMaxReal(%1, 0, 180)");
-  AddBoolParameter(ids::WeaveThinStraightLineEnable, true);
-  AddRealParameter(ids::WeaveThinStraightLineAngleTolerance, kAngle, 0.1, u"DDV_MinMaxReal(%1, 0, 180)");
-  AddExpressionParameter(ids::WeaveThinEnableArcs, CMacroType::Bool, QuantityKind::None, u"false",
+  AddRealParameter(ParameterId::WeaveThinAngleTolerance, kAngle, 45, u"DDV_MinMaxReal(%1, 0, 180)");
+  AddBoolParameter(ParameterId::WeaveThinStraightLineEnable, true);
+  AddRealParameter(ParameterId::WeaveThinStraightLineAngleTolerance, kAngle, 0.1, u"DDV_MinMaxReal(%1, 0, 180)");
+  AddExpressionParameter(ParameterId::WeaveThinEnableArcs, CMacroType::Bool, QuantityKind::None, u"false",
                          u"DDV_MinMaxInt(%1, 0, 0)");
-  AddRealParameter(ids::MinDiameter, kLength, 0, u"DDV_MinDistance(%1, 0)");
+  AddRealParameter(ParameterId::MinDiameter, kLength, 0, u"DDV_MinDistance(%1, 0)");
 }
 
 void CSilhouetteBoundaryPlan::Write(EntityArchive& archive) const {
@@ -96,23 +94,23 @@ void CSilhouetteBoundaryPlan::Read(EntityArchive& archive) {
 
 bool CSilhouetteBoundaryPlan::CreateOutputs(EvaPlan& evaluator) {
   CMachiningBasePlan::CreateOutputs(evaluator);
-  return AddOutput(BoundaryPlanIds::Boundaries, CollectionType::Boundary);
+  return AddOutput(ParameterId::Boundaries, CollectionType::Boundary);
 }
 
 EvaSilhouetteBoundaryPlan::EvaSilhouetteBoundaryPlan(CEntityDatabase* database, const CEntityKey& key,
                                                      const CPlanRecord* record)
     : EvaMachLocBasePlan(database, key, record) {
-  weaveThinning_ = WeaveThinning({ReadReal(ids::WeaveThinCurveTolerance), ReadBool(ids::WeaveThinEnableArcs),
-                                  ReadReal(ids::WeaveThinAngleTolerance), ReadReal(ids::WeaveThinSegmentLengthMin),
-                                  ReadReal(ids::WeaveThinSegmentLengthMax), ReadBool(ids::WeaveThinStraightLineEnable),
-                                  ReadReal(ids::WeaveThinStraightLineAngleTolerance)});
+  weaveThinning_ = WeaveThinning({ReadReal(ParameterId::WeaveThinCurveTolerance), ReadBool(ParameterId::WeaveThinEnableArcs),
+                                  ReadReal(ParameterId::WeaveThinAngleTolerance), ReadReal(ParameterId::WeaveThinSegmentLengthMin),
+                                  ReadReal(ParameterId::WeaveThinSegmentLengthMax), ReadBool(ParameterId::WeaveThinStraightLineEnable),
+                                  ReadReal(ParameterId::WeaveThinStraightLineAngleTolerance)});
 }
 
 bool EvaSilhouetteBoundaryPlan::Execute(CPlanProgress* progress) {
   CEntityDatabase* database = GetDatabase();
-  const float zHigh = static_cast<float>(ReadReal(ids::PosZHi)), zLow = static_cast<float>(ReadReal(ids::PosZLo));
-  const float R = static_cast<float>(ReadReal(ids::ToolShaftRadius));
-  const float r = static_cast<float>(ReadReal(ids::MachWeaveResolution));
+  const float zHigh = static_cast<float>(ReadReal(ParameterId::PosZHi)), zLow = static_cast<float>(ReadReal(ParameterId::PosZLo));
+  const float R = static_cast<float>(ReadReal(ParameterId::ToolShaftRadius));
+  const float r = static_cast<float>(ReadReal(ParameterId::MachWeaveResolution));
   CProgressScope silent = CProgressScope::ConstructSilent();
   CProgressScope& root = progress ? static_cast<CProgressScope&>(*progress) : silent;
 
@@ -151,9 +149,9 @@ bool EvaSilhouetteBoundaryPlan::Execute(CPlanProgress* progress) {
   builder.Setup(builderParameters, 0, static_cast<double>(0.0003f));
   working_.ToProfiles(builder, 0.0);
   EntityList keys(false);
-  builder.StoreBoundaries(database, keys, LoadResourceString(kSilhouetteName), ReadReal(ids::MinDiameter));
+  builder.StoreBoundaries(database, keys, LoadResourceString(MessageId::SilhouetteName), ReadReal(ParameterId::MinDiameter));
   {
-    CEntityHolderW<CTessBoundaryCollection> output(database, Plan().GetOutputKey(BoundaryPlanIds::Boundaries), true);
+    CEntityHolderW<CTessBoundaryCollection> output(database, Plan().GetOutputKey(ParameterId::Boundaries), true);
     output->AddAll(keys);
   }
   root.SetProgress(1.0f);

@@ -25,6 +25,7 @@
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Entities/WorkPlane.h"
 #include "Tessellation/Holes/HoleData.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -32,16 +33,13 @@ namespace {
 CEntityKey TessellationsOf(CEntityDatabase* database, const CEntityKey& surfacesPlan) {
   if (surfacesPlan.IsNull()) return CEntityKey();
   const CTypedDtbObjectPtrR<CPlanBase> plan(database, surfacesPlan, true);
-  return plan->GetOutputKey(TessellationIds::Tessellations);
+  return plan->GetOutputKey(ParameterId::Tessellations);
 }
 
 using namespace DetectHolesIds;
 
-constexpr int kHoleName = 1008;
-constexpr int kConicalHoleName = 1009;
 constexpr int kBlindHoles = 1011;
 constexpr int kThroughHoles = 1028;
-constexpr int kCompositeHoles = 1029;
 constexpr std::int32_t kFirstPage = 7635;
 constexpr std::int32_t kSecondPage = 7637;
 constexpr double kDirectionTolerance = 0.001;
@@ -90,15 +88,15 @@ CVector3d DirectionKey(const CVector3d& axis) {
 
 // Always enabled: the framework compiles every parameter text as one expression, so "true" rather than empty.
 CDetectHolesPlan::CDetectHolesPlan() : CPlanBase(kTypeNumber) {
-  AddInput(Surfaces, PlanLinkKind::Dependency, CEntityKey(), true);
+  AddInput(ParameterId::Surfaces, PlanLinkKind::Dependency, CEntityKey(), true);
   AddExpressionParameter(CheckHoleTypes, CMacroType::Int, QuantityKind::None, u"0", u"DDV_MinInt(%1, 0)");
   // A surface read from a file fits its cylinder to a share of the part's size, not to a fixed length: the
   // default is a thousandth of the part's diagonal, and 0.001 on parts under a millimetre across.
   const CString extents = u"GetExtentsEx(GetPlanOutputByIndex(Surfaces(), 0), 0, 0, 0)";
-  AddRealExpressionParameter(PointTolerance, QuantityKind::Length,
+  AddRealExpressionParameter(ParameterId::DetectHolesPointTolerance, QuantityKind::Length,
                              u"max(0.001, 0.001 * Distance(GetSinglet(" + extents + u", 0), GetSinglet(" + extents + u", 1)))",
                              u"DDV_MinDistanceEx(fabs(%1), 0)");
-  AddRealParameter(AngleTolerance, QuantityKind::Angle, 0.5, u"DDV_MinMaxReal(%1, 0, 90)");
+  AddRealParameter(ParameterId::DetectHolesAngleTolerance, QuantityKind::Angle, 0.5, u"DDV_MinMaxReal(%1, 0, 90)");
 }
 
 void CDetectHolesPlan::Write(EntityArchive& archive) const {
@@ -116,14 +114,14 @@ void CDetectHolesPlan::Read(EntityArchive& archive) {
 
 bool CDetectHolesPlan::CreateOutputs(EvaPlan& evaluator) {
   if (!CPlanBase::CreateOutputs(evaluator)) return false;
-  return AddOutput(HoleData, CollectionType::Tess, true);
+  return AddOutput(ParameterId::HoleData, CollectionType::Tess, true);
 }
 
 EvaDetectHolesPlan::EvaDetectHolesPlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record)
     : EvaPlan(database, key, record) {
   double point = 0.001, angle = 0.5;
-  GetParameter(PointTolerance, point);
-  GetParameter(AngleTolerance, angle);
+  GetParameter(ParameterId::DetectHolesPointTolerance, point);
+  GetParameter(ParameterId::DetectHolesAngleTolerance, angle);
   tolerances_.point = point;
   tolerances_.pointSquared = point * point;
   tolerances_.angle = DegreesToRadians(angle);
@@ -141,7 +139,7 @@ bool EvaDetectHolesPlan::Execute(CPlanProgress* progress) {
   EntityList composites(false);
   HoleStore combined;
   CEntityKey surfacesPlan;
-  surfacesPlan = Plan().GetInputKey(Surfaces);
+  surfacesPlan = Plan().GetInputKey(ParameterId::Surfaces);
   std::int32_t checkTypes = 0;
   GetParameter(CheckHoleTypes, checkTypes);
   // The surfaces are evaluated in the tessellation's work plane, as its tessellations lie.
@@ -195,7 +193,7 @@ CEntityKey EvaDetectHolesPlan::WriteHoleEntity(const HoleCandidate& candidate, c
       hole->Set(top, axis, candidate.d0, candidate.d1, depth, through);
     }
     NameHoleEntity(database, key,
-         FormatResourceString(kConicalHoleName, instance, counter, HoleDistanceText(top.x), HoleDistanceText(top.y), HoleDistanceText(top.z),
+         FormatResourceString(MessageId::ConicalHoleName, instance, counter, HoleDistanceText(top.x), HoleDistanceText(top.y), HoleDistanceText(top.z),
                               HoleDistanceText(candidate.d0), HoleDistanceText(candidate.d1), HoleDistanceText(depth)));
   } else {
     {
@@ -203,7 +201,7 @@ CEntityKey EvaDetectHolesPlan::WriteHoleEntity(const HoleCandidate& candidate, c
       hole->Set(top, axis, candidate.d0, depth, through);
     }
     NameHoleEntity(database, key,
-         FormatResourceString(kHoleName, instance, counter, HoleDistanceText(top.x), HoleDistanceText(top.y), HoleDistanceText(top.z),
+         FormatResourceString(MessageId::HoleName, instance, counter, HoleDistanceText(top.x), HoleDistanceText(top.y), HoleDistanceText(top.z),
                               HoleDistanceText(candidate.d0), HoleDistanceText(depth)));
   }
   ++counter;
@@ -229,7 +227,7 @@ void EvaDetectHolesPlan::WriteHoleCollections(const HoleDirectionStore& directio
          FormatResourceString(nameId, static_cast<std::int32_t>(list.size()), HoleDistanceText(axis.x), HoleDistanceText(axis.y),
                               HoleDistanceText(axis.z)));
     database->MarkEntityChanged(collection);
-    AddKeyToOutputCollection(HoleData, collection);
+    AddKeyToOutputCollection(ParameterId::HoleData, collection);
   };
   for (auto group = directions.begin(); group != directions.end();) {
     const auto end = directions.upper_bound(group->first);
@@ -248,9 +246,9 @@ void EvaDetectHolesPlan::WriteHoleCollections(const HoleDirectionStore& directio
     CEntityHolderW<CCompositeHoleDataCollection> made(database, collection, CollectionType::CompositeHoleData);
     for (int i = 0; i < composites.GetCount(); ++i) made->Add(composites[i]);
   }
-  NameHoleEntity(database, collection, LoadResourceString(kCompositeHoles));
+  NameHoleEntity(database, collection, LoadResourceString(MessageId::CompositeHoles));
   database->MarkEntityChanged(collection);
-  AddKeyToOutputCollection(HoleData, collection);
+  AddKeyToOutputCollection(ParameterId::HoleData, collection);
 }
 
 CDetectHolesDlg::CDetectHolesDlg(CEntityDatabase* database, CEntityKey plan) : CPlanBaseDlg(database, plan) {

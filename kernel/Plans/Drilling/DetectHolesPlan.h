@@ -15,11 +15,7 @@
 #include "Plans/Framework/PlanBase.h"
 
 namespace DetectHolesIds {
-constexpr std::int32_t Surfaces = 6831;
-constexpr std::int32_t HoleData = 7633;
 constexpr std::int32_t CheckHoleTypes = 7636;
-constexpr std::int32_t PointTolerance = 7638;
-constexpr std::int32_t AngleTolerance = 7639;
 }  // namespace DetectHolesIds
 
 class CDetectHolesPlan : public CPlanBase {

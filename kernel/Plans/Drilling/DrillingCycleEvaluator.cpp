@@ -27,17 +27,15 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Holes/DrillingData.h"
 #include "Tessellation/Holes/HoleData.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 using namespace DrillingCycleIds;
 
-constexpr std::int32_t kFluteBodyState = 7387;
 constexpr std::int32_t kDrillingProfileCode = 25;
 constexpr int kHolderGouge = 986;
 constexpr int kToolGouge = 987;
-constexpr int kNoDrillingData = 988;
-constexpr int kCollisionCaption = 1006;
 
 std::mutex& HookLock() {
   static std::mutex lock;
@@ -54,7 +52,7 @@ int AskAboutGouge(CEntityDatabase* database, const CString& text) {
     const std::lock_guard<std::mutex> guard(HookLock());
     hook = Hook();
   }
-  if (hook) return hook(LoadResourceString(kCollisionCaption), text);
+  if (hook) return hook(LoadResourceString(MessageId::CollisionCaption), text);
   CLogFilePtr(LogSeverity::Warning, database).AppendString(text);
   return GougeAnswer::OmitHole;
 }
@@ -85,11 +83,11 @@ EvaDrillingCyclePlan::EvaDrillingCyclePlan(CEntityDatabase* database, const CEnt
 std::vector<CutterProfileSegment> EvaDrillingCyclePlan::CutterOutline() {
   std::vector<CutterProfileSegment> outline;
   std::int32_t cutting = 0;
-  const double corner = std::max(ReadReal(CornerRadius), -ReadReal(ThicknessZ));
-  const double flute = std::max(ReadReal(FluteLength), corner);
-  BuildCutterProfile(outline, cutting, ReadReal(ShaftRadius), corner, ReadAngle(TaperAngle), flute,
-                     ReadReal(ShankDiameter) / 2.0, ReadInt(kFluteBodyState), std::max(ReadReal(BodyLength), flute),
-                     ReadRealList(HolderDefinition));
+  const double corner = std::max(ReadReal(ParameterId::ToolCornerRadius), -ReadReal(ParameterId::ToolThicknessZ));
+  const double flute = std::max(ReadReal(ParameterId::ToolFluteLength), corner);
+  BuildCutterProfile(outline, cutting, ReadReal(ParameterId::ToolShaftRadius), corner, ReadAngle(ParameterId::ToolTaperAngle), flute,
+                     ReadReal(ParameterId::ToolShankDiameter) / 2.0, ReadInt(ParameterId::FluteBodyState), std::max(ReadReal(ParameterId::ToolBodyLength), flute),
+                     ReadRealList(ParameterId::ToolHolderDefinition));
   return outline;
 }
 
@@ -98,16 +96,16 @@ std::optional<CCutterShape> EvaDrillingCyclePlan::BuildCheckShape(std::int32_t m
   const std::vector<CutterProfileSegment> outline = CutterOutline();
   std::vector<CutterProfileSegment> profile;
   if (mode == 1) {
-    const std::size_t first = ReadReal(ToolTipAngle) >= 0.001 ? 2 : 3;
+    const std::size_t first = ReadReal(ParameterId::DrillingToolTipAngle) >= 0.001 ? 2 : 3;
     if (outline.size() < first + 1) return std::nullopt;
-    if (ReadRealList(HolderDefinition).IsEmpty()) return std::nullopt;
+    if (ReadRealList(ParameterId::ToolHolderDefinition).IsEmpty()) return std::nullopt;
     const double c = outline[first].start.y;
     profile.push_back({{0, 0}, {0, 0}});
     for (std::size_t k = first; k < outline.size(); ++k)
       profile.push_back({{outline[k].start.x, outline[k].start.y - c}, {outline[k].end.x, outline[k].end.y - c}});
     return CCutterShape::ConstructWithProfile(profile[1].end.x, 0.0, profile, 0, 0);
   }
-  const double o = ReadReal(GougeProtectionOffset);
+  const double o = ReadReal(ParameterId::DrillingGougeProtectionOffset);
   for (std::size_t k = 0; k < outline.size(); ++k) {
     const CutterProfileSegment& s = outline[k];
     if (k == 0) profile.push_back({s.start, {std::min(s.end.x - o, 0.05), s.end.y}});
@@ -166,13 +164,13 @@ EntityList DrillingDataPlansOf(CEntityDatabase* database, CEntityKey cyclePlan) 
   CEntityKey group;
   {
     const CTypedDtbObjectPtrR<CPlanBase> plan(database, cyclePlan, true);
-    group = plan->GetInputKey(DrillingPlansIn);
+    group = plan->GetInputKey(ParameterId::DrillingPlansIn);
   }
   if (group.IsNull()) return plans;
   CEntityKey collection;
   {
     const CTypedDtbObjectPtrR<CPlanBase> plan(database, group, true);
-    collection = plan->GetInputKey(CollectionOfPlansIn);
+    collection = plan->GetInputKey(ParameterId::CollectionOfPlansIn);
   }
   if (collection.IsNull()) return plans;
   const CTypedDtbObjectPtrR<CEntityCollection> members(database, collection, true);
@@ -201,12 +199,12 @@ bool EvaDrillingCyclePlan::Execute(CPlanProgress* progress) {
   CProgressScope silent = CProgressScope::ConstructSilent();
   CProgressScope& run = progress ? static_cast<CProgressScope&>(*progress) : silent;
   // NaN is no depth either, and a clearance that is no number no height to plunge from.
-  if (!(ReadReal(DrillingCycleIds::Depth) > 0.0)) return false;
-  if (!std::isfinite(ReadReal(SetUpClearance))) return false;
+  if (!(ReadReal(ParameterId::DrillingDepth) > 0.0)) return false;
+  if (!std::isfinite(ReadReal(ParameterId::DrillingSetUpClearance))) return false;
   std::vector<CVector3d> holes;
   if (!CollectHoles(holes, run)) return false;
   if (holes.empty()) {
-    CLogFilePtr(LogSeverity::Warning, GetDatabase()).AppendString(LoadResourceString(kNoDrillingData));
+    CLogFilePtr(LogSeverity::Warning, GetDatabase()).AppendString(LoadResourceString(MessageId::NoDrillingData));
     return false;
   }
   const bool written = WriteDrillingToolpaths(holes, run);
@@ -216,8 +214,8 @@ bool EvaDrillingCyclePlan::Execute(CPlanProgress* progress) {
 
 bool EvaDrillingCyclePlan::CollectHoles(std::vector<CVector3d>& holes, CProgressScope& run) {
   CEntityDatabase* database = GetDatabase();
-  const double depth = ReadReal(DrillingCycleIds::Depth);
-  const std::int32_t mode = ReadInt(GougeProtection);
+  const double depth = ReadReal(ParameterId::DrillingDepth);
+  const std::int32_t mode = ReadInt(ParameterId::DrillingGougeProtection);
   std::optional<CCutterShape> shape = BuildCheckShape(mode);
   const EntityList plans = DrillingDataPlans();
   // An empty input has no first plan to take the tool rotation from: no holes.
@@ -226,9 +224,9 @@ bool EvaDrillingCyclePlan::CollectHoles(std::vector<CVector3d>& holes, CProgress
   {
     EvaPlan first(database, plans[0], 1);
     double a = 0, b = 0, c = 0;
-    first.GetParameter(DrillingIds::ToolARotation, a);
-    first.GetParameter(DrillingIds::ToolBRotation, b);
-    first.GetParameter(DrillingIds::ToolCRotation, c);
+    first.GetParameter(ParameterId::DrillingToolARotation, a);
+    first.GetParameter(ParameterId::DrillingToolBRotation, b);
+    first.GetParameter(ParameterId::DrillingToolCRotation, c);
     rotation = CQuaternion(CRotationAngles(DegreesToRadians(a), DegreesToRadians(b), DegreesToRadians(c)));
   }
 
@@ -245,14 +243,14 @@ bool EvaDrillingCyclePlan::CollectHoles(std::vector<CVector3d>& holes, CProgress
       const CTypedDtbObjectPtrR<CPlanBase> plan(database, plans[i], true);
       if (plan->GetTypeNumber() == CDetectHolesPlan::kTypeNumber) {
         // Holes as detected: those that open towards the tool are drilled from their top centres.
-        for (const DetectedHole& hole : DetectedHolesOf(database, plan->GetOutputKey(DetectHolesIds::HoleData))) {
+        for (const DetectedHole& hole : DetectedHolesOf(database, plan->GetOutputKey(ParameterId::HoleData))) {
           if (rotation.InverseRotate(hole.axis).z < 1.0 - 1e-9) continue;
           data.push_back({hole.key, rotation.InverseRotate(hole.top)});
           ++perPlan[static_cast<std::size_t>(i)];
         }
         continue;
       }
-      output = plan->GetOutputKey(DrillingIds::DrillingData);
+      output = plan->GetOutputKey(ParameterId::DrillingData);
     }
     const CTypedDtbObjectPtrR<CDrillingDataCollection> collection(database, output, true);
     for (const CEntityKey& key : collection->members) {
@@ -274,7 +272,7 @@ bool EvaDrillingCyclePlan::CollectHoles(std::vector<CVector3d>& holes, CProgress
     BuildMachiningBoxSet(box, static_cast<float>(reach), quiet);
   }
 
-  const double bodyLength = shape ? ReadReal(BodyLength) : 0.0;
+  const double bodyLength = shape ? ReadReal(ParameterId::ToolBodyLength) : 0.0;
   const float share = 0.8f / static_cast<float>(plans.GetCount());
   float done = 0.0f;
   std::size_t k = 0;
@@ -297,7 +295,7 @@ bool EvaDrillingCyclePlan::CollectHoles(std::vector<CVector3d>& holes, CProgress
                                                     PositionText(gouge.rest), LabelOf(database, d.key));
           const int answer = AskAboutGouge(database, text);
           if (answer == GougeAnswer::OmitHole || answer == GougeAnswer::Ok)
-            AddKeyToOutputCollection(RemovedData, d.key);
+            AddKeyToOutputCollection(ParameterId::DrillingRemovedData, d.key);
           else if (answer == GougeAnswer::KeepHole)
             holes.push_back(d.p);
           else
@@ -312,8 +310,8 @@ bool EvaDrillingCyclePlan::CollectHoles(std::vector<CVector3d>& holes, CProgress
 }
 
 bool EvaDrillingCyclePlan::WriteDrillingToolpaths(const std::vector<CVector3d>& holes, CProgressScope& progress) {
-  const double depth = ReadReal(DrillingCycleIds::Depth);
-  const double clearance = ReadReal(SetUpClearance);
+  const double depth = ReadReal(ParameterId::DrillingDepth);
+  const double clearance = ReadReal(ParameterId::DrillingSetUpClearance);
   // A depth or clearance that is no number would plunge to nowhere.
   if (!std::isfinite(depth) || !std::isfinite(clearance)) return false;
   CEntityDatabase* database = GetDatabase();
@@ -330,7 +328,7 @@ bool EvaDrillingCyclePlan::WriteDrillingToolpaths(const std::vector<CVector3d>& 
     CProgressScope silent = CProgressScope::ConstructSilent();
     builder.StoreToolpath(toolpath, database, frags, ToolpathType::Drilling, &silent, static_cast<std::int32_t>(k));
     if (!toolpath.IsNull()) AddPass(toolpath);
-    AddListToOutputCollection(MachiningPasses, frags);
+    AddListToOutputCollection(ParameterId::MachiningPasses, frags);
     done += 0.1f / static_cast<float>(holes.size());
     progress.SetProgress(done);
   }
@@ -346,7 +344,7 @@ public:
   EvaDrillingCycleWithoutData(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record)
       : EvaPlan(database, key, record) {}
   bool Execute(CPlanProgress*) override {
-    CLogFilePtr(LogSeverity::Warning, GetDatabase()).AppendString(LoadResourceString(kNoDrillingData));
+    CLogFilePtr(LogSeverity::Warning, GetDatabase()).AppendString(LoadResourceString(MessageId::NoDrillingData));
     return false;
   }
 };

@@ -19,22 +19,14 @@
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Entities/WorkPlane.h"
 #include "Tessellation/Holes/DrillingData.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-using namespace DrillingIds;
 
-constexpr std::int32_t kDisplayARotation = 7614;
-constexpr std::int32_t kDisplayBRotation = 7615;
-constexpr std::int32_t kDisplayCRotation = 7616;
-constexpr std::int32_t kDisplayGlobalRotation = 7617;
-constexpr std::int32_t kPreferredRotationModel = 7618;
-constexpr std::int32_t kGeometry = 6806;
 constexpr std::int32_t kEntities = 6829;
 constexpr std::int32_t kDetectTopSurfaces = 5155;
 constexpr std::int32_t kSurfaceTessellation = 5156;
-constexpr int kPointLabel = 973;
-constexpr int kPointLabelWithSizes = 1035;
 constexpr const char16_t* kRotationRange = u"DDV_MinMaxReal(%1, -360.0, 360.0)";
 constexpr const char16_t* kNonNegative = u"DDV_MinDistance(fabs(%1), 0)";
 
@@ -59,7 +51,7 @@ void MergeTopSurfacesGeometry(CEntityDatabase* database, CEntityKey topSurfaces,
   const CEntityKey source = plan->GetInputKey(kEntities);
   if (source.IsNull()) return;
   const CEntityHolderR<CPlanBase> loader(database, source, true);
-  const CEntityKey geometry = loader->GetOutputKey(kGeometry);
+  const CEntityKey geometry = loader->GetOutputKey(ParameterId::Geometry);
   if (geometry.IsNull()) return;
   const CEntityHolderR<CEntityCollection> collection(database, geometry, true);
   keys.Merge(collection->members);
@@ -75,18 +67,18 @@ void RegisterDrillingPointEntity(std::int32_t typeNumber, PointEntityPosition po
 CDrillingDataPlan::CDrillingDataPlan() : CPlanBase(kTypeNumber) {
   using QuantityKind::Angle;
   using QuantityKind::Length;
-  AddInput(Surfaces, PlanLinkKind::Dependency, CEntityKey(), true);
-  AddRealParameter(kDisplayARotation, Angle, 0, kRotationRange);
-  AddRealParameter(kDisplayBRotation, Angle, 0, kRotationRange);
-  AddRealParameter(kDisplayCRotation, Angle, 0, kRotationRange);
-  AddBoolParameter(kDisplayGlobalRotation, false);
-  AddStringParameter(kPreferredRotationModel, CString());
-  AddRealExpressionParameter(ToolARotation, Angle, ToolRotation(0), kRotationRange);
-  AddRealExpressionParameter(ToolBRotation, Angle, ToolRotation(1), kRotationRange);
-  AddRealExpressionParameter(ToolCRotation, Angle, ToolRotation(2), kRotationRange);
-  AddBoolParameter(LoadPointData, false);
-  AddRealParameter(Depth, Length, 0, kNonNegative);
-  AddRealParameter(Diameter, Length, 0, kNonNegative);
+  AddInput(ParameterId::Surfaces, PlanLinkKind::Dependency, CEntityKey(), true);
+  AddRealParameter(ParameterId::DisplayARotation, Angle, 0, kRotationRange);
+  AddRealParameter(ParameterId::DisplayBRotation, Angle, 0, kRotationRange);
+  AddRealParameter(ParameterId::DisplayCRotation, Angle, 0, kRotationRange);
+  AddBoolParameter(ParameterId::DisplayGlobalRotation, false);
+  AddStringParameter(ParameterId::PreferredRotationModel, CString());
+  AddRealExpressionParameter(ParameterId::DrillingToolARotation, Angle, ToolRotation(0), kRotationRange);
+  AddRealExpressionParameter(ParameterId::DrillingToolBRotation, Angle, ToolRotation(1), kRotationRange);
+  AddRealExpressionParameter(ParameterId::DrillingToolCRotation, Angle, ToolRotation(2), kRotationRange);
+  AddBoolParameter(ParameterId::DrillingLoadPointData, false);
+  AddRealParameter(ParameterId::DrillingDepth, Length, 0, kNonNegative);
+  AddRealParameter(ParameterId::DrillingDiameter, Length, 0, kNonNegative);
 }
 
 void CDrillingDataPlan::Write(EntityArchive& archive) const {
@@ -101,19 +93,19 @@ void CDrillingDataPlan::Read(EntityArchive& archive) {
 
 bool CDrillingDataPlan::CreateOutputs(EvaPlan& evaluator) {
   const bool base = CPlanBase::CreateOutputs(evaluator);
-  return AddOutput(DrillingData, CollectionType::DrillingData, true) && base;
+  return AddOutput(ParameterId::DrillingData, CollectionType::DrillingData, true) && base;
 }
 
 bool EvaDrillingDataPlan::Execute(CPlanProgress* progress) {
   CEntityDatabase* database = GetDatabase();
   bool load = false;
-  GetParameter(LoadPointData, load);
+  GetParameter(ParameterId::DrillingLoadPointData, load);
   if (!load) {
-    CTypedDtbObjectPtrW<CDrillingDataCollection>(database, Plan().GetOutputKey(DrillingData), true)->MarkChanged();
+    CTypedDtbObjectPtrW<CDrillingDataCollection>(database, Plan().GetOutputKey(ParameterId::DrillingData), true)->MarkChanged();
     if (progress) progress->SetProgress(1.0f);
     return true;
   }
-  const CEntityKey surfaces = Plan().GetInputKey(Surfaces);
+  const CEntityKey surfaces = Plan().GetInputKey(ParameterId::Surfaces);
   CEntityKey workPlane;
   { CEntityHolderW<CTessWorkPlane> made(database, workPlane, CTessWorkPlane::kTypeNumber); }
   const bool transformed = BuildWorkPlane(surfaces, workPlane);
@@ -160,7 +152,7 @@ EntityList EvaDrillingDataPlan::GatherGeometryKeys(CEntityKey surfacesPlan) {
       CEntityKey geometry;
       {
         const CEntityHolderR<CPlanBase> tessellation(database, input, true);
-        geometry = tessellation->GetInputKey(kGeometry);
+        geometry = tessellation->GetInputKey(ParameterId::Geometry);
       }
       if (!geometry.IsNull() && database->GetEntityTypeNumber(geometry) == kDetectTopSurfaces)
         MergeTopSurfacesGeometry(database, geometry, keys);
@@ -186,7 +178,7 @@ bool EvaDrillingDataPlan::HasDrillingDataAt(const CVector3f& point) {
   CEntityDatabase* database = GetDatabase();
   EntityList members;
   {
-    const CTypedDtbObjectPtrR<CDrillingDataCollection> output(database, Plan().GetOutputKey(DrillingData), true);
+    const CTypedDtbObjectPtrR<CDrillingDataCollection> output(database, Plan().GetOutputKey(ParameterId::DrillingData), true);
     members = output->members;
   }
   for (const CEntityKey& member : members) {
@@ -201,10 +193,10 @@ bool EvaDrillingDataPlan::HasDrillingDataAt(const CVector3f& point) {
 CEntityKey EvaDrillingDataPlan::AddDrillingData(const CVector3f& point, const CVector3f& direction, double depth,
                                                 double diameter, double bottomDiameter) {
   CEntityDatabase* database = GetDatabase();
-  CTypedDtbObjectPtrW<CDrillingDataCollection> output(database, Plan().GetOutputKey(DrillingData), true);
+  CTypedDtbObjectPtrW<CDrillingDataCollection> output(database, Plan().GetOutputKey(ParameterId::DrillingData), true);
   output->MarkChanged();
   std::int32_t instance = 0;
-  GetParameter(PlanInstance, instance);
+  GetParameter(ParameterId::PlanInstance, instance);
   CEntityKey key;
   {
     CEntityHolderW<CDrillingData> datum(database, key, CDrillingData::kTypeNumber);
@@ -217,9 +209,9 @@ CEntityKey EvaDrillingDataPlan::AddDrillingData(const CVector3f& point, const CV
   const std::int32_t number = output->members.GetCount() + 1;
   const CString label =
       depth > 0.0 || diameter > 0.0
-          ? FormatResourceString(kPointLabelWithSizes, instance, number, coordinate(point.x), coordinate(point.y),
+          ? FormatResourceString(MessageId::PointLabelWithSizes, instance, number, coordinate(point.x), coordinate(point.y),
                                  coordinate(point.z), distance(diameter), distance(depth))
-          : FormatResourceString(kPointLabel, instance, number, coordinate(point.x), coordinate(point.y),
+          : FormatResourceString(MessageId::PointLabel, instance, number, coordinate(point.x), coordinate(point.y),
                                  coordinate(point.z));
   {
     CEntityAttributesHolderW attributes(database, key, true);

@@ -24,17 +24,6 @@ public:
   bool CreateOutputs(EvaPlan& evaluator) override;
 };
 
-namespace DrillingIds {
-constexpr std::int32_t DrillingData = 7531;
-constexpr std::int32_t ToolARotation = 7536;
-constexpr std::int32_t ToolBRotation = 7537;
-constexpr std::int32_t ToolCRotation = 7538;
-constexpr std::int32_t LoadPointData = 7597;
-constexpr std::int32_t Depth = 7542;
-constexpr std::int32_t Diameter = 7640;
-constexpr std::int32_t PlanInstance = 7300;
-constexpr std::int32_t Surfaces = 6831;
-}  // namespace DrillingIds
 
 // The position of a point entity of a CAD reader (IGES, VDA-FS, toolkit points); each reader's kinds are
 // registered by whoever starts the kernel with those readers.

@@ -2,14 +2,12 @@
 
 
 #include "Runtime/NumberText.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 constexpr std::int32_t kDrillingToolPage = 7556;
 
-constexpr std::int32_t kOverThickness = 6993;
-constexpr std::int32_t kDefragmentThickness = 6997;
-constexpr std::int32_t kMachWeaveResolution = 6970;
 
 CString Text15(double value) { return FormatReal(value, 15, false, u".", true, false); }
 
@@ -25,9 +23,9 @@ CDrillingCycleDlg::CDrillingCycleDlg(CEntityDatabase* database, CEntityKey plan)
 
 int CDrillingCycleDlg::DoModal() {
   const int result = CPlanBaseDlg::DoModal();
-  Evaluator().OverrideParameter(kOverThickness, Text15(0.001));
-  Evaluator().OverrideParameter(kDefragmentThickness, Text15(0.1));
-  Evaluator().OverrideParameter(kMachWeaveResolution, Text15(0.1));
+  Evaluator().OverrideParameter(ParameterId::OverThickness, Text15(0.001));
+  Evaluator().OverrideParameter(ParameterId::DefragmentThickness, Text15(0.1));
+  Evaluator().OverrideParameter(ParameterId::MachWeaveResolution, Text15(0.1));
   return result;
 }
 

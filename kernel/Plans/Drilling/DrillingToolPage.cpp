@@ -9,12 +9,12 @@
 #include "Runtime/LengthUnits.h"
 #include "Runtime/NumberText.h"
 #include "Runtime/TextFormat.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 using namespace DrillingCycleIds;
 
-constexpr std::int32_t kShaftRadius = 6846;
 
 CString Distance(double millimetres) {
   return FormatDistance(millimetres, GetDisplayDecimalPlaces(), false, GetDecimalSeparator().str(), true, false);
@@ -38,11 +38,11 @@ void CDrillingToolPage::UpdateControls(bool force) {
   std::int32_t type = 0;
   double d0 = 0, shank = 0, thicknessXY = 0, thicknessZ = 0, tipAngle = 0;
   plan.GetParameter(CycleType, type);
-  plan.GetParameter(CutterDiameter, d0);
-  plan.GetParameter(ShankDiameter, shank);
-  plan.GetParameter(ThicknessXY, thicknessXY);
-  plan.GetParameter(ThicknessZ, thicknessZ);
-  plan.GetParameter(ToolTipAngle, tipAngle);
+  plan.GetParameter(ParameterId::ToolCutterDiameter, d0);
+  plan.GetParameter(ParameterId::ToolShankDiameter, shank);
+  plan.GetParameter(ParameterId::ToolThicknessXY, thicknessXY);
+  plan.GetParameter(ParameterId::ToolThicknessZ, thicknessZ);
+  plan.GetParameter(ParameterId::DrillingToolTipAngle, tipAngle);
   const double half = std::fabs(180.0 - tipAngle) >= 1e-12 ? tipAngle / 2.0 : 0.0;
   double d = d0;
   switch (type) {
@@ -52,13 +52,13 @@ void CDrillingToolPage::UpdateControls(bool force) {
     default: break;
   }
   const double flute = half >= 1e-12 ? (shank - d) * 0.5 / std::tan(half * std::numbers::pi / 180.0) : 0.0;
-  editor.SetParameterText(CornerRadius, Text15(0.0));
-  editor.SetParameterText(FluteLength, Text15(flute));
-  editor.SetParameterText(CutterDiameterAdjusted, Text15((thicknessXY - thicknessZ) * 2.0 + d));
-  editor.SetParameterText(CutterDiameter, Text15(d));
-  editor.SetParameterText(ShankDiameter, Text15(shank));
-  editor.SetParameterText(FluteDiameter, Text15(shank));
-  editor.SetParameterText(kShaftRadius, Text15(d / 2.0));
+  editor.SetParameterText(ParameterId::ToolCornerRadius, Text15(0.0));
+  editor.SetParameterText(ParameterId::ToolFluteLength, Text15(flute));
+  editor.SetParameterText(ParameterId::ToolCutterDiameterAdjusted, Text15((thicknessXY - thicknessZ) * 2.0 + d));
+  editor.SetParameterText(ParameterId::ToolCutterDiameter, Text15(d));
+  editor.SetParameterText(ParameterId::ToolShankDiameter, Text15(shank));
+  editor.SetParameterText(ParameterId::FluteDiameter, Text15(shank));
+  editor.SetParameterText(ParameterId::ToolShaftRadius, Text15(d / 2.0));
   CCutterPage::UpdateControls(force);
 }
 

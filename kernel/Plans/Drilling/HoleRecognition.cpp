@@ -18,6 +18,7 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Entities/TessBase.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ constexpr std::int32_t kPlainTypes[] = {114,  118,  120,  122,  128,  140,  192,
 constexpr std::int32_t kTrimmedTypes[] = {143, 144, 1100, 2001, 8143};
 
 void AddOutputMembers(CEntityDatabase* database, const CPlanBase& plan, EntityList& surfaces) {
-  const CEntityKey output = plan.GetOutputKey(TessellationIds::Geometry);
+  const CEntityKey output = plan.GetOutputKey(ParameterId::Geometry);
   if (output.IsNull()) return;
   const CEntityHolderR<CEntityCollection> members(database, output, true);
   for (const CEntityKey& key : members->members)
@@ -94,7 +95,7 @@ EntityList HoleSurfacesOf(CEntityDatabase* database, const CEntityKey& surfacesP
       CEntityKey geometry;
       {
         const CTypedDtbObjectPtrR<CPlanBase> inner(database, input, true);
-        geometry = inner->GetInputKey(TessellationIds::Geometry);
+        geometry = inner->GetInputKey(ParameterId::Geometry);
       }
       if (geometry.IsNull() || database->GetEntityTypeNumber(geometry) != CDetectTopSurfacesPlan::kTypeNumber) continue;
       const CTypedDtbObjectPtrR<CPlanBase> top(database, geometry, true);

@@ -10,10 +10,10 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Holes/HoleData.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr int kCompositeName = 1030;
 
 struct AxialSpan {
   double far, smaller;
@@ -115,7 +115,7 @@ void CombineSteppedHoles(EvaDetectHolesPlan& plan, const HoleStore& source, bool
       }
       const std::int32_t instance = database->NextPlanInstance(CDetectHolesPlan::kTypeNumber) - 1;
       NameHoleEntity(database, key,
-                     FormatResourceString(kCompositeName, instance, compositeCounter, HoleDistanceText(opening.x),
+                     FormatResourceString(MessageId::CompositeName, instance, compositeCounter, HoleDistanceText(opening.x),
                                           HoleDistanceText(opening.y), HoleDistanceText(opening.z), HoleDistanceText(k.x),
                                           HoleDistanceText(k.y), HoleDistanceText(k.z), HoleDistanceText(length)));
       database->MarkEntityChanged(key);

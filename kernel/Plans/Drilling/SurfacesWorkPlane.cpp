@@ -4,11 +4,10 @@
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanBase.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr std::int32_t kWorkplane = 6827;
-constexpr std::int32_t kGeometry = 6806;
 constexpr std::int32_t kSurfaceTessellation = 5156;
 constexpr std::int32_t kTransformedGeometry = 5197;
 
@@ -17,7 +16,7 @@ RealList WorkplaneOf(CEntityDatabase* database, CEntityKey plan) {
   RealList values;
   if (plan.IsNull()) return values;
   EvaPlan evaluator(database, plan, 1);
-  if (evaluator.HasParameter(kWorkplane)) evaluator.GetListParameter(kWorkplane, values);
+  if (evaluator.HasParameter(ParameterId::Workplane)) evaluator.GetListParameter(ParameterId::Workplane, values);
   return values;
 }
 
@@ -36,7 +35,7 @@ bool SurfacesPlanTransform(CEntityDatabase* database, CEntityKey surfacesPlan, C
       CEntityKey geometryPlan;
       {
         const CEntityHolderR<CPlanBase> plan(database, surfacesPlan, true);
-        geometryPlan = plan->GetInputKey(kGeometry);
+        geometryPlan = plan->GetInputKey(ParameterId::Geometry);
       }
       const RealList first = WorkplaneOf(database, geometryPlan);
       const RealList second = WorkplaneOf(database, surfacesPlan);

@@ -11,13 +11,12 @@
 #include "Runtime/KernelSettings.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr std::int32_t kToolpathIn = 6966;
 constexpr std::int32_t kLoadToolpathsPlan = 5214;
 constexpr std::int32_t kUVFineFinishingMacroPlan = 5224;
-constexpr std::int32_t kToolpath = 6960;
 
 CString PlanIs(std::int32_t type) { return u"PlanTypeNumber(ToolpathIn()) == " + IntToString(type); }
 
@@ -27,7 +26,7 @@ CCuttingParametersPlan::CCuttingParametersPlan() : CPlanBase(kTypeNumber) {
   using QuantityKind::Angle;
   using QuantityKind::Length;
   using QuantityKind::None;
-  AddInput(kToolpathIn, PlanLinkKind::Dependency);
+  AddInput(ParameterId::ToolpathIn, PlanLinkKind::Dependency);
 
   const CString w = PlanIs(5148), a = PlanIs(5149), c = PlanIs(5217), h = PlanIs(5196);
   const CString d = u"(EvaluateI(ToolpathIn(), 7356) == 0 || EvaluateI(ToolpathIn(), 7356) == 1)";
@@ -37,13 +36,13 @@ CCuttingParametersPlan::CCuttingParametersPlan() : CPlanBase(kTypeNumber) {
   const CString e = PlanIs(5214) + u" || " + PlanIs(5224);
   const CString o = u"GetPlanOutputByIndex(ToolpathIn(), 0)";
 
-  AddBoolParameter(7463, false, u"true", m);
-  AddRealParameter(7460, None, 50.0, u"DDV_MinMaxReal(%1, 1.0, 100.0)", l);
-  AddRealExpressionParameter(7461, None, w + u" ? 100.0 : 100.0", u"DDV_MinMaxReal(%1, 100.0, 500.0)", u"false");
-  AddRealParameter(7462, None, 5.0, u"DDV_MinMaxReal(%1, 0.0, 100.0)", l);
-  AddBoolParameter(7465, false, u"true", u"(" + a + u" || " + c + u" || " + h + u") && " + l);
-  AddRealParameter(7464, None, 20.0, u"DDV_MinMaxReal(%1, 0.0, 100.0)", f);
-  AddRealParameter(7466, None, 0.3, u"DDV_MinReal(%1, 0.0)", f);
+  AddBoolParameter(ParameterId::FeedrateControlEnabled, false, u"true", m);
+  AddRealParameter(ParameterId::FeedrateControlMin, None, 50.0, u"DDV_MinMaxReal(%1, 1.0, 100.0)", l);
+  AddRealExpressionParameter(ParameterId::FeedrateControlMax, None, w + u" ? 100.0 : 100.0", u"DDV_MinMaxReal(%1, 100.0, 500.0)", u"false");
+  AddRealParameter(ParameterId::FeedrateControlChangeThreshold, None, 5.0, u"DDV_MinMaxReal(%1, 0.0, 100.0)", l);
+  AddBoolParameter(ParameterId::FeedrateControlFirstPassReductionEnabled, false, u"true", u"(" + a + u" || " + c + u" || " + h + u") && " + l);
+  AddRealParameter(ParameterId::FeedrateControlFirstPassReductionPercentage, None, 20.0, u"DDV_MinMaxReal(%1, 0.0, 100.0)", f);
+  AddRealParameter(ParameterId::FeedrateControlAreaClearanceScaleFactor, None, 0.3, u"DDV_MinReal(%1, 0.0)", f);
 
   static constexpr CopiedParameter kTool[] = {
       {7262, CMacroType::String, None, u"EvaluateS", u"true"},
@@ -67,25 +66,25 @@ CCuttingParametersPlan::CCuttingParametersPlan() : CPlanBase(kTypeNumber) {
   const auto fromInput = [&](const char16_t* getter, std::int32_t id, const CString& otherwise) {
     return e + u" ? " + getter + u"(" + o + u", " + IntToString(id) + u") : " + otherwise;
   };
-  AddExpressionParameter(6726, CMacroType::Int, None, fromInput(u"GetCuttingParameterInt", 6726, u"1"));
-  AddRealParameter(6728, Length, 0.0);
-  AddIntParameter(7389, 0);
-  AddExpressionParameter(6730, CMacroType::Int, None, fromInput(u"GetCuttingParameterInt", 6730, u"3500"));
+  AddExpressionParameter(ParameterId::ToolpathToolNumber, CMacroType::Int, None, fromInput(u"GetCuttingParameterInt", 6726, u"1"));
+  AddRealParameter(ParameterId::ToolpathToolLength, Length, 0.0);
+  AddIntParameter(ParameterId::WorkOffset, 0);
+  AddExpressionParameter(ParameterId::ToolpathSpindleSpeed, CMacroType::Int, None, fromInput(u"GetCuttingParameterInt", 6730, u"3500"));
   const CString notFromInput = u"!(" + e + u")";
   for (auto [id, feed] : {std::pair{6743, u"10000"}, {6773, u"2000"}, {6776, u"4000"}, {6779, u"6000"}})
     AddRealExpressionParameter(id, Length, fromInput(u"GetCuttingParameterReal", id, feed), u"DDV_MinDistanceEx(%1, 0)",
                                notFromInput);
-  AddParameter(6732, CMacroType(CMacroType::Real, 0), Length,
+  AddParameter(ParameterId::ToolpathFeedrates, CMacroType(CMacroType::Real, 0), Length,
                fromInput(u"GetCuttingParameterRealList", 6732,
                          u"[r: FeedrateRapid(), FeedrateRampDown(), FeedrateCutting(), FeedrateRampUp()]"),
                u"true", u"true", 0);
-  AddExpressionParameter(6733, CMacroType::Int, None, fromInput(u"GetCuttingParameterInt", 6733, u"0"));
-  AddRealParameter(7623, Length, 0.0, u"DDV_MinDistance(%1, 0)");
-  AddStringParameter(7624, CString());
-  AddStringParameter(7625, KernelSettings::Get().GetDefaultToolCatalogue());
-  AddIntParameter(7626, -1);
-  AddStringParameter(7627, CString());
-  AddStringParameter(6739, CString());
+  AddExpressionParameter(ParameterId::ToolpathCoolant, CMacroType::Int, None, fromInput(u"GetCuttingParameterInt", 6733, u"0"));
+  AddRealParameter(ParameterId::CalculatedRequiredBodyLength, Length, 0.0, u"DDV_MinDistance(%1, 0)");
+  AddStringParameter(ParameterId::CalculatedRequiredBodyShaftDefinition, CString());
+  AddStringParameter(ParameterId::CalculatedRequiredBodyCatalogue, KernelSettings::Get().GetDefaultToolCatalogue());
+  AddIntParameter(ParameterId::CalculatedRequiredBodyHolderID, -1);
+  AddStringParameter(ParameterId::CalculatedRequiredBodyHolderName, CString());
+  AddStringParameter(ParameterId::ToolpathComment, CString());
 }
 
 void CCuttingParametersPlan::Write(EntityArchive& archive) const {
@@ -100,14 +99,14 @@ void CCuttingParametersPlan::Read(EntityArchive& archive) {
 
 bool CCuttingParametersPlan::CreateOutputs(EvaPlan& evaluator) {
   CEntityKey input;
-  evaluator.GetParameter(kToolpathIn, input);
-  if (input.IsNull()) input = GetInputKey(kToolpathIn);
+  evaluator.GetParameter(ParameterId::ToolpathIn, input);
+  if (input.IsNull()) input = GetInputKey(ParameterId::ToolpathIn);
   CEntityKey toolpath;
   {
     const CTypedDtbObjectPtrR<CPlanBase> source(evaluator.GetDatabase(), input, true);
-    toolpath = source->GetOutputKey(kToolpath);
+    toolpath = source->GetOutputKey(ParameterId::Toolpath);
   }
-  AddExistingOutput(kToolpath, toolpath);
+  AddExistingOutput(ParameterId::Toolpath, toolpath);
   return CPlanBase::CreateOutputs(evaluator);
 }
 
@@ -129,7 +128,7 @@ bool CCuttingParametersDlg::OnInitDialog() {
 
 void CCuttingParametersDlg::TakeCuttingDataExpressions() {
   CEntityKey input;
-  if (!Evaluator().GetParameter(kToolpathIn, input) || input.IsNull()) return;
+  if (!Evaluator().GetParameter(ParameterId::ToolpathIn, input) || input.IsNull()) return;
   const std::int32_t type = GetDatabase()->GetEntityTypeNumber(input);
   if (type != kLoadToolpathsPlan && type != kUVFineFinishingMacroPlan) return;
   // Tool number, spindle speed, coolant, then the rapid, ramp-down, cutting and ramp-up feeds.

@@ -10,16 +10,15 @@
 #include "Runtime/TimerCategory.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
-namespace ids = EditingPlanIds;
 namespace stage = EditingStages;
 
 namespace {
 
-constexpr int kRecordNotOfExpectedType = 8018;
 
 CEntityKey OutputOfPlan(CEntityDatabase* database, const CEntityKey& plan, std::int32_t id, bool first) {
-  if (plan.IsNull()) ThrowAtSourceLocation("Plans\\EditPassesEvaluators", __LINE__, kRecordNotOfExpectedType);
+  if (plan.IsNull()) ThrowAtSourceLocation("Plans\\EditPassesEvaluators", __LINE__, MessageId::RecordNotOfExpectedType);
   const CTypedDtbObjectPtrR<CPlanBase> source(database, plan, true);
   return first ? source->GetOutputKeyAt(0) : source->GetOutputKey(id);
 }
@@ -35,14 +34,14 @@ void CopyPassesAttribute(CEntityDatabase* database, const CEntityKey& from, cons
 }  // namespace
 
 CEntityKey InputPassesOf(EvaMachBoundaryBasePlan& evaluator) {
-  return OutputOfPlan(evaluator.GetDatabase(), evaluator.ReadPlanKey(ids::MachiningPassesIn), 0, true);
+  return OutputOfPlan(evaluator.GetDatabase(), evaluator.ReadPlanKey(ParameterId::MachiningPassesIn), 0, true);
 }
 
 bool EvaToolpathEditingPlan::Execute(CPlanProgress* given) {
   CPlanProgress silent(nullptr, GetRootTimerCategory());
   CPlanProgress* progress = given ? given : &silent;
   CEntityDatabase* database = GetDatabase();
-  const bool shaftProfile = ReadBool(ids::ShaftProfileEnable);
+  const bool shaftProfile = ReadBool(ParameterId::ShaftProfileEnable);
   {
     CProgressScope trim = CProgressScope::ConstructStage(*progress, stage::UnionResult, shaftProfile ? 0.9f : 1.0f);
     const CEntityKey input = InputPassesOf(*this);
@@ -52,17 +51,17 @@ bool EvaToolpathEditingPlan::Execute(CPlanProgress* given) {
       passes = collection->members;
     }
     const CEntityKey boundaries =
-        OutputOfPlan(database, ReadPlanKey(ids::TrimBoundaries), ids::Boundaries, false);
+        OutputOfPlan(database, ReadPlanKey(ParameterId::TrimBoundaries), ParameterId::Boundaries, false);
     trimBoundaries.Assign(CreateTessEvaluator(database, boundaries, CQuaternion(0, 0, 0, 1), Depth()));
     trimBoundaries->BuildBoxes(database, true, -1.0f, 1.0f);
-    CopyPassesAttribute(database, input, Plan().GetOutputKey(ids::MachiningPasses), false);
+    CopyPassesAttribute(database, input, Plan().GetOutputKey(ParameterId::MachiningPasses), false);
     TrimPassesToBoundaries(passes, trim);
   }
   if (shaftProfile) {
     CProgressScope shaft = CProgressScope::ConstructStage(*progress, stage::ShaftProfile, 1.0f);
     {
       CProgressScope boxes = CProgressScope::ConstructStage(shaft, stage::BuildBoxSet, 0.1f);
-      BuildMachiningBoxSet(model->AreaBox(), static_cast<float>(ReadReal(ids::ShaftProfileMaxShaftRadius)), boxes);
+      BuildMachiningBoxSet(model->AreaBox(), static_cast<float>(ReadReal(ParameterId::ShaftProfileMaxShaftRadius)), boxes);
     }
     CProgressScope profile = CProgressScope::ConstructStage(shaft, stage::ShaftProfile, 1.0f);
     ComputeShaftProfile(profile);
@@ -78,7 +77,7 @@ bool EvaTrimPassesToSurfacePlan::Execute(CPlanProgress* given) {
     CProgressScope main = CProgressScope::ConstructStage(*progress, stage::Main, 0.8f);
     ok = TrimInputPasses(main);
   }
-  if (ok && ReadBool(ids::ShaftProfileEnable)) {
+  if (ok && ReadBool(ParameterId::ShaftProfileEnable)) {
     CProgressScope shaft = CProgressScope::ConstructStage(*progress, stage::ShaftProfile, 1.0f);
     ComputeShaftProfile(shaft);
   }
@@ -88,11 +87,11 @@ bool EvaTrimPassesToSurfacePlan::Execute(CPlanProgress* given) {
 bool EvaTrimPassesToSurfacePlan::TrimInputPasses(CProgressScope& progress) {
   CEntityDatabase* database = GetDatabase();
   const CEntityKey input = InputPassesOf(*this);
-  CopyPassesAttribute(database, input, Plan().GetOutputKey(ids::MachiningPasses), false);
-  CopyPassesAttribute(database, input, Plan().GetOutputKey(ids::TrimmedOutPasses), true);
+  CopyPassesAttribute(database, input, Plan().GetOutputKey(ParameterId::MachiningPasses), false);
+  CopyPassesAttribute(database, input, Plan().GetOutputKey(ParameterId::TrimmedOutPasses), true);
   // Without the trimmer set up there is no pass list to walk: the input is refused as for a missing one.
   if (!surfaceTrimmer.IsSetUp())
-    ThrowAtSourceLocation("Plans\\EditPassesEvaluators", __LINE__, kRecordNotOfExpectedType);
+    ThrowAtSourceLocation("Plans\\EditPassesEvaluators", __LINE__, MessageId::RecordNotOfExpectedType);
   if (surfaceTrimmer.inputPasses.IsNull()) surfaceTrimmer.inputPasses = input;
   const int n = surfaceTrimmer.InputPassCount();
   for (int i = 1; i <= n; ++i) {

@@ -12,8 +12,8 @@
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Entities/TessBase.h"
+#include "Runtime/Ids.h"
 
-namespace ids = EditingPlanIds;
 
 namespace {
 
@@ -28,7 +28,7 @@ bool IsOneOf(std::int32_t type, std::span<const std::int32_t> types) {
 }  // namespace
 
 CEditTrimSurfacesPlan::CEditTrimSurfacesPlan() : CPlanBase(kTypeNumber) {
-  AddInput(ids::Tessellations, PlanLinkKind::Dependency);
+  AddInput(ParameterId::Tessellations, PlanLinkKind::Dependency);
 }
 
 void CEditTrimSurfacesPlan::Write(EntityArchive& archive) const {
@@ -43,14 +43,14 @@ void CEditTrimSurfacesPlan::Read(EntityArchive& archive) {
 
 bool CEditTrimSurfacesPlan::CreateOutputs(EvaPlan& evaluator) {
   CPlanBase::CreateOutputs(evaluator);
-  return AddOutput(ids::Geometry, CollectionType::Entity);
+  return AddOutput(ParameterId::Geometry, CollectionType::Entity);
 }
 
 bool EvaEditTrimSurfacesPlan::Execute(CPlanProgress* progress) {
   CEntityDatabase* database = GetDatabase();
   CEntityKey collection;
   {
-    const CTypedDtbObjectPtrR<CPlanBase> input(database, Plan().GetInputKey(ids::Tessellations), true);
+    const CTypedDtbObjectPtrR<CPlanBase> input(database, Plan().GetInputKey(ParameterId::Tessellations), true);
     collection = input->GetOutputKeyAt(0);
   }
   EntityList members;

@@ -4,22 +4,6 @@
 
 #include <cstdint>
 
-namespace EditingPlanIds {
-constexpr std::int32_t TrimBoundaries = 7363;
-constexpr std::int32_t MachiningPassesIn = 7088;
-constexpr std::int32_t ProtectedSurfaces = 7288;
-constexpr std::int32_t ConstraintBoundaries = 6977;
-constexpr std::int32_t Surfaces = 6831;
-constexpr std::int32_t Boundaries = 6980;
-constexpr std::int32_t MachiningPasses = 6832;
-constexpr std::int32_t TrimmedOutPasses = 7346;
-constexpr std::int32_t SourcePlan = 6841;
-constexpr std::int32_t OutputID = 6844;
-constexpr std::int32_t Tessellations = 6810;
-constexpr std::int32_t Geometry = 6806;
-constexpr std::int32_t ShaftProfileEnable = 7327;
-constexpr std::int32_t ShaftProfileMaxShaftRadius = 7337;
-}  // namespace EditingPlanIds
 
 namespace EditingStages {
 constexpr int BuildBoxSet = 39000;

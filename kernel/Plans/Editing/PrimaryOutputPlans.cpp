@@ -12,12 +12,12 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
-namespace ids = EditingPlanIds;
 
 CConvertToPrimaryOutputPlan::CConvertToPrimaryOutputPlan(std::int32_t type) : CPlanBase(type) {
-  AddInput(ids::SourcePlan, PlanLinkKind::Dependency);
-  AddIntParameter(ids::OutputID, 0);
+  AddInput(ParameterId::SourcePlan, PlanLinkKind::Dependency);
+  AddIntParameter(ParameterId::OutputID, 0);
 }
 
 void CConvertToPrimaryOutputPlan::Write(EntityArchive& archive) const {
@@ -30,7 +30,7 @@ void CConvertToPrimaryOutputPlan::Read(EntityArchive& archive) {
   CPlanBase::Read(archive);
 }
 
-std::int32_t CConvertToPrimaryOutputPlan::GetPlanType() const { return SourcePlanType(*this, ids::SourcePlan); }
+std::int32_t CConvertToPrimaryOutputPlan::GetPlanType() const { return SourcePlanType(*this, ParameterId::SourcePlan); }
 
 bool CConvertToPrimaryOutputPlan::CreateOutputs(EvaPlan& evaluator) {
   CPlanBase::CreateOutputs(evaluator);
@@ -41,7 +41,7 @@ bool CConvertToPrimaryOutputPlan::CreateOutputs(EvaPlan& evaluator) {
     outputs = source->Outputs();
   }
   std::int32_t wanted = 0;
-  evaluator.GetParameter(ids::OutputID, wanted);
+  evaluator.GetParameter(ParameterId::OutputID, wanted);
   if (outputs.empty()) return true;
   const std::int32_t firstType = database->GetEntityTypeNumber(outputs.front().key);
   for (const CPlanLink& link : outputs) {
@@ -55,8 +55,8 @@ bool CConvertToPrimaryOutputPlan::CreateOutputs(EvaPlan& evaluator) {
 CEditedPassesPlan::CEditedPassesPlan() : CConvertToPrimaryOutputPlan(kTypeNumber) {
   using QuantityKind::Angle;
   using QuantityKind::Length;
-  const CString edited = u"(EvaluateE(" + FormatParameterCall(ids::SourcePlan) + u", " +
-                         IntToString(ids::MachiningPassesIn) + u"))";
+  const CString edited = u"(EvaluateE(" + FormatParameterCall(ParameterId::SourcePlan) + u", " +
+                         IntToString(ParameterId::MachiningPassesIn) + u"))";
   const CString lowest = RestrainNegativeThickness() ? u"ToolCornerRadius" : u"ToolCutterDiameterAdjusted";
   const CString thickness = u"DDV_MinDistance(%1, -" + lowest + u"())";
   static constexpr CopiedParameter kSize[] = {

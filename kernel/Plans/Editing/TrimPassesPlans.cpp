@@ -8,8 +8,8 @@
 #include "Plans/Framework/StandInPlans.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
-namespace ids = EditingPlanIds;
 
 void CTrimPassesBasePlan::Write(EntityArchive& archive) const {
   archive.WriteInt(kClassVersion);
@@ -21,23 +21,23 @@ void CTrimPassesBasePlan::Read(EntityArchive& archive) {
   CMachiningBasePlan::Read(archive);
 }
 
-std::int32_t CTrimPassesBasePlan::GetPlanType() const { return SourcePlanType(*this, ids::MachiningPassesIn); }
+std::int32_t CTrimPassesBasePlan::GetPlanType() const { return SourcePlanType(*this, ParameterId::MachiningPassesIn); }
 
 bool CTrimPassesBasePlan::CreateOutputs(EvaPlan& evaluator) {
   const bool base = CMachiningBasePlan::CreateOutputs(evaluator);
-  return AddOutput(ids::MachiningPasses, CollectionType::MachiningPasses, true) && base;
+  return AddOutput(ParameterId::MachiningPasses, CollectionType::MachiningPasses, true) && base;
 }
 
 void CTrimPassesBasePlan::DeclareInheritedModel() {
-  const CString source = FormatParameterCall(ids::MachiningPassesIn);
-  for (std::int32_t id : {ids::ConstraintBoundaries, ids::Surfaces})
+  const CString source = FormatParameterCall(ParameterId::MachiningPassesIn);
+  for (std::int32_t id : {ParameterId::ConstraintBoundaries, ParameterId::Surfaces})
     AddExpressionParameter(id, CMacroType::Entity, QuantityKind::None, u"EvaluateE(" + source + u", " + IntToString(id) + u")");
 }
 
 CToolpathEditingPlan::CToolpathEditingPlan() : CTrimPassesBasePlan(kTypeNumber) {
-  AddInput(ids::TrimBoundaries, PlanLinkKind::Dependency);
-  AddInput(ids::MachiningPassesIn, PlanLinkKind::Dependency);
-  AddInput(ids::ProtectedSurfaces, PlanLinkKind::Dependency);
+  AddInput(ParameterId::TrimBoundaries, PlanLinkKind::Dependency);
+  AddInput(ParameterId::MachiningPassesIn, PlanLinkKind::Dependency);
+  AddInput(ParameterId::ProtectedSurfaces, PlanLinkKind::Dependency);
   DeclareInheritedModel();
   DeclareParameters(kTypeNumber);
 }
@@ -53,7 +53,7 @@ void CToolpathEditingPlan::Read(EntityArchive& archive) {
 }
 
 CTrimPassesPlan::CTrimPassesPlan(std::int32_t type) : CTrimPassesBasePlan(type) {
-  AddInput(ids::MachiningPassesIn, PlanLinkKind::Dependency);
+  AddInput(ParameterId::MachiningPassesIn, PlanLinkKind::Dependency);
   DeclareInheritedModel();
 }
 
@@ -69,7 +69,7 @@ void CTrimPassesPlan::Read(EntityArchive& archive) {
 
 bool CTrimPassesPlan::CreateOutputs(EvaPlan& evaluator) {
   const bool base = CTrimPassesBasePlan::CreateOutputs(evaluator);
-  return AddOutput(ids::TrimmedOutPasses, CollectionType::MachiningPasses, true) && base;
+  return AddOutput(ParameterId::TrimmedOutPasses, CollectionType::MachiningPasses, true) && base;
 }
 
 void CTrimPassesPlan::WriteLeaf(EntityArchive& archive) const {
@@ -84,11 +84,11 @@ void CTrimPassesPlan::ReadLeaf(EntityArchive& archive) {
 }
 
 CTrimPassesToSurfacePlan::CTrimPassesToSurfacePlan() : CTrimPassesPlan(kTypeNumber) {
-  AddInput(ids::ProtectedSurfaces, PlanLinkKind::Dependency);
+  AddInput(ParameterId::ProtectedSurfaces, PlanLinkKind::Dependency);
   DeclareParameters(kTypeNumber);
 }
 
 CTrimPassesToHolderPlan::CTrimPassesToHolderPlan() : CTrimPassesPlan(kTypeNumber) {
-  AddInput(ids::ProtectedSurfaces, PlanLinkKind::Dependency);
+  AddInput(ParameterId::ProtectedSurfaces, PlanLinkKind::Dependency);
   DeclareParameters(kTypeNumber);
 }

@@ -18,13 +18,11 @@
 #include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 constexpr int kErrorSeverity = 3;
-constexpr int kUnknownValue = 106;
-constexpr int kValidationFailed = 6883;
-constexpr int kValueOutsideRange = 65006;
 
 std::atomic<long long> gCompiledPrograms{0};
 
@@ -257,9 +255,9 @@ bool EvaPlan::Validate() {
     bool valid = false;
     if (EvaluateBoolFunction(parameter.Name() + u"_Validate", valid) && valid) continue;
     CString value;
-    if (!GetParameterValueText(id, value)) value = LoadResourceString(kUnknownValue);
+    if (!GetParameterValueText(id, value)) value = LoadResourceString(MessageId::UnknownValue);
     CLogFilePtr(kErrorSeverity, GetDatabase())
-        .AppendString(FormatResourceString(kValidationFailed, parameter.Name(), id, parameter.defaultExpression,
+        .AppendString(FormatResourceString(MessageId::ValidationFailed, parameter.Name(), id, parameter.defaultExpression,
                                            parameter.validationExpression, value));
     return false;
   }
@@ -269,7 +267,7 @@ bool EvaPlan::Validate() {
     std::int32_t value = 0;
     if (!range || !GetParameter(id, value) || range->Allows(value)) continue;
     CLogFilePtr(kErrorSeverity, GetDatabase())
-        .AppendString(FormatResourceString(kValueOutsideRange, Plan().GetTypeNumber(), GetEntityTypeName(Plan().GetTypeNumber()),
+        .AppendString(FormatResourceString(MessageId::ValueOutsideRange, Plan().GetTypeNumber(), GetEntityTypeName(Plan().GetTypeNumber()),
                                            CString::FromUtf8(std::to_string(value)), parameter.Name(), range->Text()));
     return false;
   }

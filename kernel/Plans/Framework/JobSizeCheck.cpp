@@ -7,10 +7,10 @@
 #include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"
 #include "Runtime/SystemQueries.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr int kTooLargeMessage = 62242;
 
 CString Whole(double value) { return FormatReal(std::floor(value), 0, false, u".", true, false); }
 
@@ -22,7 +22,7 @@ void CheckJobSize(std::int32_t parameterId, double value, double count, double b
   const double limit = std::min(countLimit, bytesEach > 0.0 ? budget / bytesEach : countLimit);
   // NaN counts come from parameters the plan refuses on its own.
   if (!(count > limit)) return;
-  throw CPlanAbortException(FormatResourceString(kTooLargeMessage, LoadResourceString(parameterId),
+  throw CPlanAbortException(FormatResourceString(MessageId::TooLarge62242, LoadResourceString(parameterId),
                                                  FormatReal(value, 6, false, u".", true, false),
                                                  std::isfinite(count) ? Whole(count) : CString(u"unbounded"),
                                                  CString(items), Whole(limit)));

@@ -14,13 +14,10 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr std::int32_t kPlanInstance = 7300;
-constexpr std::int32_t kStrategy = 7015;
-constexpr std::int32_t kDefaultEntityLabel = 7131;
-constexpr std::int32_t kCaption = 7452;
 
 void AddKeyByListRule(EntityList& keys, CEntityKey key) {
   if (keys.IsSorted())
@@ -37,12 +34,12 @@ const CPlanLink* FindLink(const std::vector<CPlanLink>& links, std::int32_t id) 
 }  // namespace
 
 CPlanBase::CPlanBase(std::int32_t planType) : CEntityBase(planType) {
-  AddIntParameter(kPlanInstance, 0);
-  AddParameter(kStrategy, CMacroType(CMacroType::String, CMacroType::Singlet), QuantityKind::None,
+  AddIntParameter(ParameterId::PlanInstance, 0);
+  AddParameter(ParameterId::Strategy, CMacroType(CMacroType::String, CMacroType::Singlet), QuantityKind::None,
                PlanTypeStrategyExpression(planType), u"true", u"true", 0);
-  AddParameter(kDefaultEntityLabel, CMacroType(CMacroType::String, CMacroType::Singlet), QuantityKind::None,
+  AddParameter(ParameterId::DefaultEntityLabel, CMacroType(CMacroType::String, CMacroType::Singlet), QuantityKind::None,
                PlanTypeLabelExpression(planType), u"true", u"true", 1);
-  AddParameter(kCaption, CMacroType(CMacroType::String, CMacroType::Singlet), QuantityKind::None, u"Strategy()", u"true",
+  AddParameter(ParameterId::Caption, CMacroType(CMacroType::String, CMacroType::Singlet), QuantityKind::None, u"Strategy()", u"true",
                u"true", 0);
 }
 
@@ -212,7 +209,7 @@ void CPlanBase::ApplyDefaultLabel(EvaPlan& evaluator) {
   // loader that has not run) cannot be had when the plan is made: the plan keeps no label rather than failing.
   CString label;
   try {
-    label = evaluator.GetStringParameter(kDefaultEntityLabel);
+    label = evaluator.GetStringParameter(ParameterId::DefaultEntityLabel);
   } catch (const CMacroRuntimeException&) {
     label = CString();
   }

@@ -9,12 +9,9 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
 namespace {
-constexpr std::int32_t kPlanInstance = 7300;
-constexpr std::int32_t kToolLibraryCatalogue = 7262;
-constexpr std::int32_t kToolLibraryToolTipID = 7263;
-constexpr std::int32_t kToolLibraryToolHolderID = 7264;
 
 CString IdText(std::int32_t id) { return CString::FromUtf8(std::to_string(id)); }
 }
@@ -31,7 +28,7 @@ int CPlanEditorNames::Find(const CString& name) const {
 CPlanEditor::CPlanEditor(CEntityDatabase* database, CEntityKey prototype)
     : database_(database), evaluator_(database, prototype) {
   const std::int32_t type = database->GetEntityTypeNumber(prototype);
-  SetParameterTextAndInitial(kPlanInstance, CString::FromUtf8(std::to_string(database->NextPlanInstance(type))));
+  SetParameterTextAndInitial(ParameterId::PlanInstance, CString::FromUtf8(std::to_string(database->NextPlanInstance(type))));
 }
 
 std::vector<std::int32_t> CPlanEditor::ApplyInputs(const CPlanEditorNames& names, const std::vector<CEntityKey>& keys) {
@@ -176,16 +173,16 @@ std::vector<std::int32_t> CPlanEditor::SetParametersByName(const std::vector<CSt
 
 void CPlanEditor::SetToolLibrarySelection(const CString& catalogue, std::int32_t tipId, std::int32_t holderId) {
   const std::pair<std::int32_t, CString> selection[] = {
-      {kToolLibraryCatalogue, catalogue}, {kToolLibraryToolTipID, IdText(tipId)}, {kToolLibraryToolHolderID, IdText(holderId)}};
+      {ParameterId::ToolLibraryCatalogue, catalogue}, {ParameterId::ToolLibraryToolTipID, IdText(tipId)}, {ParameterId::ToolLibraryToolHolderID, IdText(holderId)}};
   for (const auto& [id, text] : selection) SetParameterText(id, text);
 }
 
 void CPlanEditor::ReleaseToolLibraryLink() {
   // Written directly, so that a release never releases again.
   toolLibraryParameters_.clear();
-  WriteParameterText(kToolLibraryCatalogue, u"\"\"");
-  WriteParameterText(kToolLibraryToolTipID, IdText(-1));
-  WriteParameterText(kToolLibraryToolHolderID, IdText(-1));
+  WriteParameterText(ParameterId::ToolLibraryCatalogue, u"\"\"");
+  WriteParameterText(ParameterId::ToolLibraryToolTipID, IdText(-1));
+  WriteParameterText(ParameterId::ToolLibraryToolHolderID, IdText(-1));
 }
 
 void CPlanEditor::SetToolLibraryParameters(std::vector<std::int32_t> ids) {

@@ -25,15 +25,14 @@
 #include "Runtime/SafeFileReplacement.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Inspection/InspectionVector.h"
+#include "Runtime/Ids.h"
 
 using namespace InspectionCNCIds;
 
 namespace {
 
-constexpr int kFileNotFound = 933;
 // The header copied into every table is a few lines for the control.
 constexpr std::uint64_t kLargestHeader = std::uint64_t(1) << 20;
-constexpr int kPointName = 975;
 
 CString Input(const char16_t* evaluate, std::int32_t id) {
   return CString(evaluate) + u"(InspectionVectorData(), " + IntToString(id) + u")";
@@ -55,22 +54,22 @@ void AppendPadded(std::string& table, std::string_view text, std::size_t width) 
 
 CInspectionCNCFilePlan::CInspectionCNCFilePlan() : CPlanBase(kTypeNumber) {
   using QuantityKind::Length;
-  AddInput(VectorData, PlanLinkKind::Dependency, CEntityKey(), true);
-  AddStringParameter(VectorsData, u"");
-  AddRealExpressionParameter(ProbeDiameter, Length, Input(u"EvaluateR", InspectionIds::ProbeDiameter),
+  AddInput(ParameterId::InspectionVectorData, PlanLinkKind::Dependency, CEntityKey(), true);
+  AddStringParameter(ParameterId::InspectionVectorsData, u"");
+  AddRealExpressionParameter(ParameterId::InspectionCNCProbeDiameter, Length, Input(u"EvaluateR", ParameterId::InspectionProbeDiameter),
                              u"DDV_MinDistance(%1, 0)");
-  AddRealExpressionParameter(ProbeDistance, Length, Input(u"EvaluateR", InspectionIds::ProbeDistance),
+  AddRealExpressionParameter(ParameterId::InspectionCNCProbeDistance, Length, Input(u"EvaluateR", ParameterId::InspectionProbeDistance),
                              u"DDV_MinMaxDistance(%1, 0.25, 2.0)");
-  AddIntParameter(ValidPoints, 0);
-  AddIntParameter(InvalidPoints, 0);
-  AddExpressionParameter(FileName, CMacroType::String, QuantityKind::FileName,
-                         u"StripTrailingSlash(" + Input(u"EvaluateS", InspectionIds::Folder).str() +
+  AddIntParameter(ParameterId::InspectionCNCValidPoints, 0);
+  AddIntParameter(ParameterId::InspectionCNCInvalidPoints, 0);
+  AddExpressionParameter(ParameterId::InspectionCNCFileName, CMacroType::String, QuantityKind::FileName,
+                         u"StripTrailingSlash(" + Input(u"EvaluateS", ParameterId::InspectionFolder).str() +
                              u") + \"\\\\\" + GetProjectPrefix() + \".\" + " +
-                             Input(u"EvaluateS", InspectionIds::FileExtension).str());
+                             Input(u"EvaluateS", ParameterId::InspectionFileExtension).str());
   AddExpressionParameter(FileType, CMacroType::String, QuantityKind::FileName,
                          Input(u"EvaluateS", InspectionIds::FileType));
-  AddExpressionParameter(FileExtension, CMacroType::String, QuantityKind::FileName,
-                         Input(u"EvaluateS", InspectionIds::FileExtension));
+  AddExpressionParameter(ParameterId::InspectionCNCFileExtension, CMacroType::String, QuantityKind::FileName,
+                         Input(u"EvaluateS", ParameterId::InspectionFileExtension));
 }
 
 void CInspectionCNCFilePlan::Write(EntityArchive& archive) const {
@@ -94,7 +93,7 @@ bool EvaInspectionCNCFilePlan::BuildTable(const CString& fileName, const CString
     std::string bytes;
     if (const CBoundedRead read = ReadBoundedFile(headerPath, kLargestHeader, u"header file", bytes); !read) {
       CLogFilePtr(LogSeverity::Error, database)
-          .AppendString(read.status == BoundedReadStatus::Missing ? FormatResourceString(kFileNotFound, headerPath)
+          .AppendString(read.status == BoundedReadStatus::Missing ? FormatResourceString(MessageId::FileNotFound, headerPath)
                                                                     : read.reason);
       return false;
     }
@@ -109,13 +108,13 @@ bool EvaInspectionCNCFilePlan::BuildTable(const CString& fileName, const CString
   }
   AppendLine(table, "0       DIR    2");
 
-  const CEntityKey vectorsPlan = Plan().GetInputKey(VectorData);
+  const CEntityKey vectorsPlan = Plan().GetInputKey(ParameterId::InspectionVectorData);
   if (!vectorsPlan.IsNull()) {
     const double approach = EvaInspectionVectorsPlan(database, vectorsPlan, 1).GetApproachDistance();
     CEntityKey output;
     {
       const CEntityHolderR<CPlanBase> plan(database, vectorsPlan, true);
-      output = plan->GetOutputKey(InspectionIds::Vectors);
+      output = plan->GetOutputKey(ParameterId::InspectionVectors);
     }
     if (!output.IsNull()) {
       const CTypedDtbObjectPtrR<CInspectionVectorCollection> vectors(database, output, true);
@@ -133,7 +132,7 @@ bool EvaInspectionCNCFilePlan::BuildTable(const CString& fileName, const CString
         const CVector3f& e = vector->surfacePoint;
         AppendPadded(table, std::to_string(++row), 7);
         table += ' ';
-        AppendPadded(table, FormatResourceString(kPointName, i + 1).ToUtf8(), 6);
+        AppendPadded(table, FormatResourceString(MessageId::PointName, i + 1).ToUtf8(), 6);
         for (const float c : {s.x, s.y, s.z, e.x, e.y}) {
           table += ' ';
           AppendPadded(table, coordinate(c), 10);
@@ -152,7 +151,7 @@ bool EvaInspectionCNCFilePlan::BuildTable(const CString& fileName, const CString
 
 bool EvaInspectionCNCFilePlan::Execute(CPlanProgress* progress) {
   CString fileName;
-  GetParameter(FileName, fileName);
+  GetParameter(ParameterId::InspectionCNCFileName, fileName);
   // A probe file that is there but is no definitions file is refused: the table would be for a probe nobody
   // defined.
   const CInspectionProbeDefinitions& probes = KernelSettings::Get().GetInspectionProbeDefinitions();

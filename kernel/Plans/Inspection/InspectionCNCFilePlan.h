@@ -10,15 +10,7 @@
 #include "Plans/Framework/PlanBase.h"
 
 namespace InspectionCNCIds {
-constexpr std::int32_t VectorData = 7485;
-constexpr std::int32_t VectorsData = 7489;
-constexpr std::int32_t ProbeDiameter = 7490;
-constexpr std::int32_t ProbeDistance = 7491;
-constexpr std::int32_t ValidPoints = 7492;
-constexpr std::int32_t InvalidPoints = 7493;
-constexpr std::int32_t FileName = 7494;
 constexpr std::int32_t FileType = 7495;
-constexpr std::int32_t FileExtension = 7496;
 }  // namespace InspectionCNCIds
 
 class CInspectionCNCFilePlan : public CPlanBase {

@@ -11,11 +11,10 @@
 #include "Runtime/NumberText.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Inspection/InspectionVector.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr int kPointName = 975;
-constexpr int kPointColumn = 974;
 constexpr int kHeaderIds[CInspectionCNCFileDlg::kColumns] = {263, 974, 253, 255, 256, 257, 260, 262, 272};
 
 }  // namespace
@@ -24,13 +23,13 @@ CInspectionVectorsDlg::CInspectionVectorsDlg(CEntityDatabase* database, CEntityK
     : CPlanBaseDlg(database, plan) {
   AddPages({kTemplateNumber}, {});
   KernelSettings::Get().GetInspectionProbeDefinitions().GetProbeNames(database, probeNames_, false);
-  const CString current = Evaluator().GetStringParameter(InspectionIds::ProbeName);
+  const CString current = Evaluator().GetStringParameter(ParameterId::InspectionProbeName);
   for (std::size_t i = 0; i < probeNames_.size(); ++i)
     if (probeNames_[i] == current) {
       selected_ = static_cast<int>(i);
       break;
     }
-  SetParameterChoices(InspectionIds::ProbeName, probeNames_);
+  SetParameterChoices(ParameterId::InspectionProbeName, probeNames_);
 }
 
 std::array<CString, CInspectionCNCFileDlg::kColumns> CInspectionCNCFileDlg::ColumnHeaders() {
@@ -40,11 +39,11 @@ std::array<CString, CInspectionCNCFileDlg::kColumns> CInspectionCNCFileDlg::Colu
 }
 
 CInspectionCNCFileDlg::CInspectionCNCFileDlg(CEntityDatabase* database, CEntityKey plan)
-    : CPlanBaseDlg(database, plan), vectorsPlan_(Evaluator().Plan().GetInputKey(InspectionCNCIds::VectorData)) {
+    : CPlanBaseDlg(database, plan), vectorsPlan_(Evaluator().Plan().GetInputKey(ParameterId::InspectionVectorData)) {
   AddPages({kTemplateNumber}, {});
   if (!vectorsPlan_.IsNull()) {
     const double approach = EvaInspectionVectorsPlan(database, vectorsPlan_, 1).GetApproachDistance();
-    const EntityList vectors = Evaluator().GetInputPlanOutputMembers(InspectionCNCIds::VectorData, InspectionIds::Vectors);
+    const EntityList vectors = Evaluator().GetInputPlanOutputMembers(ParameterId::InspectionVectorData, ParameterId::InspectionVectors);
     const int decimals = GetDisplayDecimalPlaces();
     const auto text = [&](float v) { return FormatFloatDistance(v, decimals, false, GetDecimalSeparator().str(), true, false); };
     for (int i = 0; i < vectors.GetCount(); ++i) {
@@ -53,8 +52,8 @@ CInspectionCNCFileDlg::CInspectionCNCFileDlg(CEntityDatabase* database, CEntityK
       const CVector3f s = vector->GetPointAtDistance(approach);
       const CVector3f& e = vector->surfacePoint;
       Row row;
-      row[0] = LoadResourceString(kPointColumn);
-      row[1] = !accessible ? CString(u"****") : vector->excluded ? CString(u"XXXX") : FormatResourceString(kPointName, i + 1);
+      row[0] = LoadResourceString(MessageId::PointColumn);
+      row[1] = !accessible ? CString(u"****") : vector->excluded ? CString(u"XXXX") : FormatResourceString(MessageId::PointName, i + 1);
       const float coordinates[6] = {s.x, s.y, s.z, e.x, e.y, e.z};
       for (int k = 0; k < 6; ++k) row[static_cast<std::size_t>(2 + k)] = text(coordinates[k]);
       row[8] = vector->taskLabel;
@@ -62,8 +61,8 @@ CInspectionCNCFileDlg::CInspectionCNCFileDlg(CEntityDatabase* database, CEntityK
       (accessible && !vector->excluded ? valid_ : invalid_) += 1;
     }
   }
-  Evaluator().OverrideParameter(InspectionCNCIds::ValidPoints, IntToString(valid_));
-  Evaluator().OverrideParameter(InspectionCNCIds::InvalidPoints, IntToString(invalid_));
+  Evaluator().OverrideParameter(ParameterId::InspectionCNCValidPoints, IntToString(valid_));
+  Evaluator().OverrideParameter(ParameterId::InspectionCNCInvalidPoints, IntToString(invalid_));
 }
 
 CInspectionResultsColorPage::CInspectionResultsColorPage(EvaPlan* evaluator)
@@ -72,7 +71,7 @@ CInspectionResultsColorPage::CInspectionResultsColorPage(EvaPlan* evaluator)
     std::uint32_t rgb = 0;
     for (int k = 0; k < 3; ++k) {
       std::int32_t value = 0;
-      evaluator->GetParameter(InspectionResultsIds::FirstColour + 3 * i + k, value);
+      evaluator->GetParameter(ParameterId::InspectionResultsOverCutInTolRed + 3 * i + k, value);
       rgb |= (static_cast<std::uint32_t>(value) & 0xFFu) << (8 * k);
     }
     buttons_[static_cast<std::size_t>(i)] = rgb;
@@ -82,7 +81,7 @@ CInspectionResultsColorPage::CInspectionResultsColorPage(EvaPlan* evaluator)
 void CInspectionResultsColorPage::OnApply() {
   for (int i = 0; i < 4; ++i)
     for (int k = 0; k < 3; ++k)
-      Evaluator()->OverrideParameter(InspectionResultsIds::FirstColour + 3 * i + k,
+      Evaluator()->OverrideParameter(ParameterId::InspectionResultsOverCutInTolRed + 3 * i + k,
                                      IntToString(static_cast<int>((buttons_[static_cast<std::size_t>(i)] >> (8 * k)) & 0xFFu)));
 }
 

@@ -13,12 +13,12 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Evaluators/TessEvaluatorRegistration.h"
 #include "Tessellation/Inspection/InspectionResult.h"
+#include "Runtime/Ids.h"
 
 using namespace InspectionResultsIds;
 
 namespace {
 
-constexpr int kCircleTaskText = 981;
 constexpr double kNoOversize = -450359962737049.6;
 constexpr double kNoUndersize = 450359962737049.6;
 constexpr float kGrey = 0.95f;
@@ -57,18 +57,18 @@ struct Settings {
     for (int i = 0; i < 4; ++i)
       for (int k = 0; k < 3; ++k) {
         std::int32_t value = 0;
-        plan.GetParameter(FirstColour + 3 * i + k, value);
+        plan.GetParameter(ParameterId::InspectionResultsOverCutInTolRed + 3 * i + k, value);
         colours[i].c[k] = static_cast<float>(value * 0.00392156862745098);
       }
-    plan.GetParameter(SphereSize, sphere);
-    plan.GetParameter(LabelTextSize, textSize);
-    plan.GetParameter(LabelBorderSpace, borderSpace);
-    plan.GetParameter(LabelBorderSize, borderSize);
+    plan.GetParameter(ParameterId::InspectionResultsSphereSize, sphere);
+    plan.GetParameter(ParameterId::InspectionResultsLabelTextSize, textSize);
+    plan.GetParameter(ParameterId::InspectionResultsLabelBorderSpace, borderSpace);
+    plan.GetParameter(ParameterId::InspectionResultsLabelBorderSize, borderSize);
     plan.GetParameter(DisplayType, displayType);
-    plan.GetParameter(ZoomFactor, zoom);
-    plan.GetParameter(ConePlusSize, plus);
-    plan.GetParameter(ConeMinusSize, minus);
-    plan.GetParameter(DiskSize, disk);
+    plan.GetParameter(ParameterId::InspectionResultsZoomFactor, zoom);
+    plan.GetParameter(ParameterId::InspectionResultsConePlusSize, plus);
+    plan.GetParameter(ParameterId::InspectionResultsConeMinusSize, minus);
+    plan.GetParameter(ParameterId::InspectionResultsDiskSize, disk);
   }
   void Label(CGLDrawContext& context, const CVector3d& at, const CString& text, const Rgb& colour) const {
     context.DrawLabel(at, text, textSize, borderSpace, borderSize, colour.c, kFrame, kLabelOpacity);
@@ -96,7 +96,7 @@ CEntityKey EvaInspectionResultsCollection::FindResultsPlan() const {
   GetDatabase()->GetKeysOfType(plans, CInspectionResultsPlan::kTypeNumber);
   for (const CEntityKey& plan : plans) {
     const CTypedDtbObjectPtrR<CPlanBase> p(GetDatabase(), plan, true);
-    if (p->HasOutput(Results) && p->GetOutputKey(Results) == GetEntityKey()) return plan;
+    if (p->HasOutput(ParameterId::InspectionResults) && p->GetOutputKey(ParameterId::InspectionResults) == GetEntityKey()) return plan;
   }
   return {};
 }
@@ -139,7 +139,7 @@ void EvaInspectionResultsCollection::DrawResults(CGLDrawContext& context, float 
       first = result->GetLabel();
     }
     const CString text = first + u"= " +
-                         FormatResourceString(kCircleTaskText, Distance(fit.centreDistance),
+                         FormatResourceString(MessageId::CircleTaskText, Distance(fit.centreDistance),
                                               Distance(fit.radiusDifference));
     settings.Label(context, fit.nominalCentre, text, colour);
   }

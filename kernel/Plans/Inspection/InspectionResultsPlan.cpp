@@ -23,21 +23,18 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Inspection/InspectionResult.h"
+#include "Runtime/Ids.h"
 
 using namespace InspectionResultsIds;
 
 namespace {
 
-constexpr int kFileNotFound = 933;
-constexpr int kCircleTaskTooSmall = 937;
 
 struct ColourDefault {
   std::int32_t red, green, blue;
 };
 constexpr ColourDefault kColourDefaults[4] = {{25, 175, 25}, {255, 0, 0}, {0, 0, 0}, {0, 0, 255}};
 
-constexpr int kNoMeasuredRows = 62563;
-constexpr int kRowNotRead = 62564;
 // A filled row is under 200 characters: this holds over a million of them, and no more memory than that.
 constexpr std::uint64_t kLargestTable = std::uint64_t(256) << 20;
 // Refused rows named in the log; beyond these only their count.
@@ -51,30 +48,30 @@ CInspectionResultsPlan::CInspectionResultsPlan() : CPlanBase(kTypeNumber) {
   const CString cones = u"InspectionResultsDisplayType() == 0";
   const CString disks = u"InspectionResultsDisplayType() == 1";
   const CString distance = u"DDV_MinDistanceEx(%1, 0)";
-  AddInput(File, PlanLinkKind::Dependency, CEntityKey(), true);
-  AddExpressionParameter(InspectionResultsIds::FileName, CMacroType::String, QuantityKind::FileName,
-                         u"EvaluateS(InspectionResultsFile(), " + IntToString(InspectionCNCIds::FileName) + u")");
+  AddInput(ParameterId::InspectionResultsFile, PlanLinkKind::Dependency, CEntityKey(), true);
+  AddExpressionParameter(ParameterId::InspectionResultsFileName, CMacroType::String, QuantityKind::FileName,
+                         u"EvaluateS(InspectionResultsFile(), " + IntToString(ParameterId::InspectionCNCFileName) + u")");
   AddIntParameter(DisplayType, 0, u"DDV_MinInt(%1, 0)");
-  AddRealParameter(UnderSizeTolerance, Length, -0.01, u"DDV_MaxDistanceEx(%1, 0)");
-  AddRealParameter(OverSizeTolerance, Length, 0.15, distance);
-  AddRealParameter(ZoomFactor, None, 1000, u"DDV_MinMaxReal(%1, 1, 1000000)", cones);
-  AddRealParameter(ConePlusSize, Length, 30, distance, cones);
-  AddRealParameter(ConeMinusSize, Length, 10, distance, cones);
-  AddRealParameter(DiskSize, None, 1, distance, disks);
-  AddRealParameter(SphereSize, Length, 1, distance);
-  AddRealParameter(LabelTextSize, Length, 5, distance);
-  AddRealParameter(LabelBorderSpace, Length, 1, distance);
-  AddRealParameter(LabelBorderSize, Length, 0.5, distance);
-  AddStringParameter(ProtocolOrder, u"007");
-  AddStringParameter(ProtocolWorkpiece, u"4711");
-  AddStringParameter(ProtocolCustomer, u"zel");
-  AddStringParameter(ProtocolMachine, u"KSTM");
-  AddStringParameter(ProtocolCheckedBy, u"Mr. X");
-  for (const std::int32_t id : {CalibrationX, CalibrationY, CalibrationZ, Offset})
+  AddRealParameter(ParameterId::InspectionResultsUnderSizeTolerance, Length, -0.01, u"DDV_MaxDistanceEx(%1, 0)");
+  AddRealParameter(ParameterId::InspectionResultsOverSizeTolerance, Length, 0.15, distance);
+  AddRealParameter(ParameterId::InspectionResultsZoomFactor, None, 1000, u"DDV_MinMaxReal(%1, 1, 1000000)", cones);
+  AddRealParameter(ParameterId::InspectionResultsConePlusSize, Length, 30, distance, cones);
+  AddRealParameter(ParameterId::InspectionResultsConeMinusSize, Length, 10, distance, cones);
+  AddRealParameter(ParameterId::InspectionResultsDiskSize, None, 1, distance, disks);
+  AddRealParameter(ParameterId::InspectionResultsSphereSize, Length, 1, distance);
+  AddRealParameter(ParameterId::InspectionResultsLabelTextSize, Length, 5, distance);
+  AddRealParameter(ParameterId::InspectionResultsLabelBorderSpace, Length, 1, distance);
+  AddRealParameter(ParameterId::InspectionResultsLabelBorderSize, Length, 0.5, distance);
+  AddStringParameter(ParameterId::InspectionProtocolOrder, u"007");
+  AddStringParameter(ParameterId::InspectionProtocolWorkpiece, u"4711");
+  AddStringParameter(ParameterId::InspectionProtocolCustomer, u"zel");
+  AddStringParameter(ParameterId::InspectionProtocolMachine, u"KSTM");
+  AddStringParameter(ParameterId::InspectionProtocolCheckedBy, u"Mr. X");
+  for (const std::int32_t id : {ParameterId::InspectionResultsCalibrationVectorX, ParameterId::InspectionResultsCalibrationVectorY, ParameterId::InspectionResultsCalibrationVectorZ, ParameterId::InspectionOffset})
     AddRealExpressionParameter(id, Length, u"0.0");
   for (int i = 0; i < 4; ++i) {
     const ColourDefault& c = kColourDefaults[i];
-    const std::int32_t first = FirstColour + 3 * i;
+    const std::int32_t first = ParameterId::InspectionResultsOverCutInTolRed + 3 * i;
     AddIntParameter(first, c.red, u"DDV_MinMaxInt(%1, 0, 255)");
     AddIntParameter(first + 1, c.green, u"DDV_MinMaxInt(%1, 0, 255)");
     AddIntParameter(first + 2, c.blue, u"DDV_MinMaxInt(%1, 0, 255)");
@@ -93,25 +90,25 @@ void CInspectionResultsPlan::Read(EntityArchive& archive) {
 
 bool CInspectionResultsPlan::CreateOutputs(EvaPlan& evaluator) {
   const bool base = CPlanBase::CreateOutputs(evaluator);
-  return AddOutput(Results, CollectionType::InspectionResults, true) && base;
+  return AddOutput(ParameterId::InspectionResults, CollectionType::InspectionResults, true) && base;
 }
 
 bool EvaInspectionResultsPlan::Execute(CPlanProgress* progress) {
   // A second run over the same table replaces the results instead of adding them again.
-  CTypedDtbObjectPtrW<CInspectionResultsCollection>(GetDatabase(), Plan().GetOutputKey(Results), true)->Clear();
+  CTypedDtbObjectPtrW<CInspectionResultsCollection>(GetDatabase(), Plan().GetOutputKey(ParameterId::InspectionResults), true)->Clear();
   tasks_.clear();
   tasksBuilt_ = false;
   CString fileName;
-  GetParameter(InspectionResultsIds::FileName, fileName);
+  GetParameter(ParameterId::InspectionResultsFileName, fileName);
   std::string table;
   if (const CBoundedRead read = ReadBoundedFile(fileName, kLargestTable, u"results table", table); !read) {
     CLogFilePtr(LogSeverity::Error, GetDatabase())
-        .AppendString(read.status == BoundedReadStatus::Missing ? FormatResourceString(kFileNotFound, fileName)
+        .AppendString(read.status == BoundedReadStatus::Missing ? FormatResourceString(MessageId::FileNotFound, fileName)
                                                                   : read.reason);
     return false;
   }
   if (!ReadTable(table, fileName, progress)) {
-    CLogFilePtr(LogSeverity::Error, GetDatabase()).AppendString(FormatResourceString(kNoMeasuredRows, fileName));
+    CLogFilePtr(LogSeverity::Error, GetDatabase()).AppendString(FormatResourceString(MessageId::NoMeasuredRows, fileName));
     return false;
   }
   if (progress) progress->SetProgress(1.0f);
@@ -121,21 +118,21 @@ bool EvaInspectionResultsPlan::Execute(CPlanProgress* progress) {
 bool EvaInspectionResultsPlan::ReadTable(std::string_view table, const CString& fileName, CPlanProgress* progress) {
   CEntityDatabase* database = GetDatabase();
   double x = 0.0, y = 0.0, z = 0.0, offset = 0.0, under = 0.0, over = 0.0, zoom = 0.0;
-  GetParameter(CalibrationX, x);
-  GetParameter(CalibrationY, y);
-  GetParameter(CalibrationZ, z);
-  GetParameter(Offset, offset);
-  GetParameter(UnderSizeTolerance, under);
-  GetParameter(OverSizeTolerance, over);
-  GetParameter(ZoomFactor, zoom);
+  GetParameter(ParameterId::InspectionResultsCalibrationVectorX, x);
+  GetParameter(ParameterId::InspectionResultsCalibrationVectorY, y);
+  GetParameter(ParameterId::InspectionResultsCalibrationVectorZ, z);
+  GetParameter(ParameterId::InspectionOffset, offset);
+  GetParameter(ParameterId::InspectionResultsUnderSizeTolerance, under);
+  GetParameter(ParameterId::InspectionResultsOverSizeTolerance, over);
+  GetParameter(ParameterId::InspectionResultsZoomFactor, zoom);
   const CVector3f calibration(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-  CTypedDtbObjectPtrW<CInspectionResultsCollection> output(database, Plan().GetOutputKey(Results), true);
+  CTypedDtbObjectPtrW<CInspectionResultsCollection> output(database, Plan().GetOutputKey(ParameterId::InspectionResults), true);
   int taken = 0, refused = 0, unfilled = 0;
   CInspectionTableWalk walk;
   walk.unfilled = [&] { ++unfilled; };
   walk.refused = [&](int lineNumber) {
     if (++refused <= kRefusedRowsNamed)
-      CLogFilePtr(LogSeverity::Warning, database).AppendString(FormatResourceString(kRowNotRead, fileName, lineNumber));
+      CLogFilePtr(LogSeverity::Warning, database).AppendString(FormatResourceString(MessageId::RowNotRead, fileName, lineNumber));
   };
   // A million rows take a while: the host sees them go, and can stop them.
   if (progress) walk.progress = [progress](double fraction) { progress->SetProgress(static_cast<float>(fraction)); };
@@ -159,7 +156,7 @@ bool EvaInspectionResultsPlan::ReadTable(std::string_view table, const CString& 
 }
 
 EntityList EvaInspectionResultsPlan::OutputMembers() {
-  return CTypedDtbObjectPtrR<CInspectionResultsCollection>(GetDatabase(), Plan().GetOutputKey(Results), true)->members;
+  return CTypedDtbObjectPtrR<CInspectionResultsCollection>(GetDatabase(), Plan().GetOutputKey(ParameterId::InspectionResults), true)->members;
 }
 
 void EvaInspectionResultsPlan::GetCircleTasks(CircleTasks& tasks) {
@@ -187,7 +184,7 @@ bool EvaInspectionResultsPlan::ComputeCircleTask(const CString& label, CCircleTa
   GetCircleTasks(tasks);
   const auto [first, last] = tasks.equal_range(label);
   if (std::distance(first, last) <= 2) {
-    CLogFilePtr(LogSeverity::Warning, GetDatabase()).AppendString(LoadResourceString(kCircleTaskTooSmall));
+    CLogFilePtr(LogSeverity::Warning, GetDatabase()).AppendString(LoadResourceString(MessageId::CircleTaskTooSmall));
     return false;
   }
   const EntityList members = OutputMembers();

@@ -12,32 +12,9 @@
 #include "Plans/Inspection/CircleTaskFit.h"
 
 namespace InspectionResultsIds {
-constexpr std::int32_t File = 7500;
-constexpr std::int32_t FileName = 7501;
-constexpr std::int32_t Results = 7502;
-constexpr std::int32_t UnderSizeTolerance = 7504;
-constexpr std::int32_t OverSizeTolerance = 7505;
-constexpr std::int32_t ZoomFactor = 7506;
-constexpr std::int32_t ConePlusSize = 7507;
-constexpr std::int32_t ConeMinusSize = 7508;
-constexpr std::int32_t ProtocolOrder = 7509;
-constexpr std::int32_t ProtocolWorkpiece = 7510;
-constexpr std::int32_t ProtocolCustomer = 7511;
-constexpr std::int32_t ProtocolMachine = 7512;
-constexpr std::int32_t ProtocolCheckedBy = 7513;
-constexpr std::int32_t LabelTextSize = 7514;
-constexpr std::int32_t LabelBorderSpace = 7515;
-constexpr std::int32_t LabelBorderSize = 7516;
-constexpr std::int32_t SphereSize = 7517;
-constexpr std::int32_t CalibrationX = 7549;
-constexpr std::int32_t CalibrationY = 7550;
-constexpr std::int32_t CalibrationZ = 7551;
 constexpr std::int32_t DisplayType = 7560;
-constexpr std::int32_t DiskSize = 7561;
 // Red, green and blue of the four classes in this order: over-cut in and out of tolerance, under-cut in and
 // out of tolerance.
-constexpr std::int32_t FirstColour = 7563;
-constexpr std::int32_t Offset = 7607;
 }  // namespace InspectionResultsIds
 
 class CInspectionResultsPlan : public CPlanBase {

@@ -12,24 +12,25 @@
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Inspection/InspectionVector.h"
+#include "Runtime/Ids.h"
 
 using namespace InspectionIds;
 
 CInspectionVectorsPlan::CInspectionVectorsPlan() : CPlanBase(kTypeNumber) {
   using namespace QuantityKind;
-  AddInput(Surfaces, PlanLinkKind::Dependency, CEntityKey(), true);
-  AddStringParameter(ProbeName, u"TS632");
-  AddParameter(ProbeHolder, CMacroType(CMacroType::Real, 0), Length,
+  AddInput(ParameterId::Surfaces, PlanLinkKind::Dependency, CEntityKey(), true);
+  AddStringParameter(ParameterId::InspectionProbeName, u"TS632");
+  AddParameter(ParameterId::InspectionProbeHolder, CMacroType(CMacroType::Real, 0), Length,
                u"GetInspectionProbeHolderDefinition(InspectionProbeName())", u"DDV_ToolHolderDefinition(%1)", u"true",
                0);
-  AddRealParameter(ProbeDiameter, Length, 6, u"DDV_MinDistanceEx(%1, 0)");
-  AddRealParameter(ProbeLength, Length, 102, u"DDV_MinDistanceEx(%1, 0)");
-  AddRealParameter(ProbeDistance, Length, 1, u"DDV_MinMaxDistance(%1, 0.25, 2.0)");
-  AddExpressionParameter(Folder, CMacroType::String, FileName, u"GetProjectDirectory()");
+  AddRealParameter(ParameterId::InspectionProbeDiameter, Length, 6, u"DDV_MinDistanceEx(%1, 0)");
+  AddRealParameter(ParameterId::InspectionProbeLength, Length, 102, u"DDV_MinDistanceEx(%1, 0)");
+  AddRealParameter(ParameterId::InspectionProbeDistance, Length, 1, u"DDV_MinMaxDistance(%1, 0.25, 2.0)");
+  AddExpressionParameter(ParameterId::InspectionFolder, CMacroType::String, FileName, u"GetProjectDirectory()");
   AddExpressionParameter(FileType, CMacroType::String, FileName, u"\"Heidenhain inspection files\"");
-  AddExpressionParameter(FileExtension, CMacroType::String, FileName, u"\"tab\"");
-  AddRealParameter(SnapToHorizontal, Angle, 2, u"DDV_MinMaxReal(%1, 0, 90)");
-  AddRealParameter(CircleZShift, Length, 3, u"DDV_MinDistance(%1, 0)");
+  AddExpressionParameter(ParameterId::InspectionFileExtension, CMacroType::String, FileName, u"\"tab\"");
+  AddRealParameter(ParameterId::InspectionVectorSnapToHorizontal, Angle, 2, u"DDV_MinMaxReal(%1, 0, 90)");
+  AddRealParameter(ParameterId::InspectionCircleZShift, Length, 3, u"DDV_MinDistance(%1, 0)");
 }
 
 void CInspectionVectorsPlan::Write(EntityArchive& archive) const {
@@ -44,7 +45,7 @@ void CInspectionVectorsPlan::Read(EntityArchive& archive) {
 
 bool CInspectionVectorsPlan::CreateOutputs(EvaPlan& evaluator) {
   const bool base = CPlanBase::CreateOutputs(evaluator);
-  return AddOutput(Vectors, CollectionType::InspectionVector, true) && base;
+  return AddOutput(ParameterId::InspectionVectors, CollectionType::InspectionVector, true) && base;
 }
 
 EvaInspectionVectorsPlan::EvaInspectionVectorsPlan(CEntityDatabase* database, const CEntityKey& key,
@@ -55,15 +56,15 @@ EvaInspectionVectorsPlan::EvaInspectionVectorsPlan(CEntityDatabase* database, co
 
 double EvaInspectionVectorsPlan::ComputeApproachDistance() {
   double distance = 0.0, diameter = 0.0;
-  GetParameter(ProbeDistance, distance);
-  GetParameter(ProbeDiameter, diameter);
+  GetParameter(ParameterId::InspectionProbeDistance, distance);
+  GetParameter(ParameterId::InspectionProbeDiameter, diameter);
   return (distance + 0.5) * diameter;
 }
 
 EntityList EvaInspectionVectorsPlan::LoadedVectors() {
   CEntityDatabase* database = GetDatabase();
   EntityList vectors(false);
-  const CEntityKey input = Plan().GetInputKey(Surfaces);
+  const CEntityKey input = Plan().GetInputKey(ParameterId::Surfaces);
   if (input.IsNull()) return vectors;
   std::vector<CPlanLink> outputs;
   {
@@ -97,7 +98,7 @@ EntityList EvaInspectionVectorsPlan::LoadedVectors() {
 
 bool EvaInspectionVectorsPlan::Execute(CPlanProgress* progress) {
   const EntityList loaded = LoadedVectors();
-  CTypedDtbObjectPtrW<CInspectionVectorCollection> output(GetDatabase(), Plan().GetOutputKey(Vectors), true);
+  CTypedDtbObjectPtrW<CInspectionVectorCollection> output(GetDatabase(), Plan().GetOutputKey(ParameterId::InspectionVectors), true);
   if (output->members.IsEmpty())
     for (const CEntityKey& key : loaded) output->Add(key);
   output->MarkChanged();

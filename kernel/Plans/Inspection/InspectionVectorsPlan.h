@@ -8,18 +8,7 @@
 #include "Plans/Framework/PlanBase.h"
 
 namespace InspectionIds {
-constexpr std::int32_t Surfaces = 6831;
-constexpr std::int32_t ProbeName = 7474;
-constexpr std::int32_t ProbeHolder = 7475;
-constexpr std::int32_t ProbeDiameter = 7476;
-constexpr std::int32_t ProbeLength = 7477;
-constexpr std::int32_t ProbeDistance = 7478;
-constexpr std::int32_t Folder = 7479;
 constexpr std::int32_t FileType = 7481;
-constexpr std::int32_t FileExtension = 7482;
-constexpr std::int32_t SnapToHorizontal = 7483;
-constexpr std::int32_t CircleZShift = 7521;
-constexpr std::int32_t Vectors = 7472;
 }  // namespace InspectionIds
 
 class CInspectionVectorsPlan : public CPlanBase {

@@ -18,19 +18,10 @@
 #include "Render/OutlineFont.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-namespace ids {
-constexpr std::int32_t Geometry = 6806;
-constexpr std::int32_t Text = 6893;
-constexpr std::int32_t FontHeight = 6894;
-constexpr std::int32_t FontWidth = 6895;
-constexpr std::int32_t FontWeight = 6898;
-constexpr std::int32_t FontItalic = 6899;
-constexpr std::int32_t FontFaceName = 6907;
-constexpr std::int32_t FontColor = 6908;
-}  // namespace ids
 
 constexpr float kMillimetresPerPoint = 0.35277778f;
 constexpr int kPixelsPerInch = 96;
@@ -63,11 +54,11 @@ struct EvaFontGeometryPlan::Contour {
 };
 
 CFontGeometryPlan::CFontGeometryPlan() : CMachiningBasePlan(kTypeNumber) {
-  AddStringParameter(ids::Text, u"Orvane");
-  AddIntParameter(ids::FontHeight, kDefaultFontHeight);
+  AddStringParameter(ParameterId::Text, u"Orvane");
+  AddIntParameter(ParameterId::FontHeight, kDefaultFontHeight);
   for (std::int32_t id = 6895; id <= 6906; ++id) AddIntParameter(id, id == 6902 ? 1 : 0);
-  AddStringParameter(ids::FontFaceName, u"Tahoma");
-  AddIntParameter(ids::FontColor, 0);
+  AddStringParameter(ParameterId::FontFaceName, u"Tahoma");
+  AddIntParameter(ParameterId::FontColor, 0);
 }
 
 void CFontGeometryPlan::Write(EntityArchive& archive) const {
@@ -82,7 +73,7 @@ void CFontGeometryPlan::Read(EntityArchive& archive) {
 
 bool CFontGeometryPlan::CreateOutputs(EvaPlan& evaluator) {
   const bool base = CMachiningBasePlan::CreateOutputs(evaluator);
-  return AddOutput(ids::Geometry, CollectionType::Entity) && base;
+  return AddOutput(ParameterId::Geometry, CollectionType::Entity) && base;
 }
 
 double EvaFontGeometryPlan::Scale(std::int32_t fontHeight, int unitsPerEm) {
@@ -231,15 +222,15 @@ bool EvaFontGeometryPlan::AddGlyphOutline(std::size_t size, const std::uint8_t* 
 bool EvaFontGeometryPlan::Execute(CPlanProgress* progress) {
   CString text, faceName;
   std::int32_t fontHeight = 0, fontWidth = 0;
-  GetParameter(ids::Text, text);
-  GetParameter(ids::FontHeight, fontHeight);
-  GetParameter(ids::FontWidth, fontWidth);
-  GetParameter(ids::FontFaceName, faceName);
+  GetParameter(ParameterId::Text, text);
+  GetParameter(ParameterId::FontHeight, fontHeight);
+  GetParameter(ParameterId::FontWidth, fontWidth);
+  GetParameter(ParameterId::FontFaceName, faceName);
   std::string face = faceName.ToUtf8();
   if (face.size() > kFaceNameLength) face.resize(kFaceNameLength);
   std::int32_t weight = 0, italic = 0;
-  GetParameter(ids::FontWeight, weight);
-  GetParameter(ids::FontItalic, italic);
+  GetParameter(ParameterId::FontWeight, weight);
+  GetParameter(ParameterId::FontItalic, italic);
   COutlineFontStyle style;
   style.weight = std::max(0, weight);
   style.italic = (italic & 0xFF) != 0;

@@ -29,30 +29,10 @@
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Runtime/StopPoll.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-namespace id {
-constexpr std::int32_t MachiningPasses = 6832;
-constexpr std::int32_t MachiningPassesOutput = 6832;
-constexpr std::int32_t MachiningPassesIn = 7088;
-constexpr std::int32_t SourcePlan = 6841;
-constexpr std::int32_t InaccessiblePasses = 7296;
-constexpr std::int32_t Toolpath = 6960;
-constexpr std::int32_t Surfaces = 6831;
-constexpr std::int32_t ProtectedSurfaces = 7288;
-constexpr std::int32_t Tessellations = 6810;
-constexpr std::int32_t Stepdown = 6874;
-constexpr std::int32_t MaxCuttingDist = 7338;
-constexpr std::int32_t EnableMaxCuttingDist = 7339;
-constexpr std::int32_t ClusterWeaveResolution = 7395;
-constexpr std::int32_t ClusterWeaveOffset = 7397;
-constexpr std::int32_t ClusterEnablePreOrder = 7398;
-constexpr std::int32_t CoreRoughingTrimOffset = 7524;
-constexpr std::int32_t CoreRoughingTrimBoundaries = 7525;
-constexpr std::int32_t CoreRoughingExtensionOffset = 7526;
-constexpr std::int32_t CoreRoughingExtensionBoundaries = 7527;
-}  // namespace id
 
 constexpr std::int32_t kAxiallyOffsetPasses = 5179;
 constexpr std::int32_t kMetaPlan = 5158;
@@ -64,7 +44,6 @@ constexpr int kOrder = 39028;
 constexpr int kBuildBoxSet = 39000;
 constexpr int kLink = 39029;
 constexpr int kShaftProfile = 39035;
-constexpr int kTotalLengthMessage = 39064;
 constexpr int kSpoolFrag = 39030;
 constexpr int kZClearance = 39033;
 constexpr int kClusters = 39043;
@@ -86,11 +65,11 @@ CEntityKey RootPassesPlan(CEntityDatabase* database, CEntityKey plan) {
   for (int guard = 0; guard < 1000 && !plan.IsNull(); ++guard) {
     CEntityKey reached = plan;
     while (StoredType(database, reached) == kMetaPlan) {
-      const CEntityKey source = InputOf(database, reached, id::SourcePlan);
+      const CEntityKey source = InputOf(database, reached, ParameterId::SourcePlan);
       if (source.IsNull()) break;
       reached = source;
     }
-    const CEntityKey next = InputOf(database, reached, id::MachiningPassesIn);
+    const CEntityKey next = InputOf(database, reached, ParameterId::MachiningPassesIn);
     if (next.IsNull()) return plan;
     plan = next;
   }
@@ -104,7 +83,7 @@ int PassKindOfPlanType(std::int32_t planType) { return StrategyKindOfPlanType(pl
 EvaGeneralLinkerPlan::EvaGeneralLinkerPlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record)
     : EvaMachiningBasePlan(database, key, record) {
   LoadLinkSettings();
-  holderThickness_ = ReadReal(6998);
+  holderThickness_ = ReadReal(ParameterId::ToolHolderThickness);
   const double axial = double(link.minThinningTolerance) + link.clearSurfaceBy;
   clearanceCutter_ = CCutterShape::ConstructOffset(cutter, 0.0, axial, holderThickness_);
   noOffset_ = axial == 0.0;
@@ -117,16 +96,16 @@ EvaGeneralLinkerPlan::EvaGeneralLinkerPlan(CEntityDatabase* database, const CEnt
 }
 
 void EvaGeneralLinkerPlan::LoadLinkerParameters() {
-  surfacesPlan_ = ReadPlanKey(id::Surfaces);
-  linker.linkZClearance = ReadReal(6756);
+  surfacesPlan_ = ReadPlanKey(ParameterId::Surfaces);
+  linker.linkZClearance = ReadReal(ParameterId::LinkZClearance);
   linker.linkSafeZ = safeZ_;
-  linker.toolThicknessZ = ReadReal(7456);
-  linker.thinCurveTolerance = ReadReal(6864);
-  linker.thinAngleTolerance = ReadReal(6867);
-  linker.toolARotation = ReadReal(6833);
-  linker.toolBRotation = ReadReal(6834);
-  linker.toolCRotation = ReadReal(7427);
-  linker.linkTrimmingStyle = ReadInt(6940);
+  linker.toolThicknessZ = ReadReal(ParameterId::ToolThicknessZ);
+  linker.thinCurveTolerance = ReadReal(ParameterId::ThinCurveTolerance);
+  linker.thinAngleTolerance = ReadReal(ParameterId::ThinAngleTolerance);
+  linker.toolARotation = ReadReal(ParameterId::ToolARotation);
+  linker.toolBRotation = ReadReal(ParameterId::ToolBRotation);
+  linker.toolCRotation = ReadReal(ParameterId::ToolCRotation);
+  linker.linkTrimmingStyle = ReadInt(ParameterId::LinkTrimmingStyle);
   // Parameters of the profile and later link kinds that not every linking plan declares keep their plain
   // defaults.
   GetParameter(7401, linker.profileLinkAllowOvershoot);
@@ -140,7 +119,7 @@ void EvaGeneralLinkerPlan::LoadLinkerParameters() {
   GetParameter(7419, linker.surfaceRampMaxVerticalChange);
   if (!passesPlan_.IsNull()) {
     EvaPlan passes(GetDatabase(), passesPlan_, Depth() + 1);
-    passes.GetParameter(id::Stepdown, linker.passesStepdown);
+    passes.GetParameter(ParameterId::Stepdown, linker.passesStepdown);
   }
 }
 
@@ -173,7 +152,7 @@ bool EvaGeneralLinkerPlan::ToolDiffersFromRootPlan(const CEntityKey& root) {
 
 void EvaGeneralLinkerPlan::LoadLinkSettings() {
   CEntityDatabase* database = GetDatabase();
-  passesPlan_ = ReadPlanKey(id::MachiningPasses);
+  passesPlan_ = ReadPlanKey(ParameterId::MachiningPasses);
   if (!passesPlan_.IsNull()) {
     CEntityHolderR<CPlanBase> passes(database, passesPlan_, true);
     passesCollection_ = passes->GetOutputKeyAt(0);
@@ -188,81 +167,81 @@ void EvaGeneralLinkerPlan::LoadLinkSettings() {
   CEntityKey kindPlan = passesPlan_;
   while (!kindPlan.IsNull() && StoredType(database, kindPlan) == kAxiallyOffsetPasses) {
     passesAxiallyOffset = true;
-    kindPlan = InputOf(database, kindPlan, id::MachiningPassesIn);
+    kindPlan = InputOf(database, kindPlan, ParameterId::MachiningPassesIn);
   }
   passKind = kindPlan.IsNull() ? LinkPassKind::Other : PassKindOfPlanType(StoredType(database, kindPlan));
   stageOptions_.passesKind = passKind;
   stageOptions_.FromAxiallyOffsetPasses = passesAxiallyOffset;
 
-  const std::int32_t directionStyle = ReadInt(6768);
+  const std::int32_t directionStyle = ReadInt(ParameterId::LinkDirectionStyle);
   directionStyleOne_ = directionStyle == 1;
   directionStyleDownMilling_ = directionStyle == 2 || directionStyle == 3;
-  link.reverseDirection = ReadBool(6763);
+  link.reverseDirection = ReadBool(ParameterId::LinkReverseDirection);
 
   RefurbishParameterValues refurbish;
   refurbish.LinkDirectionStyle = directionStyle;
-  refurbish.LinkRFDiscardShortPass = ReadBool(6918);
-  refurbish.LinkRFMinPassLength = ReadReal(6919);
-  refurbish.LinkRFDiscardSmallProfile = ReadBool(6920);
-  refurbish.LinkRFMinProfileDiameter = ReadReal(6921);
-  refurbish.LinkDownMilling = ReadBool(6910);
-  refurbish.LinkDMExtendStart = ReadReal(6911);
-  refurbish.LinkDMExtendEnd = ReadReal(6912);
-  refurbish.LinkDMShallowSlope = ReadReal(6913);
-  refurbish.LinkDMMoveBreaks = ReadReal(6914);
-  refurbish.LinkDMMoveIteration = ReadInt(6915);
-  refurbish.LinkDMMergePercentage = ReadReal(6916);
-  refurbish.LinkRFDiscardSpikes = ReadBool(6922);
-  refurbish.LinkRGEndSpikesOnly = ReadBool(6923);
-  refurbish.LinkRFMaxSpikeAngle = ReadReal(6924);
-  refurbish.LinkRFMaxSpikeSearchLength = ReadReal(6925);
+  refurbish.LinkRFDiscardShortPass = ReadBool(ParameterId::LinkRFDiscardShortPass);
+  refurbish.LinkRFMinPassLength = ReadReal(ParameterId::LinkRFMinPassLength);
+  refurbish.LinkRFDiscardSmallProfile = ReadBool(ParameterId::LinkRFDiscardSmallProfile);
+  refurbish.LinkRFMinProfileDiameter = ReadReal(ParameterId::LinkRFMinProfileDiameter);
+  refurbish.LinkDownMilling = ReadBool(ParameterId::LinkDownMilling);
+  refurbish.LinkDMExtendStart = ReadReal(ParameterId::LinkDMExtendStart);
+  refurbish.LinkDMExtendEnd = ReadReal(ParameterId::LinkDMExtendEnd);
+  refurbish.LinkDMShallowSlope = ReadReal(ParameterId::LinkDMShallowSlope);
+  refurbish.LinkDMMoveBreaks = ReadReal(ParameterId::LinkDMMoveBreaks);
+  refurbish.LinkDMMoveIteration = ReadInt(ParameterId::LinkDMMoveIteration);
+  refurbish.LinkDMMergePercentage = ReadReal(ParameterId::LinkDMMergePercentage);
+  refurbish.LinkRFDiscardSpikes = ReadBool(ParameterId::LinkRFDiscardSpikes);
+  refurbish.LinkRGEndSpikesOnly = ReadBool(ParameterId::LinkRGEndSpikesOnly);
+  refurbish.LinkRFMaxSpikeAngle = ReadReal(ParameterId::LinkRFMaxSpikeAngle);
+  refurbish.LinkRFMaxSpikeSearchLength = ReadReal(ParameterId::LinkRFMaxSpikeSearchLength);
   stageOptions_.refurbish = ConvertRefurbishParameters(refurbish);
 
   FragOrderOptions& order = stageOptions_.order;
-  order.LinkSimpleOrder = ReadBool(6767);
+  order.LinkSimpleOrder = ReadBool(ParameterId::LinkSimpleOrder);
   order.LinkReverseDirection = link.reverseDirection;
   if (passKind != LinkPassKind::DrillingCycle) {
-    order.LinkORWholeLevelBeforeNext = ReadBool(6926);
-    order.LinkHeadNorthwards = ReadBool(6805);
-    order.LinkORLimitRangeSameLevel = ReadBool(6927);
-    order.LinkORSameLevelOverlap = ReadReal(6928);
-    order.LinkORSameLevelUseApproach = ReadBool(6929);
-    order.LinkORLimitRangeAdjacentLevel = ReadBool(6930);
-    order.LinkORAdjacentLevelOverlap = ReadReal(6931);
-    order.LinkORMeasureInUV = ReadBool(6932);
-    order.LinkORAccurateClosestPair = ReadBool(6933);
-    order.LinkORLocalNorth = ReadBool(6934);
-    order.LinkORLocalNorthReverseFor = ReadBool(6935);
-    order.LinkORRestrictOverlapForReversed = ReadBool(6936);
-    order.LinkORCoagulateBunches = ReadBool(6937);
-    order.LinkORUsePrerequisiteStack = ReadBool(6938);
+    order.LinkORWholeLevelBeforeNext = ReadBool(ParameterId::LinkORWholeLevelBeforeNext);
+    order.LinkHeadNorthwards = ReadBool(ParameterId::LinkHeadNorthwards);
+    order.LinkORLimitRangeSameLevel = ReadBool(ParameterId::LinkORLimitRangeSameLevel);
+    order.LinkORSameLevelOverlap = ReadReal(ParameterId::LinkORSameLevelOverlap);
+    order.LinkORSameLevelUseApproach = ReadBool(ParameterId::LinkORSameLevelUseApproach);
+    order.LinkORLimitRangeAdjacentLevel = ReadBool(ParameterId::LinkORLimitRangeAdjacentLevel);
+    order.LinkORAdjacentLevelOverlap = ReadReal(ParameterId::LinkORAdjacentLevelOverlap);
+    order.LinkORMeasureInUV = ReadBool(ParameterId::LinkORMeasureInUV);
+    order.LinkORAccurateClosestPair = ReadBool(ParameterId::LinkORAccurateClosestPair);
+    order.LinkORLocalNorth = ReadBool(ParameterId::LinkORLocalNorth);
+    order.LinkORLocalNorthReverseFor = ReadBool(ParameterId::LinkORLocalNorthReverseFor);
+    order.LinkORRestrictOverlapForReversed = ReadBool(ParameterId::LinkORRestrictOverlapForReversed);
+    order.LinkORCoagulateBunches = ReadBool(ParameterId::LinkORCoagulateBunches);
+    order.LinkORUsePrerequisiteStack = ReadBool(ParameterId::LinkORUsePrerequisiteStack);
   }
 
-  const std::int32_t retractStyle = ReadInt(6939);
+  const std::int32_t retractStyle = ReadInt(ParameterId::LinkRetractStyle);
   link.retractStyleNonZero = retractStyle != 0;
   link.retractStyleTwo = retractStyle == 2;
-  const std::int32_t trimmingStyle = ReadInt(6940);
+  const std::int32_t trimmingStyle = ReadInt(ParameterId::LinkTrimmingStyle);
   link.trimmingStyleZero = trimmingStyle == 0;
   link.trimmingStyleOne = trimmingStyle == 1;
-  link.trimMinOverlapDiff = static_cast<float>(ReadReal(6941));
-  link.maxAllowedTrimming = ReadReal(6942);
-  link.maxStayOnSurface = ReadReal(6943);
-  link.verticalLeadInRadius = ReadReal(6945);
-  link.verticalLeadOutRadius = ReadReal(6946);
-  link.curlOverradius = ReadReal(6947);
-  link.curlDownRadius = ReadReal(6948);
+  link.trimMinOverlapDiff = static_cast<float>(ReadReal(ParameterId::LinkTrimMinOverlapDiff));
+  link.maxAllowedTrimming = ReadReal(ParameterId::LinkMaxAllowedTrimming);
+  link.maxStayOnSurface = ReadReal(ParameterId::LinkMaxStayOnSurface);
+  link.verticalLeadInRadius = ReadReal(ParameterId::LinkVerticalLeadInRadius);
+  link.verticalLeadOutRadius = ReadReal(ParameterId::LinkVerticalLeadOutRadius);
+  link.curlOverradius = ReadReal(ParameterId::LinkCurlOverradius);
+  link.curlDownRadius = ReadReal(ParameterId::LinkCurlDownRadius);
   // Only the curling retract smooths its corners.
-  link.smoothingRadius = retractStyle == 0 ? ReadReal(6949) : 0.0;
+  link.smoothingRadius = retractStyle == 0 ? ReadReal(ParameterId::LinkSmoothingRadius) : 0.0;
   link.minSmoothingAngle = ReadAngle(6950);
-  link.clearSurfaceWithin = ReadReal(6951);
-  link.clearSurfaceBy = ReadReal(6952);
-  ReadReal(6953);
+  link.clearSurfaceWithin = ReadReal(ParameterId::LinkClearSurfaceWithin);
+  link.clearSurfaceBy = ReadReal(ParameterId::LinkClearSurfaceBy);
+  ReadReal(ParameterId::LinkCutterNarrowByPercent);
   link.minArcAngle = static_cast<float>(ReadAngle(6954));
-  link.minThinningTolerance = static_cast<float>(ReadReal(6955));
-  link.linkRampHeightOffset = static_cast<float>(ReadReal(6956));
-  link.wanderInitialOffset = ReadReal(6957);
-  link.wanderDistanceRatio = CInterval(ReadReal(6958), ReadReal(6959));
-  link.stepdown = std::max(ReadReal(6873), ReadReal(6874));
+  link.minThinningTolerance = static_cast<float>(ReadReal(ParameterId::LinkMinThinningTolerance));
+  link.linkRampHeightOffset = static_cast<float>(ReadReal(ParameterId::LinkRampHeightOffset));
+  link.wanderInitialOffset = ReadReal(ParameterId::LinkWanderInitialOffset);
+  link.wanderDistanceRatio = CInterval(ReadReal(ParameterId::LinkWanderDistanceRatioLo), ReadReal(ParameterId::LinkWanderDistanceRatioHi));
+  link.stepdown = std::max(ReadReal(ParameterId::MachStepover), ReadReal(ParameterId::Stepdown));
 
   FragEmissionOptions& emission = stageOptions_.emission;
   emission.LinkMaxStayOnSurface = link.maxStayOnSurface;
@@ -274,17 +253,17 @@ void EvaGeneralLinkerPlan::LoadLinkSettings() {
   const bool profileArea = passKind == LinkPassKind::AreaClearance || passKind == LinkPassKind::HorizontalArea ||
                            passKind == LinkPassKind::CoreRoughing;
   if (!profileArea) {
-    link.surfaceRampSmooth = ReadBool(6944);
-    emission.surfaceRamp = ReadInt(6785) == 1;
-    link.surfaceRampMaxDeviation = ReadReal(6784);
+    link.surfaceRampSmooth = ReadBool(ParameterId::LinkSurfaceRampSmooth);
+    emission.surfaceRamp = ReadInt(ParameterId::SurfaceRampStyle) == 1;
+    link.surfaceRampMaxDeviation = ReadReal(ParameterId::SurfaceRampMaxDeviation);
     const double angle = ReadAngle(6735);
     emission.rampCosine = std::cos(angle);
-    emission.rampRun = link.stepdown / std::tan((1.0 - ReadReal(6783) * 0.01) * angle);
-    emission.rampStep = emission.rampRun / ReadInt(6792);
+    emission.rampRun = link.stepdown / std::tan((1.0 - ReadReal(ParameterId::SurfaceRampAngleDiff) * 0.01) * angle);
+    emission.rampStep = emission.rampRun / ReadInt(ParameterId::SurfaceRampSteps);
   }
   const bool noHorizontalLeads = passKind == LinkPassKind::AreaClearance || passKind == LinkPassKind::CoreRoughing;
-  link.horizontalLeadInRadius = noHorizontalLeads ? 0.0 : ReadReal(6909);
-  link.horizontalLeadOutRadius = noHorizontalLeads ? 0.0 : ReadReal(6962);
+  link.horizontalLeadInRadius = noHorizontalLeads ? 0.0 : ReadReal(ParameterId::HorizontalLeadInRadius);
+  link.horizontalLeadOutRadius = noHorizontalLeads ? 0.0 : ReadReal(ParameterId::HorizontalLeadOutRadius);
   link.liftAngle = ReadAngle(6804);
   link.maxRampAngle = ReadAngle(6734);
   if (IsAreaKind()) LoadProfileLinkSettings();
@@ -304,30 +283,30 @@ void EvaGeneralLinkerPlan::LoadLinkSettings() {
   passesTrimmedOrRetyped = useModelBox_;
   fixedAngle_ = std::numbers::pi / 4.0;
 
-  safeZ_ = ReadReal(6755);
-  stageOptions_.LinkStartX = ReadReal(6753);
-  stageOptions_.LinkStartY = ReadReal(6754);
-  tangentFactor_ = passKind == LinkPassKind::DrillingCycle || !profileArea ? ReadReal(7009) : 0.0;
+  safeZ_ = ReadReal(ParameterId::LinkSafeZ);
+  stageOptions_.LinkStartX = ReadReal(ParameterId::LinkStartX);
+  stageOptions_.LinkStartY = ReadReal(ParameterId::LinkStartY);
+  tangentFactor_ = passKind == LinkPassKind::DrillingCycle || !profileArea ? ReadReal(ParameterId::SurfaceRampTangentFactor) : 0.0;
   orientation_ = ToolOrientation();
   toolAngles_ = CRotationAngles{ReadAngle(6833), ReadAngle(6834), ReadAngle(7427)};
 }
 
 void EvaGeneralLinkerPlan::LoadProfileLinkSettings() {
-  stageOptions_.order.LinkByZLevel = ReadBool(6725);
-  link.rampHeightOffset = static_cast<float>(ReadReal(6740));
+  stageOptions_.order.LinkByZLevel = ReadBool(ParameterId::LinkByZLevel);
+  link.rampHeightOffset = static_cast<float>(ReadReal(ParameterId::RampHeightOffset));
   stageOptions_.emission.RampHeightOffset = link.rampHeightOffset;
-  link.helixDiameter = static_cast<float>(ReadReal(6729));
-  link.profileRampStyleZero = ReadInt(6744) == 0;
-  link.dropPerHelixRevolution = static_cast<float>(ReadReal(6761));
-  link.minProfileRampDiameter = static_cast<float>(ReadReal(6731));
-  link.profileRampDropPerStep = static_cast<float>(ReadReal(6777));
-  link.profileRampScanForward = ReadReal(6774);
-  if (passKind == LinkPassKind::CoreRoughing) GetParameter(id::CoreRoughingTrimOffset, trimOffset_);
+  link.helixDiameter = static_cast<float>(ReadReal(ParameterId::HelixDiameter));
+  link.profileRampStyleZero = ReadInt(ParameterId::ProfileRampStyle) == 0;
+  link.dropPerHelixRevolution = static_cast<float>(ReadReal(ParameterId::DropPerHelixRevolution));
+  link.minProfileRampDiameter = static_cast<float>(ReadReal(ParameterId::MinProfileRampDiameter));
+  link.profileRampDropPerStep = static_cast<float>(ReadReal(ParameterId::ProfileRampDropPerStep));
+  link.profileRampScanForward = ReadReal(ParameterId::ProfileRampScanForward);
+  if (passKind == LinkPassKind::CoreRoughing) GetParameter(ParameterId::CoreRoughingTrimOffset, trimOffset_);
   if (passKind == LinkPassKind::Waterline) return;
-  link.excludeFirstLevel = ReadBool(6798);
-  link.profileLinkClearance = static_cast<float>(ReadReal(6787));
-  link.profileLinkRadius = static_cast<float>(ReadReal(6780));
-  stageOptions_.emission.ProfileLinkAdvanceRound = static_cast<float>(ReadReal(7293));
+  link.excludeFirstLevel = ReadBool(ParameterId::ExcludeFirstLevel);
+  link.profileLinkClearance = static_cast<float>(ReadReal(ParameterId::ProfileLinkClearance));
+  link.profileLinkRadius = static_cast<float>(ReadReal(ParameterId::ProfileLinkRadius));
+  stageOptions_.emission.ProfileLinkAdvanceRound = static_cast<float>(ReadReal(ParameterId::ProfileLinkAdvanceRound));
 }
 
 CVector3d EvaGeneralLinkerPlan::OrdererStartPoint() const {
@@ -335,7 +314,7 @@ CVector3d EvaGeneralLinkerPlan::OrdererStartPoint() const {
 }
 
 void EvaGeneralLinkerPlan::AddInaccessiblePass(CEntityKey pass) {
-  AddKeyToOutputCollection(id::InaccessiblePasses, pass);
+  AddKeyToOutputCollection(ParameterId::InaccessiblePasses, pass);
 }
 
 namespace {
@@ -390,7 +369,7 @@ ToolBoxSet* EvaGeneralLinkerPlan::BoundarySetOf(std::unique_ptr<EvaToolBoxFrags>
 
 CVector2d EvaGeneralLinkerPlan::NearestExtensionBoundaryPoint(const CVector2d& point) const {
   NearestPointVisitor nearest(point);
-  TraverseToolBoxSet(nearest, BoundarySetOf(extensionBoundaries_, Plan().Key(), id::CoreRoughingExtensionBoundaries),
+  TraverseToolBoxSet(nearest, BoundarySetOf(extensionBoundaries_, Plan().Key(), ParameterId::CoreRoughingExtensionBoundaries),
                      -1, CQuaternion(), false);
   // Without boundaries the point itself: no direction to extend in.
   return nearest.found ? nearest.best : point;
@@ -398,7 +377,7 @@ CVector2d EvaGeneralLinkerPlan::NearestExtensionBoundaryPoint(const CVector2d& p
 
 bool EvaGeneralLinkerPlan::IsNearTrimBoundary(const CVector2d& point) const {
   NearestPointVisitor nearest(point);
-  TraverseToolBoxSet(nearest, BoundarySetOf(trimBoundarySet_, rootPassesPlan_, id::CoreRoughingTrimBoundaries), -1,
+  TraverseToolBoxSet(nearest, BoundarySetOf(trimBoundarySet_, rootPassesPlan_, ParameterId::CoreRoughingTrimBoundaries), -1,
                      CQuaternion(), false);
   return nearest.found && nearest.best2 < 0.25 * trimOffset_ * trimOffset_;
 }
@@ -487,7 +466,7 @@ void EvaGeneralLinkerPlan::BuildLinkBoxSet(CProgressScope& run) {
     GetParameter(7327, shaftProfile);
     const auto& table = clearanceCutter_.profileTable;
     float margin = table.empty() ? 0.0f : static_cast<float>(table.back().x);
-    if (shaftProfile) margin = std::max(margin, static_cast<float>(ReadReal(7337)));
+    if (shaftProfile) margin = std::max(margin, static_cast<float>(ReadReal(ParameterId::ShaftProfileMaxShaftRadius)));
     {
       CProgressScope stage = Stage(run, kBuildBoxSet, 0.25f);
       BuildMachiningBoxSet(box, margin, stage);
@@ -505,15 +484,15 @@ void EvaGeneralLinkerPlan::BuildLinkBoxSet(CProgressScope& run) {
 bool EvaGeneralLinkerPlan::OpenProtectedSurfaces() {
   CEntityKey protectedPlan, surfacesPlan;
   // A protected-surfaces value that cannot be worked out counts as none.
-  if (!HasParameter(id::ProtectedSurfaces) || !GetParameter(id::ProtectedSurfaces, protectedPlan)) return false;
+  if (!HasParameter(ParameterId::ProtectedSurfaces) || !GetParameter(ParameterId::ProtectedSurfaces, protectedPlan)) return false;
   if (protectedPlan.IsNull()) return false;
-  if (HasParameter(id::Surfaces)) GetParameter(id::Surfaces, surfacesPlan);
-  else if (Plan().HasInput(id::Surfaces)) surfacesPlan = Plan().GetInputKey(id::Surfaces);
+  if (HasParameter(ParameterId::Surfaces)) GetParameter(ParameterId::Surfaces, surfacesPlan);
+  else if (Plan().HasInput(ParameterId::Surfaces)) surfacesPlan = Plan().GetInputKey(ParameterId::Surfaces);
   if (protectedPlan == surfacesPlan) return false;
   CEntityKey tessellations;
   {
     const CEntityHolderR<CPlanBase> plan(GetDatabase(), protectedPlan, true);
-    tessellations = plan->GetOutputKey(id::Tessellations);
+    tessellations = plan->GetOutputKey(ParameterId::Tessellations);
   }
   if (tessellations.IsNull()) return false;
   protectedModel.Assign(CreateTessEvaluator(GetDatabase(), tessellations, SurfaceRotation(), Depth()));
@@ -530,10 +509,10 @@ void EvaGeneralLinkerPlan::SetupStage(CProgressScope& stage) {
   if (!adjacencyKey_.IsNull())
     adjacency_.Assign(new EvaFragAdjacency(GetDatabase(), adjacencyKey_, CQuaternion(), Depth() + 1));
   if (passKind == LinkPassKind::CoreRoughing) {
-    const CEntityKey extension = Plan().GetOutputKey(id::CoreRoughingExtensionBoundaries);
+    const CEntityKey extension = Plan().GetOutputKey(ParameterId::CoreRoughingExtensionBoundaries);
     if (!extension.IsNull())
-      StoreWeaveAsBoundaries(*boundaryEvaluator, static_cast<float>(ReadReal(id::CoreRoughingExtensionOffset)),
-                             LoadResourceString(id::CoreRoughingExtensionBoundaries), extension);
+      StoreWeaveAsBoundaries(*boundaryEvaluator, static_cast<float>(ReadReal(ParameterId::CoreRoughingExtensionOffset)),
+                             LoadResourceString(ParameterId::CoreRoughingExtensionBoundaries), extension);
     extensionBoundaries_.reset();
   }
   CollectInitialFrags();
@@ -668,12 +647,12 @@ std::vector<FragCluster> EvaGeneralLinkerPlan::BuildClusters(CProgressScope& pro
   std::vector<FragCluster> clusters(1);
   clusters[0].frags = frags_;
   regions_ = std::make_unique<FragClusterRegions>();
-  if (!ReadBool(id::ClusterEnablePreOrder) || frags_.IsEmpty()) {
+  if (!ReadBool(ParameterId::LinkORClusterEnablePreOrder) || frags_.IsEmpty()) {
     progress.SetProgress(1.0f);
     return clusters;
   }
-  regions_->Build(*fragsBoxSet_, static_cast<float>(ReadReal(id::ClusterWeaveOffset)),
-                  static_cast<float>(ReadReal(id::ClusterWeaveResolution)));
+  regions_->Build(*fragsBoxSet_, static_cast<float>(ReadReal(ParameterId::LinkORClusterWeaveOffset)),
+                  static_cast<float>(ReadReal(ParameterId::LinkORClusterWeaveResolution)));
   const int regionCount = regions_->RegionCount();
   if (regionCount <= 1) {
     progress.SetProgress(1.0f);
@@ -764,7 +743,7 @@ void EvaGeneralLinkerPlan::OrderDrillingFrags() {
 }
 
 void EvaGeneralLinkerPlan::LinkStage(CProgressScope& stage) {
-  const double maxCuttingDist = ReadReal(id::MaxCuttingDist);
+  const double maxCuttingDist = ReadReal(ParameterId::MaxCuttingDist);
   clearancesBefore_.clear();
   if (frags_.IsEmpty()) {
     stage.SetProgress(1.0f);
@@ -780,14 +759,14 @@ void EvaGeneralLinkerPlan::LinkStage(CProgressScope& stage) {
   }
   {
     CLogFilePtr line(1);
-    line.AppendText(LoadResourceString(kTotalLengthMessage).c_str());
+    line.AppendText(LoadResourceString(MessageId::TotalLength).c_str());
     line.AppendDouble(total);
   }
   // The orderer writes one entry per frag and a closing one; anything else would link frags by wrong entries.
-  if (linkEntries_.size() != lengths.size() + 1) ThrowAtSourceLocation("Plans\\GeneralLinkerEvaluator", __LINE__, 8017);
+  if (linkEntries_.size() != lengths.size() + 1) ThrowAtSourceLocation("Plans\\GeneralLinkerEvaluator", __LINE__, MessageId::BadInputData);
 
   linker_->Run(frags_, adjacency_.get());
-  const bool limited = ReadBool(id::EnableMaxCuttingDist);
+  const bool limited = ReadBool(ParameterId::EnableMaxCuttingDist);
   const int n = frags_.GetCount();
   double lastClearance = 0.0;
   for (int i = 0; i < n; ++i) {

@@ -6,6 +6,7 @@
 #include "Database/TessBoundaryCollection.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -16,10 +17,6 @@ using namespace link_validation;
 
 thread_local LinkingDeclarationRecorder* tRecorder = nullptr;
 
-constexpr std::int32_t kMachiningPasses = 6832;
-constexpr std::int32_t kLinkClampSurfaces = 7354;
-constexpr std::int32_t kTrimBoundaries = 7363;
-constexpr std::int32_t kToolpath = 6960;
 constexpr std::int32_t kDrillingCycleLinking = 5223;
 
 // The extents of the surfaces plan's first output in the orientation given by three angle texts.
@@ -46,7 +43,7 @@ LinkingDeclarationRecorder::LinkingDeclarationRecorder() : previous_(tRecorder) 
 LinkingDeclarationRecorder::~LinkingDeclarationRecorder() { tRecorder = previous_; }
 
 CGeneralLinkerPlan::CGeneralLinkerPlan(std::int32_t planType) : CMachiningBasePlan(planType) {
-  for (std::int32_t input : {kMachiningPasses, kLinkClampSurfaces, kTrimBoundaries}) {
+  for (std::int32_t input : {ParameterId::MachiningPasses, ParameterId::LinkClampSurfaces, ParameterId::TrimBoundaries}) {
     if (tRecorder && !HasParameter(input)) tRecorder->ids_.push_back(input);
     AddInput(input, PlanLinkKind::Dependency, CEntityKey(), true);
   }
@@ -217,7 +214,7 @@ void CGeneralLinkerPlan::EntityExpr(std::int32_t id, const CString& expression) 
 
 bool CGeneralLinkerPlan::CreateOutputs(EvaPlan& evaluator) {
   if (!CMachiningBasePlan::CreateOutputs(evaluator)) return false;
-  return AddOutput(kToolpath, CollectionType::Toolpath, true);
+  return AddOutput(ParameterId::Toolpath, CollectionType::Toolpath, true);
 }
 
 void CGeneralLinkerPlan::WriteGeneralRecord(EntityArchive& archive) const {

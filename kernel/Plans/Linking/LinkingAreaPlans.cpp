@@ -4,6 +4,7 @@
 #include "Database/TessBoundaryCollection.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -13,8 +14,6 @@ using QuantityKind::None;
 using namespace link_validation;
 
 constexpr std::int32_t kVersion = 1;
-constexpr std::int32_t kInaccessiblePasses = 7296;
-constexpr std::int32_t kCoreRoughingExtensionBoundaries = 7527;
 
 // Passes behind a forwarding plan, or trimmed to surfaces as they are made, do not start at a clean level.
 constexpr const char16_t* kForwardedOrTrimmed =
@@ -45,7 +44,7 @@ void CAreaLinkingPlanBase::Read(EntityArchive& archive) {
 
 bool CAreaLinkingPlanBase::CreateOutputs(EvaPlan& evaluator) {
   if (!CGeneralLinkerPlan::CreateOutputs(evaluator)) return false;
-  return AddOutput(kInaccessiblePasses, CollectionType::MachiningPasses, true);
+  return AddOutput(ParameterId::InaccessiblePasses, CollectionType::MachiningPasses, true);
 }
 
 void CAreaLinkingPlanBase::DeclareClimbCuttingDirection(const char16_t* minProfileDiameter) {
@@ -129,7 +128,7 @@ CCoreRoughingLinkingPlan::CCoreRoughingLinkingPlan() : CAreaLinkingPlanBase(kTyp
 
 bool CCoreRoughingLinkingPlan::CreateOutputs(EvaPlan& evaluator) {
   if (!CAreaLinkingPlanBase::CreateOutputs(evaluator)) return false;
-  return AddOutput(kCoreRoughingExtensionBoundaries, CollectionType::Boundary, true);
+  return AddOutput(ParameterId::CoreRoughingExtensionBoundaries, CollectionType::Boundary, true);
 }
 
 void CCoreRoughingLinkingPlan::DeclareLeadParameters() {

@@ -12,10 +12,10 @@
 #include "Runtime/FileException.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr int kNotFound = 101;
 constexpr int kTooLarge = 100;
 constexpr int kNotRecognised = 1;
 
@@ -108,7 +108,7 @@ CDatabaseFileReader FindDatabaseFileReader(int fileType) {
 int DetectDatabaseFileType(CEntityDatabase* database, const CString& path) {
   if (path.IsEmpty()) return DatabaseFileType::NotLoadable;
   if (FileNamePart(path).IsEmpty() || !IsReadableFile(path)) {
-    Report(database, kNotFound);
+    Report(database, ToInt(MessageId::NotFound));
     return DatabaseFileType::NotLoadable;
   }
   try {
@@ -121,7 +121,7 @@ int DetectDatabaseFileType(CEntityDatabase* database, const CString& path) {
       return DatabaseFileType::NotLoadable;
     }
   } catch (const CFileException&) {
-    Report(database, kNotFound);
+    Report(database, ToInt(MessageId::NotFound));
     return DatabaseFileType::NotLoadable;
   }
 

@@ -14,17 +14,12 @@
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
 #include "Templates/DtbObjectPtr.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 constexpr std::int32_t kEntityCollectionType = 5106;
 constexpr std::int32_t kAttributesType = 2;
-constexpr int kNotSupportedYet = 62001;
-constexpr int kDamagedArchive = 62002;
-constexpr int kSkippedRecords = 62003;
-constexpr int kToolkitAbsent = 62007;
-constexpr int kArchiveModified = 8011;
-constexpr int kEntityNotCreated = 8013;
 
 }  // namespace
 
@@ -99,14 +94,14 @@ bool EvaDatabaseLoaderPlan::LoadArchive() {
   const CArchiveLoadReport& report = reader.LoadReport();
   if (report.IsDamaged()) {
     GetDatabase()->LogLine(LogSeverity::Error,
-                           FormatResourceString(kDamagedArchive, path, report.modifiedRecords,
+                           FormatResourceString(MessageId::DamagedArchive, path, report.modifiedRecords,
                                                 report.failedEntities + report.unreferencedVanished));
-    ThrowArchiveException(report.modifiedRecords > 0        ? kArchiveModified
+    ThrowArchiveException(report.modifiedRecords > 0        ? MessageId::ArchiveModified
                           : report.unreferencedVanished > 0 ? MessageId::ArchiveNewerVersion
-                                                            : kEntityNotCreated);
+                                                            : MessageId::ArchiveEntityCreation);
   }
   if (const int skipped = report.retiredRecords + report.skippedNewerRecords; skipped > 0)
-    GetDatabase()->LogLine(LogSeverity::Warning, FormatResourceString(kSkippedRecords, path, skipped));
+    GetDatabase()->LogLine(LogSeverity::Warning, FormatResourceString(MessageId::SkippedRecords, path, skipped));
 
   GetDatabase()->RaiseInstanceCounts(reader.Properties().header.planInstanceCounters);
   PublishGeometry(keys);
@@ -127,7 +122,7 @@ bool EvaDatabaseLoaderPlan::LoadToolkitFormat(int fileType) {
   // Only the outside library reads these formats: without it the load ends here, saying where it was looked for.
   if (!GetToolkit()) {
     GetDatabase()->LogLine(LogSeverity::Error,
-                           FormatResourceString(kToolkitAbsent, ToolkitFormatName(fileType), GetToolkitLibraryPath()));
+                           FormatResourceString(MessageId::ToolkitAbsent, ToolkitFormatName(fileType), GetToolkitLibraryPath()));
     return false;
   }
   return ReadWithRegisteredReader(fileType, path);
@@ -138,7 +133,7 @@ bool EvaDatabaseLoaderPlan::ReadWithRegisteredReader(int fileType, const CString
   if (!reader.load) {
     CString name = reader.formatName.IsEmpty() ? ToolkitFormatName(fileType) : reader.formatName;
     if (name.IsEmpty()) name = u"These";
-    GetDatabase()->LogLine(LogSeverity::Error, FormatResourceString(kNotSupportedYet, name));
+    GetDatabase()->LogLine(LogSeverity::Error, FormatResourceString(MessageId::NotSupportedYet, name));
     return false;
   }
   bool verbose = false;

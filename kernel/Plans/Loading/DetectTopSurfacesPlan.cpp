@@ -13,8 +13,8 @@
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
-namespace ids = TopSurfaceIds;
 
 namespace {
 
@@ -109,10 +109,10 @@ void SortUniqueKeys(EntityList& keys) {
 }
 
 void DeclareTopSelectionParameters(CPlanBase& plan) {
-  plan.AddInput(ids::Entities, PlanLinkKind::Dependency);
-  plan.AddBoolParameter(ids::IncludeHiddenGeometry, false);
-  plan.AddBoolParameter(ids::IncludePhysicallyDependentGeometry, false);
-  plan.AddParameter(ids::IncludeGeometryLevels, CMacroType(CMacroType::Int, 0), QuantityKind::None,
+  plan.AddInput(ParameterId::Entities, PlanLinkKind::Dependency);
+  plan.AddBoolParameter(ParameterId::IncludeHiddenGeometry, false);
+  plan.AddBoolParameter(ParameterId::IncludePhysicallyDependentGeometry, false);
+  plan.AddParameter(ParameterId::IncludeGeometryLevels, CMacroType(CMacroType::Int, 0), QuantityKind::None,
                     u"GetLevels(GetCollectionMembers(GetPlanOutput(Entities(), 6806)))", u"true", u"true", 0);
 }
 
@@ -130,7 +130,7 @@ void CDetectTopSurfacesPlan::Read(EntityArchive& archive) {
 
 bool CDetectTopSurfacesPlan::CreateOutputs(EvaPlan& evaluator) {
   CPlanBase::CreateOutputs(evaluator);
-  return AddOutput(ids::Geometry, CollectionType::Entity);
+  return AddOutput(ParameterId::Geometry, CollectionType::Entity);
 }
 
 void EvaDetectTopSurfacesPlan::ClassifyEntity(CEntityKey key, EntityList& referenced, EntityList& plainSurfaces,
@@ -166,20 +166,20 @@ void EvaDetectTopSurfacesPlan::ClassifyEntity(CEntityKey key, EntityList& refere
 
 bool EvaDetectTopSurfacesPlan::Execute(CPlanProgress*) {
   CEntityDatabase* database = GetDatabase();
-  const EntityList members = GetInputPlanOutputMembers(ids::Entities, ids::Geometry);
+  const EntityList members = GetInputPlanOutputMembers(ParameterId::Entities, ParameterId::Geometry);
   EntityList referenced, plainSurfaces, boundedSurfaces;
   bool includeHidden = false, includeDependent = false;
-  GetParameter(ids::IncludeHiddenGeometry, includeHidden);
-  GetParameter(ids::IncludePhysicallyDependentGeometry, includeDependent);
+  GetParameter(ParameterId::IncludeHiddenGeometry, includeHidden);
+  GetParameter(ParameterId::IncludePhysicallyDependentGeometry, includeDependent);
   IntList levels(true);
-  GetListParameter(ids::IncludeGeometryLevels, levels);
+  GetListParameter(ParameterId::IncludeGeometryLevels, levels);
   for (CEntityKey key : members)
     if (database->GetEntityTypeNumber(key) != 0)
       ClassifyEntity(key, referenced, plainSurfaces, boundedSurfaces, includeHidden, includeDependent, levels);
   SortUniqueKeys(plainSurfaces);
   for (CEntityKey key : referenced) plainSurfaces.RemoveSortedEqual(key);
   SortUniqueKeys(boundedSurfaces);
-  CEntityHolderW<CEntityCollection> output(database, Plan().GetOutputKey(ids::Geometry), true);
+  CEntityHolderW<CEntityCollection> output(database, Plan().GetOutputKey(ParameterId::Geometry), true);
   for (CEntityKey key : plainSurfaces) output->Add(key);
   for (CEntityKey key : boundedSurfaces) output->Add(key);
   return true;

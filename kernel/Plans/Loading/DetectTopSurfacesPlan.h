@@ -13,13 +13,6 @@
 class CEntityBase;
 class CEntityDatabase;
 
-namespace TopSurfaceIds {
-constexpr std::int32_t Entities = 6829;
-constexpr std::int32_t IncludeHiddenGeometry = 6796;
-constexpr std::int32_t IncludePhysicallyDependentGeometry = 6809;
-constexpr std::int32_t IncludeGeometryLevels = 6887;
-constexpr std::int32_t Geometry = 6806;
-}  // namespace TopSurfaceIds
 
 class CDetectTopSurfacesPlan : public CPlanBase {
 public:

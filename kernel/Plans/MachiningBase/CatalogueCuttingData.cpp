@@ -3,6 +3,7 @@
 // the ramp feeds follow the cutting feed.
 
 #include "Plans/MachiningBase/CatalogueTable.h"
+#include "Runtime/Ids.h"
 
 namespace catalogue {
 
@@ -11,13 +12,13 @@ namespace {
 using namespace table_names;
 
 constexpr Row kRows[] = {
-    {6726, Int, N, u"linking", Text, u"0", u"DDV_MinInt(%1, 0)"},
-    {6730, Int, N, u"linking", Text, u"0", u"DDV_MinInt(%1, 0)"},
-    {6743, Real, L, u"linking", Text, u"0", u"DDV_MinDistance(%1, 0)"},
-    {6776, Real, L, u"linking", Text, u"0", u"DDV_MinDistance(%1, 0)"},
-    {6773, Real, L, u"linking", Text, u"FeedrateCutting()", u"DDV_MinDistance(%1, 0)"},
-    {6779, Real, L, u"linking", Text, u"FeedrateCutting()", u"DDV_MinDistance(%1, 0)"},
-    {6732, RealList, L, u"linking", Text,
+    {ParameterId::ToolpathToolNumber, Int, N, u"linking", Text, u"0", u"DDV_MinInt(%1, 0)"},
+    {ParameterId::ToolpathSpindleSpeed, Int, N, u"linking", Text, u"0", u"DDV_MinInt(%1, 0)"},
+    {ParameterId::FeedrateRapid, Real, L, u"linking", Text, u"0", u"DDV_MinDistance(%1, 0)"},
+    {ParameterId::FeedrateCutting, Real, L, u"linking", Text, u"0", u"DDV_MinDistance(%1, 0)"},
+    {ParameterId::FeedrateRampDown, Real, L, u"linking", Text, u"FeedrateCutting()", u"DDV_MinDistance(%1, 0)"},
+    {ParameterId::FeedrateRampUp, Real, L, u"linking", Text, u"FeedrateCutting()", u"DDV_MinDistance(%1, 0)"},
+    {ParameterId::ToolpathFeedrates, RealList, L, u"linking", Text,
      u"[r: FeedrateRapid(), FeedrateRampDown(), FeedrateCutting(), FeedrateRampUp()]"},
 };
 

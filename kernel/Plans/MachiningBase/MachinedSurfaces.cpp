@@ -10,14 +10,13 @@
 #include "Plans/MachiningBase/MachiningBaseIds.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
-namespace ids = machining_ids;
 
 namespace {
 
 constexpr std::int32_t kStockModelPlan = 5141;
 constexpr std::int32_t kPlanOfPlans = 5175;
-constexpr std::int32_t kCollectionOfPlansIn = 6775;
 // A stock cut over a stock cut over ... the part: deeper chains than this are a loop.
 constexpr int kDeepestStock = 16;
 
@@ -35,7 +34,7 @@ CEntityKey OutputOf(CEntityDatabase* database, CEntityKey plan, std::int32_t id)
 EntityList PlansIn(CEntityDatabase* database, CEntityKey plan) {
   if (plan.IsNull()) return EntityList(false);
   if (database->GetEntityTypeNumber(plan) != kPlanOfPlans) return EntityList(false, {plan});
-  const CEntityKey plans = InputOf(database, plan, kCollectionOfPlansIn);
+  const CEntityKey plans = InputOf(database, plan, ParameterId::CollectionOfPlansIn);
   if (plans.IsNull()) return EntityList(false);
   const CEntityHolderR<CEntityCollection> collection(database, plans, true);
   return collection->members;
@@ -45,10 +44,10 @@ void Collect(CEntityDatabase* database, CEntityKey surfacesPlan, std::vector<CEn
 
 // The surfaces of the plans whose toolpaths cut the stock.
 void CollectPart(CEntityDatabase* database, CEntityKey stockPlan, std::vector<CEntityKey>& collections, int depth) {
-  for (const CEntityKey toolpathPlan : PlansIn(database, InputOf(database, stockPlan, ids::MachiningPassesIn))) {
-    CEntityKey passes = InputOf(database, toolpathPlan, ids::MachiningPasses);
+  for (const CEntityKey toolpathPlan : PlansIn(database, InputOf(database, stockPlan, ParameterId::MachiningPassesIn))) {
+    CEntityKey passes = InputOf(database, toolpathPlan, ParameterId::MachiningPasses);
     if (passes.IsNull()) passes = toolpathPlan;
-    const CEntityKey surfaces = InputOf(database, passes, ids::Surfaces);
+    const CEntityKey surfaces = InputOf(database, passes, ParameterId::Surfaces);
     if (!surfaces.IsNull()) Collect(database, surfaces, collections, depth + 1);
   }
 }
@@ -56,7 +55,7 @@ void CollectPart(CEntityDatabase* database, CEntityKey stockPlan, std::vector<CE
 void Collect(CEntityDatabase* database, CEntityKey surfacesPlan, std::vector<CEntityKey>& collections, int depth) {
   if (depth > kDeepestStock) return;
   for (const CEntityKey plan : PlansIn(database, surfacesPlan)) {
-    const CEntityKey tessellations = OutputOf(database, plan, ids::Tessellations);
+    const CEntityKey tessellations = OutputOf(database, plan, ParameterId::Tessellations);
     if (!tessellations.IsNull() && std::find(collections.begin(), collections.end(), tessellations) == collections.end())
       collections.push_back(tessellations);
     if (database->GetEntityTypeNumber(plan) == kStockModelPlan) CollectPart(database, plan, collections, depth);

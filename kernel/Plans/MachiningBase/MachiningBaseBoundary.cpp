@@ -10,21 +10,20 @@
 #include "Runtime/NumericHelpers.h"
 #include "Tessellation/Entities/TessBoundary.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 constexpr int kNoBoundariesMessage = 8032;
-constexpr int kUnavailableMessage = 62240;
-constexpr int kUnansweredParameterMessage = 62241;
 
 }  // namespace
 
 void AbortUnansweredParameter(std::int32_t id) {
-  throw CPlanAbortException(FormatResourceString(kUnansweredParameterMessage, LoadResourceString(id)));
+  throw CPlanAbortException(FormatResourceString(MessageId::UnansweredParameter, LoadResourceString(id)));
 }
 
 void AbortUnavailable(const char16_t* call, const char16_t* from) {
-  throw CPlanAbortException(FormatResourceString(kUnavailableMessage, CString(call), CString(from)));
+  throw CPlanAbortException(FormatResourceString(MessageId::Unavailable, CString(call), CString(from)));
 }
 
 void AbortPlan(int messageId) { throw CPlanAbortException(LoadResourceString(messageId)); }
@@ -41,18 +40,18 @@ EvaMachBoundaryBasePlan::EvaMachBoundaryBasePlan(CEntityDatabase* database, cons
   boundaries.Assign(CreateTessEvaluator(database, boundariesKey, CQuaternion(0, 0, 0, 1), Depth()));
   boundaryEvaluator = boundaries.get();
   if (boundaryEvaluator->frags.empty() && !acceptEmpty) AbortPlan(kNoBoundariesMessage);
-  boundaryEvaluator->arcTolerance = ReadReal(machining_ids::MachBoundaryArcTolerance);
+  boundaryEvaluator->arcTolerance = ReadReal(ParameterId::MachBoundaryArcTolerance);
 }
 
 EvaMachBoundaryBasePlan::~EvaMachBoundaryBasePlan() = default;
 
 CEntityKey EvaMachBoundaryBasePlan::GetBoundariesKey(CEntityDatabase* database, const CEntityKey& plan) {
-  const CEntityKey constraint = ReadPlanKey(machining_ids::ConstraintBoundaries);
+  const CEntityKey constraint = ReadPlanKey(ParameterId::ConstraintBoundaries);
   if (constraint.IsNull()) return {};
   CEntityKey collection;
   {
     const CEntityHolderR<CPlanBase> constraintPlan(database, constraint, true);
-    collection = constraintPlan->GetOutputKey(machining_ids::Boundaries);
+    collection = constraintPlan->GetOutputKey(ParameterId::Boundaries);
   }
   if (collection.IsNull() || database->GetEntityTypeNumber(plan) != machining_plan_types::CoreRoughingPasses)
     return collection;

@@ -15,14 +15,12 @@
 #include "Runtime/Messages.h"
 #include "Runtime/NumericHelpers.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
-namespace ids = machining_ids;
 namespace types = machining_plan_types;
 
 namespace {
 
-constexpr int kNoSurfacesMessage = 847;
-constexpr int kNegativeThicknessMessage = 111;
 // The single-precision ends that open the contact range to vertical walls and to flat floors.
 constexpr double kOpenLowCosine = static_cast<double>(-0.1f);
 constexpr double kOpenHighCosine = static_cast<double>(1.1f);
@@ -48,40 +46,40 @@ EvaMachLocBasePlan::EvaMachLocBasePlan(CEntityDatabase* database, const CEntityK
   BuildBuilderParameters();
 
   const CQuaternion surfaceRotation = SurfaceRotation();
-  const CEntityKey surfacesPlan = ReadPlanKey(ids::Surfaces);
+  const CEntityKey surfacesPlan = ReadPlanKey(ParameterId::Surfaces);
   const CEntityKey tessellations = MachinedSurfaces(database, surfacesPlan);
   if (tessellations.IsNull()) {
     // The kernel shows no message box: the box's text goes to the log before the plan ends.
-    database->LogLine(LogSeverity::Error, LoadResourceString(kNoSurfacesMessage));
-    AbortPlan(kNoSurfacesMessage);
+    database->LogLine(LogSeverity::Error, LoadResourceString(MessageId::NoSurfaces));
+    AbortPlan(ToInt(MessageId::NoSurfaces));
   }
   machinedSurfaces = tessellations;
   model.Assign(CreateTessEvaluator(database, tessellations, surfaceRotation, Depth()));
 
   const std::int32_t type = Plan().GetStoredType();
   if (type == types::SilhouetteBoundary) {
-    shaftRadius = ReadReal(ids::ToolShaftRadius);
-    const double a = ReadAngle(ids::ToolARotation), b = ReadAngle(ids::ToolBRotation),
-                 c = ReadAngle(ids::ToolCRotation);
-    CEntityHolderW<CTessBoundaryCollection> output(database, Plan().GetOutputKey(ids::Boundaries), true);
+    shaftRadius = ReadReal(ParameterId::ToolShaftRadius);
+    const double a = ReadAngle(ParameterId::ToolARotation), b = ReadAngle(ParameterId::ToolBRotation),
+                 c = ReadAngle(ParameterId::ToolCRotation);
+    CEntityHolderW<CTessBoundaryCollection> output(database, Plan().GetOutputKey(ParameterId::Boundaries), true);
     output->toolData = CToolpathToolData::Unset(a, b, c);
     return;
   }
 
   const bool linking = GetEntityTypeRole(type) == EntityRole::LinkingPlan;
-  shaftRadius = ReadReal(ids::ToolShaftRadius);
-  cornerRadius = ReadReal(linking ? ids::LinkerToolCornerRadius : ids::ToolCornerRadius);
+  shaftRadius = ReadReal(ParameterId::ToolShaftRadius);
+  cornerRadius = ReadReal(linking ? ParameterId::LinkerToolCornerRadius : ParameterId::ToolCornerRadius);
   if (linking)
-    thicknessZ = ReadReal(ids::LinkerToolThickness);
+    thicknessZ = ReadReal(ParameterId::LinkerToolThickness);
   else
-    thicknessZ = type == types::FilletSurfaces ? 0.0 : ReadReal(ids::ToolThicknessZ);
-  const double flute = ReadReal(linking ? ids::LinkerToolFluteLength : ids::ToolFluteLength);
-  ReadRealList(ids::ToolHolderDefinition);
+    thicknessZ = type == types::FilletSurfaces ? 0.0 : ReadReal(ParameterId::ToolThicknessZ);
+  const double flute = ReadReal(linking ? ParameterId::LinkerToolFluteLength : ParameterId::ToolFluteLength);
+  ReadRealList(ParameterId::ToolHolderDefinition);
   if (type != types::FilletSurfaces) WriteToolData();
 
   BuildMainCutter(linking, flute);
 
-  const bool contactOnly = ReadBool(ids::PosContactOnly);
+  const bool contactOnly = ReadBool(ParameterId::PosContactOnly);
   contactOnlyRule = contactOnly ? (cutter.profileKind != 0 ? 1 : 0) : -1;
   profileKind2 = cutter.profileKind == 2;
 
@@ -96,42 +94,42 @@ EvaMachLocBasePlan::EvaMachLocBasePlan(CEntityDatabase* database, const CEntityK
   model->cutterRadius = cutter.radius;
   model->cornerRadius = cutter.cornerRadius;
   grid.cutter = CCutterShape(cutter.radius, cutter.cornerRadius);
-  grid.smoothingFlag = ReadBool(ids::PosSmoothEnabled);
+  grid.smoothingFlag = ReadBool(ParameterId::PosSmoothEnabled);
 }
 
 EvaMachLocBasePlan::~EvaMachLocBasePlan() = default;
 
 double EvaMachLocBasePlan::GetThicknessZ() {
-  return Plan().GetStoredType() == types::FilletSurfaces ? 0.0 : ReadReal(ids::ToolThicknessZ);
+  return Plan().GetStoredType() == types::FilletSurfaces ? 0.0 : ReadReal(ParameterId::ToolThicknessZ);
 }
 
 CStepCriteria EvaMachLocBasePlan::ReadStepCriteria() {
-  const double vertical = ReadReal(ids::StepMaxVerticalChange);
-  const double chord = ReadReal(ids::StepContactPointChordChange);
-  const double maxHorizontal = ReadReal(ids::MaxHorizontalStepChange);
-  const double tolerance = ReadReal(ids::StepMachTolerance);
-  const double minHorizontal = ReadReal(ids::StepMinHorizontalChange);
+  const double vertical = ReadReal(ParameterId::StepMaxVerticalChange);
+  const double chord = ReadReal(ParameterId::StepContactPointChordChange);
+  const double maxHorizontal = ReadReal(ParameterId::MaxHorizontalStepChange);
+  const double tolerance = ReadReal(ParameterId::StepMachTolerance);
+  const double minHorizontal = ReadReal(ParameterId::StepMinHorizontalChange);
   return CStepCriteria(minHorizontal, tolerance, maxHorizontal, chord, vertical, cutter);
 }
 
 CQuaternion EvaMachLocBasePlan::SurfaceRotation() {
   CRotationAngles angles;
-  angles.c = ReadAngle(ids::ToolCRotation);
-  angles.b = ReadAngle(ids::ToolBRotation);
-  angles.a = ReadAngle(ids::ToolARotation);
+  angles.c = ReadAngle(ParameterId::ToolCRotation);
+  angles.b = ReadAngle(ParameterId::ToolBRotation);
+  angles.a = ReadAngle(ParameterId::ToolARotation);
   return CQuaternion(angles).Conjugate();
 }
 
 void EvaMachLocBasePlan::BuildBuilderParameters() {
-  const double tolerance = ReadReal(ids::ThinCurveTolerance);
-  const bool arcs = tolerance != 0.0 ? ReadBool(ids::ThinArcEnable) : false;
-  const double straightAngle = ReadAngle(ids::StraightLineAngleTolerance);
-  const bool straight = ReadBool(ids::StraightLineEnable);
-  const double segmentMax = ReadReal(ids::ThinSegmentLengthMax);
-  const double segmentMin = ReadReal(ids::ThinSegmentLengthMin);
-  const double angle = ReadAngle(ids::ThinAngleTolerance);
+  const double tolerance = ReadReal(ParameterId::ThinCurveTolerance);
+  const bool arcs = tolerance != 0.0 ? ReadBool(ParameterId::ThinArcEnable) : false;
+  const double straightAngle = ReadAngle(ParameterId::StraightLineAngleTolerance);
+  const bool straight = ReadBool(ParameterId::StraightLineEnable);
+  const double segmentMax = ReadReal(ParameterId::ThinSegmentLengthMax);
+  const double segmentMin = ReadReal(ParameterId::ThinSegmentLengthMin);
+  const double angle = ReadAngle(ParameterId::ThinAngleTolerance);
   builderParameters.thinningMode = tolerance == 0.0 ? 0 : (arcs ? 2 : 1);
-  builderParameters.curveTolerance = ReadReal(ids::ThinCurveTolerance);
+  builderParameters.curveTolerance = ReadReal(ParameterId::ThinCurveTolerance);
   builderParameters.cosAngleTolerance = std::cos(angle);
   builderParameters.segmentLengthMin = segmentMin;
   builderParameters.segmentLengthMax = segmentMax;
@@ -140,20 +138,20 @@ void EvaMachLocBasePlan::BuildBuilderParameters() {
 }
 
 void EvaMachLocBasePlan::WriteToolData() {
-  const double holderThickness = ReadReal(ids::ToolHolderThickness);
-  const double thickZ = ReadReal(ids::ToolThicknessZ);
-  const double thickXY = ReadReal(ids::ToolThicknessXY);
-  const double c = ReadAngle(ids::ToolCRotation), b = ReadAngle(ids::ToolBRotation), a = ReadAngle(ids::ToolARotation);
-  const double body = ReadReal(ids::ToolBodyLength);
-  const std::int32_t bodyState = ReadInt(ids::FluteBodyState);
-  const double shank = ReadReal(ids::ToolShankDiameter);
-  const double flute = ReadReal(ids::ToolFluteLength);
-  const double shaft = ReadReal(ids::ToolShaftRadius);
-  const double taper = ReadAngle(ids::ToolTaperAngle);
-  const double diameter = ReadReal(ids::ToolCutterDiameterAdjusted);
-  const double corner = ReadReal(ids::ToolCornerRadius);
+  const double holderThickness = ReadReal(ParameterId::ToolHolderThickness);
+  const double thickZ = ReadReal(ParameterId::ToolThicknessZ);
+  const double thickXY = ReadReal(ParameterId::ToolThicknessXY);
+  const double c = ReadAngle(ParameterId::ToolCRotation), b = ReadAngle(ParameterId::ToolBRotation), a = ReadAngle(ParameterId::ToolARotation);
+  const double body = ReadReal(ParameterId::ToolBodyLength);
+  const std::int32_t bodyState = ReadInt(ParameterId::FluteBodyState);
+  const double shank = ReadReal(ParameterId::ToolShankDiameter);
+  const double flute = ReadReal(ParameterId::ToolFluteLength);
+  const double shaft = ReadReal(ParameterId::ToolShaftRadius);
+  const double taper = ReadAngle(ParameterId::ToolTaperAngle);
+  const double diameter = ReadReal(ParameterId::ToolCutterDiameterAdjusted);
+  const double corner = ReadReal(ParameterId::ToolCornerRadius);
   const CToolpathToolData tool(corner, diameter, taper, shaft, flute, shank, bodyState, body, a, b, c,
-                               ReadRealList(ids::ToolHolderDefinition), thickXY, thickZ, holderThickness);
+                               ReadRealList(ParameterId::ToolHolderDefinition), thickXY, thickZ, holderThickness);
   const CEntityKey output = Plan().GetOutputKeyAt(0);
   if (output.IsNull()) return;
   CEntityHolderW<CTessBoundaryCollection> collection(GetDatabase(), output, true);
@@ -162,23 +160,23 @@ void EvaMachLocBasePlan::WriteToolData() {
 
 void EvaMachLocBasePlan::BuildMainCutter(bool linking, double flute) {
   (void)linking;
-  cutter = BuildMainCutterShape(cornerRadius, thicknessZ, flute, ReadReal(ids::ToolShaftRadius),
-                                ReadAngle(ids::ToolTaperAngle), ReadReal(ids::ToolShankDiameter),
-                                ReadInt(ids::FluteBodyState), ReadReal(ids::ToolBodyLength),
-                                ReadRealList(ids::ToolHolderDefinition), ReadReal(ids::ToolHolderThickness));
+  cutter = BuildMainCutterShape(cornerRadius, thicknessZ, flute, ReadReal(ParameterId::ToolShaftRadius),
+                                ReadAngle(ParameterId::ToolTaperAngle), ReadReal(ParameterId::ToolShankDiameter),
+                                ReadInt(ParameterId::FluteBodyState), ReadReal(ParameterId::ToolBodyLength),
+                                ReadRealList(ParameterId::ToolHolderDefinition), ReadReal(ParameterId::ToolHolderThickness));
   if (-thicknessZ > cornerRadius)
-    CLogFilePtr(LogSeverity::Warning, GetDatabase()).AppendString(LoadResourceString(kNegativeThicknessMessage));
+    CLogFilePtr(LogSeverity::Warning, GetDatabase()).AppendString(LoadResourceString(MessageId::NegativeThickness));
 }
 
 void EvaMachLocBasePlan::SetRanges(std::int32_t type) {
-  const double hi = ReadReal(ids::PosZHi), lo = ReadReal(ids::PosZLo), tolerance = ReadReal(ids::MachTrimZTolerance);
+  const double hi = ReadReal(ParameterId::PosZHi), lo = ReadReal(ParameterId::PosZLo), tolerance = ReadReal(ParameterId::MachTrimZTolerance);
   zRange = CInterval(lo, hi);
   wideZRange = CInterval(lo - tolerance, hi + tolerance);
-  const double floor = ReadBool(ids::PosContactOnly) ? lo - ReadReal(ids::MachTrimZTolerance) - 1.0 : lo;
-  model->floorHeight = static_cast<float>(floor - (type == types::FilletSurfaces ? 0.0 : ReadReal(ids::ToolThicknessZ)));
+  const double floor = ReadBool(ParameterId::PosContactOnly) ? lo - ReadReal(ParameterId::MachTrimZTolerance) - 1.0 : lo;
+  model->floorHeight = static_cast<float>(floor - (type == types::FilletSurfaces ? 0.0 : ReadReal(ParameterId::ToolThicknessZ)));
 
-  const double angleHi = ReadAngle(ids::ContactAngleHi), angleLo = ReadAngle(ids::ContactAngleLo),
-               angleTol = ReadAngle(ids::ContactAngleTol);
+  const double angleHi = ReadAngle(ParameterId::ContactAngleHi), angleLo = ReadAngle(ParameterId::ContactAngleLo),
+               angleTol = ReadAngle(ParameterId::ContactAngleTol);
   contactRange = CInterval(std::cos(angleHi), std::cos(angleLo));
   wideContactRange = CInterval(std::cos(angleHi + angleTol), std::cos(angleLo - angleTol));
   if (angleHi > std::numbers::pi / 2.0 - angleTol) contactRange.lo = wideContactRange.lo = kOpenLowCosine;
@@ -187,15 +185,15 @@ void EvaMachLocBasePlan::SetRanges(std::int32_t type) {
 
 void EvaMachLocBasePlan::SetRasterStepover(std::int32_t type) {
   if (type != types::RasterPasses) return;
-  const std::int32_t mode = ReadInt(ids::RasterStepoverMode);
+  const std::int32_t mode = ReadInt(ParameterId::RasterStepoverMode);
   if (mode == 1) {
     rasterStepoverMode = 1;
-    const double d = ReadReal(ids::RasterStepoverCutoffDistance), s = ReadReal(ids::MachStepover);
+    const double d = ReadReal(ParameterId::RasterStepoverCutoffDistance), s = ReadReal(ParameterId::MachStepover);
     if (d > 0.0) stepoverLimit = secondStepoverLimit = s / d;
   } else if (mode == 2) {
     rasterStepoverMode = 2;
-    const double d = ReadReal(ids::RasterStepoverCutoffDistance), a = ReadAngle(ids::RasterStepoverCutoffOverlapAngle),
-                 s = ReadReal(ids::MachStepover);
+    const double d = ReadReal(ParameterId::RasterStepoverCutoffDistance), a = ReadAngle(ParameterId::RasterStepoverCutoffOverlapAngle),
+                 s = ReadReal(ParameterId::MachStepover);
     if (d > 0.0) {
       // A stepover beyond the cut-off distance takes the limit at s = d; acos of it would be NaN and
       // every contact would pass.
@@ -204,7 +202,7 @@ void EvaMachLocBasePlan::SetRasterStepover(std::int32_t type) {
       secondStepoverLimit = std::cos(theta + a);
     }
   }
-  const double angle = ReadAngle(ids::RasterAngle);
+  const double angle = ReadAngle(ParameterId::RasterAngle);
   rasterCosine = std::cos(angle);
   rasterSine = std::sin(angle);
 }

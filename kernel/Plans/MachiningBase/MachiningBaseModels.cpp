@@ -18,8 +18,8 @@
 #include "Runtime/NumericHelpers.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
-namespace ids = machining_ids;
 namespace types = machining_plan_types;
 
 namespace {
@@ -54,15 +54,15 @@ void BuildModelBoxSet(EvaMachLocBasePlan& plan, EvaBoxSet& set, const CBox3f& bo
   if (set.Grid().smoothingFlag) {
     CProgressScope stage = CProgressScope::ConstructStage(progress, kSmoothNormalsStage, 0.5f);
     CSmoothingParameters smoothing;
-    smoothing.minProportionSmoothed = plan.ReadReal(ids::PosSmoothMinProportionSmoothed);
-    smoothing.triangleExpandLimit = plan.ReadReal(ids::PosSmoothTriangleExpandLimit);
-    smoothing.flatSmoothTol = plan.ReadReal(ids::PosFlatSmoothTol);
-    smoothing.smoothTol = plan.ReadReal(ids::PosSmoothTol);
-    smoothing.cosSurroundNormalDeviation = std::cos(plan.ReadAngle(ids::PosSmoothSurroundNormalDeviation));
-    smoothing.cosEdgeAngleThreshold = std::cos(plan.ReadAngle(ids::PosSmoothEdgeAngleThreshold));
-    smoothing.cosAngThreshold = std::cos(plan.ReadAngle(ids::PosSmoothAngThreshold));
-    smoothing.cosZNormLimitV = std::cos(plan.ReadAngle(ids::PosSmoothZNormLimitV));
-    smoothing.cosZNormLimit = std::cos(plan.ReadAngle(ids::PosSmoothZNormLimit));
+    smoothing.minProportionSmoothed = plan.ReadReal(ParameterId::PosSmoothMinProportionSmoothed);
+    smoothing.triangleExpandLimit = plan.ReadReal(ParameterId::PosSmoothTriangleExpandLimit);
+    smoothing.flatSmoothTol = plan.ReadReal(ParameterId::PosFlatSmoothTol);
+    smoothing.smoothTol = plan.ReadReal(ParameterId::PosSmoothTol);
+    smoothing.cosSurroundNormalDeviation = std::cos(plan.ReadAngle(ParameterId::PosSmoothSurroundNormalDeviation));
+    smoothing.cosEdgeAngleThreshold = std::cos(plan.ReadAngle(ParameterId::PosSmoothEdgeAngleThreshold));
+    smoothing.cosAngThreshold = std::cos(plan.ReadAngle(ParameterId::PosSmoothAngThreshold));
+    smoothing.cosZNormLimitV = std::cos(plan.ReadAngle(ParameterId::PosSmoothZNormLimitV));
+    smoothing.cosZNormLimit = std::cos(plan.ReadAngle(ParameterId::PosSmoothZNormLimit));
     set.SmoothAreas(set.Grid().cutter, smoothing, stage);
     // When every area keeps its plain facets (a kink or a fold refuses the smoothing), the drops are those of an
     // unsmoothed model and need no check below a smoothed surface.
@@ -75,7 +75,7 @@ void BuildModelBoxSet(EvaMachLocBasePlan& plan, EvaBoxSet& set, const CBox3f& bo
   const float zRange[2] = {floor - 1.0f, std::max(floor, set.AreaBox().zmax) + 1.0f};
   const float xRange[2] = {box.xmin, box.xmax}, yRange[2] = {box.ymin, box.ymax};
   CProgressScope stage = CProgressScope::ConstructStage(progress, lastStage, 1.0f);
-  const float width = static_cast<float>(plan.ReadReal(ids::SurfaceBoxWidth));
+  const float width = static_cast<float>(plan.ReadReal(ParameterId::SurfaceBoxWidth));
   set.Build(xRange, yRange, margin, zRange, width, false, stage);
 }
 
@@ -104,7 +104,7 @@ CDropCutterQuery DropOn(EvaBoxSet& set, const CCutterShape& cutter, const CVecto
 }  // namespace
 
 void EvaMachLocBasePlan::BuildMachiningBoxSet(const CBox3f& box, float margin, CProgressScope& progress) {
-  const float total = static_cast<float>(2.0 * ReadReal(ids::SurfaceBoxWidth) + margin + 0.1);
+  const float total = static_cast<float>(2.0 * ReadReal(ParameterId::SurfaceBoxWidth) + margin + 0.1);
   // A boundary far larger than the model must not cost cells (memory, time) that no drop can use.
   model->windowToAreas = true;
   BuildModelBoxSet(*this, *model, box, total, kBuildFacetsStage, kFitMemoryStage, progress);
@@ -118,11 +118,11 @@ void EvaMachLocBasePlan::BuildProtectedBoxSet(const CBox3f& box, float margin, C
 }
 
 void EvaMachLocBasePlan::BuildProtectedSurfacesModel(CProgressScope& progress) {
-  const CEntityKey protectedPlan = ReadPlanKey(ids::ProtectedSurfaces);
+  const CEntityKey protectedPlan = ReadPlanKey(ParameterId::ProtectedSurfaces);
   CEntityKey tessellations;
   if (!protectedPlan.IsNull()) {
     const CEntityHolderR<CPlanBase> plan(GetDatabase(), protectedPlan, true);
-    tessellations = plan->GetOutputKey(ids::Tessellations);
+    tessellations = plan->GetOutputKey(ParameterId::Tessellations);
   }
   if (tessellations.IsNull()) return;
   CBox3f box;
@@ -130,8 +130,8 @@ void EvaMachLocBasePlan::BuildProtectedSurfacesModel(CProgressScope& progress) {
     const CEntityHolderR<CEntityBase> entity(GetDatabase(), tessellations, true);
     if (const auto* geometry = dynamic_cast<const CTessCollection*>(entity.get())) box = geometry->Box();
   }
-  const bool keepExterior = ReadBool(ids::SurfaceTrimKeepExterior);
-  surfaceTrimmer.perLevel = ReadBool(ids::TrimToSurfacePerZLevel) && !keepExterior;
+  const bool keepExterior = ReadBool(ParameterId::SurfaceTrimKeepExterior);
+  surfaceTrimmer.perLevel = ReadBool(ParameterId::TrimToSurfacePerZLevel) && !keepExterior;
   const std::int32_t type = Plan().GetStoredType();
   if (surfaceTrimmer.perLevel && (type == types::EditPassesToSurfaces || type == types::EditPassesToToolholder) &&
       !surfaceTrimmer.inputPasses.IsNull()) {
@@ -139,9 +139,9 @@ void EvaMachLocBasePlan::BuildProtectedSurfacesModel(CProgressScope& progress) {
     if (!surfaceTrimmer.inputBox.IsEmpty()) box = surfaceTrimmer.inputBox;
   }
 
-  const float grow = static_cast<float>((keepExterior ? ReadReal(ids::ToolThicknessZ) : 0.0) +
-                                        ReadReal(ids::OverThickness) + ReadReal(ids::ToolShaftRadius) +
-                                        ReadReal(ids::DefragmentThickness) + 1.0);
+  const float grow = static_cast<float>((keepExterior ? ReadReal(ParameterId::ToolThicknessZ) : 0.0) +
+                                        ReadReal(ParameterId::OverThickness) + ReadReal(ParameterId::ToolShaftRadius) +
+                                        ReadReal(ParameterId::DefragmentThickness) + 1.0);
   box.xmin -= grow, box.xmax += grow, box.ymin -= grow, box.ymax += grow, box.zmin -= grow, box.zmax += grow;
 
   protectedModel.Assign(CreateTessEvaluator(GetDatabase(), tessellations, SurfaceRotation(), Depth()));
@@ -155,8 +155,8 @@ void EvaMachLocBasePlan::BuildProtectedSurfacesModel(CProgressScope& progress) {
   const auto reachOf = [](const CCutterShape& c) { return c.profileTable.empty() ? 0.0 : c.profileTable.back().x; };
   const double reach = reachOf(cutter);
   bool shaftProfile = false;
-  GetParameter(ids::ShaftProfileEnable, shaftProfile);
-  double margin = shaftProfile ? std::max(reach, ReadReal(ids::ShaftProfileMaxShaftRadius)) : std::max(reach, 0.0);
+  GetParameter(ParameterId::ShaftProfileEnable, shaftProfile);
+  double margin = shaftProfile ? std::max(reach, ReadReal(ParameterId::ShaftProfileMaxShaftRadius)) : std::max(reach, 0.0);
   // The trimming cutters reach farther than the plan's. A drop whose reach leaves the grid offers it every
   // protected element, so the grid takes in the reach of theirs about every point within it of the surfaces.
   if (surfaceTrimmer.IsSetUp())
@@ -168,13 +168,13 @@ void EvaMachLocBasePlan::BuildProtectedSurfacesModel(CProgressScope& progress) {
 void EvaMachLocBasePlan::StoreWeaveAsBoundaries(ToolBoxSet& region, float offset, const CString& name,
                                                  const CEntityKey& collection) {
   CEntityHolderW<CEntityCollection> target(GetDatabase(), collection, true);
-  const double a = ReadAngle(ids::ToolARotation), b = ReadAngle(ids::ToolBRotation), c = ReadAngle(ids::ToolCRotation);
+  const double a = ReadAngle(ParameterId::ToolARotation), b = ReadAngle(ParameterId::ToolBRotation), c = ReadAngle(ParameterId::ToolCRotation);
   if (auto* boundaries = dynamic_cast<CTessBoundaryCollection*>(target.get()))
     boundaries->toolData = CToolpathToolData::Unset(a, b, c);
   if (region.box.IsEmpty()) return;
   // The region at the offset is the free part of an inverted fill; its loops are the outlines.
   CWeave weave;
-  weave.ConstructOverBox(region, offset, static_cast<float>(ReadReal(ids::MachWeaveResolution)));
+  weave.ConstructOverBox(region, offset, static_cast<float>(ReadReal(ParameterId::MachWeaveResolution)));
   region.BuildBoxes(GetDatabase(), true, -1.0f, 1.0f);
   weave.FillFromToolBoxSetSigned(region, offset, true);
   ToolpathBuilder builder;
@@ -224,7 +224,7 @@ EvaMachLocBasePlan::CCheckWorker EvaMachLocBasePlan::CheckWorker(CDropVisitStamp
   CCheckWorker worker;
   worker.modelStamps = &modelStamps;
   if (restCheck && fourthCutter.kind != CCutterShape::Unset)
-    worker.referenceOverOffsetInZ = ReadReal(ids::ReferenceOverOffsetInZ);
+    worker.referenceOverOffsetInZ = ReadReal(ParameterId::ReferenceOverOffsetInZ);
   return worker;
 }
 
@@ -262,15 +262,15 @@ double EvaMachLocBasePlan::CheckCutterLocation(const CCutterLocation& location, 
     }
   }
   if (constraintCheck) {
-    const double zc = location.tip.z - ReadReal(ids::ConstraintSurfaceThickness);
+    const double zc = location.tip.z - ReadReal(ParameterId::ConstraintSurfaceThickness);
     if (HasSurfaces(protectedModel)) {
       const CDropCutterQuery query =
           DropOn(*protectedModel, secondCutter, CVector2d(location.tip.x, location.tip.y), zc, false, false, true);
       if (query.z != zc) return kReject;
     }
-    if (!ReadBool(ids::BoundaryOffsetContactEnable)) return 0.0;
+    if (!ReadBool(ParameterId::BoundaryOffsetContactEnable)) return 0.0;
     const CVector3d c = location.tip + location.contact.Offset(cutter);
-    const double d = ReadReal(ids::BoundaryOffsetContact);
+    const double d = ReadReal(ParameterId::BoundaryOffsetContact);
     const double distance = SignedDistanceToToolBoxSet(CVector2d(c.x, c.y), d + 1.0, boundaryEvaluator) - d;
     return distance < 0.0 ? kReject : distance;
   }
@@ -293,7 +293,7 @@ double EvaMachLocBasePlan::CheckCutterLocation(const CCutterLocation& location, 
   double h = start;
   if (fourthCutter.kind != CCutterShape::Unset) {
     const CVector3d q = c - location.contact.Offset(fourthCutter);
-    const double from = q.z + (worker ? worker->referenceOverOffsetInZ : ReadReal(ids::ReferenceOverOffsetInZ));
+    const double from = q.z + (worker ? worker->referenceOverOffsetInZ : ReadReal(ParameterId::ReferenceOverOffsetInZ));
     const CDropCutterQuery query =
         DropOn(*model, thirdCutter, CVector2d(q.x, q.y), from, true, false, true, worker ? worker->modelStamps : nullptr);
     // The drop never ends below its start: a reference tool, lifted by the over-offset, that is not raised

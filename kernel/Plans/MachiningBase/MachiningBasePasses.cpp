@@ -18,8 +18,8 @@
 #include "Runtime/ProgressScope.h"
 #include "Tessellation/Entities/TessBoundary.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
-namespace ids = machining_ids;
 namespace types = machining_plan_types;
 
 namespace {
@@ -37,7 +37,7 @@ std::int32_t PassIndexOf(CEntityDatabase* database, const CEntityKey& key) {
     const CEntityHolderR<CTessToolpath> source(database, frag->sourceKey, true);
     return source->toolpathValue;
   }
-  ThrowAtSourceLocation("Plans\\MachiningBasePasses", __LINE__, 8026);
+  ThrowAtSourceLocation("Plans\\MachiningBasePasses", __LINE__, MessageId::RecordNotOfTheExpectedType);
 }
 
 std::int32_t ProfileCodeOf(CEntityDatabase* database, const CEntityKey& fragKey) {
@@ -57,26 +57,26 @@ EvaMachiningBasePlan::EvaMachiningBasePlan(CEntityDatabase* database, const CEnt
     double v = 0.0;
     return GetParameter(id, v) ? v : 0.0;
   };
-  const double thicknessXY = value(ids::ToolThicknessXY), maxRadius = value(ids::ShaftProfileMaxShaftRadius),
-               sliceHeight = value(ids::ShaftProfileSliceHeight), minRadius = value(ids::ShaftProfileMinShaftRadius);
+  const double thicknessXY = value(ParameterId::ToolThicknessXY), maxRadius = value(ParameterId::ShaftProfileMaxShaftRadius),
+               sliceHeight = value(ParameterId::ShaftProfileSliceHeight), minRadius = value(ParameterId::ShaftProfileMinShaftRadius);
   shaftDropper.emplace(minRadius, sliceHeight, maxRadius, thicknessXY);
 
   const std::int32_t type = Plan().GetStoredType();
   const int role = GetEntityTypeRole(type);
   if (role != EntityRole::LinkingPlan && role != EntityRole::PassEditingPlan && type != types::ShaftProfile) {
-    CEntityHolderW<CMachiningPassesCollection> passes(database, Plan().GetOutputKey(ids::MachiningPasses), true);
+    CEntityHolderW<CMachiningPassesCollection> passes(database, Plan().GetOutputKey(ParameterId::MachiningPasses), true);
     fragAdjacency.CreateEntity(database, fragAdjacencyKey, CFragAdjacency::kTypeNumber);
     passes->associatedKey1 = fragAdjacencyKey;
   }
 
   bool shaftProfile = false;
-  GetParameter(ids::ShaftProfileEnable, shaftProfile);
+  GetParameter(ParameterId::ShaftProfileEnable, shaftProfile);
   if (shaftProfile) SetUpShaftGrid(role == EntityRole::LinkingPlan);
 
   stepCriteria.emplace(ReadStepCriteria());
 
   bool trimToSurfaces = false;
-  GetParameter(ids::EnableTrimToSurfaces, trimToSurfaces);
+  GetParameter(ParameterId::EnableTrimToSurfaces, trimToSurfaces);
   if (trimToSurfaces) SetUpSurfaceTrimming();
 }
 
@@ -112,19 +112,19 @@ void EvaMachiningBasePlan::AddPassPrecedence(const CEntityKey& first, const CEnt
 }
 
 void EvaMachiningBasePlan::LoadTrimBoundaries() {
-  if (!ReadBool(ids::EnableTrimToBoundaries)) return;
+  if (!ReadBool(ParameterId::EnableTrimToBoundaries)) return;
   CEntityDatabase* database = GetDatabase();
   CEntityKey collection;
   {
-    const CEntityHolderR<CPlanBase> plan(database, ReadPlanKey(ids::ConstraintBoundaries), true);
-    collection = plan->GetOutputKey(ids::Boundaries);
+    const CEntityHolderR<CPlanBase> plan(database, ReadPlanKey(ParameterId::ConstraintBoundaries), true);
+    collection = plan->GetOutputKey(ParameterId::Boundaries);
   }
   trimBoundaries.Assign(CreateTessEvaluator(database, collection, CQuaternion(0, 0, 0, 1), Depth()));
   trimBoundaries->BuildBoxes(database, true, -1.0f, 1.0f);
 }
 
 void EvaMachiningBasePlan::TrimPassesToBoundaries(const EntityList& passes, CProgressScope& progress) {
-  FinishPasses(passes, ReadBool(ids::EnableTrimToBoundaries) ? trimBoundaries.get() : nullptr, progress);
+  FinishPasses(passes, ReadBool(ParameterId::EnableTrimToBoundaries) ? trimBoundaries.get() : nullptr, progress);
 }
 
 void EvaMachiningBasePlan::FinishPasses(const EntityList& passes, EvaToolBoxFrags* trim, CProgressScope& progress) {
@@ -134,31 +134,31 @@ void EvaMachiningBasePlan::FinishPasses(const EntityList& passes, EvaToolBoxFrag
     working.Clear();
     working.Merge(result);
   };
-  if (!ReadBool(ids::EnableTrimToBoundaries)) {
+  if (!ReadBool(ParameterId::EnableTrimToBoundaries)) {
     working = passes;
   } else {
     // Trimming to boundaries that are not there would silently leave no passes at all.
     if (!trim) AbortPlan(kNoBoundariesMessage);
     PassTrimOptions options;
-    options.arcChordTolerance = ReadReal(ids::ArcLinearisationTolerance);
+    options.arcChordTolerance = ReadReal(ParameterId::ArcLinearisationTolerance);
     CRotationAngles boundaryAngles, passAngles;
-    boundaryAngles.c = ReadAngle(ids::TrimBoundaryCRotation);
-    boundaryAngles.b = ReadAngle(ids::TrimBoundaryBRotation);
-    boundaryAngles.a = ReadAngle(ids::TrimBoundaryARotation);
-    passAngles.c = ReadAngle(ids::TrimPassCRotation);
-    passAngles.b = ReadAngle(ids::TrimPassBRotation);
-    passAngles.a = ReadAngle(ids::TrimPassARotation);
-    const bool keepExterior = ReadBool(ids::KeepExteriorOfPasses);
-    const double joinGaps = ReadReal(ids::JoinGaps);
-    const double thickness = ReadReal(ids::TrimBoundaryThickness);
+    boundaryAngles.c = ReadAngle(ParameterId::TrimBoundaryCRotation);
+    boundaryAngles.b = ReadAngle(ParameterId::TrimBoundaryBRotation);
+    boundaryAngles.a = ReadAngle(ParameterId::TrimBoundaryARotation);
+    passAngles.c = ReadAngle(ParameterId::TrimPassCRotation);
+    passAngles.b = ReadAngle(ParameterId::TrimPassBRotation);
+    passAngles.a = ReadAngle(ParameterId::TrimPassARotation);
+    const bool keepExterior = ReadBool(ParameterId::KeepExteriorOfPasses);
+    const double joinGaps = ReadReal(ParameterId::JoinGaps);
+    const double thickness = ReadReal(ParameterId::TrimBoundaryThickness);
     take(TrimFragsToBoundaries(database, passes, thickness, joinGaps, keepExterior, trim, passAngles, boundaryAngles,
                                options));
   }
-  if (ReadBool(ids::EnableTrimToZRange)) {
-    const double hi = ReadReal(ids::PosZHi), lo = ReadReal(ids::PosZLo);
+  if (ReadBool(ParameterId::EnableTrimToZRange)) {
+    const double hi = ReadReal(ParameterId::PosZHi), lo = ReadReal(ParameterId::PosZLo);
     take(TrimFragsToZRange(database, working, lo, hi));
   }
-  if (ReadBool(ids::EnableTrimToSurfaces) && !ReadBool(ids::TrimToSurfaceSimultanious)) {
+  if (ReadBool(ParameterId::EnableTrimToSurfaces) && !ReadBool(ParameterId::TrimToSurfaceSimultanious)) {
     CProgressScope stage = CProgressScope::ConstructStage(progress, kDropCutterPointsStage, 0.9f);
     take(surfaceTrimmer.TrimPassList(working, stage));
   }
@@ -184,7 +184,7 @@ void EvaMachiningBasePlan::FinishPasses(const EntityList& passes, EvaToolBoxFrag
   AddListToPrimaryOutput(working);
 
   bool shaftProfile = false;
-  GetParameter(ids::ShaftProfileEnable, shaftProfile);
+  GetParameter(ParameterId::ShaftProfileEnable, shaftProfile);
   if (shaftProfile) {
     HoldShaftGridCells();
     for (const CEntityKey& pass : working.Elements()) {
@@ -204,7 +204,7 @@ CEntityKey EvaMachiningBasePlan::FindPassesSourcePlan(const CEntityKey& plan) {
   // A chain of pass inputs or Meta Plan sources that returns to a plan has no source: bad input.
   std::set<CEntityKey> visited;
   const auto visit = [&](const CEntityKey& key) {
-    if (!visited.insert(key).second) ThrowAtSourceLocation("Plans\\MachiningBasePasses", __LINE__, 8017);
+    if (!visited.insert(key).second) ThrowAtSourceLocation("Plans\\MachiningBasePasses", __LINE__, MessageId::BadInputData);
   };
   for (;;) {
     visit(current);
@@ -212,11 +212,11 @@ CEntityKey EvaMachiningBasePlan::FindPassesSourcePlan(const CEntityKey& plan) {
     CEntityKey passesIn;
     for (;;) {
       const CEntityHolderR<CPlanBase> entity(database, opened, true);
-      const CEntityKey source = entity->GetStoredType() == types::MetaPlan && entity->HasInput(ids::SourcePlan)
-                                    ? entity->GetInputKey(ids::SourcePlan)
+      const CEntityKey source = entity->GetStoredType() == types::MetaPlan && entity->HasInput(ParameterId::SourcePlan)
+                                    ? entity->GetInputKey(ParameterId::SourcePlan)
                                     : CEntityKey();
       if (source.IsNull()) {
-        passesIn = entity->HasInput(ids::MachiningPassesIn) ? entity->GetInputKey(ids::MachiningPassesIn) : CEntityKey();
+        passesIn = entity->HasInput(ParameterId::MachiningPassesIn) ? entity->GetInputKey(ParameterId::MachiningPassesIn) : CEntityKey();
         break;
       }
       opened = source;
@@ -235,11 +235,11 @@ struct ToolValue {
   bool angle;
 };
 constexpr ToolValue kComparedToolValues[] = {
-    {ids::ToolCornerRadius, false}, {ids::ToolCutterDiameterAdjusted, false}, {ids::ToolTaperAngle, true},
-    {ids::ToolShaftRadius, false},  {ids::ToolFluteLength, false},            {ids::ToolShankDiameter, false},
-    {ids::ToolBodyLength, false},   {ids::ToolARotation, true},               {ids::ToolBRotation, true},
-    {ids::ToolCRotation, true},     {ids::ToolThicknessXY, false},            {ids::ToolThicknessZ, false},
-    {ids::ToolHolderThickness, false}};
+    {ParameterId::ToolCornerRadius, false}, {ParameterId::ToolCutterDiameterAdjusted, false}, {ParameterId::ToolTaperAngle, true},
+    {ParameterId::ToolShaftRadius, false},  {ParameterId::ToolFluteLength, false},            {ParameterId::ToolShankDiameter, false},
+    {ParameterId::ToolBodyLength, false},   {ParameterId::ToolARotation, true},               {ParameterId::ToolBRotation, true},
+    {ParameterId::ToolCRotation, true},     {ParameterId::ToolThicknessXY, false},            {ParameterId::ToolThicknessZ, false},
+    {ParameterId::ToolHolderThickness, false}};
 
 }  // namespace
 
@@ -267,6 +267,6 @@ bool EvaMachiningBasePlan::ToolDiffersFromPlan(const CEntityKey& sourceKey) {
 bool EvaMachiningBasePlan::HolderDiffersFromPlan(const CEntityKey& sourceKey) {
   EvaPlan source(GetDatabase(), sourceKey, Depth() + 1);
   RealList theirs;
-  if (!source.GetListParameter(ids::ToolHolderDefinition, theirs)) return true;
-  return ReadRealList(ids::ToolHolderDefinition).Elements() != theirs.Elements();
+  if (!source.GetListParameter(ParameterId::ToolHolderDefinition, theirs)) return true;
+  return ReadRealList(ParameterId::ToolHolderDefinition).Elements() != theirs.Elements();
 }

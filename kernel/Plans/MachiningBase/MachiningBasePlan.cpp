@@ -10,18 +10,12 @@
 #include "Plans/MachiningBase/CatalogueTable.h"
 #include "Plans/MachiningBase/MachiningCatalogue.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 std::atomic<bool> gRestrainNegativeThickness{true};
 
-constexpr std::int32_t kProtectedSurfaces = 7288;
-constexpr std::int32_t kEnableTrimToSurfaces = 6990;
-constexpr std::int32_t kShaftProfileEnable = 7327;
-constexpr std::int32_t kMinShaftRadius = 6760;
-constexpr std::int32_t kMaxShaftRadius = 7337;
-constexpr std::int32_t kMinShaftDiameter = 7424;
-constexpr std::int32_t kMaxShaftDiameter = 7423;
 
 }  // namespace
 
@@ -39,9 +33,9 @@ void CMachiningBasePlan::Read(EntityArchive& archive) {
   std::set<std::int32_t> stored;
   ReadRecord(archive, &stored);
   if (version != 4) return;
-  if (HasParameter(kEnableTrimToSurfaces) && HasInput(kProtectedSurfaces))
-    SetDefaultExpression(kEnableTrimToSurfaces, u"!IsNullKey(ProtectedSurfaces())");
-  if (!HasParameter(kShaftProfileEnable)) return;
+  if (HasParameter(ParameterId::EnableTrimToSurfaces) && HasInput(ParameterId::ProtectedSurfaces))
+    SetDefaultExpression(ParameterId::EnableTrimToSurfaces, u"!IsNullKey(ProtectedSurfaces())");
+  if (!HasParameter(ParameterId::ShaftProfileEnable)) return;
   // Older plans stored the limits as radii. Only a radius read from the record is turned into a diameter: the
   // declared radius already derives from the diameter, and converting it would make the diameter its own input.
   const auto upgrade = [&](std::int32_t radiusId, std::int32_t diameterId, const char16_t* derivedRadius) {
@@ -50,12 +44,12 @@ void CMachiningBasePlan::Read(EntityArchive& archive) {
     SetDefaultExpression(diameterId, u"2.0 * (" + radius + u")");
     SetDefaultExpression(radiusId, derivedRadius);
   };
-  upgrade(kMinShaftRadius, kMinShaftDiameter, u"ShaftProfileMinShaftDiameter() / 2.0");
-  upgrade(kMaxShaftRadius, kMaxShaftDiameter, u"ShaftProfileMaxShaftDiameter() / 2.0");
+  upgrade(ParameterId::ShaftProfileMinShaftRadius, ParameterId::ShaftProfileMinShaftDiameter, u"ShaftProfileMinShaftDiameter() / 2.0");
+  upgrade(ParameterId::ShaftProfileMaxShaftRadius, ParameterId::ShaftProfileMaxShaftDiameter, u"ShaftProfileMaxShaftDiameter() / 2.0");
 }
 
 void CMachiningBasePlan::DeclareParameters(std::int32_t planType) {
-  const catalogue::PlanContext context{planType, HasInput(kProtectedSurfaces), RestrainNegativeThickness()};
+  const catalogue::PlanContext context{planType, HasInput(ParameterId::ProtectedSurfaces), RestrainNegativeThickness()};
   const std::int32_t toolSource = ToolSourceOf(*this, planType);
   for (const auto family : catalogue::Families()) catalogue::DeclareRows(*this, family, context, toolSource);
 }

@@ -16,8 +16,8 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/NumericHelpers.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
-namespace ids = machining_ids;
 namespace types = machining_plan_types;
 
 double TrimBallRadius(double f, double resolution) {
@@ -25,19 +25,19 @@ double TrimBallRadius(double f, double resolution) {
 }
 
 TrimCutters BuildTrimCutters(EvaMachiningBasePlan& plan) {
-  const bool keepExterior = plan.ReadBool(ids::SurfaceTrimKeepExterior);
-  const double thicknessZ = keepExterior ? plan.ReadReal(ids::ToolThicknessZ) : 0.0;
-  const double over = plan.ReadReal(ids::OverThickness);
-  const double defragment = plan.ReadReal(ids::DefragmentThickness);
-  const double shaft = plan.ReadReal(ids::ToolShaftRadius);
-  const double corner = plan.ReadReal(ids::ToolCornerRadius);
-  const double fluteLength = plan.ReadReal(ids::ToolFluteLength);
-  const RealList holder = plan.ReadRealList(ids::ToolHolderDefinition);
-  const double body = plan.ReadReal(ids::ToolBodyLength);
-  const std::int32_t bodyState = plan.ReadInt(ids::FluteBodyState);
-  const double shank = plan.ReadReal(ids::ToolShankDiameter);
-  const double taper = plan.ReadAngle(ids::ToolTaperAngle);
-  plan.ReadReal(ids::ToolShaftRadius);
+  const bool keepExterior = plan.ReadBool(ParameterId::SurfaceTrimKeepExterior);
+  const double thicknessZ = keepExterior ? plan.ReadReal(ParameterId::ToolThicknessZ) : 0.0;
+  const double over = plan.ReadReal(ParameterId::OverThickness);
+  const double defragment = plan.ReadReal(ParameterId::DefragmentThickness);
+  const double shaft = plan.ReadReal(ParameterId::ToolShaftRadius);
+  const double corner = plan.ReadReal(ParameterId::ToolCornerRadius);
+  const double fluteLength = plan.ReadReal(ParameterId::ToolFluteLength);
+  const RealList holder = plan.ReadRealList(ParameterId::ToolHolderDefinition);
+  const double body = plan.ReadReal(ParameterId::ToolBodyLength);
+  const std::int32_t bodyState = plan.ReadInt(ParameterId::FluteBodyState);
+  const double shank = plan.ReadReal(ParameterId::ToolShankDiameter);
+  const double taper = plan.ReadAngle(ParameterId::ToolTaperAngle);
+  plan.ReadReal(ParameterId::ToolShaftRadius);
 
   const double surfaceThickness = thicknessZ + over;
   const double defragmentThickness = defragment + surfaceThickness;
@@ -51,7 +51,7 @@ TrimCutters BuildTrimCutters(EvaMachiningBasePlan& plan) {
                                  ? CCutterShape::ConstructProfileOnly(profile, count, bodyState)
                                  : CCutterShape::ConstructWithProfile(shaft, c, profile, count, bodyState);
   TrimCutters cutters;
-  cutters.holderThickness = plan.ReadReal(ids::ToolHolderThickness);
+  cutters.holderThickness = plan.ReadReal(ParameterId::ToolHolderThickness);
   cutters.surface = CCutterShape::ConstructOffset(shape, cutters.holderThickness, surfaceThickness, 0.0);
   cutters.defragment = CCutterShape::ConstructOffset(shape, cutters.holderThickness, defragmentThickness, 0.0);
   cutters.tool = shape;
@@ -102,24 +102,24 @@ void SurfaceTrimmer::Setup(EvaMachiningBasePlan& owner, const CCutterShape& surf
   surfaceCutter = surface;
   defragmentCutter = defragment;
 
-  const double thickZ = owner.ReadReal(ids::ToolThicknessZ);
+  const double thickZ = owner.ReadReal(ParameterId::ToolThicknessZ);
   thicknessZ = static_cast<float>(thickZ);
   const double surfaceValue =
-      owner.ReadReal(ids::OverThickness) + (owner.ReadBool(ids::SurfaceTrimKeepExterior) ? thickZ : 0.0);
+      owner.ReadReal(ParameterId::OverThickness) + (owner.ReadBool(ParameterId::SurfaceTrimKeepExterior) ? thickZ : 0.0);
   surfaceThickness = static_cast<float>(surfaceValue);
-  defragmentThickness = static_cast<float>(owner.ReadReal(ids::DefragmentThickness) + surfaceValue);
+  defragmentThickness = static_cast<float>(owner.ReadReal(ParameterId::DefragmentThickness) + surfaceValue);
   // Plans that do not declare the weave resolution trim with the catalogue's default.
   const double weaveResolution =
-      owner.Plan().HasParameter(ids::MachWeaveResolution) ? owner.ReadReal(ids::MachWeaveResolution) : 1.0;
-  resolution = owner.ReadReal(ids::TrimToSurfaceResolution);
-  tolerance = owner.ReadReal(ids::TrimToSurfaceTolerance);
-  fragmentAllowance = owner.ReadReal(ids::TrimToSurfFragmentAllowance);
-  extension = owner.ReadReal(ids::TrimToSurfExtension);
-  joinGaps = owner.ReadReal(ids::TrimToSurfJoinGaps);
-  keepExterior = owner.ReadBool(ids::SurfaceTrimKeepExterior);
-  coarseSearch = owner.ReadReal(ids::DefragmentThickness) > 0.0;
-  perLevel = owner.ReadBool(ids::TrimToSurfacePerZLevel) && !keepExterior;
-  const double corner = owner.ReadReal(ids::ToolCornerRadius);
+      owner.Plan().HasParameter(ParameterId::MachWeaveResolution) ? owner.ReadReal(ParameterId::MachWeaveResolution) : 1.0;
+  resolution = owner.ReadReal(ParameterId::TrimToSurfaceResolution);
+  tolerance = owner.ReadReal(ParameterId::TrimToSurfaceTolerance);
+  fragmentAllowance = owner.ReadReal(ParameterId::TrimToSurfFragmentAllowance);
+  extension = owner.ReadReal(ParameterId::TrimToSurfExtension);
+  joinGaps = owner.ReadReal(ParameterId::TrimToSurfJoinGaps);
+  keepExterior = owner.ReadBool(ParameterId::SurfaceTrimKeepExterior);
+  coarseSearch = owner.ReadReal(ParameterId::DefragmentThickness) > 0.0;
+  perLevel = owner.ReadBool(ParameterId::TrimToSurfacePerZLevel) && !keepExterior;
+  const double corner = owner.ReadReal(ParameterId::ToolCornerRadius);
   const double f = corner + defragmentThickness;
   ballRadius = TrimBallRadius(f, weaveResolution);
   // A ball of no size would drop nothing and carry a NaN into the ceiling and the margin.
@@ -131,7 +131,7 @@ void SurfaceTrimmer::Setup(EvaMachiningBasePlan& owner, const CCutterShape& surf
 
   const std::int32_t type = owner.Plan().GetStoredType();
   if (type == types::EditPassesToSurfaces || type == types::EditPassesToToolholder) {
-    const CEntityKey source = owner.ReadPlanKey(ids::MachiningPassesIn);
+    const CEntityKey source = owner.ReadPlanKey(ParameterId::MachiningPassesIn);
     if (!source.IsNull()) {
       const CEntityHolderR<CPlanBase> sourcePlan(database, source, true);
       inputPasses = sourcePlan->GetOutputKeyAt(0);
@@ -143,7 +143,7 @@ void SurfaceTrimmer::Setup(EvaMachiningBasePlan& owner, const CCutterShape& surf
       inputBox = passes->Box();
     }
     float top = inputBox.zmax;
-    const CEntityKey protectedPlan = owner.ReadPlanKey(ids::ProtectedSurfaces);
+    const CEntityKey protectedPlan = owner.ReadPlanKey(ParameterId::ProtectedSurfaces);
     if (!protectedPlan.IsNull()) {
       CEntityKey surfaces;
       {
@@ -173,10 +173,10 @@ void SurfaceTrimmer::Setup(EvaMachiningBasePlan& owner, const CCutterShape& surf
     const CToolpathToolData input = ToolDataOf(database, inputPasses);
     const CToolpathToolData own = ToolDataOf(database, owner.Plan().GetOutputKeyAt(0));
     if (toolDiffers && SameToolBody(input, own) && !input.shaftProfile.IsEmpty()) {
-      const RealList holder = owner.ReadRealList(ids::ToolHolderDefinition);
+      const RealList holder = owner.ReadRealList(ParameterId::ToolHolderDefinition);
       RealList sourceHolder;
       EvaPlan sourceEvaluator(database, source, owner.Depth() + 1);
-      const bool sourceHasHolder = sourceEvaluator.GetListParameter(ids::ToolHolderDefinition, sourceHolder) &&
+      const bool sourceHasHolder = sourceEvaluator.GetListParameter(ParameterId::ToolHolderDefinition, sourceHolder) &&
                                    !sourceHolder.IsEmpty();
       // The stored record carries the flute-body state in its shank-step word.
       const std::int32_t bodyState = input.shankStep;
@@ -184,7 +184,7 @@ void SurfaceTrimmer::Setup(EvaMachiningBasePlan& owner, const CCutterShape& surf
       std::int32_t count = 0;
       BuildCutterProfile(profile, count, input.shaftRadius, input.cornerRadius, input.taperAngle, input.fluteLength,
                          input.shankDiameter / 2.0, bodyState, input.bodyLength, holder);
-      const double ownHolder = owner.ReadReal(ids::ToolHolderThickness);
+      const double ownHolder = owner.ReadReal(ParameterId::ToolHolderThickness);
       const double clearance = sourceHasHolder ? ownHolder - input.holderThickness : ownHolder;
       const CCutterShape holderCutter =
           CCutterShape::ConstructOffset(CCutterShape::ConstructProfileOnly(profile, count, bodyState), clearance, 0.0, 0.0);
@@ -194,7 +194,7 @@ void SurfaceTrimmer::Setup(EvaMachiningBasePlan& owner, const CCutterShape& surf
     }
   } else {
     holderCollision = false;
-    ceilingF = static_cast<float>(owner.ReadReal(ids::PosZHi) + surface.radius + 10.0);
+    ceilingF = static_cast<float>(owner.ReadReal(ParameterId::PosZHi) + surface.radius + 10.0);
     ToolBoxSet& region = *owner.boundaryEvaluator;
     weave.ConstructOverBox(region, margin, spacing);
     weave.FillFromToolBoxSet(region, 0.0f, 0, false, nullptr);

@@ -4,13 +4,10 @@
 #include "Plans/MachiningBase/MachiningBasePlan.h"
 #include "Plans/Framework/MachiningPlanGroups.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr std::int32_t kMachiningPassesIn = 7088;
-constexpr std::int32_t kMachiningPasses = 6832;
-constexpr std::int32_t kDriveBoundaries = 6803;
-constexpr std::int32_t kToolpathIn = 6966;
 constexpr int kLinkingRole = 7;
 
 
@@ -18,12 +15,12 @@ constexpr int kLinkingRole = 7;
 
 std::int32_t ToolSourceOf(const CPlanBase& plan, std::int32_t planType) {
   switch (planType) {
-    case 5133: case 5179: case 5142: case 5151: case 5209: return kMachiningPassesIn;
-    case 5189: return kDriveBoundaries;
-    case 5207: return kToolpathIn;
+    case 5133: case 5179: case 5142: case 5151: case 5209: return ParameterId::MachiningPassesIn;
+    case 5189: return ParameterId::DriveBoundaries;
+    case 5207: return ParameterId::ToolpathIn;
     default: break;
   }
-  if (GetEntityTypeRole(planType) == kLinkingRole || MachiningPlanGroups::IsLinkingPlan(planType)) return kMachiningPasses;
+  if (GetEntityTypeRole(planType) == kLinkingRole || MachiningPlanGroups::IsLinkingPlan(planType)) return ParameterId::MachiningPasses;
   if (planType == 5134 && !plan.Inputs().empty()) return plan.GetInputIdAt(0);
   return 0;
 }
@@ -55,7 +52,7 @@ void DeclareStockCatalogue(CPlanBase& plan, std::int32_t planType) {
   Real(7090, Length, u"-1", u"((%1 == -1.0) || (%1 > 0.0))");
   Real(6813, Length, u"0", u"DDV_MinDistance(%1, 0)");
   if (planType == 5141) {
-    plan.AddBoolParameter(6881, false);
+    plan.AddBoolParameter(ParameterId::PosContactOnly, false);
     Real(7320, Length, u"0.005", u"DDV_MinDistanceEx(%1, 0)");
     Real(7321, Length, u"2", u"DDV_MinDistanceEx(%1, 0)");
     Real(7322, Length, u"0.4", u"DDV_MinDistanceEx(%1, 0)");

@@ -11,12 +11,12 @@
 #include "Plans/MachiningBase/MachiningBaseIds.h"
 #include "Plans/MachiningBase/MachiningBaseTrimmer.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 constexpr int kDropCutterPointsStage = 39055;
 constexpr int kFindInsideStage = 39017;
-constexpr std::int32_t kTrimmedOutPasses = 7346;
 
 struct Stretch {
   double from = 0.0, to = 0.0;  // along the path; `to` beyond the length runs over the closing point
@@ -304,7 +304,7 @@ EntityList SurfaceTrimmer::MakePieceFrags(FragPathView& view, const std::vector<
 
 void SurfaceTrimmer::RecordTrimmedOut(const EntityList& frags) {
   // Only the edit plans keep what was trimmed out; the other plans let it go.
-  const CEntityKey output = plan->Plan().GetOutputKey(kTrimmedOutPasses);
+  const CEntityKey output = plan->Plan().GetOutputKey(ParameterId::TrimmedOutPasses);
   if (output.IsNull() || frags.IsEmpty()) return;
-  plan->Plan().AddListToOutputCollection(kTrimmedOutPasses, frags);
+  plan->Plan().AddListToOutputCollection(ParameterId::TrimmedOutPasses, frags);
 }

@@ -17,11 +17,11 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 constexpr int kLoopFragStage = 39018;
-constexpr int kRecordNotOfExpectedType = 8018;
 
 // One move of the walk: a line or a planar arc, heights interpolated linearly along it.
 struct MoveRecord {
@@ -222,7 +222,7 @@ void SurfaceTrimmer::SortPassesByZ(const CEntityKey& collection) {
 
 int SurfaceTrimmer::InputPassCount() {
   if (perLevel) return static_cast<int>(zSortedPasses.size());
-  if (inputPasses.IsNull()) ThrowAtSourceLocation("Plans\\SurfaceTrimmer", __LINE__, kRecordNotOfExpectedType);
+  if (inputPasses.IsNull()) ThrowAtSourceLocation("Plans\\SurfaceTrimmer", __LINE__, MessageId::RecordNotOfExpectedType);
   const CEntityHolderR<CTessBoundaryCollection> passes(database, inputPasses, true);
   return passes->members.GetCount();
 }
@@ -233,7 +233,7 @@ CEntityKey SurfaceTrimmer::GetInputPass(int index, CProgressScope& progress) {
     if (index == 0 || -negZ != static_cast<float>(currentZ)) PrepareZLevel(-negZ, progress);
     return key;
   }
-  if (inputPasses.IsNull()) ThrowAtSourceLocation("Plans\\SurfaceTrimmer", __LINE__, kRecordNotOfExpectedType);
+  if (inputPasses.IsNull()) ThrowAtSourceLocation("Plans\\SurfaceTrimmer", __LINE__, MessageId::RecordNotOfExpectedType);
   const CEntityHolderR<CTessBoundaryCollection> passes(database, inputPasses, true);
   return passes->members[index];
 }

@@ -14,13 +14,10 @@
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr std::int32_t kMachiningPassesIn = 7088;
-constexpr std::int32_t kMachiningPasses = 6832;
-constexpr std::int32_t kStepdown = 6874;
-constexpr std::int32_t kNumberOfOffsets = 6849;
 constexpr int kMainStage = 39001;
 constexpr int kLevelStage = 39004;
 
@@ -47,8 +44,8 @@ bool EvaAxiallyOffsetPassesPlan::Execute(CPlanProgress* progress) {
   CProgressScope& run = progress ? static_cast<CProgressScope&>(*progress) : silent;
   CEntityDatabase* database = GetDatabase();
   LoadTrimBoundaries();
-  const CEntityHolderR<CPlanBase> input(database, ReadPlanKey(kMachiningPassesIn), true);
-  const CEntityKey passes = input->GetOutputKey(kMachiningPasses);
+  const CEntityHolderR<CPlanBase> input(database, ReadPlanKey(ParameterId::MachiningPassesIn), true);
+  const CEntityKey passes = input->GetOutputKey(ParameterId::MachiningPasses);
   bool result = false;
   switch (input->GetTypeNumber()) {
     case 5124:
@@ -117,8 +114,8 @@ bool EvaAxiallyOffsetPassesPlan::MakeOffsetPasses(const CEntityKey& passes, Orde
     adjacency.Assign(CreateTessEvaluator(database, collection->associatedKey1, CQuaternion(0, 0, 0, 1), Depth()));
     adjacency->Build(sources);
   }
-  const double stepdown = ReadReal(kStepdown);
-  const std::int32_t offsets = ReadInt(kNumberOfOffsets);
+  const double stepdown = ReadReal(ParameterId::Stepdown);
+  const std::int32_t offsets = ReadInt(ParameterId::NumberOfOffsets);
 
   CProgressScope main = CProgressScope::ConstructStage(progress, kMainStage, 1.0f);
   const float total = static_cast<float>(sources.GetCount() * (offsets + 1));

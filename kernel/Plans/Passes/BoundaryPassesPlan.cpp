@@ -2,18 +2,16 @@
 #include "Plans/Passes/GridPassesPlan.h"
 #include "Plans/Passes/GridPassesPlanEntities.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
-namespace {
-constexpr std::int32_t kBoundaries = 6980;
-}  // namespace
 
 void EvaBoundaryPassesPlan::BuildPasses() {
-  const double tolerance = ReadReal(GridPassesIds::BoundaryLinearisationTolerance);
+  const double tolerance = ReadReal(ParameterId::BoundaryLinearisationTolerance);
   CEntityDatabase* database = GetDatabase();
   CEntityKey collection;
   {
-    const CEntityHolderR<CPlanBase> plan(database, ReadPlanKey(GridPassesIds::DriveBoundaries), true);
-    collection = plan->GetOutputKey(kBoundaries);
+    const CEntityHolderR<CPlanBase> plan(database, ReadPlanKey(ParameterId::DriveBoundaries), true);
+    collection = plan->GetOutputKey(ParameterId::Boundaries);
   }
   if (collection.IsNull()) return;
   EvaluatorHolder<EvaToolBoxBoundaries> drive;

@@ -28,27 +28,11 @@
 #include "Runtime/ThreadParts.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
-namespace ids = machining_ids;
 
 namespace {
 
-namespace param {
-constexpr std::int32_t MachConstStepoverHorizontal = 7085;
-constexpr std::int32_t MachConstStepoverVertical = 7086;
-constexpr std::int32_t MachConstStepover2D = 7128;
-constexpr std::int32_t MachFibreOffsetEndpointTolerance = 6994;
-constexpr std::int32_t MachConstLimitOffsets = 6727;
-constexpr std::int32_t MachConstNumberOfOffsets = 7087;
-constexpr std::int32_t Mach3DBoundaryTolerance = 7089;
-constexpr std::int32_t MaxVerticalStepForward = 6991;
-constexpr std::int32_t MinHorizontalStepForward = 6988;
-constexpr std::int32_t MidpointOffsetTolerancePositive = 7366;
-constexpr std::int32_t MidpointOffsetToleranceNegative = 7367;
-constexpr std::int32_t MachStepOffsetContactPointChordChange = 7365;
-constexpr std::int32_t ParallelnessConnect = 6847;
-constexpr std::int32_t MachCellSubdivisionLimit = 6842;
-}  // namespace param
 
 namespace stage {
 constexpr int BuildBoxSet = 39000;
@@ -83,8 +67,8 @@ class EvaConstantStepoverPassesPlan::EnginePlan : public CAreaOffsetPlan, public
 public:
   explicit EnginePlan(EvaConstantStepoverPassesPlan& plan)
       : plan_(plan),
-        zLo_(plan.ReadReal(ids::PosZLo)),
-        zHi_(plan.ReadReal(ids::PosZHi)),
+        zLo_(plan.ReadReal(ParameterId::PosZLo)),
+        zHi_(plan.ReadReal(ParameterId::PosZHi)),
         thickness_(plan.GetThicknessZ()) {}
 
   CCutterLocation DropCutterAt(const CVector2d& point) override { return CCutterLocation(plan_.DropCutterAt(point)); }
@@ -116,21 +100,21 @@ private:
 EvaConstantStepoverPassesPlan::EvaConstantStepoverPassesPlan(CEntityDatabase* database, const CEntityKey& key,
                                                              const CPlanRecord* record)
     : EvaMachiningBasePlan(database, key, record),
-      stepover(ReadReal(param::MachConstStepoverHorizontal)),
-      weaveStep(ReadReal(ids::MachWeaveResolution)),
-      arcTolerance(ReadReal(ids::MachBoundaryArcTolerance)),
-      endpointTolerance(ReadReal(param::MachFibreOffsetEndpointTolerance)),
-      limitOffsets(ReadBool(param::MachConstLimitOffsets)),
-      numberOfOffsets(ReadInt(param::MachConstNumberOfOffsets)),
-      stepoverStep(ReadReal(param::MachConstStepoverHorizontal), ReadReal(ids::MachWeaveResolution),
-                   ReadBool(param::MachConstStepover2D)
+      stepover(ReadReal(ParameterId::MachConstStepoverHorizontal)),
+      weaveStep(ReadReal(ParameterId::MachWeaveResolution)),
+      arcTolerance(ReadReal(ParameterId::MachBoundaryArcTolerance)),
+      endpointTolerance(ReadReal(ParameterId::MachFibreOffsetEndpointTolerance)),
+      limitOffsets(ReadBool(ParameterId::MachConstLimitOffsets)),
+      numberOfOffsets(ReadInt(ParameterId::MachConstNumberOfOffsets)),
+      stepoverStep(ReadReal(ParameterId::MachConstStepoverHorizontal), ReadReal(ParameterId::MachWeaveResolution),
+                   ReadBool(ParameterId::MachConstStepover2D)
                        ? 0.0
-                       : ReadReal(param::MachConstStepoverHorizontal) / ReadReal(param::MachConstStepoverVertical),
-                   ReadReal(param::MaxVerticalStepForward), ReadReal(param::MinHorizontalStepForward),
-                   ReadReal(param::MachFibreOffsetEndpointTolerance), ReadReal(param::MidpointOffsetTolerancePositive),
-                   ReadReal(param::MidpointOffsetToleranceNegative),
-                   ReadReal(param::MachStepOffsetContactPointChordChange), ReadReal(param::ParallelnessConnect),
-                   ReadInt(param::MachCellSubdivisionLimit)),
+                       : ReadReal(ParameterId::MachConstStepoverHorizontal) / ReadReal(ParameterId::MachConstStepoverVertical),
+                   ReadReal(ParameterId::MaxVerticalStepForward), ReadReal(ParameterId::MinHorizontalStepForward),
+                   ReadReal(ParameterId::MachFibreOffsetEndpointTolerance), ReadReal(ParameterId::MidpointOffsetTolerancePositive),
+                   ReadReal(ParameterId::MidpointOffsetToleranceNegative),
+                   ReadReal(ParameterId::MachStepOffsetContactPointChordChange), ReadReal(ParameterId::ParallelnessConnect),
+                   ReadInt(ParameterId::MachCellSubdivisionLimit)),
       enginePlan_(std::make_unique<EnginePlan>(*this)) {}
 
 EvaConstantStepoverPassesPlan::~EvaConstantStepoverPassesPlan() {
@@ -153,14 +137,14 @@ void EvaConstantStepoverPassesPlan::ReleaseFronts() {
   fronts.clear();
 }
 
-CEntityKey EvaConstantStepoverPassesPlan::DrivePlan() { return ReadPlanKey(ConstantStepoverIds::DriveBoundaries); }
+CEntityKey EvaConstantStepoverPassesPlan::DrivePlan() { return ReadPlanKey(ParameterId::DriveBoundaries); }
 
 EvaToolBoxFrags* EvaConstantStepoverPassesPlan::RingTrimBoundaries(Front&) {
-  return ReadBool(ids::EnableTrimToBoundaries) ? trimBoundaries.get() : nullptr;
+  return ReadBool(ParameterId::EnableTrimToBoundaries) ? trimBoundaries.get() : nullptr;
 }
 
 bool EvaConstantStepoverPassesPlan::TrimsToSurfacesNow() {
-  return ReadBool(ids::EnableTrimToSurfaces) && ReadBool(ids::TrimToSurfaceSimultanious);
+  return ReadBool(ParameterId::EnableTrimToSurfaces) && ReadBool(ParameterId::TrimToSurfaceSimultanious);
 }
 
 double EvaConstantStepoverPassesPlan::RingWeight(std::int32_t passCount) const {
@@ -177,7 +161,7 @@ void EvaConstantStepoverPassesPlan::SetUp(CProgressScope& progress) {
   CEntityKey collection;
   {
     const CEntityHolderR<CPlanBase> plan(database, DrivePlan(), true);
-    collection = plan->GetOutputKey(ConstantStepoverIds::Boundaries);
+    collection = plan->GetOutputKey(ParameterId::Boundaries);
   }
   {
     const CEntityHolderR<CTessCollection> boundaries(database, collection, true);
@@ -188,8 +172,8 @@ void EvaConstantStepoverPassesPlan::SetUp(CProgressScope& progress) {
   drive->tagged = true;
 
   bool shaftProfile = false;
-  GetParameter(ids::ShaftProfileEnable, shaftProfile);
-  const double shaft = shaftProfile ? ReadReal(ids::ShaftProfileMaxShaftRadius) : 0.0;
+  GetParameter(ParameterId::ShaftProfileEnable, shaftProfile);
+  const double shaft = shaftProfile ? ReadReal(ParameterId::ShaftProfileMaxShaftRadius) : 0.0;
   const double largest = cutter.profileTable.empty() ? 0.0 : cutter.profileTable.back().x;
   const float margin = static_cast<float>(3.0 * weaveStep + std::max(largest, shaft));
   CBox3f box = boundaryEvaluator->box;
@@ -215,13 +199,13 @@ void EvaConstantStepoverPassesPlan::SetUp(CProgressScope& progress) {
 
 void EvaConstantStepoverPassesPlan::RefuseOversizedJob(const CBox3f& box, float margin) const {
   if (box.IsEmpty()) return;
-  CheckWeaveSize(ids::MachWeaveResolution, box, margin, weaveStep);
+  CheckWeaveSize(ParameterId::MachWeaveResolution, box, margin, weaveStep);
   // Offsets one stepover apart reach across half the region at the most.
   const double across = std::max(double(box.xmax) - double(box.xmin), double(box.ymax) - double(box.ymin));
   double offsets = 0.5 * across / stepover;
   if (limitOffsets && numberOfOffsets >= 0) offsets = std::min(offsets, double(numberOfOffsets));
   constexpr double kMaxOffsets = double(1 << 23), kBytesPerOffset = 1024.0;
-  CheckJobSize(param::MachConstStepoverHorizontal, stepover, offsets, kBytesPerOffset, kMaxOffsets, u"offsets");
+  CheckJobSize(ParameterId::MachConstStepoverHorizontal, stepover, offsets, kBytesPerOffset, kMaxOffsets, u"offsets");
 }
 
 EvaluatorHolder<EvaToolBoxFrags> EvaConstantStepoverPassesPlan::RegionToolBox(const EntityList& keys,
@@ -309,7 +293,7 @@ bool EvaConstantStepoverPassesPlan::Execute(CPlanProgress* progress) {
     }
   }
   bool shaftProfile = false;
-  GetParameter(ids::ShaftProfileEnable, shaftProfile);
+  GetParameter(ParameterId::ShaftProfileEnable, shaftProfile);
   if (shaftProfile) {
     CProgressScope shaft = CProgressScope::ConstructStage(run, stage::ShaftProfile, 1.0f);
     ComputeShaftProfile(shaft);
@@ -338,14 +322,14 @@ EvaConstantStepoverPassesFrom3DBoundariesPlan::EvaConstantStepoverPassesFrom3DBo
     CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record)
     : EvaConstantStepoverPassesPlan(database, key, record) {
   const double ratio = stepoverStep.params.zScale;
-  const double positive = ReadReal(param::MidpointOffsetTolerancePositive);
-  const double negative = ReadReal(param::MidpointOffsetToleranceNegative);
-  double rad = ReadReal(param::Mach3DBoundaryTolerance);
+  const double positive = ReadReal(ParameterId::MidpointOffsetTolerancePositive);
+  const double negative = ReadReal(ParameterId::MidpointOffsetToleranceNegative);
+  double rad = ReadReal(ParameterId::Mach3DBoundaryTolerance);
   for (int k = 0; k < 4; ++k) {
-    CAreaOffsetSettings attempt(rad, weaveStep, ratio, ReadReal(param::MaxVerticalStepForward),
-                            ReadReal(param::MinHorizontalStepForward), endpointTolerance, positive * rad / stepover,
-                            negative * rad / stepover, ReadReal(param::MachStepOffsetContactPointChordChange), -1.0,
-                            ReadInt(param::MachCellSubdivisionLimit));
+    CAreaOffsetSettings attempt(rad, weaveStep, ratio, ReadReal(ParameterId::MaxVerticalStepForward),
+                            ReadReal(ParameterId::MinHorizontalStepForward), endpointTolerance, positive * rad / stepover,
+                            negative * rad / stepover, ReadReal(ParameterId::MachStepOffsetContactPointChordChange), -1.0,
+                            ReadInt(ParameterId::MachCellSubdivisionLimit));
     attempt.params.useInsideIntervals = true;
     attempt.params.fromPassesFlag = true;
     firstOffsetAttempts.push_back(attempt);
@@ -385,14 +369,14 @@ EvaConstantStepoverPassesFromPassesPlan::EvaConstantStepoverPassesFromPassesPlan
                                                                                  const CPlanRecord* record)
     : EvaConstantStepoverPassesPlan(database, key, record) {
   {
-    const CEntityHolderR<CPlanBase> input(database, ReadPlanKey(ConstantStepoverIds::MachiningPassesIn), true);
-    inputPassesKey = input->GetOutputKey(ConstantStepoverIds::MachiningPasses);
+    const CEntityHolderR<CPlanBase> input(database, ReadPlanKey(ParameterId::MachiningPassesIn), true);
+    inputPassesKey = input->GetOutputKey(ParameterId::MachiningPasses);
   }
   const CEntityHolderR<CMachiningPassesCollection> passes(database, inputPassesKey, true);
 }
 
 CEntityKey EvaConstantStepoverPassesFromPassesPlan::DrivePlan() {
-  return ReadPlanKey(ConstantStepoverIds::ConstraintBoundaries);
+  return ReadPlanKey(ParameterId::ConstraintBoundaries);
 }
 
 EvaToolBoxFrags* EvaConstantStepoverPassesFromPassesPlan::RingTrimBoundaries(Front& front) { return front.region.get(); }

@@ -6,15 +6,15 @@
 #include "Plans/Framework/PlanParameter.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
-namespace ids = ConstantStepoverIds;
 
 CConstantStepoverPassesFromPassesPlan::CConstantStepoverPassesFromPassesPlan() : CMachiningBasePlan(kTypeNumber) {
-  for (const std::int32_t input : {ids::ConstraintBoundaries, ids::MachiningPassesIn, ids::ProtectedSurfaces, ids::WppDriver})
+  for (const std::int32_t input : {ParameterId::ConstraintBoundaries, ParameterId::MachiningPassesIn, ParameterId::ProtectedSurfaces, ParameterId::WppDriver})
     AddInput(input, PlanLinkKind::Dependency);
   // The surfaces are those of the plan that made the input passes.
-  AddExpressionParameter(ids::Surfaces, CMacroType::Entity, QuantityKind::None,
-                         u"EvaluateE(" + FormatParameterCall(ids::MachiningPassesIn) + u", " + IntToString(ids::Surfaces) +
+  AddExpressionParameter(ParameterId::Surfaces, CMacroType::Entity, QuantityKind::None,
+                         u"EvaluateE(" + FormatParameterCall(ParameterId::MachiningPassesIn) + u", " + IntToString(ParameterId::Surfaces) +
                              u")");
   DeclareParameters(kTypeNumber);
 }
@@ -33,18 +33,18 @@ void CConstantStepoverPassesFromPassesPlan::Read(EntityArchive& archive) {
 
 bool CConstantStepoverPassesFromPassesPlan::CreateOutputs(EvaPlan& evaluator) {
   return CMachiningBasePlan::CreateOutputs(evaluator) &&
-         AddOutput(ids::MachiningPasses, CollectionType::MachiningPasses, true) &&
-         AddOutput(ids::Boundaries, CollectionType::Boundary, true);
+         AddOutput(ParameterId::MachiningPasses, CollectionType::MachiningPasses, true) &&
+         AddOutput(ParameterId::Boundaries, CollectionType::Boundary, true);
 }
 
 CConstantStepoverPassesFromBoundariesPlan::CConstantStepoverPassesFromBoundariesPlan(std::int32_t planType)
     : CMachiningBasePlan(planType) {
-  AddInput(ids::DriveBoundaries, PlanLinkKind::Dependency);
-  AddInput(ids::ConstraintBoundaries, PlanLinkKind::Dependency);
-  AddInput(ids::Surfaces, PlanLinkKind::Dependency);
-  AddInput(ids::ProtectedSurfaces, PlanLinkKind::Dependency);
+  AddInput(ParameterId::DriveBoundaries, PlanLinkKind::Dependency);
+  AddInput(ParameterId::ConstraintBoundaries, PlanLinkKind::Dependency);
+  AddInput(ParameterId::Surfaces, PlanLinkKind::Dependency);
+  AddInput(ParameterId::ProtectedSurfaces, PlanLinkKind::Dependency);
   if (planType == CConstantStepoverPassesFrom2DBoundariesPlan::kTypeNumber)
-    AddInput(ids::MachiningPassesIn, PlanLinkKind::Dependency);
+    AddInput(ParameterId::MachiningPassesIn, PlanLinkKind::Dependency);
   DeclareParameters(planType);
 }
 
@@ -59,18 +59,18 @@ void CConstantStepoverPassesFromBoundariesPlan::Read(EntityArchive& archive) {
   if (version.Value() != 1 && version.Value() != kClassVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
   CMachiningBasePlan::Read(archive);
   // Version 1 plans had no drive boundaries of their own.
-  if (version.Value() == 1) SetInputKey(ids::DriveBoundaries, GetInputKey(ids::ConstraintBoundaries));
+  if (version.Value() == 1) SetInputKey(ParameterId::DriveBoundaries, GetInputKey(ParameterId::ConstraintBoundaries));
 }
 
 void CConstantStepoverPassesFromBoundariesPlan::DriveByConstraintBoundaries() {
-  if (GetInputKey(ids::DriveBoundaries).IsNull())
-    SetInputKey(ids::DriveBoundaries, GetInputKey(ids::ConstraintBoundaries));
+  if (GetInputKey(ParameterId::DriveBoundaries).IsNull())
+    SetInputKey(ParameterId::DriveBoundaries, GetInputKey(ParameterId::ConstraintBoundaries));
 }
 
 bool CConstantStepoverPassesFromBoundariesPlan::CreateOutputs(EvaPlan& evaluator) {
   DriveByConstraintBoundaries();
   return CMachiningBasePlan::CreateOutputs(evaluator) &&
-         AddOutput(ids::MachiningPasses, CollectionType::MachiningPasses, true);
+         AddOutput(ParameterId::MachiningPasses, CollectionType::MachiningPasses, true);
 }
 
 CConstantStepoverPassesFrom2DBoundariesPlan::CConstantStepoverPassesFrom2DBoundariesPlan()

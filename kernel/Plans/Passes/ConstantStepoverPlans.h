@@ -7,16 +7,6 @@
 
 #include "Plans/MachiningBase/MachiningBasePlan.h"
 
-namespace ConstantStepoverIds {
-constexpr std::int32_t DriveBoundaries = 6803;
-constexpr std::int32_t ConstraintBoundaries = 6977;
-constexpr std::int32_t Surfaces = 6831;
-constexpr std::int32_t ProtectedSurfaces = 7288;
-constexpr std::int32_t MachiningPassesIn = 7088;
-constexpr std::int32_t WppDriver = 7628;
-constexpr std::int32_t MachiningPasses = 6832;
-constexpr std::int32_t Boundaries = 6980;
-}  // namespace ConstantStepoverIds
 
 // Rings grown from the passes of another plan (for example a pencil passes plan).
 class CConstantStepoverPassesFromPassesPlan : public CMachiningBasePlan {

@@ -12,24 +12,18 @@
 #include "Machining/CutterQueries/ToolBoxSet.h"
 #include "Machining/Toolpaths/ToolpathBuilder.h"
 #include "Plans/MachiningBase/MachiningBaseIds.h"
-#include "Plans/Passes/PencilPlanIds.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-namespace ids = machining_ids;
 
 namespace param {
-using namespace pencil_ids;
-constexpr std::int32_t FlatBulgeFac = 7318;
-constexpr std::int32_t FilletThinTol = 7319;
-constexpr std::int32_t FilletEpsilonInterior = 6878;
-constexpr std::int32_t FilletNumberOfFacets = 6830;
 }  // namespace param
 
 namespace stage {
@@ -46,8 +40,8 @@ const CQuaternion kIdentity(0, 0, 0, 1);
 }  // namespace
 
 CFilletSurfacesPlan::CFilletSurfacesPlan() : CMachiningBasePlan(kTypeNumber) {
-  AddInput(ids::ConstraintBoundaries, PlanLinkKind::Dependency, CEntityKey(), true);
-  AddInput(ids::Surfaces, PlanLinkKind::Dependency, CEntityKey(), true);
+  AddInput(ParameterId::ConstraintBoundaries, PlanLinkKind::Dependency, CEntityKey(), true);
+  AddInput(ParameterId::Surfaces, PlanLinkKind::Dependency, CEntityKey(), true);
   DeclareParameters(kTypeNumber);
 }
 
@@ -63,7 +57,7 @@ void CFilletSurfacesPlan::Read(EntityArchive& archive) {
 
 bool CFilletSurfacesPlan::CreateOutputs(EvaPlan& evaluator) {
   const bool base = CMachiningBasePlan::CreateOutputs(evaluator);
-  return AddOutput(ids::Tessellations, CollectionType::Surface, true) && base;
+  return AddOutput(ParameterId::Tessellations, CollectionType::Surface, true) && base;
 }
 
 EvaFilletSurfacesPlan::EvaFilletSurfacesPlan(CEntityDatabase* database, const CEntityKey& key,
@@ -98,9 +92,9 @@ bool EvaFilletSurfacesPlan::SetUp(CProgressScope& progress) {
   // The net drops the plan's cutter with its flat bottom bulged.
   mainCutterForSelectedDrops = true;
   secondCutter = cutter;
-  secondCutter.SetFlatBulge(ReadReal(param::FlatBulgeFac));
+  secondCutter.SetFlatBulge(ReadReal(ParameterId::FlatBulgeFac));
 
-  const double cell = ReadReal(param::PencilBigCellResolution);
+  const double cell = ReadReal(ParameterId::PencilBigCellResolution);
   net_->Build(static_cast<float>(cell), 0.0f, this, 0.0, -1.0);
 
   const double outermost = cutter.profileTable.empty() ? cutter.radius : cutter.profileTable.back().x;
@@ -110,10 +104,10 @@ bool EvaFilletSurfacesPlan::SetUp(CProgressScope& progress) {
     BuildMachiningBoxSet(model->AreaBox(), margin, build);
   }
 
-  const double pencilVertical = ReadReal(param::PencilBiTangentMaxVerticalStepforward);
-  const double pencilChord = ReadReal(param::PencilBiTangentMaxContactPointChordChange);
-  const double pencilStep = ReadReal(param::PencilCellResolution);
-  const double pencilMinHorizontal = ReadReal(param::PencilBiTangentMinHorizontalChange);
+  const double pencilVertical = ReadReal(ParameterId::PencilBiTangentMaxVerticalStepforward);
+  const double pencilChord = ReadReal(ParameterId::PencilBiTangentMaxContactPointChordChange);
+  const double pencilStep = ReadReal(ParameterId::PencilCellResolution);
+  const double pencilMinHorizontal = ReadReal(ParameterId::PencilBiTangentMinHorizontalChange);
   pencilCriteria.emplace(pencilMinHorizontal, -1.0, pencilStep, pencilChord, pencilVertical, secondCutter, -1.0, -1.0);
   // The net judges its steps on the contact alone, whatever the cutter's profile.
   pencilCriteria->profileFlag = true;
@@ -129,10 +123,10 @@ bool EvaFilletSurfacesPlan::MakeFilletSurfaces(CProgressScope& progress) {
   }
 
   const double r = cutter.cornerRadius, radius = cutter.radius;
-  const CToolpathToolData tool(r, 2.0 * radius, ReadAngle(ids::ToolTaperAngle), radius, ReadReal(ids::ToolFluteLength),
-                               2.0 * radius, ReadInt(ids::FluteBodyState), r, ReadAngle(ids::ToolARotation),
-                               ReadAngle(ids::ToolBRotation), ReadAngle(ids::ToolCRotation), RealList(),
-                               ReadReal(ids::ToolThicknessXY), 0.0, 0.0);
+  const CToolpathToolData tool(r, 2.0 * radius, ReadAngle(ParameterId::ToolTaperAngle), radius, ReadReal(ParameterId::ToolFluteLength),
+                               2.0 * radius, ReadInt(ParameterId::FluteBodyState), r, ReadAngle(ParameterId::ToolARotation),
+                               ReadAngle(ParameterId::ToolBRotation), ReadAngle(ParameterId::ToolCRotation), RealList(),
+                               ReadReal(ParameterId::ToolThicknessXY), 0.0, 0.0);
   passesCollection_ = CEntityKey();
   {
     CEntityHolderW<CMachiningPassesCollection> collection(database, passesCollection_, CollectionType::MachiningPasses);
@@ -171,14 +165,14 @@ bool EvaFilletSurfacesPlan::MakeFilletSurfaces(CProgressScope& progress) {
       .AppendText(u"pencil chains ")
       .AppendInt(chains);
 
-  const double bulge = ReadReal(param::FlatBulgeFac);
+  const double bulge = ReadReal(ParameterId::FlatBulgeFac);
   CRotationAngles angles;
-  angles.c = ReadAngle(ids::ToolCRotation);
-  angles.b = ReadAngle(ids::ToolBRotation);
-  angles.a = ReadAngle(ids::ToolARotation);
-  const double thin = ReadReal(param::FilletThinTol);
-  const double interior = ReadReal(param::FilletEpsilonInterior);
-  const std::int32_t facets = ReadInt(param::FilletNumberOfFacets);
+  angles.c = ReadAngle(ParameterId::ToolCRotation);
+  angles.b = ReadAngle(ParameterId::ToolBRotation);
+  angles.a = ReadAngle(ParameterId::ToolARotation);
+  const double thin = ReadReal(ParameterId::FilletThinTol);
+  const double interior = ReadReal(ParameterId::FilletEpsilonInterior);
+  const std::int32_t facets = ReadInt(ParameterId::FilletNumberOfFacets);
   const EntityList surfacesMade = net_->BuildFilletSurfaces(database, boundaryEvaluator, facets, interior,
                                                             nullptr, thin, CQuaternion(angles), 0.0, bulge, *passes);
   AddListToPrimaryOutput(surfacesMade);

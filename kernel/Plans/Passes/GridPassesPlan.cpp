@@ -16,20 +16,10 @@
 #include "Runtime/ProgressScope.h"
 #include "Runtime/StopPoll.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-namespace param {
-constexpr std::int32_t EnableTrimToBoundaries = 6975;
-constexpr std::int32_t TrimBoundaryThickness = 6981;
-constexpr std::int32_t JoinGaps = 6984;
-constexpr std::int32_t EnableTrimToSurfaces = 6990;
-constexpr std::int32_t TrimToSurfaceSimultanious = 7399;
-constexpr std::int32_t ShaftProfileEnable = 7327;
-constexpr std::int32_t ShaftProfileMaxShaftRadius = 7337;
-constexpr std::int32_t PassesExtension = 6871;
-constexpr std::int32_t Boundaries = 6980;
-}  // namespace param
 
 namespace stage {
 constexpr int BuildBoxSet = 39000;
@@ -111,7 +101,7 @@ bool EvaGridPassesPlan::Execute(CPlanProgress* progress) {
     CProgressScope main = CProgressScope::ConstructStage(*progress, stage::Main, 0.9f);
     result = RunMain(main);
   }
-  if (ReadBool(param::ShaftProfileEnable)) {
+  if (ReadBool(ParameterId::ShaftProfileEnable)) {
     CProgressScope shaft = CProgressScope::ConstructStage(*progress, stage::ShaftProfile, 1.0f);
     ComputeShaftProfile(shaft);
   }
@@ -122,7 +112,7 @@ bool EvaGridPassesPlan::Execute(CPlanProgress* progress) {
 
 bool EvaGridPassesPlan::RunMain(CProgressScope& scope) {
   RefuseOversizedLayout();
-  double margin = ReadBool(param::ShaftProfileEnable) ? ReadReal(param::ShaftProfileMaxShaftRadius) : 0.0;
+  double margin = ReadBool(ParameterId::ShaftProfileEnable) ? ReadReal(ParameterId::ShaftProfileMaxShaftRadius) : 0.0;
   if (!cutter.profileTable.empty() && cutter.profileTable.back().x >= margin) margin = cutter.profileTable.back().x;
   {
     CProgressScope build = CProgressScope::ConstructStage(scope, stage::BuildBoxSet, 0.1f);
@@ -181,7 +171,7 @@ int EvaGridPassesPlan::SteppingThreads(std::size_t groups) const {
 }
 
 void EvaGridPassesPlan::StoreGroup(std::size_t k, CProgressScope& group) {
-  const bool trimNow = ReadBool(param::EnableTrimToSurfaces) && ReadBool(param::TrimToSurfaceSimultanious);
+  const bool trimNow = ReadBool(ParameterId::EnableTrimToSurfaces) && ReadBool(ParameterId::TrimToSurfaceSimultanious);
   EntityList frags(false);
   CEntityKey key;
   {
@@ -214,7 +204,7 @@ void EvaGridPassesPlan::JoinSegmentGaps(GridSegments& segments, const GridLineSt
 void EvaGridPassesPlan::ClipLinesToBoundaries(GridSegments& segments, const GridLineStore& store,
                                               std::size_t firstLine) {
   boundaryEvaluator->BuildBoxes(GetDatabase(), true, -1.0f, 1.0f);
-  const double thickness = ReadReal(param::TrimBoundaryThickness);
+  const double thickness = ReadReal(ParameterId::TrimBoundaryThickness);
   const PassTrimOptions options;
   for (std::size_t i = firstLine; i < store.lines.size(); ++i) {
     PollStop();
@@ -229,7 +219,7 @@ void EvaGridPassesPlan::ClipLinesToBoundaries(GridSegments& segments, const Grid
     for (const KeptSpan& span : spans) pieces.push_back({span.from, span.to, std::uint8_t(span.wraps ? 1 : 0), 1});
   }
   AdjustSegments(segments, store);
-  const double maxGap = ReadReal(param::JoinGaps);
+  const double maxGap = ReadReal(ParameterId::JoinGaps);
   if (maxGap != 0.0) JoinSegmentGaps(segments, store, maxGap);
 }
 
@@ -242,7 +232,7 @@ void EvaLinearPassesPlan::BuildPasses() {
 }
 
 void EvaLinearPassesPlan::AdjustSegments(GridSegments& segments, const GridLineStore& store) {
-  ExtendLinearSegments(segments, store, ReadReal(param::PassesExtension));
+  ExtendLinearSegments(segments, store, ReadReal(ParameterId::PassesExtension));
 }
 
 void RegisterGridPassesPlans() {

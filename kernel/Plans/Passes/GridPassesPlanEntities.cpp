@@ -6,10 +6,10 @@
 #include "Database/EntityFactory.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-namespace ids = GridPassesIds;
 
 void DeclarePassesPlan(CPassesPlanEntity& plan, std::int32_t planType, std::initializer_list<std::int32_t> inputs) {
   for (std::int32_t input : inputs) plan.AddInput(input, PlanLinkKind::Dependency, CEntityKey(), true);
@@ -30,36 +30,36 @@ void CPassesPlanEntity::Read(EntityArchive& archive) {
 
 bool CPassesPlanEntity::CreateOutputs(EvaPlan& evaluator) {
   const bool base = CMachiningBasePlan::CreateOutputs(evaluator);
-  return AddOutput(ids::MachiningPasses, CollectionType::MachiningPasses, true) && base;
+  return AddOutput(ParameterId::MachiningPasses, CollectionType::MachiningPasses, true) && base;
 }
 
 CRasterPassesPlan::CRasterPassesPlan() : CPassesPlanEntity(kTypeNumber) {
-  DeclarePassesPlan(*this, kTypeNumber, {ids::ConstraintBoundaries, ids::Surfaces, ids::ProtectedSurfaces});
+  DeclarePassesPlan(*this, kTypeNumber, {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces});
 }
 
 CPlungeRoughingPassesPlan::CPlungeRoughingPassesPlan() : CPassesPlanEntity(CRasterPassesPlan::kTypeNumber) {
   DeclarePassesPlan(*this, CRasterPassesPlan::kTypeNumber,
-                    {ids::ConstraintBoundaries, ids::Surfaces, ids::ProtectedSurfaces});
+                    {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces});
 }
 
 CSpiralPassesPlan::CSpiralPassesPlan() : CPassesPlanEntity(kTypeNumber) {
-  DeclarePassesPlan(*this, kTypeNumber, {ids::ConstraintBoundaries, ids::Surfaces, ids::ProtectedSurfaces});
+  DeclarePassesPlan(*this, kTypeNumber, {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces});
 }
 
 CRadialPassesPlan::CRadialPassesPlan() : CPassesPlanEntity(kTypeNumber) {
-  DeclarePassesPlan(*this, kTypeNumber, {ids::ConstraintBoundaries, ids::Surfaces, ids::ProtectedSurfaces});
+  DeclarePassesPlan(*this, kTypeNumber, {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces});
 }
 
 CBoundaryPassesPlan::CBoundaryPassesPlan() : CPassesPlanEntity(kTypeNumber) {
   DeclarePassesPlan(*this, kTypeNumber,
-                    {ids::ConstraintBoundaries, ids::DriveBoundaries, ids::Surfaces, ids::ProtectedSurfaces});
-  AddRealParameter(ids::BoundaryLinearisationTolerance, QuantityKind::Length, 0.01, u"DDV_MinDistanceEx(%1, 0)");
+                    {ParameterId::ConstraintBoundaries, ParameterId::DriveBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces});
+  AddRealParameter(ParameterId::BoundaryLinearisationTolerance, QuantityKind::Length, 0.01, u"DDV_MinDistanceEx(%1, 0)");
 }
 
 CMorphedPassesPlan::CMorphedPassesPlan() : CPassesPlanEntity(kTypeNumber) {
   DeclarePassesPlan(*this, kTypeNumber,
-                    {ids::ConstraintBoundaries, ids::TrimBoundaries, ids::DriveBoundaries, ids::Surfaces,
-                     ids::ProtectedSurfaces});
+                    {ParameterId::ConstraintBoundaries, ParameterId::TrimBoundaries, ParameterId::DriveBoundaries, ParameterId::Surfaces,
+                     ParameterId::ProtectedSurfaces});
 }
 
 void RegisterGridPassesPlanEntities() {

@@ -9,14 +9,7 @@
 #include "Plans/MachiningBase/MachiningBasePlan.h"
 
 namespace GridPassesIds {
-constexpr std::int32_t ConstraintBoundaries = 6977;
-constexpr std::int32_t DriveBoundaries = 6803;
-constexpr std::int32_t Surfaces = 6831;
-constexpr std::int32_t ProtectedSurfaces = 7288;
-constexpr std::int32_t MachiningPasses = 6832;
-constexpr std::int32_t TrimBoundaries = 7363;
 // The boundary passes plan's own parameter; the string table holds its name at this id.
-constexpr std::int32_t BoundaryLinearisationTolerance = 64251;
 }  // namespace GridPassesIds
 
 // The record and output that every passes plan entity shares.

@@ -9,17 +9,10 @@
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Entities/TessBoundary.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-namespace param {
-constexpr std::int32_t DriveBoundaries = 6803;
-constexpr std::int32_t Boundaries = 6980;
-constexpr std::int32_t MachStepover = 6873;
-constexpr std::int32_t SpiralLinearisationTolerance = 6742;
-constexpr std::int32_t ThinSegmentLengthMin = 6866;
-constexpr std::int32_t ThinSegmentLengthMax = 6865;
-}  // namespace param
 
 }  // namespace
 
@@ -27,10 +20,10 @@ EvaMorphedPassesPlan::~EvaMorphedPassesPlan() = default;
 
 MorphPassSettings EvaMorphedPassesPlan::ReadSettings() {
   MorphPassSettings settings;
-  settings.stepover = ReadReal(param::MachStepover);
-  settings.chordTolerance = ReadReal(param::SpiralLinearisationTolerance);
-  settings.shortestSegment = ReadReal(param::ThinSegmentLengthMin);
-  settings.longestSegment = MorphLongestSegment(ReadReal(param::ThinSegmentLengthMax));
+  settings.stepover = ReadReal(ParameterId::MachStepover);
+  settings.chordTolerance = ReadReal(ParameterId::SpiralLinearisationTolerance);
+  settings.shortestSegment = ReadReal(ParameterId::ThinSegmentLengthMin);
+  settings.longestSegment = MorphLongestSegment(ReadReal(ParameterId::ThinSegmentLengthMax));
   // The pass count divides by the stepover and arcs are cut to the tolerance: neither can be 0 or less.
   if (!(settings.stepover > 0.0) || !(settings.chordTolerance > 0.0))
     ThrowAtSourceLocation(__FILE__, __LINE__, MessageId::BadInputData);
@@ -41,8 +34,8 @@ void EvaMorphedPassesPlan::ReadDriveBoundaries(std::vector<BoundaryHolder>& hold
   CEntityDatabase* database = GetDatabase();
   CEntityKey collectionKey;
   {
-    const CEntityHolderR<CPlanBase> plan(database, ReadPlanKey(param::DriveBoundaries), true);
-    collectionKey = plan->GetOutputKey(param::Boundaries);
+    const CEntityHolderR<CPlanBase> plan(database, ReadPlanKey(ParameterId::DriveBoundaries), true);
+    collectionKey = plan->GetOutputKey(ParameterId::Boundaries);
   }
   const CEntityHolderR<CTessBoundaryCollection> collection(database, collectionKey, true);
   for (int i = 0; i < collection->members.GetCount(); ++i) {

@@ -10,6 +10,7 @@
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
 #include "Tessellation/Entities/TessBoundary.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -17,12 +18,8 @@ namespace msg {
 constexpr int DiscardingSection = 3;
 constexpr int RemovingEdges = 5;
 constexpr int AllOneType = 8;
-constexpr int DiscardingClosed = 11;
 constexpr int Perpendicular = 14;
 constexpr int Parallel = 15;
-constexpr int SideCount = 16;
-constexpr int BadlyOriented = 28;
-constexpr int BadOrder = 29;
 }  // namespace msg
 
 void Warn(const CString& text) { CLogFilePtr(LogSeverity::Warning).AppendString(text); }
@@ -107,7 +104,7 @@ void MorphGraph::AddBoundaryEdges(const std::vector<MorphBoundary>& boundaries, 
   if (positions.empty()) {
     if (b.closed) {
       const CVector2f p = b.Point(0);
-      Warn(FormatResourceString(msg::DiscardingClosed, MorphPointText(p.x, p.y)));
+      Warn(FormatResourceString(MessageId::DiscardingClosed, MorphPointText(p.x, p.y)));
     } else {
       const CVector2f p = b.Point(0), q = b.Point(last);
       Warn(FormatResourceString(msg::DiscardingSection, MorphPointText(p.x, p.y), MorphPointText(q.x, q.y)));
@@ -339,7 +336,7 @@ bool MorphGraph::ValidatePatch(std::vector<int> faceEdges, std::vector<std::uint
   }
   const std::size_t n = sides.size();
   if (n != 3 && n != 4) {
-    CString text = FormatResourceString(msg::SideCount, static_cast<int>(n));
+    CString text = FormatResourceString(MessageId::SideCount, static_cast<int>(n));
     FormatEdgeList(text, faceEdges);
     Warn(text);
     return false;
@@ -364,7 +361,7 @@ bool MorphGraph::ValidatePatch(std::vector<int> faceEdges, std::vector<std::uint
   for (const MorphFaceSide& side : sides) {
     const bool withSense = side.type == 1 || side.type == 2;
     if ((side.forward == d) == withSense) continue;
-    CString text = FormatResourceString(msg::BadlyOriented, TypeWord(side.type >= 2));
+    CString text = FormatResourceString(MessageId::BadlyOriented, TypeWord(side.type >= 2));
     FormatEdgeList(text, faceEdges);
     Warn(text);
     return false;
@@ -381,7 +378,7 @@ bool MorphGraph::ValidatePatch(std::vector<int> faceEdges, std::vector<std::uint
       sameTypePairSeen = true;
       continue;
     }
-    CString text = LoadResourceString(msg::BadOrder);
+    CString text = LoadResourceString(MessageId::BadOrder);
     FormatEdgeList(text, faceEdges);
     Warn(text);
     return false;

@@ -6,17 +6,15 @@
 #include "Database/EntityFactory.h"
 #include "Database/TessCollection.h"
 #include "Plans/MachiningBase/MachiningBaseIds.h"
-#include "Plans/Passes/PencilPlanIds.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-namespace ids = machining_ids;
 
-namespace param = pencil_ids;
 
 namespace stage {
 constexpr int BuildBoxSet = 39000;
@@ -34,7 +32,7 @@ constexpr double kPassThinning = 0.25 * CPencilNet::kPassClearance;
 }  // namespace
 
 CPencilPassesPlan::CPencilPassesPlan() : CPassesPlanEntity(kTypeNumber) {
-  for (std::int32_t input : {GridPassesIds::ConstraintBoundaries, GridPassesIds::Surfaces, GridPassesIds::ProtectedSurfaces})
+  for (std::int32_t input : {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces})
     AddInput(input, PlanLinkKind::Dependency, CEntityKey(), true);
   DeclareParameters(kTypeNumber);
 }
@@ -64,7 +62,7 @@ bool EvaPencilPassesPlan::Execute(CPlanProgress* progress) {
     CProgressScope corners = CProgressScope::ConstructStage(*progress, stage::PencilInitialCorners, 0.9f);
     MakePassesFromChains(corners);
   }
-  if (ReadBool(ids::ShaftProfileEnable)) {
+  if (ReadBool(ParameterId::ShaftProfileEnable)) {
     CProgressScope shaft = CProgressScope::ConstructStage(*progress, stage::ShaftProfile, 1.0f);
     ComputeShaftProfile(shaft);
   }
@@ -75,16 +73,16 @@ bool EvaPencilPassesPlan::Execute(CPlanProgress* progress) {
 }
 
 bool EvaPencilPassesPlan::BuildPencilNet(CProgressScope& progress) {
-  const double overthickness = ReadReal(param::PencilOverthickness);
+  const double overthickness = ReadReal(ParameterId::PencilOverthickness);
   zeroOverthickness = overthickness == 0.0;
   pencilCutter = zeroOverthickness ? cutter : CCutterShape::ConstructOffset(cutter, 0.0, overthickness, 0.0);
-  const double minHorizontal = zeroOverthickness ? -1.0 : ReadReal(ids::StepMinHorizontalChange);
+  const double minHorizontal = zeroOverthickness ? -1.0 : ReadReal(ParameterId::StepMinHorizontalChange);
 
-  const double cellSize = ReadReal(param::PencilBigCellResolution);
+  const double cellSize = ReadReal(ParameterId::PencilBigCellResolution);
   net_->Build(static_cast<float>(cellSize), 0.0f, this, overthickness, minHorizontal);
 
   double margin = 2.0 * cellSize + (cutter.profileTable.empty() ? 0.0 : cutter.profileTable.back().x);
-  margin = std::max(margin, ReadBool(ids::ShaftProfileEnable) ? ReadReal(ids::ShaftProfileMaxShaftRadius) : 0.0);
+  margin = std::max(margin, ReadBool(ParameterId::ShaftProfileEnable) ? ReadReal(ParameterId::ShaftProfileMaxShaftRadius) : 0.0);
   {
     CProgressScope build = CProgressScope::ConstructStage(progress, stage::BuildBoxSet, 0.8f);
     CBox3f box = boundaryEvaluator->box;
@@ -96,10 +94,10 @@ bool EvaPencilPassesPlan::BuildPencilNet(CProgressScope& progress) {
   }
   LoadTrimBoundaries();
 
-  const double maxVertical = ReadReal(param::PencilBiTangentMaxVerticalStepforward);
-  const double chord = ReadReal(param::PencilBiTangentMaxContactPointChordChange);
-  const double maxHorizontal = ReadReal(param::PencilCellResolution);
-  const double minHorizontalChange = ReadReal(param::PencilBiTangentMinHorizontalChange);
+  const double maxVertical = ReadReal(ParameterId::PencilBiTangentMaxVerticalStepforward);
+  const double chord = ReadReal(ParameterId::PencilBiTangentMaxContactPointChordChange);
+  const double maxHorizontal = ReadReal(ParameterId::PencilCellResolution);
+  const double minHorizontalChange = ReadReal(ParameterId::PencilBiTangentMinHorizontalChange);
   pencilCriteria.emplace(minHorizontalChange, -1.0, maxHorizontal, chord, maxVertical, pencilCutter, -1.0, -1.0);
   return true;
 }
@@ -107,9 +105,9 @@ bool EvaPencilPassesPlan::BuildPencilNet(CProgressScope& progress) {
 bool EvaPencilPassesPlan::MakePassesFromChains(CProgressScope& progress) {
   CEntityDatabase* database = GetDatabase();
   for (CPencilChain& chain : net_->Chains()) {
-    const double minLength = ReadReal(param::MinFragLength);
-    const double chordThreshold = ReadReal(param::PencilBiTangentMaxContactPointChordChangeThreshold);
-    const double maxVertical = ReadReal(param::PencilBiTangentMaxVerticalStepforward);
+    const double minLength = ReadReal(ParameterId::MinFragLength);
+    const double chordThreshold = ReadReal(ParameterId::PencilBiTangentMaxContactPointChordChangeThreshold);
+    const double maxVertical = ReadReal(ParameterId::PencilBiTangentMaxVerticalStepforward);
     CPencilChainList passes{ThreadHeapAllocator<CPencilChain>()};
     net_->SplitChainIntoPasses(chain, passes, maxVertical, chordThreshold, minLength,
                                cutter.kind == CCutterShape::Flat, !zeroOverthickness, *model);
@@ -121,7 +119,7 @@ bool EvaPencilPassesPlan::MakePassesFromChains(CProgressScope& progress) {
       builder.Setup(thinning, 0, kMinMoveLength);
       builder.andFlags = 1;
       net_->WritePass(builder, pass, static_cast<float>(GetThicknessZ()), *model, false);
-      const bool trimNow = ReadBool(ids::EnableTrimToSurfaces) && ReadBool(ids::TrimToSurfaceSimultanious);
+      const bool trimNow = ReadBool(ParameterId::EnableTrimToSurfaces) && ReadBool(ParameterId::TrimToSurfaceSimultanious);
       CEntityKey key;
       EntityList frags(false);
       CProgressScope silent = CProgressScope::ConstructSilent();

@@ -12,18 +12,11 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr std::int32_t kConstraintBoundaries = 6977;
-constexpr std::int32_t kBoundaries = 6980;
-constexpr std::int32_t kGeometry = 6806;
-constexpr std::int32_t kArcLinearisationTolerance = 6987;
-constexpr std::int32_t kPlanarPatchZHeight = 7244;
 constexpr const char16_t* kRotationRange = u"DDV_MinMaxReal(%1, -360, 360)";
-constexpr std::int32_t kToolARotation = 6833;
-constexpr std::int32_t kToolBRotation = 6834;
-constexpr std::int32_t kToolCRotation = 7427;
 
 std::atomic<PlanarPatchBuilder> installedBuilder{nullptr};
 
@@ -32,13 +25,13 @@ double Radians(double degrees) { return degrees * (2.0 * 3.14159265358979323846 
 }  // namespace
 
 CPlanarPatchPlan::CPlanarPatchPlan() : CPlanBase(kTypeNumber) {
-  AddInput(kConstraintBoundaries, PlanLinkKind::Dependency);
+  AddInput(ParameterId::ConstraintBoundaries, PlanLinkKind::Dependency);
   // The orientation defaults to the boundary plan's.
-  AddRealExpressionParameter(6833, QuantityKind::Angle, u"EvaluateA(ekConstraintBoundaries, 6833)", kRotationRange);
-  AddRealExpressionParameter(6834, QuantityKind::Angle, u"EvaluateA(ekConstraintBoundaries, 6834)", kRotationRange);
-  AddRealExpressionParameter(7427, QuantityKind::Angle, u"EvaluateA(ekConstraintBoundaries, 7427)", kRotationRange);
-  AddRealParameter(kPlanarPatchZHeight, QuantityKind::Length, 0.0);
-  AddRealParameter(kArcLinearisationTolerance, QuantityKind::Length, 0.02, u"DDV_MinDistanceEx(%1, 0)");
+  AddRealExpressionParameter(ParameterId::ToolARotation, QuantityKind::Angle, u"EvaluateA(ekConstraintBoundaries, 6833)", kRotationRange);
+  AddRealExpressionParameter(ParameterId::ToolBRotation, QuantityKind::Angle, u"EvaluateA(ekConstraintBoundaries, 6834)", kRotationRange);
+  AddRealExpressionParameter(ParameterId::ToolCRotation, QuantityKind::Angle, u"EvaluateA(ekConstraintBoundaries, 7427)", kRotationRange);
+  AddRealParameter(ParameterId::PlanarPatchZHeight, QuantityKind::Length, 0.0);
+  AddRealParameter(ParameterId::ArcLinearisationTolerance, QuantityKind::Length, 0.02, u"DDV_MinDistanceEx(%1, 0)");
 }
 
 void CPlanarPatchPlan::Write(EntityArchive& archive) const {
@@ -53,16 +46,16 @@ void CPlanarPatchPlan::Read(EntityArchive& archive) {
 
 bool CPlanarPatchPlan::CreateOutputs(EvaPlan& evaluator) {
   const bool base = CPlanBase::CreateOutputs(evaluator);
-  return AddOutput(kGeometry, CollectionType::Entity) && base;
+  return AddOutput(ParameterId::Geometry, CollectionType::Entity) && base;
 }
 
 void InstallPlanarPatchBuilder(PlanarPatchBuilder builder) { installedBuilder.store(builder); }
 
 bool EvaPlanarPatchPlan::Execute(CPlanProgress* progress) {
   CEntityDatabase* database = GetDatabase();
-  const CEntityHolderR<CPlanBase> boundaryPlan(database, Plan().GetInputKey(kConstraintBoundaries), true);
+  const CEntityHolderR<CPlanBase> boundaryPlan(database, Plan().GetInputKey(ParameterId::ConstraintBoundaries), true);
   CPlanarPatchRequest request;
-  request.boundaries = boundaryPlan->GetOutputKey(kBoundaries);
+  request.boundaries = boundaryPlan->GetOutputKey(ParameterId::Boundaries);
   {
     const CEntityHolderR<CTessCollection> boundaries(database, request.boundaries, true);
     if (boundaries->members.IsEmpty()) return true;
@@ -70,11 +63,11 @@ bool EvaPlanarPatchPlan::Execute(CPlanProgress* progress) {
   const PlanarPatchBuilder builder = installedBuilder.load();
   if (!builder) AbortUnavailable(u"BuildPlanarPatches", u"the planar patch builder");
   double a = 0.0, b = 0.0, c = 0.0;
-  GetParameter(kArcLinearisationTolerance, request.arcTolerance);
-  GetParameter(kPlanarPatchZHeight, request.zHeight);
-  GetParameter(kToolCRotation, c);
-  GetParameter(kToolBRotation, b);
-  GetParameter(kToolARotation, a);
+  GetParameter(ParameterId::ArcLinearisationTolerance, request.arcTolerance);
+  GetParameter(ParameterId::PlanarPatchZHeight, request.zHeight);
+  GetParameter(ParameterId::ToolCRotation, c);
+  GetParameter(ParameterId::ToolBRotation, b);
+  GetParameter(ParameterId::ToolARotation, a);
   request.a = Radians(a);
   request.b = Radians(b);
   request.c = Radians(c);

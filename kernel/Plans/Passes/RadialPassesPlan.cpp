@@ -1,32 +1,23 @@
 #include "Plans/Framework/JobSizeCheck.h"
 #include "Plans/Passes/GridPassesPlan.h"
+#include "Runtime/Ids.h"
 
-namespace {
-constexpr std::int32_t kFocalPointX = 6889;
-constexpr std::int32_t kFocalPointY = 6890;
-constexpr std::int32_t kStartAngle = 6891;
-constexpr std::int32_t kEndAngle = 6892;
-constexpr std::int32_t kCloseRadius = 6964;
-constexpr std::int32_t kFarRadius = 6965;
-constexpr std::int32_t kPassesExtension = 6871;
-constexpr std::int32_t kMachStepover = 6873;
-}  // namespace
 
 RadialLayout EvaRadialPassesPlan::ReadLayout() {
   RadialLayout layout;
-  layout.focus = {ReadReal(kFocalPointX), ReadReal(kFocalPointY)};
-  layout.extension = ReadReal(kPassesExtension);
-  layout.closeRadius = ReadReal(kCloseRadius);
-  layout.farRadius = ReadReal(kFarRadius);
-  layout.startAngle = ReadAngle(kStartAngle);
-  layout.endAngle = ReadAngle(kEndAngle);
-  layout.stepover = ReadReal(kMachStepover);
+  layout.focus = {ReadReal(ParameterId::RadialFocalPointX), ReadReal(ParameterId::RadialFocalPointY)};
+  layout.extension = ReadReal(ParameterId::PassesExtension);
+  layout.closeRadius = ReadReal(ParameterId::RadialCloseRad);
+  layout.farRadius = ReadReal(ParameterId::RadialFarRad);
+  layout.startAngle = ReadAngle(ParameterId::RadialStartAngle);
+  layout.endAngle = ReadAngle(ParameterId::RadialEndAngle);
+  layout.stepover = ReadReal(ParameterId::MachStepover);
   return layout;
 }
 
 void EvaRadialPassesPlan::RefuseOversizedLayout() {
   const RadialLayout layout = ReadLayout();
-  CheckJobSize(kMachStepover, layout.stepover, RadialLineCount(layout), kBytesPerLinearPass, kMaxLinearPasses,
+  CheckJobSize(ParameterId::MachStepover, layout.stepover, RadialLineCount(layout), kBytesPerLinearPass, kMaxLinearPasses,
                u"passes");
 }
 

@@ -3,12 +3,9 @@
 #include "Database/MeasureVectorRange.h"
 #include "Plans/Framework/JobSizeCheck.h"
 #include "Plans/Passes/GridPassesPlan.h"
+#include "Runtime/Ids.h"
 
 namespace {
-constexpr std::int32_t kRasterAngle = 6872;
-constexpr std::int32_t kMachStepover = 6873;
-constexpr std::int32_t kPassesExtension = 6871;
-constexpr std::int32_t kMaxHorizontalStepChange = 7129;
 // Some hours of dropping at the least: more is no job this machine finishes.
 constexpr double kMaxPassDrops = double(1u << 31);
 
@@ -34,22 +31,22 @@ std::pair<CMeasureVectorRange, CMeasureVectorRange> MeasureBoundaries(const EvaT
 }  // namespace
 
 void EvaRasterPassesPlan::RefuseOversizedLayout() {
-  const auto [along, across] = MeasureBoundaries(*boundaryEvaluator, RasterDirectionsOf(ReadAngle(kRasterAngle)));
-  const double stepover = ReadReal(kMachStepover);
+  const auto [along, across] = MeasureBoundaries(*boundaryEvaluator, RasterDirectionsOf(ReadAngle(ParameterId::RasterAngle)));
+  const double stepover = ReadReal(ParameterId::MachStepover);
   if (!(across.Minimum() <= across.Maximum())) return;
   const double passes = (double(across.Maximum()) - double(across.Minimum())) / stepover + 1.0;
-  CheckJobSize(kMachStepover, stepover, passes, kBytesPerLinearPass, kMaxLinearPasses, u"passes");
+  CheckJobSize(ParameterId::MachStepover, stepover, passes, kBytesPerLinearPass, kMaxLinearPasses, u"passes");
   // Every pass is dropped on at least every longest step along its length: a huge box is refused here, not
   // after hours of drops.
-  const double step = ReadReal(kMaxHorizontalStepChange);
+  const double step = ReadReal(ParameterId::MaxHorizontalStepChange);
   if (step > 0.0 && along.Minimum() <= along.Maximum())
-    CheckJobSize(kMaxHorizontalStepChange, step, passes * ((double(along.Maximum()) - double(along.Minimum())) / step + 1.0),
+    CheckJobSize(ParameterId::MaxHorizontalStepChange, step, passes * ((double(along.Maximum()) - double(along.Minimum())) / step + 1.0),
                  0.0, kMaxPassDrops, u"cutter drops");
 }
 
 void EvaRasterPassesPlan::LayOutLines(GridLineStore& store) {
-  const double angle = ReadAngle(kRasterAngle);
+  const double angle = ReadAngle(ParameterId::RasterAngle);
   const auto [along, across] = MeasureBoundaries(*boundaryEvaluator, RasterDirectionsOf(angle));
-  LayOutRasterLines(store, angle, ReadReal(kMachStepover), ReadReal(kPassesExtension), along.Minimum(),
+  LayOutRasterLines(store, angle, ReadReal(ParameterId::MachStepover), ReadReal(ParameterId::PassesExtension), along.Minimum(),
                     along.Maximum(), across.Minimum(), across.Maximum());
 }

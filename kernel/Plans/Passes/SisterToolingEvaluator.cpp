@@ -16,27 +16,10 @@
 #include "Plans/Passes/SisterToolingPlan.h"
 #include "Runtime/NumericHelpers.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-namespace id {
-constexpr std::int32_t ToolpathIn = 6966;
-constexpr std::int32_t MachiningPasses = 6832;
-constexpr std::int32_t Surfaces = 6831;
-constexpr std::int32_t Tessellations = 6810;
-constexpr std::int32_t NumberSisterTools = 7342;
-constexpr std::int32_t IndexSisterTool = 7343;
-constexpr std::int32_t SearchLeadOutDistance = 7345;
-constexpr std::int32_t LinkRampHeightOffset = 6956;
-constexpr std::int32_t LinkSafeZ = 6755;
-constexpr std::int32_t LinkZClearance = 6756;
-constexpr std::int32_t LinkClearSurfaceBy = 6952;
-constexpr std::int32_t LinkCurlOverradius = 6947;
-constexpr std::int32_t ToolARotation = 6833;
-constexpr std::int32_t ToolBRotation = 6834;
-constexpr std::int32_t ToolCRotation = 7427;
-constexpr std::int32_t ShaftProfileEnable = 7327;
-}  // namespace id
 
 constexpr int kMainStage = 39001;
 constexpr int kShaftProfileStage = 39035;
@@ -111,7 +94,7 @@ bool EvaToolpathSisterToolingPlan::Execute(CPlanProgress* progress) {
     CProgressScope stage = CProgressScope::ConstructStage(run, kMainStage, 0.8f);
     MakeSisterToolpath(stage);
   }
-  if (ReadBool(id::ShaftProfileEnable)) {
+  if (ReadBool(ParameterId::ShaftProfileEnable)) {
     CProgressScope stage = CProgressScope::ConstructStage(run, kShaftProfileStage, 1.0f);
     ComputeShaftProfile(stage);
   }
@@ -121,7 +104,7 @@ bool EvaToolpathSisterToolingPlan::Execute(CPlanProgress* progress) {
 bool EvaToolpathSisterToolingPlan::MakeSisterToolpath(CProgressScope& progress) {
   CEntityDatabase* database = GetDatabase();
   LoadTrimBoundaries();
-  toolpathPlan_ = ReadPlanKey(id::ToolpathIn);
+  toolpathPlan_ = ReadPlanKey(ParameterId::ToolpathIn);
   CEntityKey toolpath;
   {
     const CEntityHolderR<CPlanBase> plan(database, toolpathPlan_, true);
@@ -132,13 +115,13 @@ bool EvaToolpathSisterToolingPlan::MakeSisterToolpath(CProgressScope& progress) 
     const CEntityHolderR<CTessBoundaryCollection> collection(database, toolpath, true);
     for (const CEntityKey& frag : collection->members.Elements()) frags.Add(frag);
   }
-  const CEntityKey passes = ReadPlanKey(id::MachiningPasses);
+  const CEntityKey passes = ReadPlanKey(ParameterId::MachiningPasses);
   {
     const CEntityHolderR<CPlanBase> plan(database, passes, true);
     strategyKind_ = StrategyKindOfPlanType(plan->GetStoredType());
   }
   const std::vector<SisterSection> sections = SplitIntoSections(frags, progress);
-  const std::int32_t index = ReadInt(id::IndexSisterTool);
+  const std::int32_t index = ReadInt(ParameterId::IndexSisterTool);
   if (index >= 1 && static_cast<std::size_t>(index - 1) < sections.size())
     BuildSection(sections[static_cast<std::size_t>(index - 1)], frags);
   return true;
@@ -161,8 +144,8 @@ std::vector<SisterSection> EvaToolpathSisterToolingPlan::SplitIntoSections(const
     described.push_back(info);
   }
   SisterSplitOptions options;
-  options.toolCount = ReadInt(id::NumberSisterTools);
-  options.searchLeadOutDistance = ReadReal(id::SearchLeadOutDistance);
+  options.toolCount = ReadInt(ParameterId::NumberSisterTools);
+  options.searchLeadOutDistance = ReadReal(ParameterId::SearchLeadOutDistance);
   options.liftBreaks = strategyKind_ == PassesKind::AreaClearance || strategyKind_ == PassesKind::CoreRoughing;
   options.progress = [&progress](float fraction) { progress.SetProgress(fraction); };
   return SplitIntoSisterSections(described, options);
@@ -174,21 +157,21 @@ void EvaToolpathSisterToolingPlan::BuildSection(const SisterSection& section, co
   const auto frag = [&](std::int32_t i) { return frags[i]; };
 
   EvaPlan& input = InputPlan();
-  const double safeZ = ReadOf<double>(input, id::LinkSafeZ);
-  const double zClearance = ReadOf<double>(input, id::LinkZClearance);
-  const CEntityKey surfacesPlan = ReadOf<CEntityKey>(input, id::Surfaces);
+  const double safeZ = ReadOf<double>(input, ParameterId::LinkSafeZ);
+  const double zClearance = ReadOf<double>(input, ParameterId::LinkZClearance);
+  const CEntityKey surfacesPlan = ReadOf<CEntityKey>(input, ParameterId::Surfaces);
   CEntityKey tessellations;
   {
     const CEntityHolderR<CPlanBase> plan(database, surfacesPlan, true);
-    tessellations = plan->GetOutputKey(id::Tessellations);
+    tessellations = plan->GetOutputKey(ParameterId::Tessellations);
   }
   float top = 0.0f;
   {
     const CEntityHolderR<CTessCollection> surfaces(database, tessellations, true);
     top = surfaces->Box().zmax;
   }
-  const double clearance = std::max(zClearance, static_cast<double>(top) + ReadOf<double>(input, id::LinkClearSurfaceBy));
-  const double heightOffset = ReadReal(id::LinkRampHeightOffset);
+  const double clearance = std::max(zClearance, static_cast<double>(top) + ReadOf<double>(input, ParameterId::LinkClearSurfaceBy));
+  const double heightOffset = ReadReal(ParameterId::LinkRampHeightOffset);
 
   const std::int32_t a = section.leadInFirst, b = section.leadInLast;
   const std::int32_t first = section.breakFirst, last = section.breakLast;
@@ -242,10 +225,10 @@ EntityList EvaToolpathSisterToolingPlan::MakeApproach(const CVector3d& to, doubl
   SetUpBuilder(builder);
   const bool descends = clearance > to.z;
   const CVector3d above = descends ? CVector3d(to.x, to.y, clearance) : to;
-  const CRotationAngles angles(ReadAngle(id::ToolARotation), ReadAngle(id::ToolBRotation), ReadAngle(id::ToolCRotation));
+  const CRotationAngles angles(ReadAngle(ParameterId::ToolARotation), ReadAngle(ParameterId::ToolBRotation), ReadAngle(ParameterId::ToolCRotation));
   bool started = false;
   if (angles.a != 0.0 || angles.b != 0.0) {
-    const double radius = ReadOf<double>(InputPlan(), id::LinkCurlOverradius);
+    const double radius = ReadOf<double>(InputPlan(), ParameterId::LinkCurlOverradius);
     const TiltCurl curl = CurlAt(above, angles, radius, safeZ);
     if (curl.rise > 0.0) {
       builder.AddPoint(curl.end + curl.axis * curl.rise, true, kProfileCode, false);
@@ -275,11 +258,11 @@ EntityList EvaToolpathSisterToolingPlan::MakeRetract(const CVector3d& from, doub
     started = true;
   }
   EvaPlan& input = InputPlan();
-  const CRotationAngles angles(DegreesToRadians(ReadOf<double>(input, id::ToolARotation)),
-                               DegreesToRadians(ReadOf<double>(input, id::ToolBRotation)),
-                               DegreesToRadians(ReadOf<double>(input, id::ToolCRotation)));
+  const CRotationAngles angles(DegreesToRadians(ReadOf<double>(input, ParameterId::ToolARotation)),
+                               DegreesToRadians(ReadOf<double>(input, ParameterId::ToolBRotation)),
+                               DegreesToRadians(ReadOf<double>(input, ParameterId::ToolCRotation)));
   if (angles.a != 0.0 || angles.b != 0.0) {
-    const double radius = ReadOf<double>(input, id::LinkCurlOverradius);
+    const double radius = ReadOf<double>(input, ParameterId::LinkCurlOverradius);
     const TiltCurl curl = CurlAt(above, angles, radius, safeZ);
     if (curl.rise > 0.0) {
       if (!started) builder.AddPoint(from, true, kProfileCode, false);

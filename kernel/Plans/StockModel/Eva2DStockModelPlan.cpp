@@ -12,6 +12,7 @@
 #include "Plans/StockModel/StockModelPlanIds.h"
 #include "Plans/StockModel/StockSliceVisitor.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/Ids.h"
 
 
 Eva2DStockModelPlan::Eva2DStockModelPlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record)
@@ -26,8 +27,8 @@ void Eva2DStockModelPlan::ComputeZLevels() {
     TraverseToolBoxSet(visitor, set.get(), -1, CQuaternion(), false);
   }
   levels = ChooseStockLevels(visitor.flats, visitor.raised, zLow, zHigh,
-                             static_cast<float>(ReadReal(stock_ids::StockModelMinZStep)),
-                             static_cast<float>(ReadReal(stock_ids::StockModelMaxZStep)));
+                             static_cast<float>(ReadReal(ParameterId::StockModelMinZStep)),
+                             static_cast<float>(ReadReal(ParameterId::StockModelMaxZStep)));
 }
 
 bool Eva2DStockModelPlan::Execute(CPlanProgress* progress) {
@@ -37,19 +38,19 @@ bool Eva2DStockModelPlan::Execute(CPlanProgress* progress) {
   }
   if (!HasStockRegion()) return true;
   ComputeZLevels();
-  if (!levels.empty()) levels.push_back(levels.back() - static_cast<float>(ReadReal(stock_ids::StockModelMinZStep)));
+  if (!levels.empty()) levels.push_back(levels.back() - static_cast<float>(ReadReal(ParameterId::StockModelMinZStep)));
   if (levels.size() < 2) return true;
 
   builderParameters = ToolpathBuilderParameters{};
   builderParameters.thinningMode = 1;
-  builderParameters.curveTolerance = ReadReal(stock_ids::ThinCurveTolerance);
-  builderParameters.cosAngleTolerance = std::cos(ReadAngle(stock_ids::ThinAngleTolerance));
-  builderParameters.segmentLengthMin = ReadReal(stock_ids::ThinSegmentLengthMin);
+  builderParameters.curveTolerance = ReadReal(ParameterId::ThinCurveTolerance);
+  builderParameters.cosAngleTolerance = std::cos(ReadAngle(ParameterId::ThinAngleTolerance));
+  builderParameters.segmentLengthMin = ReadReal(ParameterId::ThinSegmentLengthMin);
   builderParameters.segmentLengthMax = 0.0;
   builderParameters.straightLineEnable = 0;
   builderParameters.cosStraightLineAngle = std::cos(0.0001);
 
-  const float resolution = static_cast<float>(ReadReal(stock_ids::MachWeaveResolution));
+  const float resolution = static_cast<float>(ReadReal(ParameterId::MachWeaveResolution));
   CWeave region;
   region.ConstructOverBox(*boundaryEvaluator, 2.0f * resolution + 1.0f, resolution);
   region.FillFromToolBoxSet(*boundaryEvaluator, 0.0f, 0, false, nullptr);
@@ -111,6 +112,6 @@ void Eva2DStockModelPlan::StoreRegions(CWeave& weave, double z, CProgressScope& 
     EntityList frags;
     builder.StoreToolpath(slice, database, frags, ToolpathType::StockModelSlice, &progress, -1);
     // The slices' frags are what the output lists, as for every toolpath a collection holds.
-    AddListToOutputCollection(stock_ids::Tessellations, frags);
+    AddListToOutputCollection(ParameterId::Tessellations, frags);
   }
 }

@@ -17,6 +17,7 @@
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/StockModel/StockModel.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ bool EvaStockModelPlan::Execute(CPlanProgress* progress) {
   if (!HasStockRegion()) return true;
 
   CEntityDatabase* database = GetDatabase();
-  const float resolution = static_cast<float>(ReadReal(stock_ids::MachWeaveResolution));
+  const float resolution = static_cast<float>(ReadReal(ParameterId::MachWeaveResolution));
   weave.ConstructOverBox(*boundaryEvaluator, 0.0f, resolution);
   weave.FillFromToolBoxSet(*boundaryEvaluator, 0.0f, 0, false, nullptr);
 
@@ -88,7 +89,7 @@ bool EvaStockModelPlan::Execute(CPlanProgress* progress) {
   model->finished = true;
   model.Release();
   database->MarkEntityChanged(modelKey);
-  AddKeyToOutputCollection(stock_ids::Tessellations, modelKey);
+  AddKeyToOutputCollection(ParameterId::Tessellations, modelKey);
   return true;
 }
 
@@ -101,7 +102,7 @@ void EvaStockModelPlan::InitialiseGrid(CStockModel& model) {
   for (int i = 0; i < nx; ++i) model.xs[static_cast<std::size_t>(i)] = columns.GetFibreCoordinate(i);
   for (int j = 0; j < ny; ++j) model.ys[static_cast<std::size_t>(j)] = rows.GetFibreCoordinate(j);
 
-  const double s = ReadReal(stock_ids::StockModelDrawBlockSize);
+  const double s = ReadReal(ParameterId::StockModelDrawBlockSize);
   const int gx = static_cast<int>(std::floor((model.xs.back() - model.xs.front()) / s)) + 1;
   const int gy = static_cast<int>(std::floor((model.ys.back() - model.ys.front()) / s)) + 1;
   model.blockColumns.assign(static_cast<std::size_t>(gx) + 1, 0);
@@ -131,7 +132,7 @@ void EvaStockModelPlan::InitialiseGrid(CStockModel& model) {
   model.box = CBox3f();
   model.box.AddPoint({model.xs.front(), model.ys.front(), zHigh});
   model.box.AddPoint({model.xs.back(), model.ys.back(), zHigh});
-  normalThreshold = PackedNormalChangeThreshold(ReadAngle(stock_ids::StockModelMaxNormalChange));
+  normalThreshold = PackedNormalChangeThreshold(ReadAngle(ParameterId::StockModelMaxNormalChange));
 }
 
 void EvaStockModelPlan::UpdatePoint(double x, double y, float floor, CStockEdgeSample& stock, bool shared,
@@ -227,9 +228,9 @@ void EvaStockModelPlan::CarveCells(CStockModel& model, CProgressScope& progress)
 }
 
 void EvaStockModelPlan::Sharpen(CStockModel& model, CProgressScope& progress) {
-  const CStockEdgeRules rules{ReadReal(stock_ids::StockModelHorizontalStep),
-                              static_cast<float>(ReadReal(stock_ids::StockModelVerticalStep)),
-                              static_cast<float>(ReadReal(stock_ids::StockModelVerticalShaftStep)), normalThreshold};
+  const CStockEdgeRules rules{ReadReal(ParameterId::StockModelHorizontalStep),
+                              static_cast<float>(ReadReal(ParameterId::StockModelVerticalStep)),
+                              static_cast<float>(ReadReal(ParameterId::StockModelVerticalShaftStep)), normalThreshold};
   const int nx = model.NodeColumns(), ny = model.NodeRows();
   std::vector<CStockComplexCell> complex;
   std::vector<CStockEdgeSample> xEdge, yEdge;

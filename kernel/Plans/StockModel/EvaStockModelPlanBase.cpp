@@ -13,6 +13,7 @@
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -50,12 +51,12 @@ float StockBoxWidth(float radius, float resolution) { return radius + resolution
 EvaStockModelPlanBase::EvaStockModelPlanBase(CEntityDatabase* database, const CEntityKey& key,
                                              const CPlanRecord* record)
     : EvaMachBoundaryBasePlan(database, key, record, true) {
-  aRotation = ReadAngle(stock_ids::ToolARotation);
-  bRotation = ReadAngle(stock_ids::ToolBRotation);
-  cRotation = ReadAngle(stock_ids::ToolCRotation);
-  zLow = static_cast<float>(ReadReal(stock_ids::PosZLo));
-  zHigh = static_cast<float>(ReadReal(stock_ids::PosZHi));
-  CTypedDtbObjectPtrW<CTessSurfaceCollection> output(database, Plan().GetOutputKey(stock_ids::Tessellations), true);
+  aRotation = ReadAngle(ParameterId::ToolARotation);
+  bRotation = ReadAngle(ParameterId::ToolBRotation);
+  cRotation = ReadAngle(ParameterId::ToolCRotation);
+  zLow = static_cast<float>(ReadReal(ParameterId::PosZLo));
+  zHigh = static_cast<float>(ReadReal(ParameterId::PosZHi));
+  CTypedDtbObjectPtrW<CTessSurfaceCollection> output(database, Plan().GetOutputKey(ParameterId::Tessellations), true);
   output->rotationA = aRotation;
   output->rotationB = bRotation;
   output->rotationC = cRotation;
@@ -74,9 +75,9 @@ void EvaStockModelPlanBase::AddToolpathSet(const CEntityKey& machiningPlan, doub
   set.Assign(CreateTessEvaluator(database, passes, CQuaternion(0, 0, 0, 1), Depth() + 1));
   EvaPlan source(database, machiningPlan, Depth() + 1);
   double xy = 0.0, z = 0.0;
-  const bool thick = source.HasParameter(stock_ids::ToolThicknessXY) && source.HasParameter(stock_ids::ToolThicknessZ) &&
-                     source.GetParameter(stock_ids::ToolThicknessXY, xy) &&
-                     source.GetParameter(stock_ids::ToolThicknessZ, z);
+  const bool thick = source.HasParameter(ParameterId::ToolThicknessXY) && source.HasParameter(ParameterId::ToolThicknessZ) &&
+                     source.GetParameter(ParameterId::ToolThicknessXY, xy) &&
+                     source.GetParameter(ParameterId::ToolThicknessZ, z);
   set->thicknessExcess = thick ? xy - z : 0.0;
   set->arcTolerance = arcTolerance;
 }
@@ -85,8 +86,8 @@ bool EvaStockModelPlanBase::PrepareToolpathSets(CProgressScope& progress) {
   CEntityDatabase* database = GetDatabase();
   boundaryEvaluator->BuildBoxes(database, true, -1.0f, 1.0f);
 
-  const double arcTolerance = ReadReal(stock_ids::ToolpathInterpolationArcTolerance);
-  const CEntityKey passesPlan = ReadPlanKey(stock_ids::MachiningPassesIn);
+  const double arcTolerance = ReadReal(ParameterId::ToolpathInterpolationArcTolerance);
+  const CEntityKey passesPlan = ReadPlanKey(ParameterId::MachiningPassesIn);
   EntityList machiningPlans;
   {
     const CEntityHolderR<CPlanBase> plan(database, passesPlan, true);
@@ -95,7 +96,7 @@ bool EvaStockModelPlanBase::PrepareToolpathSets(CProgressScope& progress) {
   }
   for (CEntityKey member : machiningPlans) AddToolpathSet(member, arcTolerance);
 
-  const float resolution = static_cast<float>(ReadReal(stock_ids::MachWeaveResolution));
+  const float resolution = static_cast<float>(ReadReal(ParameterId::MachWeaveResolution));
   const std::size_t n = toolpathSets.size();
   std::vector<CStockToolKey> tools;
   for (const EvaluatorHolder<ToolBoxSet>& set : toolpathSets)

@@ -5,10 +5,11 @@
 #include "Plans/Framework/PlanParameter.h"
 #include "Plans/StockModel/StockModelPlanIds.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 
 CStockModelPlanBase::CStockModelPlanBase(std::int32_t planType) : CMachiningBasePlan(planType) {
-  AddInput(stock_ids::ConstraintBoundaries, PlanLinkKind::Dependency, {}, true);
-  AddInput(stock_ids::MachiningPassesIn, PlanLinkKind::Dependency, {}, true);
+  AddInput(ParameterId::ConstraintBoundaries, PlanLinkKind::Dependency, {}, true);
+  AddInput(ParameterId::MachiningPassesIn, PlanLinkKind::Dependency, {}, true);
   DeclareStockParameters(planType);
 }
 
@@ -24,5 +25,5 @@ void CStockModelPlanBase::Read(EntityArchive& archive) {
 
 bool CStockModelPlanBase::CreateOutputs(EvaPlan& evaluator) {
   return CMachiningBasePlan::CreateOutputs(evaluator) &&
-         AddOutput(stock_ids::Tessellations, CollectionType::Surface, GetTypeNumber() == 5211);
+         AddOutput(ParameterId::Tessellations, CollectionType::Surface, GetTypeNumber() == 5211);
 }

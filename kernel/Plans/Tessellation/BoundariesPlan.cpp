@@ -3,9 +3,8 @@
 #include "Database/Archive/EntityArchive.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 
-using namespace ToolParameterIds;
-namespace ids = BoundaryPlanIds;
 
 namespace {
 
@@ -23,7 +22,7 @@ CString ToolRotationDefault(int index) {
 }  // namespace
 
 CBoundariesPlan::CBoundariesPlan() : CPlanBase(kTypeNumber) {
-  AddInput(ids::BoundariesIn, PlanLinkKind::Reference);
+  AddInput(ParameterId::BoundariesIn, PlanLinkKind::Reference);
   DeclareToolParameters();
   DeclareRotationParameters();
 }
@@ -31,44 +30,44 @@ CBoundariesPlan::CBoundariesPlan() : CPlanBase(kTypeNumber) {
 CBoundariesPlan::CBoundariesPlan(std::int32_t planType) : CPlanBase(planType) { DeclareToolParameters(); }
 
 void CBoundariesPlan::DeclareToolParameters() {
-  AddRealParameter(CutterDiameter, kLength, 0, u"DDV_MinDistance(%1, 0)");
-  AddRealExpressionParameter(CutterDiameterAdjusted, kLength, u"ToolCutterDiameter()", u"DDV_MinDistance(%1, 0)");
-  AddRealParameter(CornerRadius, kLength, 0, u"DDV_MinDistance(%1, 0)");
-  AddRealParameter(TaperAngle, kAngle, 0, u"DDV_MinMaxReal(%1, 0, 90)");
-  AddExpressionParameter(IsBallNosed, CMacroType::Bool, QuantityKind::None,
+  AddRealParameter(ParameterId::ToolCutterDiameter, kLength, 0, u"DDV_MinDistance(%1, 0)");
+  AddRealExpressionParameter(ParameterId::ToolCutterDiameterAdjusted, kLength, u"ToolCutterDiameter()", u"DDV_MinDistance(%1, 0)");
+  AddRealParameter(ParameterId::ToolCornerRadius, kLength, 0, u"DDV_MinDistance(%1, 0)");
+  AddRealParameter(ParameterId::ToolTaperAngle, kAngle, 0, u"DDV_MinMaxReal(%1, 0, 90)");
+  AddExpressionParameter(ParameterId::ToolIsBallNosed, CMacroType::Bool, QuantityKind::None,
                          u"(ToolCutterDiameterAdjusted() - (ToolCornerRadius() * 2)) / 2 < 0.001");
   AddRealExpressionParameter(
-      ShaftRadius, kLength,
+      ParameterId::ToolShaftRadius, kLength,
       u"ToolIsBallNosed() ? ToolCornerRadius() : ToolCutterDiameterAdjusted() / 2.0 + ToolCornerRadius() * "
       u"(tan(ToolTaperAngle()) * (1.0 - sin(ToolTaperAngle())) + (1.0 - cos(ToolTaperAngle())))",
       u"DDV_MinDistance(%1, ToolCornerRadius())");
-  AddRealExpressionParameter(FluteLength, kLength, u"ToolCornerRadius()",
+  AddRealExpressionParameter(ParameterId::ToolFluteLength, kLength, u"ToolCornerRadius()",
                              u"DDV_MinDistance(%1, (ToolTaperAngle() == 0.0 ? ToolCornerRadius() : ToolCornerRadius() - "
                              u"ToolCornerRadius() * cos(90.0 - ToolTaperAngle())))");
-  AddRealExpressionParameter(ShankDiameter, kLength,
+  AddRealExpressionParameter(ParameterId::ToolShankDiameter, kLength,
                              u"2 * ((ToolCornerRadius() * cos(ToolTaperAngle()) + ToolFlatRadius()) + (ToolFluteLength() "
                              u"- (ToolCornerRadius() * (1 - sin(ToolTaperAngle())))) * tan(ToolTaperAngle()))",
                              u"DDV_MinDistance(%1, 0)");
-  AddRealExpressionParameter(BodyLength, kLength, u"ToolFluteLength()", u"DDV_MinDistance(%1, ToolFluteLength())");
-  AddRealParameter(Thickness, kLength, 0, kThicknessCheck);
-  AddRealExpressionParameter(ThicknessXY, kLength, u"ToolThickness()", kThicknessCheck);
-  AddRealExpressionParameter(ThicknessZ, kLength, u"ToolThicknessXY()", kThicknessCheck);
-  AddRealExpressionParameter(FlatRadius, kLength, u"ToolIsBallNosed() ? 0.0 : ToolShaftRadius() - ToolCornerRadius()",
+  AddRealExpressionParameter(ParameterId::ToolBodyLength, kLength, u"ToolFluteLength()", u"DDV_MinDistance(%1, ToolFluteLength())");
+  AddRealParameter(ParameterId::ToolThickness, kLength, 0, kThicknessCheck);
+  AddRealExpressionParameter(ParameterId::ToolThicknessXY, kLength, u"ToolThickness()", kThicknessCheck);
+  AddRealExpressionParameter(ParameterId::ToolThicknessZ, kLength, u"ToolThicknessXY()", kThicknessCheck);
+  AddRealExpressionParameter(ParameterId::ToolFlatRadius, kLength, u"ToolIsBallNosed() ? 0.0 : ToolShaftRadius() - ToolCornerRadius()",
                              u"DDV_MinDistance(%1, 0.0)");
-  AddParameter(HolderDefinition, CMacroType(CMacroType::Real, 0), kLength, u"[r: ]", u"DDV_ToolHolderDefinition(%1)",
+  AddParameter(ParameterId::ToolHolderDefinition, CMacroType(CMacroType::Real, 0), kLength, u"[r: ]", u"DDV_ToolHolderDefinition(%1)",
                u"true", 0);
-  AddRealParameter(HolderThickness, kLength, 1, u"DDV_MinDistance(%1, 0)");
+  AddRealParameter(ParameterId::ToolHolderThickness, kLength, 1, u"DDV_MinDistance(%1, 0)");
 }
 
 void CBoundariesPlan::DeclareRotationParameters() {
-  AddRealParameter(DisplayARotation, kAngle, 0, kRotationRange);
-  AddRealParameter(DisplayBRotation, kAngle, 0, kRotationRange);
-  AddRealParameter(DisplayCRotation, kAngle, 0, kRotationRange);
-  AddBoolParameter(DisplayGlobalRotation, false);
-  AddStringParameter(PreferredRotationModel, CString());
-  AddRealExpressionParameter(ARotation, kAngle, ToolRotationDefault(0), kRotationRange);
-  AddRealExpressionParameter(BRotation, kAngle, ToolRotationDefault(1), kRotationRange);
-  AddRealExpressionParameter(CRotation, kAngle, ToolRotationDefault(2), kRotationRange);
+  AddRealParameter(ParameterId::DisplayARotation, kAngle, 0, kRotationRange);
+  AddRealParameter(ParameterId::DisplayBRotation, kAngle, 0, kRotationRange);
+  AddRealParameter(ParameterId::DisplayCRotation, kAngle, 0, kRotationRange);
+  AddBoolParameter(ParameterId::DisplayGlobalRotation, false);
+  AddStringParameter(ParameterId::PreferredRotationModel, CString());
+  AddRealExpressionParameter(ParameterId::ToolARotation, kAngle, ToolRotationDefault(0), kRotationRange);
+  AddRealExpressionParameter(ParameterId::ToolBRotation, kAngle, ToolRotationDefault(1), kRotationRange);
+  AddRealExpressionParameter(ParameterId::ToolCRotation, kAngle, ToolRotationDefault(2), kRotationRange);
 }
 
 void CBoundariesPlan::WriteBoundariesRecord(EntityArchive& archive) const {
@@ -86,36 +85,36 @@ void CBoundariesPlan::Read(EntityArchive& archive) { ReadBoundariesRecord(archiv
 
 bool CBoundariesPlan::CreateOutputs(EvaPlan& evaluator) {
   CPlanBase::CreateOutputs(evaluator);
-  if (GetTypeNumber() == kTypeNumber) return AddExistingOutput(ids::Boundaries, GetInputKey(ids::BoundariesIn));
+  if (GetTypeNumber() == kTypeNumber) return AddExistingOutput(ParameterId::Boundaries, GetInputKey(ParameterId::BoundariesIn));
   const std::int32_t collectionType =
       GetTypeNumber() == kEditableTypeNumber ? CollectionType::EditableBoundary : CollectionType::Boundary;
   // A collection that cannot be made leaves the plan without its output: that is reported, not hidden.
-  return AddOutput(ids::Boundaries, collectionType);
+  return AddOutput(ParameterId::Boundaries, collectionType);
 }
 
 CBoundingBoxPlan::CBoundingBoxPlan() : CBoundariesPlan(kTypeNumber) {
-  AddInput(ids::Surfaces, PlanLinkKind::Dependency);
+  AddInput(ParameterId::Surfaces, PlanLinkKind::Dependency);
   DeclareRotationParameters();
-  AddParameter(ids::Extents, CMacroType(CMacroType::Point, 0), QuantityKind::None,
+  AddParameter(ParameterId::Extents, CMacroType(CMacroType::Point, 0), QuantityKind::None,
                u"GetExtentsEx(GetPlanOutputByIndex(Surfaces(), 0), ToolARotation(), ToolBRotation(), ToolCRotation())",
                u"true", u"true", 0);
-  AddRealParameter(ids::OffsetDistance, kLength, 0);
+  AddRealParameter(ParameterId::OffsetDistance, kLength, 0);
   const auto edge = [&](std::int32_t id, const char16_t* expression, const char16_t* validation) {
     AddRealExpressionParameter(id, kLength, expression, validation, u"true", 1);
   };
-  edge(ids::XMin, u"GetXPosition(GetSinglet(Extents(), 0)) - OffsetDistance()", u"true");
-  edge(ids::XMax, u"GetXPosition(GetSinglet(Extents(), 1)) + OffsetDistance()", u"DDV_MinDistance(%1, XMin())");
-  edge(ids::YMin, u"GetYPosition(GetSinglet(Extents(), 0)) - OffsetDistance()", u"true");
-  edge(ids::YMax, u"GetYPosition(GetSinglet(Extents(), 1)) + OffsetDistance()", u"DDV_MinDistance(%1, YMin())");
-  edge(ids::ZMin, u"GetZPosition(GetSinglet(Extents(), 0))", u"true");
-  edge(ids::ZMax, u"GetZPosition(GetSinglet(Extents(), 1))", u"DDV_MinDistance(%1, ZMin())");
-  edge(ids::XLength, u"fabs(XMax() - XMin())", u"true");
-  edge(ids::YLength, u"fabs(YMax() - YMin())", u"true");
-  edge(ids::ZLength, u"fabs(ZMax() - ZMin())", u"true");
-  edge(ids::XCenter, u"XMin() + (XLength() / 2.0)", u"true");
-  edge(ids::YCenter, u"YMin() + (YLength() / 2.0)", u"true");
-  edge(ids::ZCenter, u"ZMin() + (ZLength() / 2.0)", u"true");
-  AddExpressionParameter(ids::InputIsLoadToolpathsPlan, CMacroType::Bool, QuantityKind::None,
+  edge(ParameterId::XMin, u"GetXPosition(GetSinglet(Extents(), 0)) - OffsetDistance()", u"true");
+  edge(ParameterId::XMax, u"GetXPosition(GetSinglet(Extents(), 1)) + OffsetDistance()", u"DDV_MinDistance(%1, XMin())");
+  edge(ParameterId::YMin, u"GetYPosition(GetSinglet(Extents(), 0)) - OffsetDistance()", u"true");
+  edge(ParameterId::YMax, u"GetYPosition(GetSinglet(Extents(), 1)) + OffsetDistance()", u"DDV_MinDistance(%1, YMin())");
+  edge(ParameterId::ZMin, u"GetZPosition(GetSinglet(Extents(), 0))", u"true");
+  edge(ParameterId::ZMax, u"GetZPosition(GetSinglet(Extents(), 1))", u"DDV_MinDistance(%1, ZMin())");
+  edge(ParameterId::XLength, u"fabs(XMax() - XMin())", u"true");
+  edge(ParameterId::YLength, u"fabs(YMax() - YMin())", u"true");
+  edge(ParameterId::ZLength, u"fabs(ZMax() - ZMin())", u"true");
+  edge(ParameterId::XCenter, u"XMin() + (XLength() / 2.0)", u"true");
+  edge(ParameterId::YCenter, u"YMin() + (YLength() / 2.0)", u"true");
+  edge(ParameterId::ZCenter, u"ZMin() + (ZLength() / 2.0)", u"true");
+  AddExpressionParameter(ParameterId::InputIsLoadToolpathsPlan, CMacroType::Bool, QuantityKind::None,
                          u"IsFromLoadToolpathsPlan(Surfaces())");
 }
 

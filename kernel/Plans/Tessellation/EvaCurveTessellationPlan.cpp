@@ -4,8 +4,8 @@
 #include "Plans/Tessellation/TessellationPlan.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 
-namespace ids = TessellationIds;
 
 CEntityKey EvaCurveTessellationPlan::TessellateMember(CEntityKey key, TessellationReuseMap& map, bool newTessellation) {
   switch (TessellationRoleOfType(GetDatabase()->GetEntityTypeNumber(key))) {
@@ -24,8 +24,8 @@ CEntityKey EvaCurveTessellationPlan::TessellateMember(CEntityKey key, Tessellati
 
 bool EvaCurveTessellationPlan::Execute(CPlanProgress* progress) {
   bool newTessellation = true;
-  GetParameter(ids::NewTessellationPlan, newTessellation);
-  const EntityList members = GetInputPlanOutputMembers(ids::Geometry, ids::Geometry);
+  GetParameter(ParameterId::NewTessellationPlan, newTessellation);
+  const EntityList members = GetInputPlanOutputMembers(ParameterId::Geometry, ParameterId::Geometry);
   if (members.IsEmpty()) return true;
   ReadSettings();
   MakeWorkPlane();
@@ -46,6 +46,6 @@ bool EvaCurveTessellationPlan::Execute(CPlanProgress* progress) {
     }
     if (progress) progress->SetProgress(static_cast<float>(i + 1) / static_cast<float>(n));
   }
-  AddListToOutputCollection(ids::Tessellations, results);
+  AddListToOutputCollection(ParameterId::Tessellations, results);
   return true;
 }

@@ -27,13 +27,11 @@
 #include "Tessellation/Holes/DatumPoint.h"
 #include "Tessellation/Surfaces/SurfaceTessellation.h"
 #include "Tessellation/Surfaces/TessNet.h"
+#include "Runtime/Ids.h"
 
-namespace ids = TessellationIds;
 
 namespace {
 
-constexpr int kUnableToRedoMessage = 311;
-constexpr int kNothingTessellatedMessage = 62006;
 constexpr int kStageMain = 39001;
 constexpr std::int32_t kBrokenTrimmedTriangulation = 5042;
 constexpr std::int32_t kTrimmedFilledSurface = 5032;
@@ -65,7 +63,7 @@ void EvaSurfaceTessellationPlan::CreateDatumPoints() {
     }
     if (loaderKey.IsNull()) return;
     const CTypedDtbObjectPtrR<CPlanBase> loader(database, loaderKey, true);
-    const CEntityKey geometryKey = loader->GetOutputKey(ids::Geometry);
+    const CEntityKey geometryKey = loader->GetOutputKey(ParameterId::Geometry);
     if (geometryKey.IsNull()) return;
     const CTypedDtbObjectPtrR<CEntityCollection> geometry(database, geometryKey, true);
     members = geometry->members;
@@ -86,7 +84,7 @@ void EvaSurfaceTessellationPlan::CreateDatumPoints() {
     }
     CopyAttributes(database, key, point);
     database->MarkEntityChanged(point);
-    AddKeyToOutputCollection(ids::DatumPoints, point);
+    AddKeyToOutputCollection(ParameterId::DatumPoints, point);
   }
 }
 
@@ -118,7 +116,7 @@ CEntityKey EvaSurfaceTessellationPlan::TessellateTrimmedSurface(CEntityKey key, 
   CEntityKey result = FindReusable(map, key, kTrimmedFilledSurface, GetDatabase());
   if (!result.IsNull()) return result;
   std::int32_t preference = 0;
-  GetParameter(ids::TrimmingPreference, preference);
+  GetParameter(ParameterId::TrimmingPreference, preference);
   EvaluatorHolder<EvaTrimmedSurface> trimmed = MakeTrimmedSurfaceEvaluator(GetDatabase(), key, workPlaneKey_, preference);
   EvaSurface* base = trimmed->BaseSurface();
   if (!base) ThrowAtSourceLocation("Plans\\EvaSurfaceTessellationPlan", 120, MessageId::EntityWrongTypeInEvaluator);
@@ -132,11 +130,11 @@ CEntityKey EvaSurfaceTessellationPlan::TessellateTrimmedSurface(CEntityKey key, 
     if (inner) boundaries.Append(TessellatePCurve(inner->Entity()->Key(), inner.get(), map));
   CTrimSurfaceSettings settings;
   double convergence = 0;
-  GetParameter(ids::MaxNodesPerPatch, settings.maxInsertions);
-  GetParameter(ids::LargeTriangleTolerance, settings.largeTriangleTolerance);
-  GetParameter(ids::LargeTriangleSegmentLength, settings.largeTriangleSegmentLength);
-  GetParameter(ids::Tolerance, settings.tolerance);
-  GetParameter(ids::ParameterSpaceConvergenceLimit, convergence);
+  GetParameter(ParameterId::MaxNodesPerPatch, settings.maxInsertions);
+  GetParameter(ParameterId::LargeTriangleTolerance, settings.largeTriangleTolerance);
+  GetParameter(ParameterId::LargeTriangleSegmentLength, settings.largeTriangleSegmentLength);
+  GetParameter(ParameterId::Tolerance, settings.tolerance);
+  GetParameter(ParameterId::ParameterSpaceConvergenceLimit, convergence);
   result = CreateTrimmedSurfaceTessellation(GetDatabase(), *trimmed, net, boundaries, convergence, settings);
   EnterReusable(map, key, result);
   return result;
@@ -145,8 +143,8 @@ CEntityKey EvaSurfaceTessellationPlan::TessellateTrimmedSurface(CEntityKey key, 
 bool EvaSurfaceTessellationPlan::Execute(CPlanProgress* planProgress) {
   CEntityDatabase* database = GetDatabase();
   bool newTriangulation = true;
-  GetParameter(ids::NewTessellationPlan, newTriangulation);
-  const EntityList members = GetInputPlanOutputMembers(ids::Geometry, ids::Geometry);
+  GetParameter(ParameterId::NewTessellationPlan, newTriangulation);
+  const EntityList members = GetInputPlanOutputMembers(ParameterId::Geometry, ParameterId::Geometry);
   if (members.IsEmpty()) return true;
   ReadSettings();
   MakeWorkPlane();
@@ -155,15 +153,15 @@ bool EvaSurfaceTessellationPlan::Execute(CPlanProgress* planProgress) {
   bool redo = false;
   CEntityKey earlierPlan;
   IntList indices;
-  GetParameter(ids::RedoTriangulation, redo);
-  GetParameter(ids::Surfaces, earlierPlan);
-  GetListParameter(ids::SurfaceIndices, indices);
+  GetParameter(ParameterId::RedoTriangulation, redo);
+  GetParameter(ParameterId::Surfaces, earlierPlan);
+  GetListParameter(ParameterId::SurfaceIndices, indices);
   redo = redo && !earlierPlan.IsNull() && !indices.IsEmpty();
   EntityList earlier;
   if (redo) {
-    earlier = GetInputPlanOutputMembers(ids::Surfaces, ids::Tessellations);
+    earlier = GetInputPlanOutputMembers(ParameterId::Surfaces, ParameterId::Tessellations);
     if (earlier.GetCount() != members.GetCount()) {
-      CLogFilePtr(LogSeverity::Error, database).AppendString(LoadResourceString(kUnableToRedoMessage));
+      CLogFilePtr(LogSeverity::Error, database).AppendString(LoadResourceString(MessageId::UnableToRedo));
       redo = false;
     }
   }
@@ -215,7 +213,7 @@ bool EvaSurfaceTessellationPlan::Execute(CPlanProgress* planProgress) {
   CreateDatumPoints();
   // A model none of whose surfaces could be tessellated would be machined as an empty billet: the plan fails.
   if (listed == 0 && skipped > 0) {
-    CLogFilePtr(LogSeverity::Error, database).AppendString(FormatResourceString(kNothingTessellatedMessage, skipped));
+    CLogFilePtr(LogSeverity::Error, database).AppendString(FormatResourceString(MessageId::NothingTessellated, skipped));
     return false;
   }
   return true;
@@ -224,12 +222,12 @@ bool EvaSurfaceTessellationPlan::Execute(CPlanProgress* planProgress) {
 void EvaSurfaceTessellationPlan::AddToOutputs(EntityList& tessellations, EntityList& broken) {
   CEntityDatabase* database = GetDatabase();
   if (!tessellations.IsEmpty()) {
-    CEntityHolderW<CEntityCollection> output(database, Plan().GetOutputKey(ids::Tessellations), true);
+    CEntityHolderW<CEntityCollection> output(database, Plan().GetOutputKey(ParameterId::Tessellations), true);
     for (CEntityKey key : tessellations) output->Add(key);
     tessellations.Clear();
   }
   if (!broken.IsEmpty()) {
-    CEntityHolderW<CEntityCollection> output(database, Plan().GetOutputKey(ids::BrokenSurfaces), true);
+    CEntityHolderW<CEntityCollection> output(database, Plan().GetOutputKey(ParameterId::BrokenSurfaces), true);
     for (CEntityKey key : broken) output->Add(key);
     broken.Clear();
   }

@@ -27,12 +27,11 @@
 #include "Tessellation/Evaluators/PCurveProjection.h"
 #include "Tessellation/Surfaces/SurfaceTessellation.h"
 #include "Tessellation/Surfaces/TessNet.h"
+#include "Runtime/Ids.h"
 
-namespace ids = TessellationIds;
 
 namespace {
 
-constexpr int kInvalidEntityMessage = 307;
 constexpr std::int32_t kSimpleCurve = 5012;
 constexpr std::int32_t kPCurve = 5014;
 constexpr std::int32_t kSimpleNet = 5020;
@@ -131,12 +130,12 @@ void EnterReusable(TessellationReuseMap& map, CEntityKey key, CEntityKey tessell
 void EvaTessellationPlan::ReadSettings() {
   double values[11] = {};
   // Read in the plan's order, stored in the tolerance record's order.
-  const std::int32_t order[] = {ids::LargeTriangleTolerance,     ids::LargeTriangleSegmentLength,
-                                ids::TwistVectorAngleTolerance,  ids::TangentAngleTolerance,
-                                ids::MaxTangentSegmentLength,    ids::ParameterSpaceAngleTolerance,
-                                ids::AngleTolerance,             ids::MinSegmentLength,
-                                ids::MaxSegmentLength,           ids::Tolerance,
-                                ids::CurveTolerance};
+  const std::int32_t order[] = {ParameterId::LargeTriangleTolerance,     ParameterId::LargeTriangleSegmentLength,
+                                ParameterId::TwistVectorAngleTolerance,  ParameterId::TangentAngleTolerance,
+                                ParameterId::MaxTangentSegmentLength,    ParameterId::ParameterSpaceAngleTolerance,
+                                ParameterId::AngleTolerance,             ParameterId::MinSegmentLength,
+                                ParameterId::MaxSegmentLength,           ParameterId::Tolerance,
+                                ParameterId::CurveTolerance};
   for (int i = 0; i < 11; ++i) GetParameter(order[i], values[i]);
   auto radians = [](double degrees) { return degrees * 2.0 * kPi / 360.0; };
   auto fill = [&](CTessTolerances& settings, double tolerance) {
@@ -163,8 +162,8 @@ CEntityKey EvaTessellationPlan::MakeSurfaceNet(EvaSurface& evaluator, Tessellati
   CEntityKey net = FindReusable(map, source, kSimpleNet, GetDatabase());
   if (!net.IsNull()) return net;
   CSimpleNetSettings settings;
-  GetParameter(ids::MaxNodesPerPatch, settings.maxNodesPerPatch);
-  GetParameter(ids::MinParameterSpaceStep, settings.minParameterStep);
+  GetParameter(ParameterId::MaxNodesPerPatch, settings.maxNodesPerPatch);
+  GetParameter(ParameterId::MinParameterSpaceStep, settings.minParameterStep);
   settings.boundaryCount = loopCount;
   net = CreateSimpleNet(GetDatabase(), evaluator, surfaceSettings_, settings);
   EnterReusable(map, source, net);
@@ -183,10 +182,10 @@ CEntityKey EvaTessellationPlan::TessellateUntrimmedSurface(CEntityKey key, EvaSu
   MeasureRuledRails(evaluator, map);
   const CEntityKey net = MakeSurfaceNet(*evaluator, map, 0);
   CTrimSurfaceSettings settings;
-  GetParameter(ids::MaxNodesPerPatch, settings.maxInsertions);
-  GetParameter(ids::LargeTriangleTolerance, settings.largeTriangleTolerance);
-  GetParameter(ids::LargeTriangleSegmentLength, settings.largeTriangleSegmentLength);
-  GetParameter(ids::Tolerance, settings.tolerance);
+  GetParameter(ParameterId::MaxNodesPerPatch, settings.maxInsertions);
+  GetParameter(ParameterId::LargeTriangleTolerance, settings.largeTriangleTolerance);
+  GetParameter(ParameterId::LargeTriangleSegmentLength, settings.largeTriangleSegmentLength);
+  GetParameter(ParameterId::Tolerance, settings.tolerance);
   result = CreateUntrimmedSurfaceTessellation(GetDatabase(), *evaluator, net, settings);
   EnterReusable(map, key, result);
   return result;
@@ -195,7 +194,7 @@ CEntityKey EvaTessellationPlan::TessellateUntrimmedSurface(CEntityKey key, EvaSu
 
 void EvaTessellationPlan::MakeWorkPlane() {
   RealList workPlane;
-  GetListParameter(ids::Workplane, workPlane);
+  GetListParameter(ParameterId::Workplane, workPlane);
   if (!workPlane.IsEmpty()) workPlaneKey_ = CreateWorkPlaneEntity(GetDatabase(), workPlane, 1);
 }
 
@@ -206,12 +205,12 @@ CString DisplayNameOf(CEntityDatabase* database, CEntityKey key) {
 
 void ReportInvalidEntity(CEntityDatabase* database, CEntityKey key) {
   CLogFilePtr(LogSeverity::Warning, database)
-      .AppendString(FormatResourceString(kInvalidEntityMessage, DisplayNameOf(database, key)));
+      .AppendString(FormatResourceString(MessageId::InvalidEntity, DisplayNameOf(database, key)));
 }
 
 void EvaTessellationPlan::ReadNodeLimits(double& minStep, std::int32_t& maxNodes) {
-  GetParameter(ids::MinParameterSpaceStep, minStep);
-  GetParameter(ids::MaxNodesPerPatch, maxNodes);
+  GetParameter(ParameterId::MinParameterSpaceStep, minStep);
+  GetParameter(ParameterId::MaxNodesPerPatch, maxNodes);
 }
 
 void EvaTessellationPlan::MeasureRuledRails(EvaSurface* surface, TessellationReuseMap& map) {
@@ -248,7 +247,7 @@ CEntityKey EvaTessellationPlan::TessellatePCurve(CEntityKey key, EvaPCurve* eval
   EvaluatorHolder<EvaPCurve> holder;
   if (!evaluator) {
     std::int32_t preference = 0;
-    GetParameter(ids::TrimmingPreference, preference);
+    GetParameter(ParameterId::TrimmingPreference, preference);
     holder = MakePCurveEvaluator(GetDatabase(), key, workPlaneKey_, preference);
     evaluator = holder.get();
   }
@@ -268,8 +267,8 @@ CEntityKey EvaTessellationPlan::TessellatePCurve(CEntityKey key, EvaPCurve* eval
       EnterReusable(map, key, curveTessellation);
     }
     double tolerance = 0, angle = 0;
-    GetParameter(ids::Tolerance, tolerance);
-    GetParameter(ids::ParameterSpaceAngleTolerance, angle);
+    GetParameter(ParameterId::Tolerance, tolerance);
+    GetParameter(ParameterId::ParameterSpaceAngleTolerance, angle);
     CProgressScope silent = CProgressScope::ConstructSilent();
     result = ProjectPCurve(GetDatabase(), curveTessellation, surfaceTessellation, evaluator->ParentKey(), minStep,
                            angle * 2 * kPi / 360, tolerance, runProgress_ ? *runProgress_ : silent);
@@ -287,11 +286,11 @@ CEntityKey EvaTessellationPlan::SampledCurve(CEntityKey key, TessellationReuseMa
   CEntityKey result = FindReusable(map, key, kSimpleCurve, GetDatabase());
   if (!result.IsNull()) return result;
   double tolerance = 0;
-  GetParameter(ids::CurveTolerance, tolerance);
+  GetParameter(ParameterId::CurveTolerance, tolerance);
   std::vector<CurveSample> samples;
   if (onSurface) {
     std::int32_t preference = 0;
-    GetParameter(ids::TrimmingPreference, preference);
+    GetParameter(ParameterId::TrimmingPreference, preference);
     EvaluatorHolder<EvaPCurve> curve = MakePCurveEvaluator(GetDatabase(), key, workPlaneKey_, preference);
     samples = SampleCurveByChordTolerance(*curve, tolerance);
   } else {
@@ -330,32 +329,32 @@ bool SameValue(EvaPlan& a, EvaPlan& b, std::int32_t id) {
 
 bool EvaTessellationPlan::IsCompatiblePlan(EvaPlan& other) {
   RealList mine, theirs;
-  GetListParameter(ids::Workplane, mine);
-  other.GetListParameter(ids::Workplane, theirs);
+  GetListParameter(ParameterId::Workplane, mine);
+  other.GetListParameter(ParameterId::Workplane, theirs);
   if (mine.Elements() != theirs.Elements()) return false;
-  if (!SameValue<CEntityKey>(*this, other, ids::Geometry)) return false;
+  if (!SameValue<CEntityKey>(*this, other, ParameterId::Geometry)) return false;
   // Angles compare in degrees here: converting both the same way keeps equal values equal.
-  for (std::int32_t id : {ids::Tolerance, ids::CurveTolerance})
+  for (std::int32_t id : {ParameterId::Tolerance, ParameterId::CurveTolerance})
     if (!SameValue<double>(*this, other, id)) return false;
-  if (!SameValue<std::int32_t>(*this, other, ids::TrimmingPreference)) return false;
-  for (std::int32_t id : {ids::MinParameterSpaceStep, ids::MinSegmentLength, ids::MaxSegmentLength,
-                          ids::MaxTangentSegmentLength, ids::AngleTolerance, ids::ParameterSpaceAngleTolerance,
-                          ids::TangentAngleTolerance, ids::TwistVectorAngleTolerance,
-                          ids::ParameterSpaceConvergenceLimit, ids::LargeTriangleSegmentLength,
-                          ids::LargeTriangleTolerance})
+  if (!SameValue<std::int32_t>(*this, other, ParameterId::TrimmingPreference)) return false;
+  for (std::int32_t id : {ParameterId::MinParameterSpaceStep, ParameterId::MinSegmentLength, ParameterId::MaxSegmentLength,
+                          ParameterId::MaxTangentSegmentLength, ParameterId::AngleTolerance, ParameterId::ParameterSpaceAngleTolerance,
+                          ParameterId::TangentAngleTolerance, ParameterId::TwistVectorAngleTolerance,
+                          ParameterId::ParameterSpaceConvergenceLimit, ParameterId::LargeTriangleSegmentLength,
+                          ParameterId::LargeTriangleTolerance})
     if (!SameValue<double>(*this, other, id)) return false;
-  if (!SameValue<std::int32_t>(*this, other, ids::MaxNodesPerPatch)) return false;
-  for (std::int32_t id : {ids::NewTessellationPlan, ids::NewTessellationAnalyse, ids::NewTessellationAdjustGridCellSizes,
-                          ids::NewTessellationEditTrimSurfaces})
+  if (!SameValue<std::int32_t>(*this, other, ParameterId::MaxNodesPerPatch)) return false;
+  for (std::int32_t id : {ParameterId::NewTessellationPlan, ParameterId::NewTessellationAnalyse, ParameterId::NewTessellationAdjustGridCellSizes,
+                          ParameterId::NewTessellationEditTrimSurfaces})
     if (!SameValue<bool>(*this, other, id)) return false;
-  if (!SameValue<std::int32_t>(*this, other, ids::NewTessellationValue)) return false;
-  for (std::int32_t id : {ids::NewTessellationMaxCellSize, ids::NewTessellationMaxCellAspectRatio,
-                          ids::NewTessellationMinLengthForAspectCheck, ids::NewTessellationTolAdjustAreaThreshold,
-                          ids::NewTessellationTolAdjustAngleThreshold})
+  if (!SameValue<std::int32_t>(*this, other, ParameterId::NewTessellationValue)) return false;
+  for (std::int32_t id : {ParameterId::NewTessellationMaxCellSize, ParameterId::NewTessellationMaxCellAspectRatio,
+                          ParameterId::NewTessellationMinLengthForAspectCheck, ParameterId::NewTessellationTolAdjustAreaThreshold,
+                          ParameterId::NewTessellationTolAdjustAngleThreshold})
     if (!SameValue<double>(*this, other, id)) return false;
-  for (std::int32_t id : {ids::NewTessellationMaxSplitsForCellSize, ids::NewTessellationMaxSplitsForAspectRatio})
+  for (std::int32_t id : {ParameterId::NewTessellationMaxSplitsForCellSize, ParameterId::NewTessellationMaxSplitsForAspectRatio})
     if (!SameValue<std::int32_t>(*this, other, id)) return false;
-  return GetStringParameter(ids::NewTessellationSurface) == other.GetStringParameter(ids::NewTessellationSurface);
+  return GetStringParameter(ParameterId::NewTessellationSurface) == other.GetStringParameter(ParameterId::NewTessellationSurface);
 }
 
 void EvaTessellationPlan::GatherReusableTessellations(TessellationReuseMap& map) {
@@ -376,9 +375,9 @@ void EvaTessellationPlan::GatherReusableTessellations(TessellationReuseMap& map)
     bool redo = false;
     CEntityKey surfaces;
     IntList indices;
-    other.GetParameter(ids::RedoTriangulation, redo);
-    other.GetParameter(ids::Surfaces, surfaces);
-    other.GetListParameter(ids::SurfaceIndices, indices);
+    other.GetParameter(ParameterId::RedoTriangulation, redo);
+    other.GetParameter(ParameterId::Surfaces, surfaces);
+    other.GetListParameter(ParameterId::SurfaceIndices, indices);
     const bool selective = redo && !surfaces.IsNull() && !indices.IsEmpty();
     EntityList members;
     {

@@ -23,12 +23,11 @@
 #include "Tessellation/Surfaces/ParamMesh.h"
 #include "Tessellation/Surfaces/SurfaceTessellation.h"
 #include "Tessellation/Surfaces/UntrimmedGridTriangulator.h"
+#include "Runtime/Ids.h"
 
-namespace ids = TessellationIds;
 
 namespace {
 
-constexpr int kTooLargeMessage = 44;
 constexpr int kStageTriangulate = 39073;
 constexpr int kStageUntrimmed = 39074;
 constexpr int kStageAnalyse = 39091;
@@ -99,19 +98,19 @@ void EvaSurfaceTessellationPlan::TriangulateBoundedSurface(SurfaceTriangulationJ
   {
     CProgressScope stage = CProgressScope::ConstructStage(progress, kStageUntrimmed, 0.5f);
     GridCellSizeSettings grid;
-    GetParameter(ids::NewTessellationAdjustGridCellSizes, grid.adjustGridCellSizes);
-    GetParameter(ids::NewTessellationMaxCellSize, grid.maxCellSize);
-    GetParameter(ids::NewTessellationMaxCellAspectRatio, grid.maxCellAspectRatio);
-    GetParameter(ids::NewTessellationMinLengthForAspectCheck, grid.minLengthForAspectCheck);
-    GetParameter(ids::NewTessellationMaxSplitsForCellSize, grid.maxSplitsForCellSize);
-    GetParameter(ids::NewTessellationMaxSplitsForAspectRatio, grid.maxSplitsForAspectRatio);
+    GetParameter(ParameterId::NewTessellationAdjustGridCellSizes, grid.adjustGridCellSizes);
+    GetParameter(ParameterId::NewTessellationMaxCellSize, grid.maxCellSize);
+    GetParameter(ParameterId::NewTessellationMaxCellAspectRatio, grid.maxCellAspectRatio);
+    GetParameter(ParameterId::NewTessellationMinLengthForAspectCheck, grid.minLengthForAspectCheck);
+    GetParameter(ParameterId::NewTessellationMaxSplitsForCellSize, grid.maxSplitsForCellSize);
+    GetParameter(ParameterId::NewTessellationMaxSplitsForAspectRatio, grid.maxSplitsForAspectRatio);
     GridCurvatureThresholds thresholds;
-    GetParameter(ids::NewTessellationTolAdjustAreaThreshold, thresholds.first);
-    GetParameter(ids::NewTessellationTolAdjustAngleThreshold, thresholds.second);
+    GetParameter(ParameterId::NewTessellationTolAdjustAreaThreshold, thresholds.first);
+    GetParameter(ParameterId::NewTessellationTolAdjustAngleThreshold, thresholds.second);
     UntrimmedGridTriangulator::Triangulate(*job.surface, tolerance, grid, thresholds, job.boxSet, job.uRange,
                                            job.vRange, job.w1, r.tooLarge, loopCount, naturalOuter, stage);
     if (r.tooLarge)
-      CLogFilePtr(LogSeverity::Warning, GetDatabase()).AppendString(FormatResourceString(kTooLargeMessage, job.name));
+      CLogFilePtr(LogSeverity::Warning, GetDatabase()).AppendString(FormatResourceString(MessageId::TooLarge, job.name));
   }
   if (job.trimmed) TrimTriangulation(job, loopChordTolerance, naturalOuter, loopCount, progress);
   progress.SetProgress(1.0f);
@@ -124,13 +123,13 @@ CEntityKey EvaSurfaceTessellationPlan::BuildTriangulatedSurface(CEntityKey key, 
   job.key = key;
   job.name = DisplayNameOf(database, key);
   CString only;
-  GetParameter(ids::NewTessellationSurface, only);
+  GetParameter(ParameterId::NewTessellationSurface, only);
   if (!only.IsEmpty() && only != job.name) return CEntityKey();
   job.trimmed = IsTrimmedSurfaceType(database->GetEntityTypeNumber(key));
   EvaluatorHolder<EvaSurface> untrimmed;
   if (job.trimmed) {
     std::int32_t preference = 0;
-    GetParameter(ids::TrimmingPreference, preference);
+    GetParameter(ParameterId::TrimmingPreference, preference);
     job.trimmedHolder = MakeTrimmedSurfaceEvaluator(database, key, workPlaneKey_, preference);
     job.trimmedSurface = job.trimmedHolder.get();
     job.surface = job.trimmedSurface->BaseSurface();
@@ -144,9 +143,9 @@ CEntityKey EvaSurfaceTessellationPlan::BuildTriangulatedSurface(CEntityKey key, 
   }
   double tolerance = 0.0, curveTolerance = 0.0;
   std::int32_t value = 0;
-  GetParameter(ids::Tolerance, tolerance);
-  GetParameter(ids::CurveTolerance, curveTolerance);
-  GetParameter(ids::NewTessellationValue, value);
+  GetParameter(ParameterId::Tolerance, tolerance);
+  GetParameter(ParameterId::CurveTolerance, curveTolerance);
+  GetParameter(ParameterId::NewTessellationValue, value);
   // Value 1 triangulates a trimmed surface over its whole parameter box.
   if (value == 1) job.trimmed = false;
   job.boundaryChordTolerance = curveTolerance;
@@ -167,7 +166,7 @@ CEntityKey EvaSurfaceTessellationPlan::BuildTriangulatedSurface(CEntityKey key, 
   {
     CProgressScope analyse = CProgressScope::ConstructStage(stage, kStageAnalyse, 0.99f);
     bool wanted = false;
-    GetParameter(ids::NewTessellationAnalyse, wanted);
+    GetParameter(ParameterId::NewTessellationAnalyse, wanted);
     if (r.allCollapsed) {
       deviation = 0.0;
       count = 0;
@@ -217,7 +216,7 @@ CEntityKey EvaSurfaceTessellationPlan::BuildTriangulatedSurface(CEntityKey key, 
   }
   CopyAttributes(database, key, made);
   database->MarkEntityChanged(made);
-  if (bad) AddKeyToOutputCollection(ids::BrokenSurfaces, made);
+  if (bad) AddKeyToOutputCollection(ParameterId::BrokenSurfaces, made);
   create.SetProgress(1.0f);
   return made;
 }

@@ -3,8 +3,8 @@
 #include "Database/Archive/EntityArchive.h"
 #include "Database/TessCollection.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 
-namespace ids = TessellationIds;
 
 namespace {
 
@@ -22,11 +22,11 @@ void ReadVersion(EntityArchive& archive) {
 }  // namespace
 
 CTessellationPlan::CTessellationPlan(std::int32_t planType) : CPlanBase(planType) {
-  AddInput(ids::Geometry, PlanLinkKind::Dependency);
-  AddInput(ids::Surfaces, PlanLinkKind::Dependency);
-  std::int32_t id = ids::CurveTolerance;
-  const CString tolerance = FormatParameterCall(ids::Tolerance);
-  AddRealParameter(ids::Tolerance, kLength, 0.02, kPositiveDistance);
+  AddInput(ParameterId::Geometry, PlanLinkKind::Dependency);
+  AddInput(ParameterId::Surfaces, PlanLinkKind::Dependency);
+  std::int32_t id = ParameterId::CurveTolerance;
+  const CString tolerance = FormatParameterCall(ParameterId::Tolerance);
+  AddRealParameter(ParameterId::Tolerance, kLength, 0.02, kPositiveDistance);
   AddRealExpressionParameter(id++, kLength, tolerance + u" / 3", kPositiveDistance);
   AddIntParameter(id++, 0);
   AddRealParameter(id++, kNone, 2e-06, kPositiveReal);
@@ -42,7 +42,7 @@ CTessellationPlan::CTessellationPlan(std::int32_t planType) : CPlanBase(planType
   AddRealParameter(id++, kLength, 100.0, u"DDV_MinDistance(%1, 0)");
   AddRealExpressionParameter(id++, kLength, tolerance + u" / 4", kPositiveDistance);
   AddIntParameter(id++, 2800, u"DDV_MinIntEx(%1, 0)");
-  AddParameter(ids::Workplane, CMacroType(CMacroType::Real, 0), kNone, u"[r: ]", u"(size(%1) %% 5) == 0", u"true", 1);
+  AddParameter(ParameterId::Workplane, CMacroType(CMacroType::Real, 0), kNone, u"[r: ]", u"(size(%1) %% 5) == 0", u"true", 1);
   AddBoolParameter(id++, true);
   AddBoolParameter(id++, false);
   const std::int32_t smallAngle = id;
@@ -61,8 +61,8 @@ CTessellationPlan::CTessellationPlan(std::int32_t planType) : CPlanBase(planType
   AddBoolParameter(id++, false, u"true", u"false", 1);
   AddParameter(id++, CMacroType(CMacroType::Int, 0), kNone, u"[i: ]", u"true", u"true", 1);
   AddBoolParameter(id++, false, u"true", u"false", 1);
-  AddParameter(ids::SurfaceIndices, CMacroType(CMacroType::Int, 0), kNone, u"[i: ]", u"true", u"true", 1);
-  AddBoolParameter(ids::SuppressFail, false);
+  AddParameter(ParameterId::SurfaceIndices, CMacroType(CMacroType::Int, 0), kNone, u"[i: ]", u"true", u"true", 1);
+  AddBoolParameter(ParameterId::SuppressFail, false);
 }
 
 void CTessellationPlan::WriteTessellationRecord(EntityArchive& archive) const {
@@ -89,9 +89,9 @@ void CSurfaceTessellationPlan::Read(EntityArchive& archive) {
 }
 
 bool CSurfaceTessellationPlan::CreateOutputs(EvaPlan& evaluator) {
-  if (CPlanBase::CreateOutputs(evaluator)) AddOutput(ids::Tessellations, CollectionType::Surface);
-  AddOutput(ids::BrokenSurfaces, CollectionType::Surface);
-  return AddOutput(ids::DatumPoints, CollectionType::Tess);
+  if (CPlanBase::CreateOutputs(evaluator)) AddOutput(ParameterId::Tessellations, CollectionType::Surface);
+  AddOutput(ParameterId::BrokenSurfaces, CollectionType::Surface);
+  return AddOutput(ParameterId::DatumPoints, CollectionType::Tess);
 }
 
 void CCurveTessellationPlan::Write(EntityArchive& archive) const {
@@ -105,5 +105,5 @@ void CCurveTessellationPlan::Read(EntityArchive& archive) {
 }
 
 bool CCurveTessellationPlan::CreateOutputs(EvaPlan& evaluator) {
-  return CPlanBase::CreateOutputs(evaluator) && AddOutput(ids::Tessellations, CollectionType::Tess);
+  return CPlanBase::CreateOutputs(evaluator) && AddOutput(ParameterId::Tessellations, CollectionType::Tess);
 }

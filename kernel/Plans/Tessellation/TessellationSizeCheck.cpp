@@ -14,8 +14,8 @@
 #include "Runtime/Exceptions.h"
 #include "Tessellation/Surfaces/GridSizeEstimate.h"
 #include "Tessellation/Surfaces/UntrimmedGridTriangulator.h"
+#include "Runtime/Ids.h"
 
-namespace ids = TessellationIds;
 
 namespace {
 
@@ -31,12 +31,12 @@ void EvaSurfaceTessellationPlan::CheckTessellationSize(const EntityList& members
   double tolerance = 0.0, maxCellSize = 0.0;
   bool adjustCells = false;
   std::int32_t maxSplits = 1, value = 0, preference = 0;
-  GetParameter(ids::Tolerance, tolerance);
-  GetParameter(ids::NewTessellationAdjustGridCellSizes, adjustCells);
-  GetParameter(ids::NewTessellationMaxCellSize, maxCellSize);
-  GetParameter(ids::NewTessellationMaxSplitsForCellSize, maxSplits);
-  GetParameter(ids::NewTessellationValue, value);
-  GetParameter(ids::TrimmingPreference, preference);
+  GetParameter(ParameterId::Tolerance, tolerance);
+  GetParameter(ParameterId::NewTessellationAdjustGridCellSizes, adjustCells);
+  GetParameter(ParameterId::NewTessellationMaxCellSize, maxCellSize);
+  GetParameter(ParameterId::NewTessellationMaxSplitsForCellSize, maxSplits);
+  GetParameter(ParameterId::NewTessellationValue, value);
+  GetParameter(ParameterId::TrimmingPreference, preference);
   if (!adjustCells) maxCellSize = 0.0;
   double total = 0.0;
   for (const CEntityKey key : members) {
@@ -77,5 +77,5 @@ void EvaSurfaceTessellationPlan::CheckTessellationSize(const EntityList& members
                            estimate.triangles <= kMaxTriangles;
     total += resampled ? kResampled : estimate.triangles;
   }
-  CheckJobSize(ids::Tolerance, tolerance, total, kBytesPerTriangle, kMaxTriangles, u"triangles");
+  CheckJobSize(ParameterId::Tolerance, tolerance, total, kBytesPerTriangle, kMaxTriangles, u"triangles");
 }

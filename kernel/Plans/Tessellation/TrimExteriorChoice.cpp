@@ -8,13 +8,11 @@
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/Messages.h"
 #include "Tessellation/Surfaces/LoopNesting.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 constexpr std::int32_t kBoundedSurfaceType = 143;
-constexpr int kRelabelledExterior = 151;
-constexpr int kNoExteriorFound = 152;
-constexpr int kSingleBoundaryAssumedExterior = 318;
 
 // The loops as index words over one point list, each closed by repeating its first word; false when a loop
 // has fewer than three points.
@@ -57,7 +55,7 @@ void SettleBoundedSurfaceExterior(SurfaceTriangulationJob& job, CEntityDatabase*
   if (n == 1) {
     if (LoopOrientation(points, joined[0].words) == -1)
       CLogFilePtr(LogSeverity::Information, database)
-          .AppendString(FormatResourceString(kSingleBoundaryAssumedExterior, job.name));
+          .AppendString(FormatResourceString(MessageId::SingleBoundaryAssumedExterior, job.name));
     trimmed.TakeInteriorAsExterior(0);
     return;
   }
@@ -67,7 +65,7 @@ void SettleBoundedSurfaceExterior(SurfaceTriangulationJob& job, CEntityDatabase*
     trimmed.TakeInteriorAsExterior(outer);
     return;
   }
-  CLogFilePtr(LogSeverity::Warning, database).AppendString(FormatResourceString(kNoExteriorFound, job.name));
+  CLogFilePtr(LogSeverity::Warning, database).AppendString(FormatResourceString(MessageId::NoExteriorFound, job.name));
   job.loopsAreHoles = true;
 }
 
@@ -80,5 +78,5 @@ void CheckNamedExterior(SurfaceTriangulationJob& job, CEntityDatabase* database,
   if (!JoinLoops(loops, points, joined)) return;
   bool degenerate = false;
   if (LoopHoldingAllOthers(points, joined, static_cast<int>(joined.size()), degenerate) > 0)
-    CLogFilePtr(LogSeverity::Warning, database).AppendString(FormatResourceString(kRelabelledExterior));
+    CLogFilePtr(LogSeverity::Warning, database).AppendString(FormatResourceString(MessageId::RelabelledExterior));
 }

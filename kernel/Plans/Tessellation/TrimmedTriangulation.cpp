@@ -16,11 +16,10 @@
 #include "Tessellation/Entities/TriangulatedSurface.h"
 #include "Tessellation/Surfaces/TrimLoopRefiner.h"
 #include "Tessellation/Surfaces/TrimmedMeshTolerance.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr int kCollapsedMessage = 45;
-constexpr int kTooLargeMessage = 44;
 constexpr int kStageLinearise = 39079;
 constexpr int kStageBoundaries = 39080;
 constexpr int kStageRefine = 39085;
@@ -64,8 +63,8 @@ void EvaSurfaceTessellationPlan::TrimTriangulation(SurfaceTriangulationJob& job,
   std::vector<EvaPCurve*> loops;
   bool edit = false;
   IntList dropped;
-  GetParameter(ids::NewTessellationEditTrimSurfaces, edit);
-  GetListParameter(ids::NewTessellationEditTrimBoundaryList, dropped);
+  GetParameter(ParameterId::NewTessellationEditTrimSurfaces, edit);
+  GetListParameter(ParameterId::NewTessellationEditTrimBoundaryList, dropped);
   std::vector<EvaPCurve*> all;
   if (trimmed.ExteriorBoundaryIndicator() > 0) all.push_back(trimmed.OuterBoundary());
   for (const EvaluatorHolder<EvaPCurve>& inner : trimmed.InnerBoundaries()) all.push_back(inner.get());
@@ -121,7 +120,7 @@ void EvaSurfaceTessellationPlan::TrimTriangulation(SurfaceTriangulationJob& job,
       r.failed |= failed;
       if (r.failed) break;
       if (loop.spans.empty()) {
-        CLogFilePtr(LogSeverity::Warning, GetDatabase()).AppendString(FormatResourceString(kCollapsedMessage, job.name));
+        CLogFilePtr(LogSeverity::Warning, GetDatabase()).AppendString(FormatResourceString(MessageId::Collapsed, job.name));
       } else {
         allDegenerate = false;
       }
@@ -142,7 +141,7 @@ void EvaSurfaceTessellationPlan::TrimTriangulation(SurfaceTriangulationJob& job,
   r.trimmedResult = true;
   // The cells the loops cut were triangulated in parameter space: they are measured against the surface too.
   if (!KeepInsideWithinTolerance(job.w2, *job.surface, job.tolerance))
-    CLogFilePtr(LogSeverity::Warning, GetDatabase()).AppendString(FormatResourceString(kTooLargeMessage, job.name));
+    CLogFilePtr(LogSeverity::Warning, GetDatabase()).AppendString(FormatResourceString(MessageId::TooLarge, job.name));
 }
 
 void EvaSurfaceTessellationPlan::StoreTrimLoops(SurfaceTriangulationJob& job, CFullTriangulatedSurface& surface,

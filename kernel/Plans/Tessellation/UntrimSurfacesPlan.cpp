@@ -12,11 +12,8 @@
 #include "Tessellation/Entities/TessGridSurface.h"
 #include "Tessellation/Entities/TessSimpleNet.h"
 #include "Tessellation/Entities/TriangulatedSurface.h"
+#include "Runtime/Ids.h"
 
-namespace {
-
-
-}  // namespace
 
 CUntrimSurfacesPlan::CUntrimSurfacesPlan() : CPlanBase(kTypeNumber) {
   AddInput(kTessellations, PlanLinkKind::Dependency, CEntityKey(), true);

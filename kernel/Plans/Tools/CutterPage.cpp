@@ -9,22 +9,10 @@
 #include "Runtime/LengthUnits.h"
 #include "Runtime/NumberText.h"
 #include "Runtime/TextFormat.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr std::int32_t kCatalogue = 7262;
-constexpr std::int32_t kTipId = 7263;
-constexpr std::int32_t kHolderId = 7264;
-constexpr std::int32_t kCutterDiameter = 7275;
-constexpr std::int32_t kCornerRadius = 6845;
-constexpr std::int32_t kTaperAngle = 6995;
-constexpr std::int32_t kFluteLength = 7000;
-constexpr std::int32_t kShankDiameter = 7274;
-constexpr std::int32_t kBodyLength = 6996;
-constexpr std::int32_t kThicknessXY = 7457;
-constexpr std::int32_t kThicknessZ = 7456;
-constexpr std::int32_t kHolderThickness = 6998;
-constexpr std::int32_t kHolderDefinition = 6968;
 
 CString Distance(double millimetres) {
   return FormatDistance(millimetres, GetDisplayDecimalPlaces(), false, GetDecimalSeparator().str(), true, false);
@@ -91,28 +79,28 @@ CutterRecord CCutterPage::RecordOfPlan(const KernelSettings* settings) {
   // A value that cannot be evaluated stays 0.
   CutterRecord record;
   EvaPlan& evaluator = editor_.Evaluator();
-  record.toolLibraryCatalogue = editor_.ParameterText(kCatalogue);
-  if (!evaluator.GetParameter(kTipId, record.toolLibraryToolTipID)) record.toolLibraryToolTipID = 0;
-  if (!evaluator.GetParameter(kHolderId, record.toolLibraryToolHolderID)) record.toolLibraryToolHolderID = 0;
+  record.toolLibraryCatalogue = editor_.ParameterText(ParameterId::ToolLibraryCatalogue);
+  if (!evaluator.GetParameter(ParameterId::ToolLibraryToolTipID, record.toolLibraryToolTipID)) record.toolLibraryToolTipID = 0;
+  if (!evaluator.GetParameter(ParameterId::ToolLibraryToolHolderID, record.toolLibraryToolHolderID)) record.toolLibraryToolHolderID = 0;
   const std::pair<CString*, std::int32_t> texts[] = {
-      {&record.cutterDiameter, kCutterDiameter}, {&record.cornerRadius, kCornerRadius},
-      {&record.taperAngle, kTaperAngle},         {&record.fluteLength, kFluteLength},
-      {&record.shankDiameter, kShankDiameter},   {&record.bodyLength, kBodyLength},
-      {&record.thicknessXY, kThicknessXY},       {&record.thicknessZ, kThicknessZ},
-      {&record.toolHolderThickness, kHolderThickness}, {&record.toolHolder, kHolderDefinition}};
+      {&record.cutterDiameter, ParameterId::ToolCutterDiameter}, {&record.cornerRadius, ParameterId::ToolCornerRadius},
+      {&record.taperAngle, ParameterId::ToolTaperAngle},         {&record.fluteLength, ParameterId::ToolFluteLength},
+      {&record.shankDiameter, ParameterId::ToolShankDiameter},   {&record.bodyLength, ParameterId::ToolBodyLength},
+      {&record.thicknessXY, ParameterId::ToolThicknessXY},       {&record.thicknessZ, ParameterId::ToolThicknessZ},
+      {&record.toolHolderThickness, ParameterId::ToolHolderThickness}, {&record.toolHolder, ParameterId::ToolHolderDefinition}};
   for (const auto& [text, id] : texts) *text = editor_.ParameterText(id);
-  if (evaluator.HasParameter(kCatalogue)) record.evalCatalogue = evaluator.GetStringParameter(kCatalogue);
+  if (evaluator.HasParameter(ParameterId::ToolLibraryCatalogue)) record.evalCatalogue = evaluator.GetStringParameter(ParameterId::ToolLibraryCatalogue);
   CToolLibraryConnection connection(settings);
   if (connection.Open(record.evalCatalogue)) {
     record.evalToolTipDescription = connection.QueryToolTipDescription(record.toolLibraryToolTipID);
     record.evalToolHolderDescription = connection.QueryToolHolderDescription(record.toolLibraryToolHolderID);
   }
   const std::pair<double*, std::int32_t> values[] = {
-      {&record.evalCutterDiameter, kCutterDiameter}, {&record.evalCornerRadius, kCornerRadius},
-      {&record.evalTaperAngle, kTaperAngle},         {&record.evalFluteLength, kFluteLength},
-      {&record.evalShankDiameter, kShankDiameter},   {&record.evalBodyLength, kBodyLength},
-      {&record.evalThicknessXY, kThicknessXY},       {&record.evalThicknessZ, kThicknessZ},
-      {&record.evalToolHolderThickness, kHolderThickness}};
+      {&record.evalCutterDiameter, ParameterId::ToolCutterDiameter}, {&record.evalCornerRadius, ParameterId::ToolCornerRadius},
+      {&record.evalTaperAngle, ParameterId::ToolTaperAngle},         {&record.evalFluteLength, ParameterId::ToolFluteLength},
+      {&record.evalShankDiameter, ParameterId::ToolShankDiameter},   {&record.evalBodyLength, ParameterId::ToolBodyLength},
+      {&record.evalThicknessXY, ParameterId::ToolThicknessXY},       {&record.evalThicknessZ, ParameterId::ToolThicknessZ},
+      {&record.evalToolHolderThickness, ParameterId::ToolHolderThickness}};
   for (const auto& [value, id] : values)
     if (!evaluator.GetParameter(id, *value)) *value = 0.0;
   return record;
@@ -141,15 +129,15 @@ bool CCutterPage::ApplyRecentTool(std::size_t index, const KernelSettings* setti
   if (holderCheck_ || !store_ || index >= store_->Records().size()) return false;
   const CutterRecord record = *std::next(store_->Records().begin(), static_cast<std::ptrdiff_t>(index));
   const std::pair<const CString*, std::int32_t> texts[] = {
-      {&record.cutterDiameter, kCutterDiameter}, {&record.cornerRadius, kCornerRadius},
-      {&record.taperAngle, kTaperAngle},         {&record.fluteLength, kFluteLength},
-      {&record.shankDiameter, kShankDiameter},   {&record.bodyLength, kBodyLength},
-      {&record.thicknessXY, kThicknessXY}};
+      {&record.cutterDiameter, ParameterId::ToolCutterDiameter}, {&record.cornerRadius, ParameterId::ToolCornerRadius},
+      {&record.taperAngle, ParameterId::ToolTaperAngle},         {&record.fluteLength, ParameterId::ToolFluteLength},
+      {&record.shankDiameter, ParameterId::ToolShankDiameter},   {&record.bodyLength, ParameterId::ToolBodyLength},
+      {&record.thicknessXY, ParameterId::ToolThicknessXY}};
   for (const auto& [text, id] : texts) (void)editor_.SetParameterText(id, *text);
   const CPlanBase& plan = editor_.Evaluator().Plan();
-  if (plan.HasParameter(kThicknessZ)) (void)editor_.SetParameterText(kThicknessZ, plan.FindParameter(kThicknessZ).defaultExpression);
-  (void)editor_.SetParameterText(kHolderThickness, record.toolHolderThickness);
-  (void)editor_.SetParameterText(kHolderDefinition, record.toolHolder);
+  if (plan.HasParameter(ParameterId::ToolThicknessZ)) (void)editor_.SetParameterText(ParameterId::ToolThicknessZ, plan.FindParameter(ParameterId::ToolThicknessZ).defaultExpression);
+  (void)editor_.SetParameterText(ParameterId::ToolHolderThickness, record.toolHolderThickness);
+  (void)editor_.SetParameterText(ParameterId::ToolHolderDefinition, record.toolHolder);
   editor_.SetToolLibrarySelection(record.toolLibraryCatalogue, record.toolLibraryToolTipID, record.toolLibraryToolHolderID);
   // A recent cutter whose catalogue can no longer give it keeps the values stored with it; the log says why.
   (void)ApplyToolLibraryEntry(editor_, settings);

@@ -15,38 +15,25 @@
 #include "Plans/Framework/PlanBase.h"
 #include "Runtime/NumericHelpers.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr std::int32_t kShaftRadius = 6846;
-constexpr std::int32_t kCornerRadius = 6845;
-constexpr std::int32_t kTaperAngle = 6995;
-constexpr std::int32_t kFluteLength = 7000;
-constexpr std::int32_t kShankDiameter = 7274;
-constexpr std::int32_t kFluteDiameter = 7386;
-constexpr std::int32_t kBodyLength = 6996;
-constexpr std::int32_t kThicknessXY = 7457;
-constexpr std::int32_t kThicknessZ = 7456;
-constexpr std::int32_t kHolderThickness = 6998;
-constexpr std::int32_t kFluteBodyState = 7387;
-constexpr std::int32_t kHolderDefinition = 6968;
-constexpr std::int32_t kShaftProfileEnable = 7327;
-constexpr std::int32_t kMachiningPassesIn = 7088;
 constexpr std::int32_t kEditPassesToSurfaces = 5151;
 constexpr std::int32_t kEditPassesToToolholder = 5209;
 
 bool ReadInput(EvaPlan& evaluator, CCutterPictureInput& input) {
   const std::pair<std::int32_t, double*> reals[] = {
-      {kShaftRadius, &input.shaftRadius},         {kCornerRadius, &input.cornerRadius},
-      {kTaperAngle, &input.taperAngle},           {kFluteLength, &input.fluteLength},
-      {kShankDiameter, &input.shankDiameter},     {kFluteDiameter, &input.fluteDiameter},
-      {kBodyLength, &input.bodyLength},           {kThicknessXY, &input.thicknessXY},
-      {kThicknessZ, &input.thicknessZ},           {kHolderThickness, &input.holderThickness}};
+      {ParameterId::ToolShaftRadius, &input.shaftRadius},         {ParameterId::ToolCornerRadius, &input.cornerRadius},
+      {ParameterId::ToolTaperAngle, &input.taperAngle},           {ParameterId::ToolFluteLength, &input.fluteLength},
+      {ParameterId::ToolShankDiameter, &input.shankDiameter},     {ParameterId::FluteDiameter, &input.fluteDiameter},
+      {ParameterId::ToolBodyLength, &input.bodyLength},           {ParameterId::ToolThicknessXY, &input.thicknessXY},
+      {ParameterId::ToolThicknessZ, &input.thicknessZ},           {ParameterId::ToolHolderThickness, &input.holderThickness}};
   for (const auto& [id, value] : reals)
     if (!evaluator.GetParameter(id, *value)) return false;
-  if (!evaluator.GetParameter(kFluteBodyState, input.fluteBodyState)) return false;
+  if (!evaluator.GetParameter(ParameterId::FluteBodyState, input.fluteBodyState)) return false;
   RealList holder;
-  if (!evaluator.GetListParameter(kHolderDefinition, holder)) return false;
+  if (!evaluator.GetListParameter(ParameterId::ToolHolderDefinition, holder)) return false;
   input.holderDefinition = holder.Elements();
   return true;
 }
@@ -132,7 +119,7 @@ bool CCutterImageCtrl::BuildFromPlan() {
 
 void CCutterImageCtrl::BuildReference() {
   bool enabled = false;
-  if (!evaluator_->HasParameter(kShaftProfileEnable) || !evaluator_->GetParameter(kShaftProfileEnable, enabled) ||
+  if (!evaluator_->HasParameter(ParameterId::ShaftProfileEnable) || !evaluator_->GetParameter(ParameterId::ShaftProfileEnable, enabled) ||
       !enabled)
     return;
   CEntityDatabase* database = evaluator_->GetDatabase();
@@ -142,10 +129,10 @@ void CCutterImageCtrl::BuildReference() {
   if ((stored == kEditPassesToSurfaces || stored == kEditPassesToToolholder) && plan.Outputs().empty()) {
     // A new edit has no passes of its own yet: the passes it is about to edit were made with the reference.
     CEntityKey source;
-    if (evaluator_->HasParameter(kMachiningPassesIn)) {
-      if (!evaluator_->GetParameter(kMachiningPassesIn, source)) return;
+    if (evaluator_->HasParameter(ParameterId::MachiningPassesIn)) {
+      if (!evaluator_->GetParameter(ParameterId::MachiningPassesIn, source)) return;
     } else {
-      source = plan.GetInputKey(kMachiningPassesIn);
+      source = plan.GetInputKey(ParameterId::MachiningPassesIn);
     }
     if (source.IsNull()) return;
     const CEntityHolderR<CPlanBase> sourcePlan(database, source, true);

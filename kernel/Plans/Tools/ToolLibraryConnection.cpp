@@ -9,6 +9,7 @@
 #include "Runtime/KernelSettings.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"
+#include "Runtime/Ids.h"
 
 const char16_t* const kToolLibrarySection = u"6.0\\ToolLibrary";
 const char16_t* const kToolLibraryCataloguesSection = u"6.0\\ToolLibrary\\Catalogues";
@@ -21,7 +22,6 @@ struct IdTable {
 };
 constexpr IdTable kTipTables[] = {{"ToolTip", "ToolTipID"}, {"Material", "MaterialID"}, {"MachineTool", "MachineToolID"}};
 constexpr std::int32_t kNone = -1;
-constexpr int kNoDatabaseNamed = 62446;
 constexpr int kNoSuchFile = 62447;
 constexpr int kNotAFile = 62448;
 constexpr int kEmptyFile = 62449;
@@ -141,7 +141,7 @@ bool CToolLibraryConnection::OpenConnection(const CString& connectionText) {
   };
   // An empty name would open a private temporary database, which no catalogue is.
   if (path.empty()) {
-    openFailure_ = LoadResourceString(kNoDatabaseNamed);
+    openFailure_ = LoadResourceString(MessageId::NoDatabaseNamed);
     return false;
   }
   // Looked at before opening: a pipe or a device would block or read endlessly.

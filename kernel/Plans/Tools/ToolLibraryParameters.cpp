@@ -8,19 +8,11 @@
 #include "Plans/Tools/ToolLibraryConnection.h"
 #include "Plans/Tools/ToolLibraryRecord.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr std::int32_t kToolLibraryCatalogue = 7262;
-constexpr std::int32_t kToolLibraryToolTipID = 7263;
-constexpr std::int32_t kToolLibraryToolHolderID = 7264;
 constexpr std::int32_t kNone = -1;
-constexpr int kCatalogueNotSetUp = 62440;
-constexpr int kCatalogueUnusable = 62441;
-constexpr int kNoSuchTip = 62442;
-constexpr int kNoSuchHolder = 62443;
-constexpr int kCatalogueNotRead = 62444;
-constexpr int kFieldUnusable = 62445;
 
 // Reads one literal of a single value of `base` from `text` at `at`; advances past it.
 class LiteralReader {
@@ -153,9 +145,9 @@ CToolLibraryRecord FieldsToApply(CPlanEditor& editor, const CToolLibraryRecord& 
     const bool mayBeEmpty = parameter->type.IsList() || parameter->type.GetBase() == CMacroType::String;
     if (record.unusable[i] && mayBeEmpty) continue;
     if (!seen.insert(record.names[i].str()).second) continue;
-    if (record.unusable[i]) Refuse(FormatResourceString(kFieldUnusable, catalogue, Shown(record, i), record.names[i]));
+    if (record.unusable[i]) Refuse(FormatResourceString(MessageId::FieldUnusable, catalogue, Shown(record, i), record.names[i]));
     if (record.textFields[i] && !IsToolLibraryLiteral(parameter->type, record.values[i]))
-      Refuse(FormatResourceString(kFieldUnusable, catalogue, Shown(record, i), record.names[i]));
+      Refuse(FormatResourceString(MessageId::FieldUnusable, catalogue, Shown(record, i), record.names[i]));
     kept.names.push_back(record.names[i]);
     kept.values.push_back(record.values[i]);
     kept.textFields.push_back(record.textFields[i]);
@@ -171,18 +163,18 @@ bool IsToolLibraryLiteral(const CMacroType& type, const CString& text) { return 
 bool LoadToolLibraryParameters(CPlanEditor& editor, const KernelSettings* settings) {
   editor.SetToolLibraryParameters({});
   EvaPlan& evaluator = editor.Evaluator();
-  if (!evaluator.HasParameter(kToolLibraryCatalogue)) return true;
-  const CString catalogue = evaluator.GetStringParameter(kToolLibraryCatalogue);
+  if (!evaluator.HasParameter(ParameterId::ToolLibraryCatalogue)) return true;
+  const CString catalogue = evaluator.GetStringParameter(ParameterId::ToolLibraryCatalogue);
   if (catalogue.IsEmpty()) return true;
   std::int32_t tipId = kNone, holderId = kNone;
-  if (!evaluator.GetParameter(kToolLibraryToolTipID, tipId)) tipId = kNone;
-  if (!evaluator.GetParameter(kToolLibraryToolHolderID, holderId)) holderId = kNone;
+  if (!evaluator.GetParameter(ParameterId::ToolLibraryToolTipID, tipId)) tipId = kNone;
+  if (!evaluator.GetParameter(ParameterId::ToolLibraryToolHolderID, holderId)) holderId = kNone;
   if (tipId == kNone && holderId == kNone) return true;
 
   CToolLibraryConnection connection(settings);
   if (!connection.Open(catalogue)) {
-    if (connection.OpenFailure().IsEmpty()) Refuse(FormatResourceString(kCatalogueNotSetUp, catalogue));
-    Refuse(FormatResourceString(kCatalogueUnusable, catalogue, connection.OpenFailure()));
+    if (connection.OpenFailure().IsEmpty()) Refuse(FormatResourceString(MessageId::CatalogueNotSetUp, catalogue));
+    Refuse(FormatResourceString(MessageId::CatalogueUnusable, catalogue, connection.OpenFailure()));
   }
   // Both rows are read before anything is set, so a refusal leaves the plan as it was.
   CToolLibraryRecord record;
@@ -191,10 +183,10 @@ bool LoadToolLibraryParameters(CPlanEditor& editor, const KernelSettings* settin
     if (tipId != kNone) tipFound = ReadToolLibraryRecord(connection.QueryToolTipRow(tipId, kNone, kNone), record);
     if (holderId != kNone) holderFound = ReadToolLibraryRecord(connection.QueryToolHolderRow(holderId), record);
   } catch (const CToolLibraryError& error) {
-    Refuse(FormatResourceString(kCatalogueNotRead, catalogue, error.Description()));
+    Refuse(FormatResourceString(MessageId::CatalogueNotRead62444, catalogue, error.Description()));
   }
-  if (!tipFound) Refuse(FormatResourceString(kNoSuchTip, catalogue, static_cast<int>(tipId)));
-  if (!holderFound) Refuse(FormatResourceString(kNoSuchHolder, catalogue, static_cast<int>(holderId)));
+  if (!tipFound) Refuse(FormatResourceString(MessageId::NoSuchTip, catalogue, static_cast<int>(tipId)));
+  if (!holderFound) Refuse(FormatResourceString(MessageId::NoSuchHolder, catalogue, static_cast<int>(holderId)));
   const CToolLibraryRecord fields = FieldsToApply(editor, record, catalogue);
   editor.SetToolLibraryParameters(editor.SetParametersByName(fields.names, fields.values));
   return true;

@@ -33,6 +33,7 @@
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Drawing/ColourMaterial.h"
 #include "Tessellation/Evaluators/EvaTessBase.h"
+#include "Runtime/Ids.h"
 
 namespace ids = BitmapWriterIds;
 
@@ -81,22 +82,22 @@ CString StandardViewAnglesText(int view, int decimals) {
 CBitmapWriterPlan::CBitmapWriterPlan() : CPlanBase(kTypeNumber) {
   const std::uint32_t background = KernelSettings::Get().GetGraphicsBackground();
   const auto byteText = [&](int shift) { return CString::FromUtf8(std::to_string((background >> shift) & 0xFF)); };
-  AddInput(ids::Entities, PlanLinkKind::Dependency);
-  AddParameter(ids::FileName, CMacroType(CMacroType::String, CMacroType::Singlet), QuantityKind::FileName,
+  AddInput(ParameterId::Entities, PlanLinkKind::Dependency);
+  AddParameter(ParameterId::FileName, CMacroType(CMacroType::String, CMacroType::Singlet), QuantityKind::FileName,
                FileNameDefault(), u"true", u"true", 3);
-  AddIntParameter(ids::BitmapWidth, 600);
-  AddIntParameter(ids::BitmapHeight, 450);
-  AddParameter(ids::BackgroundRed, CMacroType(CMacroType::Int, CMacroType::Singlet), QuantityKind::None, byteText(0),
+  AddIntParameter(ParameterId::BitmapWidth, 600);
+  AddIntParameter(ParameterId::BitmapHeight, 450);
+  AddParameter(ParameterId::BitmapBackgroundColourR, CMacroType(CMacroType::Int, CMacroType::Singlet), QuantityKind::None, byteText(0),
                u"true", u"true", 0);
-  AddParameter(ids::BackgroundGreen, CMacroType(CMacroType::Int, CMacroType::Singlet), QuantityKind::None,
+  AddParameter(ParameterId::BitmapBackgroundColourG, CMacroType(CMacroType::Int, CMacroType::Singlet), QuantityKind::None,
                byteText(8), u"true", u"true", 0);
-  AddParameter(ids::BackgroundBlue, CMacroType(CMacroType::Int, CMacroType::Singlet), QuantityKind::None,
+  AddParameter(ParameterId::BitmapBackgroundColourB, CMacroType(CMacroType::Int, CMacroType::Singlet), QuantityKind::None,
                byteText(16), u"true", u"true", 0);
-  AddRealExpressionParameter(ids::Nearplane, QuantityKind::None, u"-5000.0", u"true", u"true", 1);
-  AddRealExpressionParameter(ids::Farplane, QuantityKind::None, u"5000.0", u"true", u"true", 1);
-  AddBoolParameter(ids::DrawAxes, true);
+  AddRealExpressionParameter(ParameterId::BitmapNearplane, QuantityKind::None, u"-5000.0", u"true", u"true", 1);
+  AddRealExpressionParameter(ParameterId::BitmapFarplane, QuantityKind::None, u"5000.0", u"true", u"true", 1);
+  AddBoolParameter(ParameterId::DrawAxes, true);
   // A rotation needs all three angles: a shorter list is refused before the plan runs.
-  AddParameter(ids::ViewToolAxis, CMacroType(CMacroType::Real, 0), QuantityKind::None,
+  AddParameter(ParameterId::ViewToolAxis, CMacroType(CMacroType::Real, 0), QuantityKind::None,
                StandardViewAnglesText(kDefaultView, 15), u"size(%1) == 3", u"true", 1);
   AddIntParameter(ids::BitmapDrawType, 2);
 }
@@ -130,12 +131,12 @@ int EvaBitmapWriterPlan::SurfaceDrawType(int bitmapDrawType) {
 }
 
 bool EvaBitmapWriterPlan::Execute(CPlanProgress* progress) {
-  const EntityList plans = WriterPlanInput(*this, ids::Entities);
+  const EntityList plans = WriterPlanInput(*this, ParameterId::Entities);
   if (plans.GetCount() == 0) return true;
 
-  const CString fileName = GetStringParameter(ids::FileName);
+  const CString fileName = GetStringParameter(ParameterId::FileName);
   RealList angles;
-  GetListParameter(ids::ViewToolAxis, angles);
+  GetListParameter(ParameterId::ViewToolAxis, angles);
   if (angles.GetCount() < 3) return false;
   const CQuaternion rotation(CRotationAngles(angles[0] * kDegree, angles[1] * kDegree, angles[2] * kDegree));
 
@@ -210,13 +211,13 @@ bool EvaBitmapWriterPlan::Render(CRenderingState& state, const CRenderingFormat&
 
   std::int32_t height = 450, width = 600, red = 255, green = 255, blue = 255;
   double nearPlane = -5000.0, farPlane = 5000.0;
-  GetParameter(ids::BitmapHeight, height);
-  GetParameter(ids::BitmapWidth, width);
-  GetParameter(ids::Nearplane, nearPlane);
-  GetParameter(ids::Farplane, farPlane);
-  GetParameter(ids::BackgroundRed, red);
-  GetParameter(ids::BackgroundGreen, green);
-  GetParameter(ids::BackgroundBlue, blue);
+  GetParameter(ParameterId::BitmapHeight, height);
+  GetParameter(ParameterId::BitmapWidth, width);
+  GetParameter(ParameterId::BitmapNearplane, nearPlane);
+  GetParameter(ParameterId::BitmapFarplane, farPlane);
+  GetParameter(ParameterId::BitmapBackgroundColourR, red);
+  GetParameter(ParameterId::BitmapBackgroundColourG, green);
+  GetParameter(ParameterId::BitmapBackgroundColourB, blue);
   const std::uint32_t background = (static_cast<std::uint32_t>(red) & 0xFF) |
                                     ((static_cast<std::uint32_t>(green) & 0xFF) << 8) |
                                     ((static_cast<std::uint32_t>(blue) & 0xFF) << 16);
@@ -264,7 +265,7 @@ bool EvaBitmapWriterPlan::Render(CRenderingState& state, const CRenderingFormat&
         context.EndPrimitive();
       }
       bool drawAxes = true;
-      GetParameter(ids::DrawAxes, drawAxes);
+      GetParameter(ParameterId::DrawAxes, drawAxes);
       if (drawAxes) {
         {
           const CTypedDtbObjectPtrR<CColorDefinition> axesColour(database, database->GetAxesColourKey(), true);
@@ -377,7 +378,7 @@ void EvaBitmapWriterPlan::DrawArrow(const CVector3f& start, const CVector3f& end
 }
 
 void CBitmapWriterGeneralPage::BindParameterControl(std::int32_t parameterId) {
-  if (parameterId != ids::ViewToolAxis || !Evaluator()->HasParameter(parameterId)) {
+  if (parameterId != ParameterId::ViewToolAxis || !Evaluator()->HasParameter(parameterId)) {
     CPlanBasePage::BindParameterControl(parameterId);
     return;
   }
@@ -390,7 +391,7 @@ void CBitmapWriterGeneralPage::RevertControls() {
 }
 
 CStandardViewCtrl::CStandardViewCtrl(EvaPlan* plan, CBitmapWriterGeneralPage& page)
-    : CPlanParameterCtrl(ids::ViewToolAxis, plan), page_(page) {}
+    : CPlanParameterCtrl(ParameterId::ViewToolAxis, plan), page_(page) {}
 
 void CStandardViewCtrl::Refresh(bool force) {
   if (NeedsShowing(force)) {
@@ -421,9 +422,9 @@ void CBitmapWriterGeneralPage::UpdateControls(bool force) {
   CPlanBasePage::UpdateControls(force);
   EvaPlan* plan = Evaluator();
   std::int32_t red = 0, green = 0, blue = 0;
-  plan->GetParameter(ids::BackgroundBlue, blue);
-  plan->GetParameter(ids::BackgroundGreen, green);
-  plan->GetParameter(ids::BackgroundRed, red);
+  plan->GetParameter(ParameterId::BitmapBackgroundColourB, blue);
+  plan->GetParameter(ParameterId::BitmapBackgroundColourG, green);
+  plan->GetParameter(ParameterId::BitmapBackgroundColourR, red);
   buttonColour = 0x01000000u | ((static_cast<std::uint32_t>(blue) & 0xFF) << 16) |
                  ((static_cast<std::uint32_t>(green) & 0xFF) << 8) | (static_cast<std::uint32_t>(red) & 0xFF);
   viewSelection = SelectStandardView();
@@ -431,13 +432,13 @@ void CBitmapWriterGeneralPage::UpdateControls(bool force) {
 
 CString CBitmapWriterGeneralPage::ViewText() const {
   // The view chosen from the list, else the plan's own.
-  if (Sheet() && viewChosen) return Sheet()->GetParameterText(ids::ViewToolAxis);
-  return Evaluator()->FindParameter(ids::ViewToolAxis).defaultExpression;
+  if (Sheet() && viewChosen) return Sheet()->GetParameterText(ParameterId::ViewToolAxis);
+  return Evaluator()->FindParameter(ParameterId::ViewToolAxis).defaultExpression;
 }
 
 int CBitmapWriterGeneralPage::SelectStandardView() {
   EvaPlan* plan = Evaluator();
-  if (!plan->HasParameter(ids::ViewToolAxis)) return kNoStandardView;
+  if (!plan->HasParameter(ParameterId::ViewToolAxis)) return kNoStandardView;
   const CString text = ViewText();
   // The angles as shown, or as a chosen view (and the default) writes them.
   for (int view = 0; view < kStandardViewCount; ++view)

@@ -25,17 +25,6 @@ struct CRenderingFormat;
 class EvaTessBase;
 
 namespace BitmapWriterIds {
-constexpr std::int32_t Entities = 6829;
-constexpr std::int32_t FileName = 6807;
-constexpr std::int32_t BitmapWidth = 7002;
-constexpr std::int32_t BitmapHeight = 7004;
-constexpr std::int32_t BackgroundRed = 7006;
-constexpr std::int32_t BackgroundGreen = 7012;
-constexpr std::int32_t BackgroundBlue = 7023;
-constexpr std::int32_t Nearplane = 7095;
-constexpr std::int32_t Farplane = 7276;
-constexpr std::int32_t DrawAxes = 7388;
-constexpr std::int32_t ViewToolAxis = 7021;
 constexpr std::int32_t BitmapDrawType = 7349;
 }  // namespace BitmapWriterIds
 

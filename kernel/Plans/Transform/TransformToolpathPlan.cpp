@@ -16,8 +16,8 @@
 #include "Evaluator/TessEvaluatorFactory.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
-namespace ids = TransformPlanIds;
 
 namespace {
 
@@ -47,10 +47,10 @@ CTransformToolpathPlan::CTransformToolpathPlan() : CWorkPlaneTransformationPlan(
   singlet(7000, Real, Length, Evaluated(u"EvaluateR", 7000), flute);
   singlet(7274, Real, Length, Evaluated(u"EvaluateR", 7274), u"DDV_MinDistance(%1, 0)");
   singlet(6996, Real, Length, Evaluated(u"EvaluateR", 6996), u"DDV_MinDistance(%1, ToolFluteLength())");
-  singlet(ids::ToolARotation, Real, Angle, FormatTransformedRotationDefault(0));
-  singlet(ids::ToolBRotation, Real, Angle, FormatTransformedRotationDefault(1));
-  singlet(ids::ToolCRotation, Real, Angle, FormatTransformedRotationDefault(2));
-  AddParameter(6968, CMacroType(Real, 0), Length, Evaluated(u"EvaluateRL", 6968), u"DDV_ToolHolderDefinition(%1)",
+  singlet(ParameterId::ToolARotation, Real, Angle, FormatTransformedRotationDefault(0));
+  singlet(ParameterId::ToolBRotation, Real, Angle, FormatTransformedRotationDefault(1));
+  singlet(ParameterId::ToolCRotation, Real, Angle, FormatTransformedRotationDefault(2));
+  AddParameter(ParameterId::ToolHolderDefinition, CMacroType(Real, 0), Length, Evaluated(u"EvaluateRL", 6968), u"DDV_ToolHolderDefinition(%1)",
                u"true", 0);
   singlet(6998, Real, Length, Evaluated(u"EvaluateR", 6998), u"DDV_MinDistance(%1, 0.0)");
   singlet(6851, Real, Length, Evaluated(u"EvaluateR", 6851), thickness);
@@ -75,14 +75,14 @@ void CTransformToolpathPlan::Read(EntityArchive& archive) {
 
 bool EvaTransformToolpathFragPlan::Execute(CPlanProgress* progress) {
   CEntityDatabase* database = GetDatabase();
-  const CTypedDtbObjectPtrR<CPlanBase> input(database, Plan().GetInputKey(ids::Geometry), true);
+  const CTypedDtbObjectPtrR<CPlanBase> input(database, Plan().GetInputKey(ParameterId::Geometry), true);
   const CTypedDtbObjectPtrR<CTessBoundaryCollection> source(database, input->GetOutputKeyAt(0), true);
   double degrees[3] = {0.0, 0.0, 0.0};
   {
     CEntityHolderW<CTessBoundaryCollection> output(database, Plan().GetOutputKeyAt(0), true);
     output->toolData = source->toolData;
     PrepareWorkPlane();
-    const std::int32_t rotations[] = {ids::ToolARotation, ids::ToolBRotation, ids::ToolCRotation};
+    const std::int32_t rotations[] = {ParameterId::ToolARotation, ParameterId::ToolBRotation, ParameterId::ToolCRotation};
     for (int i = 0; i < 3; ++i) GetParameter(rotations[i], degrees[i]);
     output->toolData.rotationA = DegreesToRadians(degrees[0]);
     output->toolData.rotationB = DegreesToRadians(degrees[1]);

@@ -31,14 +31,12 @@
 #include "Tessellation/Entities/TessBase.h"
 #include "Machining/Toolpaths/ToolpathFrag.h"
 #include "Tessellation/Evaluators/EvaTessArea.h"
+#include "Runtime/Ids.h"
 
-namespace ids = VRMLWriterIds;
 
 namespace {
 
 constexpr std::int32_t kClassVersion = 1;
-constexpr std::int32_t kTessellationsOutput = 6810;
-constexpr std::int32_t kBoundariesOutput = 6980;
 constexpr std::int32_t kStockModelEntity = 5105;
 
 constexpr int kStoreToolpathsStage = 62410;
@@ -108,13 +106,13 @@ void EmitFragmentMoves(ToolpathMoveIterator& it, CVRMLWriter& writer) {
 }  // namespace
 
 CVRMLWriterPlan::CVRMLWriterPlan() : CPlanBase(kTypeNumber) {
-  AddInput(ids::Entities, PlanLinkKind::Dependency);
-  AddParameter(ids::FileName, CMacroType(CMacroType::String, CMacroType::Singlet), QuantityKind::FileName,
+  AddInput(ParameterId::Entities, PlanLinkKind::Dependency);
+  AddParameter(ParameterId::FileName, CMacroType(CMacroType::String, CMacroType::Singlet), QuantityKind::FileName,
                u"GetProjectDirectory() + GetProjectPrefix() + IntToStringEx(PlanInstance(), 2) + \".wrl\"", u"true",
                u"true", 0);
-  AddBoolParameter(ids::OutputNormals, true);
-  AddBoolParameter(ids::Compressed, true);
-  AddIntParameter(ids::CompressionLevel, -1);
+  AddBoolParameter(ParameterId::OutputNormals, true);
+  AddBoolParameter(ParameterId::Compressed, true);
+  AddIntParameter(ParameterId::CompressionLevel, -1);
 }
 
 void CVRMLWriterPlan::Write(EntityArchive& archive) const {
@@ -129,16 +127,16 @@ void CVRMLWriterPlan::Read(EntityArchive& archive) {
 
 bool EvaVRMLWriterPlan::Execute(CPlanProgress* progress) {
   CEntityDatabase* database = GetDatabase();
-  const EntityList plans = WriterPlanInput(*this, ids::Entities);
+  const EntityList plans = WriterPlanInput(*this, ParameterId::Entities);
   bool outputNormals = true;
-  GetParameter(ids::OutputNormals, outputNormals);
+  GetParameter(ParameterId::OutputNormals, outputNormals);
   if (plans.GetCount() == 0) return true;
 
   std::int32_t level = -1;
-  GetParameter(ids::CompressionLevel, level);
+  GetParameter(ParameterId::CompressionLevel, level);
   bool compressed = true;
-  GetParameter(ids::Compressed, compressed);
-  const CString fileName = GetStringParameter(ids::FileName);
+  GetParameter(ParameterId::Compressed, compressed);
+  const CString fileName = GetStringParameter(ParameterId::FileName);
 
   CProgressScope silent = CProgressScope::ConstructSilent();
   CProgressScope& run = progress ? static_cast<CProgressScope&>(*progress) : silent;
@@ -172,7 +170,7 @@ bool EvaVRMLWriterPlan::Execute(CPlanProgress* progress) {
       case PlanRole::Stock:
       case PlanRole::Stock2D: {
         const CTypedDtbObjectPtrR<CTessCollection> surfaces(
-            database, RequireOutput(plan->GetOutputKey(kTessellationsOutput)), true);
+            database, RequireOutput(plan->GetOutputKey(ParameterId::Tessellations)), true);
         writer.SetToolAxis(surfaces->GetRotationA(), surfaces->GetRotationB(), surfaces->GetRotationC());
         if (role == PlanRole::Stock2D) {
           CProgressScope stage = CProgressScope::ConstructStage(run, kStoreToolpathsStage, end);
@@ -193,7 +191,7 @@ bool EvaVRMLWriterPlan::Execute(CPlanProgress* progress) {
         break;
       }
       case PlanRole::Boundaries:
-        boundaries.Add(RequireOutput(plan->GetOutputKey(kBoundariesOutput)));
+        boundaries.Add(RequireOutput(plan->GetOutputKey(ParameterId::Boundaries)));
         break;
       case PlanRole::Other: break;
     }

@@ -11,13 +11,6 @@
 class CVRMLWriter;
 class CProgressScope;
 
-namespace VRMLWriterIds {
-constexpr std::int32_t Entities = 6829;
-constexpr std::int32_t FileName = 6807;
-constexpr std::int32_t OutputNormals = 6961;
-constexpr std::int32_t Compressed = 6888;
-constexpr std::int32_t CompressionLevel = 6885;
-}  // namespace VRMLWriterIds
 
 class CVRMLWriterPlan : public CPlanBase {
 public:

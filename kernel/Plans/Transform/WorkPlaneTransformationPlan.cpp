@@ -11,8 +11,8 @@
 #include "Tessellation/Entities/WorkPlaneCopy.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
-namespace ids = TransformPlanIds;
 
 namespace {
 
@@ -41,10 +41,10 @@ CString FormatTransformedRotationDefault(int index) {
 }
 
 CWorkPlaneTransformationPlan::CWorkPlaneTransformationPlan(std::int32_t planType) : CPlanBase(planType) {
-  AddInput(ids::Geometry, PlanLinkKind::Dependency);
-  AddParameter(ids::Workplane, CMacroType(CMacroType::Real, 0), QuantityKind::None, u"[r: ]",
+  AddInput(ParameterId::Geometry, PlanLinkKind::Dependency);
+  AddParameter(ParameterId::Workplane, CMacroType(CMacroType::Real, 0), QuantityKind::None, u"[r: ]",
                u"(size(%1) %% 5) == 0", u"true", 0);
-  AddIntParameter(ids::RepeatCount, 1, u"DDV_MinInt(%1, 1)");
+  AddIntParameter(ParameterId::RepeatCount, 1, u"DDV_MinInt(%1, 1)");
 }
 
 void CWorkPlaneTransformationPlan::Write(EntityArchive& archive) const {
@@ -57,11 +57,11 @@ void CWorkPlaneTransformationPlan::Read(EntityArchive& archive) {
   CPlanBase::Read(archive);
 }
 
-std::int32_t CWorkPlaneTransformationPlan::GetPlanType() const { return SourcePlanType(*this, ids::Geometry); }
+std::int32_t CWorkPlaneTransformationPlan::GetPlanType() const { return SourcePlanType(*this, ParameterId::Geometry); }
 
 bool CWorkPlaneTransformationPlan::CreateOutputs(EvaPlan& evaluator) {
   const bool created = CPlanBase::CreateOutputs(evaluator);
-  const bool declared = DeclareStandInOutputs(*this, GetDatabase(), GetInputKey(ids::Geometry),
+  const bool declared = DeclareStandInOutputs(*this, GetDatabase(), GetInputKey(ParameterId::Geometry),
                                               [](std::size_t, std::int32_t) { return true; });
   return created && declared;
 }
@@ -87,7 +87,7 @@ void CTransformCurveTessellationPlan::Read(EntityArchive& archive) {
 }
 
 CTransformBoundariesPlan::CTransformBoundariesPlan(std::int32_t planType) : CWorkPlaneTransformationPlan(planType) {
-  const std::int32_t rotations[] = {ids::ToolARotation, ids::ToolBRotation, ids::ToolCRotation};
+  const std::int32_t rotations[] = {ParameterId::ToolARotation, ParameterId::ToolBRotation, ParameterId::ToolCRotation};
   for (int i = 0; i < 3; ++i)
     AddExpressionParameter(rotations[i], CMacroType::Real, QuantityKind::Angle, FormatTransformedRotationDefault(i));
 }
@@ -102,7 +102,7 @@ void CTransformBoundariesPlan::Read(EntityArchive& archive) {
   if (version != 1 && version != kBoundariesClassVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
   CPlanBase::Read(archive);
   if (version != 1) return;
-  const std::int32_t rotations[] = {ids::ToolARotation, ids::ToolBRotation};
+  const std::int32_t rotations[] = {ParameterId::ToolARotation, ParameterId::ToolBRotation};
   for (int i = 0; i < 2; ++i) {
     if (!HasParameter(rotations[i])) continue;
     CPlanParameter& parameter = FindParameter(rotations[i]);
@@ -134,9 +134,9 @@ void CTransform3DBoundariesPlan::Read(EntityArchive& archive) {
 void EvaWorkPlaneTransformationPlan::PrepareWorkPlane() {
   if (!workPlaneKey_.IsNull()) return;
   RealList steps;
-  GetListParameter(ids::Workplane, steps);
+  GetListParameter(ParameterId::Workplane, steps);
   std::int32_t repeat = 1;
-  GetParameter(ids::RepeatCount, repeat);
+  GetParameter(ParameterId::RepeatCount, repeat);
   workPlaneKey_ = CreateWorkPlaneEntity(GetDatabase(), steps, repeat);
 }
 
@@ -144,7 +144,7 @@ bool EvaWorkPlaneTransformationPlan::Execute(CPlanProgress* progress) {
   PrepareWorkPlane();
   if (workPlaneKey_.IsNull()) return false;
   CEntityDatabase* database = GetDatabase();
-  const CTypedDtbObjectPtrR<CPlanBase> input(database, Plan().GetInputKey(ids::Geometry), true);
+  const CTypedDtbObjectPtrR<CPlanBase> input(database, Plan().GetInputKey(ParameterId::Geometry), true);
   const CTypedDtbObjectPtrR<CTessCollection> collection(database, input->GetOutputKeyAt(0), true);
   const EntityList members = collection->members;
   for (int i = 0; i < members.GetCount(); ++i) {

@@ -9,14 +9,6 @@
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanBase.h"
 
-namespace TransformPlanIds {
-constexpr std::int32_t Geometry = 6806;
-constexpr std::int32_t Workplane = 6827;
-constexpr std::int32_t RepeatCount = 7437;
-constexpr std::int32_t ToolARotation = 6833;
-constexpr std::int32_t ToolBRotation = 6834;
-constexpr std::int32_t ToolCRotation = 7427;
-}  // namespace TransformPlanIds
 
 namespace TransformPlanTypes {
 constexpr std::int32_t SurfaceTessellation = 5197;

@@ -9,12 +9,11 @@
 #include "Database/EntityDatabase.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Plans/Framework/PlanTypeTable.h"
-#include "Plans/Utility/UtilityPlanIds.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/NumberText.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
-namespace ids = UtilityPlanIds;
 
 namespace {
 
@@ -72,8 +71,8 @@ void SetCompactionScheduler(std::shared_ptr<CCompactionScheduler> scheduler) {
 }
 
 CCompactMemoryPlan::CCompactMemoryPlan() : CPlanBase(kTypeNumber) {
-  AddInput(ids::CompactMemoryDeleteFrom, PlanLinkKind::Reference);
-  AddInput(ids::CompactMemoryRetain, PlanLinkKind::Reference);
+  AddInput(ParameterId::CompactMemoryDeleteFrom, PlanLinkKind::Reference);
+  AddInput(ParameterId::CompactMemoryRetain, PlanLinkKind::Reference);
 }
 
 void CCompactMemoryPlan::Write(EntityArchive& archive) const {
@@ -92,8 +91,8 @@ bool EvaCompactMemoryPlan::Execute(CPlanProgress* progress) {
   CProgressScope& run = progress ? static_cast<CProgressScope&>(*progress) : silent;
 
   CEntityKey deleteFrom, retain;
-  GetParameter(ids::CompactMemoryDeleteFrom, deleteFrom);
-  GetParameter(ids::CompactMemoryRetain, retain);
+  GetParameter(ParameterId::CompactMemoryDeleteFrom, deleteFrom);
+  GetParameter(ParameterId::CompactMemoryRetain, retain);
   EntityList doomed = CollectionMembers(database, deleteFrom);
   if (!doomed.IsSorted()) {
     EntityList sorted(true);

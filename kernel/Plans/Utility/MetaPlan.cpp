@@ -7,12 +7,11 @@
 #include "Database/EntityDatabase.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Plans/Framework/StandInPlans.h"
-#include "Plans/Utility/UtilityPlanIds.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
-namespace ids = UtilityPlanIds;
 
 namespace {
 
@@ -30,12 +29,12 @@ EntityList OutputMembers(CEntityDatabase* database, CEntityKey plan, std::int32_
 }  // namespace
 
 CMetaPlan::CMetaPlan() : CPlanBase(kTypeNumber) {
-  AddInput(ids::SourcePlan, PlanLinkKind::Dependency);
-  AddInput(ids::DeltaPlan, PlanLinkKind::Dependency);
-  AddIntParameter(ids::MetaOperation, kAdd, u"true", u"true", 1);
-  AddIntParameter(ids::OutputID, 0, u"true", u"true", 1);
-  AddIntParameter(ids::DeltaPlanOutputID, 0, u"true", u"true", 1);
-  AddParameter(ids::MetaIndices, CMacroType(CMacroType::Int, 0), QuantityKind::None, u"[i: ]", u"true", u"true", 1);
+  AddInput(ParameterId::SourcePlan, PlanLinkKind::Dependency);
+  AddInput(ParameterId::DeltaPlan, PlanLinkKind::Dependency);
+  AddIntParameter(ParameterId::MetaOperation, kAdd, u"true", u"true", 1);
+  AddIntParameter(ParameterId::OutputID, 0, u"true", u"true", 1);
+  AddIntParameter(ParameterId::DeltaPlanOutputID, 0, u"true", u"true", 1);
+  AddParameter(ParameterId::MetaIndices, CMacroType(CMacroType::Int, 0), QuantityKind::None, u"[i: ]", u"true", u"true", 1);
 }
 
 void CMetaPlan::Write(EntityArchive& archive) const {
@@ -48,12 +47,12 @@ void CMetaPlan::Read(EntityArchive& archive) {
   CPlanBase::Read(archive);
 }
 
-std::int32_t CMetaPlan::GetPlanType() const { return SourcePlanType(*this, ids::SourcePlan); }
+std::int32_t CMetaPlan::GetPlanType() const { return SourcePlanType(*this, ParameterId::SourcePlan); }
 
 bool CMetaPlan::CreateOutputs(EvaPlan& evaluator) {
   CPlanBase::CreateOutputs(evaluator);
   std::int32_t outputId = 0;
-  evaluator.GetParameter(ids::OutputID, outputId);
+  evaluator.GetParameter(ParameterId::OutputID, outputId);
   DeclareStandInOutputs(*this, evaluator.GetDatabase(), GetInputKeyAt(0),
                         [&](std::size_t, std::int32_t id) { return id == outputId; });
   return true;
@@ -62,13 +61,13 @@ bool CMetaPlan::CreateOutputs(EvaPlan& evaluator) {
 bool EvaMetaPlan::Execute(CPlanProgress* progress) {
   CEntityDatabase* database = GetDatabase();
   std::int32_t outputId = 0;
-  GetParameter(ids::OutputID, outputId);
+  GetParameter(ParameterId::OutputID, outputId);
   if (outputId == 0) {
     if (progress) progress->SetProgress(1.0f);
     return true;
   }
   CEntityKey sourceKey, deltaKey;
-  GetParameter(ids::SourcePlan, sourceKey);
+  GetParameter(ParameterId::SourcePlan, sourceKey);
   CEntityKey sourceOutput;
   {
     const CTypedDtbObjectPtrR<CPlanBase> source(database, sourceKey, true);
@@ -78,14 +77,14 @@ bool EvaMetaPlan::Execute(CPlanProgress* progress) {
   EntityList working = collection->members;
 
   IntList indices;
-  GetListParameter(ids::MetaIndices, indices);
+  GetListParameter(ParameterId::MetaIndices, indices);
   EntityList selection(false);
   for (std::int32_t index : indices)
     if (index >= 0 && index < working.GetCount()) selection.Add(working[index]);
-  GetParameter(ids::DeltaPlan, deltaKey);
+  GetParameter(ParameterId::DeltaPlan, deltaKey);
   if (!deltaKey.IsNull()) {
     std::int32_t deltaOutputId = 0;
-    GetParameter(ids::DeltaPlanOutputID, deltaOutputId);
+    GetParameter(ParameterId::DeltaPlanOutputID, deltaOutputId);
     selection.Union(OutputMembers(database, deltaKey, deltaOutputId));
   }
   // The selection as a set: sorted, each key once.
@@ -93,7 +92,7 @@ bool EvaMetaPlan::Execute(CPlanProgress* progress) {
   set.Assign(selection);
 
   std::int32_t operation = CMetaPlan::kAdd;
-  GetParameter(ids::MetaOperation, operation);
+  GetParameter(ParameterId::MetaOperation, operation);
   switch (operation) {
     case CMetaPlan::kAdd: {
       // The kernel's union of an unsorted list appends every key; a member already there is not added again.

@@ -10,14 +10,13 @@
 #include "Plans/Tessellation/TessellationPlan.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Framework/PlanProgress.h"
-#include "Plans/Utility/UtilityPlanIds.h"
 #include "Runtime/Exceptions.h"
 #include "Tessellation/Entities/TessGridSurface.h"
 #include "Tessellation/Entities/TriangulatedSurface.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
-namespace ids = UtilityPlanIds;
 
 namespace {
 
@@ -94,7 +93,7 @@ void AddTriangulatedSurface(CEntityDatabase* database, CEntityKey member, Pieces
 }  // namespace
 
 CParameterSpacePlan::CParameterSpacePlan() : CPlanBase(kTypeNumber) {
-  AddInput(ids::Geometry, PlanLinkKind::Dependency);
+  AddInput(ParameterId::Geometry, PlanLinkKind::Dependency);
 }
 
 void CParameterSpacePlan::Write(EntityArchive& archive) const {
@@ -110,7 +109,7 @@ void CParameterSpacePlan::Read(EntityArchive& archive) {
 bool CParameterSpacePlan::CreateOutputs(EvaPlan& evaluator) {
   CPlanBase::CreateOutputs(evaluator);
   bool made = true;
-  for (std::int32_t id : {ids::TrimPCurves, ids::UntrimmedArea, ids::TrimmedArea})
+  for (std::int32_t id : {ParameterId::TrimPCurves, ParameterId::UntrimmedArea, ParameterId::TrimmedArea})
     made = AddOutput(id, CollectionType::Tess, true) && made;
   return made;
 }
@@ -118,7 +117,7 @@ bool CParameterSpacePlan::CreateOutputs(EvaPlan& evaluator) {
 bool EvaParameterSpacePlan::Execute(CPlanProgress* progress) {
   CEntityDatabase* database = GetDatabase();
   CEntityKey geometry;
-  GetParameter(ids::Geometry, geometry);
+  GetParameter(ParameterId::Geometry, geometry);
   EntityList members;
   {
     const CTypedDtbObjectPtrR<CPlanBase> plan(database, geometry, true);
@@ -146,8 +145,8 @@ bool EvaParameterSpacePlan::Execute(CPlanProgress* progress) {
     }
     if (progress) progress->SetProgress(static_cast<float>(i + 1) / static_cast<float>(count));
   }
-  AddListToOutputCollection(ids::TrimPCurves, pieces.pCurves);
-  AddListToOutputCollection(ids::UntrimmedArea, pieces.untrimmed);
-  AddListToOutputCollection(ids::TrimmedArea, pieces.trimmed);
+  AddListToOutputCollection(ParameterId::TrimPCurves, pieces.pCurves);
+  AddListToOutputCollection(ParameterId::UntrimmedArea, pieces.untrimmed);
+  AddListToOutputCollection(ParameterId::TrimmedArea, pieces.trimmed);
   return true;
 }

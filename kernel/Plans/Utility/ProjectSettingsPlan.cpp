@@ -5,10 +5,9 @@
 #include "Database/Archive/EntityArchive.h"
 #include "Database/EntityDatabase.h"
 #include "Plans/Framework/PlanProgress.h"
-#include "Plans/Utility/UtilityPlanIds.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 
-namespace ids = UtilityPlanIds;
 
 namespace {
 
@@ -36,16 +35,16 @@ CProjectSettingsPlan::CProjectSettingsPlan() : CPlanBase(kTypeNumber) {
     // The Part's empty enabled expression: the framework compiles every enabled text, so "true".
     AddParameter(id, CMacroType(base, CMacroType::Singlet), kind, expression, validation, u"true", 0);
   };
-  declare(ids::ProjectDirectory, CMacroType::String, QuantityKind::FileName, u"GetProjectDirectory()");
-  declare(ids::ProjectPrefix, CMacroType::String, QuantityKind::None, u"GetProjectPrefix()");
-  declare(ids::ProjectEngineer, CMacroType::String, QuantityKind::None, u"GetProjectEngineer()");
+  declare(ParameterId::ProjectDirectory, CMacroType::String, QuantityKind::FileName, u"GetProjectDirectory()");
+  declare(ParameterId::ProjectPrefix, CMacroType::String, QuantityKind::None, u"GetProjectPrefix()");
+  declare(ParameterId::ProjectEngineer, CMacroType::String, QuantityKind::None, u"GetProjectEngineer()");
   // Unless overridden, tape files go to the project folder this same plan sets.
-  declare(ids::ProjectTapeDirectory, CMacroType::String, QuantityKind::FileName, u"ProjectDirectory()");
-  declare(ids::ProjectNextTapeNumber, CMacroType::Int, QuantityKind::None, u"GetProjectNextTapeNumber()",
+  declare(ParameterId::ProjectTapeDirectory, CMacroType::String, QuantityKind::FileName, u"ProjectDirectory()");
+  declare(ParameterId::ProjectNextTapeNumber, CMacroType::Int, QuantityKind::None, u"GetProjectNextTapeNumber()",
           u"DDV_MinInt(%1, 1)");
-  declare(ids::SparkGapValue, CMacroType::Real, QuantityKind::Length, u"SparkGap()");
-  declare(ids::ProjectComments, CMacroType::String, QuantityKind::None, u"GetProjectComment()");
-  declare(ids::ProjectDefaultsProfileName, CMacroType::String, QuantityKind::None,
+  declare(ParameterId::SparkGapValue, CMacroType::Real, QuantityKind::Length, u"SparkGap()");
+  declare(ParameterId::ProjectComments, CMacroType::String, QuantityKind::None, u"GetProjectComment()");
+  declare(ParameterId::ProjectDefaultsProfileName, CMacroType::String, QuantityKind::None,
           u"GetProjectDefaultsProfileName()");
 }
 
@@ -63,19 +62,19 @@ bool EvaProjectSettingsPlan::Execute(CPlanProgress* progress) {
   CEntityDatabase* database = GetDatabase();
   CProjectData& project = database->Project();
   // The folders keep a trailing separator ('/' appended when the text ends in neither '/' nor '\').
-  project.SetDirectory(GetStringParameter(ids::ProjectDirectory));
-  project.SetPrefix(GetStringParameter(ids::ProjectPrefix));
-  project.SetEngineer(GetStringParameter(ids::ProjectEngineer));
-  project.SetTapeDirectory(GetStringParameter(ids::ProjectTapeDirectory));
+  project.SetDirectory(GetStringParameter(ParameterId::ProjectDirectory));
+  project.SetPrefix(GetStringParameter(ParameterId::ProjectPrefix));
+  project.SetEngineer(GetStringParameter(ParameterId::ProjectEngineer));
+  project.SetTapeDirectory(GetStringParameter(ParameterId::ProjectTapeDirectory));
   std::int32_t tapeNumber = 1;
-  GetParameter(ids::ProjectNextTapeNumber, tapeNumber);
+  GetParameter(ParameterId::ProjectNextTapeNumber, tapeNumber);
   // The offset counts the post-processor plans submitted so far, so the next tape number is this value.
   project.SetNextTapeNumber(tapeNumber);
   double sparkGap = 0.0;
-  GetParameter(ids::SparkGapValue, sparkGap);
+  GetParameter(ParameterId::SparkGapValue, sparkGap);
   project.SetSparkGap(sparkGap);
-  project.SetComment(GetStringParameter(ids::ProjectComments));
-  const CString profile = GetStringParameter(ids::ProjectDefaultsProfileName);
+  project.SetComment(GetStringParameter(ParameterId::ProjectComments));
+  const CString profile = GetStringParameter(ParameterId::ProjectDefaultsProfileName);
   PlanDefaultsLoader loader;
   {
     LoaderSlot& slot = Loader();

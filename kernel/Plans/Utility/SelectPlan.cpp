@@ -8,12 +8,11 @@
 #include "Macro/MacroListBridge.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Plans/Framework/StandInPlans.h"
-#include "Plans/Utility/UtilityPlanIds.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
-namespace ids = UtilityPlanIds;
 
 namespace {
 
@@ -27,27 +26,27 @@ CString Call(std::int32_t id) { return FormatParameterCall(id); }
 CString SelectionFunctionText() {
   return CString(u"entityList ") + kFunctionName +
          u"(const entityList& elInput){    entityList elResult;\t   elResult = union(elResult, " +
-         Call(ids::SelByLevel) + u" ? SelectByLevel(elInput, " + Call(ids::IncludeGeometryLevels) +
-         u") : [e: ]);\t   elResult = union(elResult, " + Call(ids::SelByColor) + u" ? SelectByColor(elInput, " +
-         Call(ids::SelColorIndex) + u", " + Call(ids::SelColorRed) + u", " + Call(ids::SelColorGreen) + u", " +
-         Call(ids::SelColorBlue) + u", " + Call(ids::SelColotTolerance) + u") : [e: ]);    return elResult;}";
+         Call(ParameterId::SelByLevel) + u" ? SelectByLevel(elInput, " + Call(ParameterId::IncludeGeometryLevels) +
+         u") : [e: ]);\t   elResult = union(elResult, " + Call(ParameterId::SelByColor) + u" ? SelectByColor(elInput, " +
+         Call(ParameterId::SelColorIndex) + u", " + Call(ParameterId::SelColorRed) + u", " + Call(ParameterId::SelColorGreen) + u", " +
+         Call(ParameterId::SelColorBlue) + u", " + Call(ParameterId::SelColotTolerance) + u") : [e: ]);    return elResult;}";
 }
 
 CSelectPlan::CSelectPlan() : CPlanBase(kTypeNumber) {
-  AddInput(ids::SourcePlan, PlanLinkKind::Dependency);
-  AddIntParameter(ids::OutputID, 0);
-  AddBoolParameter(ids::SelByLevel, true);
-  AddParameter(ids::IncludeGeometryLevels, CMacroType(CMacroType::Int, 0), QuantityKind::None,
-               u"GetLevels(GetCollectionMembers(GetPlanOutput(" + Call(ids::SourcePlan) + u", " + Call(ids::OutputID) +
+  AddInput(ParameterId::SourcePlan, PlanLinkKind::Dependency);
+  AddIntParameter(ParameterId::OutputID, 0);
+  AddBoolParameter(ParameterId::SelByLevel, true);
+  AddParameter(ParameterId::IncludeGeometryLevels, CMacroType(CMacroType::Int, 0), QuantityKind::None,
+               u"GetLevels(GetCollectionMembers(GetPlanOutput(" + Call(ParameterId::SourcePlan) + u", " + Call(ParameterId::OutputID) +
                    u")))",
                u"true", u"true", 0);
-  AddBoolParameter(ids::SelByColor, false);
-  AddIntParameter(ids::SelColorIndex, 0, u"DDV_MinInt(%1, 0)");
-  AddRealParameter(ids::SelColorRed, QuantityKind::None, 0, u"DDV_MinMaxReal(%1, 0, 1)");
-  AddRealParameter(ids::SelColorGreen, QuantityKind::None, 0, u"DDV_MinMaxReal(%1, 0, 1)");
-  AddRealParameter(ids::SelColorBlue, QuantityKind::None, 0, u"DDV_MinMaxReal(%1, 0, 1)");
-  AddRealParameter(ids::SelColotTolerance, QuantityKind::None, 1.0 / 256.0, u"DDV_MinMaxReal(%1, 0, 1)");
-  AddStringParameter(ids::SelExpression, SelectionFunctionText());
+  AddBoolParameter(ParameterId::SelByColor, false);
+  AddIntParameter(ParameterId::SelColorIndex, 0, u"DDV_MinInt(%1, 0)");
+  AddRealParameter(ParameterId::SelColorRed, QuantityKind::None, 0, u"DDV_MinMaxReal(%1, 0, 1)");
+  AddRealParameter(ParameterId::SelColorGreen, QuantityKind::None, 0, u"DDV_MinMaxReal(%1, 0, 1)");
+  AddRealParameter(ParameterId::SelColorBlue, QuantityKind::None, 0, u"DDV_MinMaxReal(%1, 0, 1)");
+  AddRealParameter(ParameterId::SelColotTolerance, QuantityKind::None, 1.0 / 256.0, u"DDV_MinMaxReal(%1, 0, 1)");
+  AddStringParameter(ParameterId::SelExpression, SelectionFunctionText());
 }
 
 void CSelectPlan::Write(EntityArchive& archive) const {
@@ -60,12 +59,12 @@ void CSelectPlan::Read(EntityArchive& archive) {
   CPlanBase::Read(archive);
 }
 
-std::int32_t CSelectPlan::GetPlanType() const { return SourcePlanType(*this, ids::SourcePlan); }
+std::int32_t CSelectPlan::GetPlanType() const { return SourcePlanType(*this, ParameterId::SourcePlan); }
 
 bool CSelectPlan::CreateOutputs(EvaPlan& evaluator) {
   std::int32_t outputId = 0;
-  evaluator.GetParameter(ids::OutputID, outputId);
-  DeclareStandInOutputs(*this, evaluator.GetDatabase(), GetInputKey(ids::SourcePlan),
+  evaluator.GetParameter(ParameterId::OutputID, outputId);
+  DeclareStandInOutputs(*this, evaluator.GetDatabase(), GetInputKey(ParameterId::SourcePlan),
                         [&](std::size_t, std::int32_t id) { return id == outputId; });
   return true;
 }
@@ -74,8 +73,8 @@ bool EvaSelectPlan::Execute(CPlanProgress* progress) {
   CEntityDatabase* database = GetDatabase();
   std::int32_t outputId = 0;
   CEntityKey sourceKey;
-  GetParameter(ids::OutputID, outputId);
-  GetParameter(ids::SourcePlan, sourceKey);
+  GetParameter(ParameterId::OutputID, outputId);
+  GetParameter(ParameterId::SourcePlan, sourceKey);
   CEntityKey sourceOutput;
   {
     const CTypedDtbObjectPtrR<CPlanBase> source(database, sourceKey, true);
@@ -84,7 +83,7 @@ bool EvaSelectPlan::Execute(CPlanProgress* progress) {
   const CTypedDtbObjectPtrR<CEntityCollection> collection(database, sourceOutput, true);
   EntityList result(collection->members.IsSorted());
   bool success = false;
-  if (Environment().CompileText(GetStringParameter(ids::SelExpression))) {
+  if (Environment().CompileText(GetStringParameter(ParameterId::SelExpression))) {
     CMacroList input(CMacroType::Entity, collection->members.IsSorted());
     for (CEntityKey key : collection->members) input.AddEntity(key.Value());
     CMacroList selected(CMacroType::Entity, false);

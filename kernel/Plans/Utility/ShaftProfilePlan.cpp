@@ -8,14 +8,13 @@
 #include "Plans/Framework/PlanProgress.h"
 #include "Plans/Framework/StandInPlans.h"
 #include "Plans/MachiningBase/MachiningBaseIds.h"
-#include "Plans/Utility/UtilityPlanIds.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
-namespace ids = machining_ids;
 
 namespace {
 
@@ -24,14 +23,14 @@ constexpr int kMainStage = 39001;
 constexpr int kShaftProfileStage = 39035;
 
 CString FromSource(std::int32_t id) {
-  return u"EvaluateE(" + FormatParameterCall(UtilityPlanIds::SourcePlan) + u", " + IntToString(id) + u")";
+  return u"EvaluateE(" + FormatParameterCall(ParameterId::SourcePlan) + u", " + IntToString(id) + u")";
 }
 
 }  // namespace
 
 CShaftProfilePlan::CShaftProfilePlan() : CMachiningBasePlan(kTypeNumber) {
-  AddInput(UtilityPlanIds::SourcePlan, PlanLinkKind::Dependency);
-  for (std::int32_t id : {ids::Surfaces, ids::ConstraintBoundaries, ids::ProtectedSurfaces})
+  AddInput(ParameterId::SourcePlan, PlanLinkKind::Dependency);
+  for (std::int32_t id : {ParameterId::Surfaces, ParameterId::ConstraintBoundaries, ParameterId::ProtectedSurfaces})
     AddParameter(id, CMacroType(CMacroType::Entity, CMacroType::Singlet), QuantityKind::None, FromSource(id), u"true",
                  u"true", 0);
   DeclareParameters(kTypeNumber);
@@ -47,11 +46,11 @@ void CShaftProfilePlan::Read(EntityArchive& archive) {
   CMachiningBasePlan::Read(archive);
 }
 
-std::int32_t CShaftProfilePlan::GetPlanType() const { return SourcePlanType(*this, UtilityPlanIds::SourcePlan); }
+std::int32_t CShaftProfilePlan::GetPlanType() const { return SourcePlanType(*this, ParameterId::SourcePlan); }
 
 bool CShaftProfilePlan::CreateOutputs(EvaPlan& evaluator) {
   CPlanBase::CreateOutputs(evaluator);
-  DeclareStandInOutputs(*this, evaluator.GetDatabase(), GetInputKey(UtilityPlanIds::SourcePlan),
+  DeclareStandInOutputs(*this, evaluator.GetDatabase(), GetInputKey(ParameterId::SourcePlan),
                         [](std::size_t index, std::int32_t) { return index == 0; });
   return true;
 }
@@ -60,8 +59,8 @@ bool EvaShaftProfilePlan::Execute(CPlanProgress* progress) {
   CEntityDatabase* database = GetDatabase();
   CProgressScope silent = CProgressScope::ConstructSilent();
   CProgressScope& run = progress ? static_cast<CProgressScope&>(*progress) : silent;
-  const bool shaftProfile = ReadBool(ids::ShaftProfileEnable);
-  const double shaft = shaftProfile ? ReadReal(ids::ShaftProfileMaxShaftRadius) : 0.0;
+  const bool shaftProfile = ReadBool(ParameterId::ShaftProfileEnable);
+  const double shaft = shaftProfile ? ReadReal(ParameterId::ShaftProfileMaxShaftRadius) : 0.0;
   // The outermost point of the cutter profile.
   const double cutterRadius = cutter.profileTable.empty() ? 0.0 : cutter.profileTable.back().x;
   const float radius = static_cast<float>(std::max(shaft, cutterRadius));
@@ -72,7 +71,7 @@ bool EvaShaftProfilePlan::Execute(CPlanProgress* progress) {
   EntityList passes;
   CEntityKey adjacency;
   {
-    const CTypedDtbObjectPtrR<CPlanBase> source(database, ReadPlanKey(UtilityPlanIds::SourcePlan), true);
+    const CTypedDtbObjectPtrR<CPlanBase> source(database, ReadPlanKey(ParameterId::SourcePlan), true);
     const CTypedDtbObjectPtrR<CEntityCollection> output(database, source->GetOutputKeyAt(0), true);
     passes = output->members;
     if (const auto* collection = dynamic_cast<const CMachiningPassesCollection*>(output.get()))

@@ -7,17 +7,16 @@
 #include "Plans/Utility/ProjectSettingsPlan.h"
 #include "Plans/Utility/SelectPlan.h"
 #include "Plans/Utility/ShaftProfilePlan.h"
-#include "Plans/Utility/UtilityPlanIds.h"
+#include "Runtime/Ids.h"
 
-namespace ids = UtilityPlanIds;
 
 CProjectSettingsDlg::CProjectSettingsDlg(CEntityDatabase* database, CEntityKey plan, const StringList& profiles)
     : CPlanBaseDlg(database, plan) {
   AddPages({kTemplateNumber}, {});
   for (const CString& name : profiles) entries_.push_back(name);
-  if (!entries_.empty() && Evaluator().GetStringParameter(ids::ProjectDefaultsProfileName).IsEmpty()) selected_ = 0;
+  if (!entries_.empty() && Evaluator().GetStringParameter(ParameterId::ProjectDefaultsProfileName).IsEmpty()) selected_ = 0;
   // A combo box selects the first entry that begins with the plan's text, so an empty text selects the first.
-  SetParameterChoices(ids::ProjectDefaultsProfileName, entries_);
+  SetParameterChoices(ParameterId::ProjectDefaultsProfileName, entries_);
 }
 
 std::uint32_t CSelectPlanGeneralPage::ColourButton() const {
@@ -26,7 +25,7 @@ std::uint32_t CSelectPlanGeneralPage::ColourButton() const {
     Evaluator()->GetParameter(id, value);
     return static_cast<std::uint32_t>(static_cast<std::uint8_t>(static_cast<int>(std::clamp(value, 0.0, 1.0) * 255.0)));
   };
-  return channel(ids::SelColorRed) | channel(ids::SelColorGreen) << 8 | channel(ids::SelColorBlue) << 16;
+  return channel(ParameterId::SelColorRed) | channel(ParameterId::SelColorGreen) << 8 | channel(ParameterId::SelColorBlue) << 16;
 }
 
 CSelectPlanDlg::CSelectPlanDlg(CEntityDatabase* database, CEntityKey plan)

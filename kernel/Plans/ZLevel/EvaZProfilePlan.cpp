@@ -16,53 +16,12 @@
 #include "Runtime/Messages.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-namespace ids = machining_ids;
 
 namespace zids {
-constexpr std::int32_t PassesJoinGaps = 6870;
-constexpr std::int32_t Stepdown = 6874;
-constexpr std::int32_t AdaptiveStepdown = 7096;
-constexpr std::int32_t AdaptiveStepDownMin = 7097;
-constexpr std::int32_t AdaptiveStepDownPrecision = 7098;
-constexpr std::int32_t AdaptiveStepDownBetweenDistanceOffset = 7099;
-constexpr std::int32_t AdaptiveStepDownDiff = 7100;
-constexpr std::int32_t StepDownInflexionGradient = 7101;
-constexpr std::int32_t StepDownInflexionTolerance = 7102;
-constexpr std::int32_t StepDownInflexionToleranceAvoidance = 7103;
-constexpr std::int32_t StepDownInflexionToleranceBottom = 7104;
-constexpr std::int32_t StepDownEvenLastSteps = 7105;
-constexpr std::int32_t WeaveSubdivision = 7106;
-constexpr std::int32_t VoronoiInputCurveTolerance = 7107;
-constexpr std::int32_t VoronoiInputCurveAngleTolerance = 7108;
-constexpr std::int32_t VoronoiInputCurveMinSegmentLength = 7109;
-constexpr std::int32_t VoronoiPerturbationTolerance = 7110;
-constexpr std::int32_t VoronoiParallelVanishingDistanceReciprocal = 7111;
-constexpr std::int32_t VoronoiSmallBisectorLength = 7112;
-constexpr std::int32_t VoronoiSmallBisectorSplit = 7113;
-constexpr std::int32_t RadPushUp = 7114;
-constexpr std::int32_t RadPushUpLimit = 7115;
-constexpr std::int32_t RadAvoidBottleneck = 7116;
-constexpr std::int32_t RadRadialPrecision = 7117;
-constexpr std::int32_t VoronoiPolyEpsilon = 7118;
-constexpr std::int32_t ProfileSmoothing = 7119;
-constexpr std::int32_t ProfileSmoothingCornerTolerance = 7120;
-constexpr std::int32_t ProfileSmoothingMaxRadius = 7122;
-constexpr std::int32_t ProfileSmoothingMinArcChordLength = 7123;
-constexpr std::int32_t ProfileSmoothingMinDeviation = 7124;
-constexpr std::int32_t ProfileSmoothingCornerOffsetTolerance = 7127;
-constexpr std::int32_t VorProfileFlatRad = 7150;
-constexpr std::int32_t WeaveResolveAmbiguous = 7151;
-constexpr std::int32_t BoundaryOutwardsOffsetRad = 7152;
-constexpr std::int32_t ProfileSmoothingMinRadius = 7168;
-constexpr std::int32_t RadExtra = 7239;
-constexpr std::int32_t MinOffset = 6802;
-constexpr std::int32_t CheckAreaClearanceStockShaft = 7360;
-constexpr std::int32_t AreaClearStockNegativeThickness = 7361;
-constexpr std::int32_t AreaClearStockZStepdown = 7369;
-constexpr std::int32_t CoreRoughingTrimOffset = 7524;
 // Debug outputs a plan entity may carry.
 constexpr std::int32_t DebugOutputs[] = {7135, 7136, 7137, 7138};
 }  // namespace zids
@@ -87,77 +46,77 @@ double SpacingForSag(double r, double sag) {
 EvaZProfilePlan::EvaZProfilePlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record)
     : EvaMachiningBasePlan(database, key, record) {
   CZLevelParameters& p = stack.parameters;
-  p.PosZHi = ReadReal(ids::PosZHi);
-  p.PosZLo = ReadReal(ids::PosZLo);
+  p.PosZHi = ReadReal(ParameterId::PosZHi);
+  p.PosZLo = ReadReal(ParameterId::PosZLo);
   stack.database = database;
 
   // The Voronoi diagram's input: lines within the curve tolerance, corners sharper than the angle kept.
   ToolpathBuilderParameters& voronoi = stack.profileBuilderParameters;
   voronoi.thinningMode = 1;
-  voronoi.curveTolerance = ReadReal(zids::VoronoiInputCurveTolerance);
-  voronoi.cosAngleTolerance = std::cos(ReadAngle(zids::VoronoiInputCurveAngleTolerance));
-  voronoi.segmentLengthMin = ReadReal(zids::VoronoiInputCurveMinSegmentLength);
+  voronoi.curveTolerance = ReadReal(ParameterId::VoronoiInputCurveTolerance);
+  voronoi.cosAngleTolerance = std::cos(ReadAngle(ParameterId::VoronoiInputCurveAngleTolerance));
+  voronoi.segmentLengthMin = ReadReal(ParameterId::VoronoiInputCurveMinSegmentLength);
   voronoi.segmentLengthMax = 0.0;
   voronoi.straightLineEnable = 0;
   voronoi.cosStraightLineAngle = std::cos(0.0001);
 
   // The z-level plans always take contacts this way, whatever their contact mode says.
-  ReadBool(ids::PosContactOnly);
+  ReadBool(ParameterId::PosContactOnly);
   contactOnlyRule = 1;
   profileKind2 = true;
 
-  flatRadiusOffset = ReadReal(zids::VorProfileFlatRad);
+  flatRadiusOffset = ReadReal(ParameterId::VorProfileFlatRad);
   stack.requestedOffsetRadius = flatRadiusOffset;
-  stack.resolveAmbiguous = ReadBool(zids::WeaveResolveAmbiguous);
-  stack.WeaveSubdivision = ReadBool(zids::WeaveSubdivision);
-  stack.ProfileSmoothingMinArcChordLength = ReadReal(zids::ProfileSmoothingMinArcChordLength);
-  stack.ProfileSmoothingMinDeviation = ReadReal(zids::ProfileSmoothingMinDeviation);
-  stack.ProfileSmoothingMinRadius = ReadReal(zids::ProfileSmoothingMinRadius);
+  stack.resolveAmbiguous = ReadBool(ParameterId::WeaveResolveAmbiguous);
+  stack.WeaveSubdivision = ReadBool(ParameterId::WeaveSubdivision);
+  stack.ProfileSmoothingMinArcChordLength = ReadReal(ParameterId::ProfileSmoothingMinArcChordLength);
+  stack.ProfileSmoothingMinDeviation = ReadReal(ParameterId::ProfileSmoothingMinDeviation);
+  stack.ProfileSmoothingMinRadius = ReadReal(ParameterId::ProfileSmoothingMinRadius);
 
-  p.Stepdown = ReadReal(zids::Stepdown);
-  stack.SetStepdownTolerances(ReadReal(zids::StepDownInflexionTolerance),
-                              ReadReal(zids::StepDownInflexionToleranceAvoidance),
-                              ReadReal(zids::StepDownInflexionToleranceBottom),
+  p.Stepdown = ReadReal(ParameterId::Stepdown);
+  stack.SetStepdownTolerances(ReadReal(ParameterId::StepDownInflexionTolerance),
+                              ReadReal(ParameterId::StepDownInflexionToleranceAvoidance),
+                              ReadReal(ParameterId::StepDownInflexionToleranceBottom),
                               Plan().GetTypeNumber() == kHorizontalAreaPasses);
 
   // What the planner, the extraction and the chase read of the plan, read once.
   p.ToolThicknessZ = thicknessZ;
-  p.MachWeaveResolution = ReadReal(ids::MachWeaveResolution);
-  p.ToolHolderThickness = ReadReal(ids::ToolHolderThickness);
-  p.AdaptiveStepdown = ReadBool(zids::AdaptiveStepdown);
-  p.AdaptiveStepDownMin = ReadReal(zids::AdaptiveStepDownMin);
-  p.AdaptiveStepDownPrecision = ReadReal(zids::AdaptiveStepDownPrecision);
-  p.AdaptiveStepDownBetweenDistanceOffset = ReadReal(zids::AdaptiveStepDownBetweenDistanceOffset);
-  p.AdaptiveStepDownDiff = ReadReal(zids::AdaptiveStepDownDiff);
-  p.StepDownInflexionGradient = ReadReal(zids::StepDownInflexionGradient);
-  p.StepDownEvenLastSteps = ReadInt(zids::StepDownEvenLastSteps);
-  p.AreaClearStockNegativeThickness = ReadReal(zids::AreaClearStockNegativeThickness);
-  p.AreaClearStockZStepdown = ReadReal(zids::AreaClearStockZStepdown);
-  p.PassesJoinGaps = ReadReal(zids::PassesJoinGaps);
-  p.VoronoiPerturbationTolerance = ReadReal(zids::VoronoiPerturbationTolerance);
-  p.VoronoiParallelVanishingDistanceReciprocal = ReadReal(zids::VoronoiParallelVanishingDistanceReciprocal);
-  p.VoronoiSmallBisectorLength = ReadReal(zids::VoronoiSmallBisectorLength);
-  p.VoronoiSmallBisectorSplit = ReadReal(zids::VoronoiSmallBisectorSplit);
-  p.RadPushUp = ReadReal(zids::RadPushUp);
-  p.RadPushUpLimit = ReadReal(zids::RadPushUpLimit);
-  p.RadAvoidBottleneck = ReadReal(zids::RadAvoidBottleneck);
-  p.RadRadialPrecision = ReadReal(zids::RadRadialPrecision);
-  p.VoronoiPolyEpsilon = ReadReal(zids::VoronoiPolyEpsilon);
-  p.ProfileSmoothing = ReadBool(zids::ProfileSmoothing);
-  p.ProfileSmoothingCornerTolerance = ReadReal(zids::ProfileSmoothingCornerTolerance);
-  p.ProfileSmoothingMaxRadius = ReadReal(zids::ProfileSmoothingMaxRadius);
-  p.PosContactOnly = ReadBool(ids::PosContactOnly);
+  p.MachWeaveResolution = ReadReal(ParameterId::MachWeaveResolution);
+  p.ToolHolderThickness = ReadReal(ParameterId::ToolHolderThickness);
+  p.AdaptiveStepdown = ReadBool(ParameterId::AdaptiveStepdown);
+  p.AdaptiveStepDownMin = ReadReal(ParameterId::AdaptiveStepDownMin);
+  p.AdaptiveStepDownPrecision = ReadReal(ParameterId::AdaptiveStepDownPrecision);
+  p.AdaptiveStepDownBetweenDistanceOffset = ReadReal(ParameterId::AdaptiveStepDownBetweenDistanceOffset);
+  p.AdaptiveStepDownDiff = ReadReal(ParameterId::AdaptiveStepDownDiff);
+  p.StepDownInflexionGradient = ReadReal(ParameterId::StepDownInflexionGradient);
+  p.StepDownEvenLastSteps = ReadInt(ParameterId::StepDownEvenLastSteps);
+  p.AreaClearStockNegativeThickness = ReadReal(ParameterId::AreaClearStockNegativeThickness);
+  p.AreaClearStockZStepdown = ReadReal(ParameterId::AreaClearStockZStepdown);
+  p.PassesJoinGaps = ReadReal(ParameterId::PassesJoinGaps);
+  p.VoronoiPerturbationTolerance = ReadReal(ParameterId::VoronoiPerturbationTolerance);
+  p.VoronoiParallelVanishingDistanceReciprocal = ReadReal(ParameterId::VoronoiParallelVanishingDistanceReciprocal);
+  p.VoronoiSmallBisectorLength = ReadReal(ParameterId::VoronoiSmallBisectorLength);
+  p.VoronoiSmallBisectorSplit = ReadReal(ParameterId::VoronoiSmallBisectorSplit);
+  p.RadPushUp = ReadReal(ParameterId::RadPushUp);
+  p.RadPushUpLimit = ReadReal(ParameterId::RadPushUpLimit);
+  p.RadAvoidBottleneck = ReadReal(ParameterId::RadAvoidBottleneck);
+  p.RadRadialPrecision = ReadReal(ParameterId::RadRadialPrecision);
+  p.VoronoiPolyEpsilon = ReadReal(ParameterId::VoronoiPolyEpsilon);
+  p.ProfileSmoothing = ReadBool(ParameterId::ProfileSmoothing);
+  p.ProfileSmoothingCornerTolerance = ReadReal(ParameterId::ProfileSmoothingCornerTolerance);
+  p.ProfileSmoothingMaxRadius = ReadReal(ParameterId::ProfileSmoothingMaxRadius);
+  p.PosContactOnly = ReadBool(ParameterId::PosContactOnly);
   // The offset parameters exist for the clearing plans only.
-  if (Plan().HasParameter(zids::MinOffset)) {
-    p.ProfileSmoothingCornerOffsetTolerance = ReadReal(zids::ProfileSmoothingCornerOffsetTolerance);
-    p.RadExtra = ReadReal(zids::RadExtra);
-    p.MinOffset = ReadReal(zids::MinOffset);
+  if (Plan().HasParameter(ParameterId::MinOffset)) {
+    p.ProfileSmoothingCornerOffsetTolerance = ReadReal(ParameterId::ProfileSmoothingCornerOffsetTolerance);
+    p.RadExtra = ReadReal(ParameterId::RadExtra);
+    p.MinOffset = ReadReal(ParameterId::MinOffset);
   }
 
   stack.currentLevel = stack.levels.end();
 
   // The debug outputs describe the same tool as the passes.
-  CEntityKey passes = Plan().GetOutputKey(ids::MachiningPasses);
+  CEntityKey passes = Plan().GetOutputKey(ParameterId::MachiningPasses);
   for (const std::int32_t id : zids::DebugOutputs) {
     if (!Plan().HasOutput(id) || passes.IsNull()) continue;
     const CEntityHolderR<CTessBoundaryCollection> from(database, passes, true);
@@ -176,9 +135,9 @@ bool EvaZProfilePlan::SetUp(bool keepReferenceWeaves, CProgressScope& progress) 
   CEntityDatabase* database = GetDatabase();
   ToolBoxSet& region = *boundaryEvaluator;
   region.BuildBoxes(database, true, -1.0f, 1.0f);
-  if (ReadBool(ids::EnableTrimToBoundaries)) SetUpTrimBoundaries();
+  if (ReadBool(ParameterId::EnableTrimToBoundaries)) SetUpTrimBoundaries();
 
-  float r = static_cast<float>(ReadReal(zids::BoundaryOutwardsOffsetRad));
+  float r = static_cast<float>(ReadReal(ParameterId::BoundaryOutwardsOffsetRad));
   double top = stack.parameters.PosZHi;
   if (model)
     if (const CBox3f* box = model->GetBox(); box && !box->IsEmpty()) top = std::max(top, static_cast<double>(box->zmax));
@@ -190,7 +149,7 @@ bool EvaZProfilePlan::SetUp(bool keepReferenceWeaves, CProgressScope& progress) 
   // A boundary offset exactly by the weave cutter would put the region's edge on the fibres' tool contacts.
   if (stack.parameters.PosContactOnly && weaveCutter.radius == static_cast<double>(r)) r *= 1.1f;
 
-  stack.stockShaftMode = ReadBool(zids::CheckAreaClearanceStockShaft) && weaveCutter.profileTable.size() != 1;
+  stack.stockShaftMode = ReadBool(ParameterId::CheckAreaClearanceStockShaft) && weaveCutter.profileTable.size() != 1;
   if (stack.stockShaftMode) {
     stack.shaftBase = weaveCutter.profileTable.size() > 1 ? weaveCutter.profileTable[1].y : 0.0;
     stack.shaftLevel = stack.parameters.PosZHi - stack.shaftBase + 0.5 * stack.parameters.AreaClearStockZStepdown;
@@ -207,8 +166,8 @@ bool EvaZProfilePlan::SetUp(bool keepReferenceWeaves, CProgressScope& progress) 
   if (anyItem) {
     const double outer = stack.stockShaftMode && !weaveCutter.profileTable.empty() ? weaveCutter.profileTable.back().x : 0.0;
     const float margin = static_cast<float>(static_cast<double>(r) + 1.0 + outer);
-    CheckWeaveSize(ids::MachWeaveResolution, region.box, margin, stack.parameters.MachWeaveResolution);
-    CheckWeaveFillSize(ids::MachWeaveResolution, region.box, margin, stack.parameters.MachWeaveResolution,
+    CheckWeaveSize(ParameterId::MachWeaveResolution, region.box, margin, stack.parameters.MachWeaveResolution);
+    CheckWeaveFillSize(ParameterId::MachWeaveResolution, region.box, margin, stack.parameters.MachWeaveResolution,
                        region.grid.columns, region.grid.rows);
     stack.levels.emplace_back(region, margin, static_cast<float>(stack.parameters.MachWeaveResolution), startHeight,
                               thicknessZ, weaveCutter);
@@ -223,7 +182,7 @@ bool EvaZProfilePlan::SetUp(bool keepReferenceWeaves, CProgressScope& progress) 
   stack.surfaceBoxSet = model.get();
   stack.toolBoxSet = &region;
   if (anyItem) {
-    const double shaft = ReadBool(ids::ShaftProfileEnable) ? ReadReal(ids::ShaftProfileMaxShaftRadius) : 0.0;
+    const double shaft = ReadBool(ParameterId::ShaftProfileEnable) ? ReadReal(ParameterId::ShaftProfileMaxShaftRadius) : 0.0;
     const double m = std::max(cutter.profileTable.empty() ? 0.0 : cutter.profileTable.back().x, shaft);
     CProgressScope build = CProgressScope::ConstructStage(progress, stage::BuildBoxSet, 1.0f);
     CBox3f box = region.box;
@@ -236,7 +195,7 @@ bool EvaZProfilePlan::SetUp(bool keepReferenceWeaves, CProgressScope& progress) 
   stack.toolParameters = builderParameters;
 
   toolHolderCheck = !stack.WeaveSubdivision && stack.parameters.PosContactOnly &&
-                    !ReadRealList(ids::ToolHolderDefinition).IsEmpty();
+                    !ReadRealList(ParameterId::ToolHolderDefinition).IsEmpty();
   stack.toolHolderDefinition = toolHolderCheck;
   return true;
 }
@@ -245,23 +204,23 @@ void EvaZProfilePlan::SetUpTrimBoundaries() {
   CEntityDatabase* database = GetDatabase();
   CEntityKey constraint;
   {
-    const CEntityHolderR<CPlanBase> plan(database, ReadPlanKey(ids::ConstraintBoundaries), true);
-    constraint = plan->GetOutputKey(ids::Boundaries);
+    const CEntityHolderR<CPlanBase> plan(database, ReadPlanKey(ParameterId::ConstraintBoundaries), true);
+    constraint = plan->GetOutputKey(ParameterId::Boundaries);
   }
   CEntityKey trimKey = constraint;
   if (Plan().GetTypeNumber() == CCoreRoughingPassesPlan::kTypeNumber) {
-    trimKey = Plan().GetOutputKey(ZProfileIds::CoreRoughingTrimBoundaries);
+    trimKey = Plan().GetOutputKey(ParameterId::CoreRoughingTrimBoundaries);
     EvaluatorHolder<EvaToolBoxBoundaries> source;
     source.Assign(CreateTessEvaluator(database, constraint, CQuaternion(0, 0, 0, 1), Depth()));
-    const float offset = static_cast<float>(ReadReal(zids::CoreRoughingTrimOffset));
-    StoreWeaveAsBoundaries(*source, offset, LoadResourceString(ZProfileIds::CoreRoughingTrimBoundaries), trimKey);
+    const float offset = static_cast<float>(ReadReal(ParameterId::CoreRoughingTrimOffset));
+    StoreWeaveAsBoundaries(*source, offset, LoadResourceString(ParameterId::CoreRoughingTrimBoundaries), trimKey);
   }
   trimBoundaries.Assign(CreateTessEvaluator(database, trimKey, CQuaternion(0, 0, 0, 1), Depth()));
   trimBoundaries->BuildBoxes(database, true, -1.0f, 1.0f);
 }
 
 int EvaZProfilePlan::FinaliseShaftProfile(CProgressScope& progress) {
-  if (ReadBool(ids::ShaftProfileEnable)) {
+  if (ReadBool(ParameterId::ShaftProfileEnable)) {
     CProgressScope shaft = CProgressScope::ConstructStage(progress, stage::ShaftProfile, 1.0f);
     ComputeShaftProfile(shaft);
   }
@@ -297,7 +256,7 @@ void EvaZProfilePlan::ChasePockets(int mode, CProgressScope& progress) {
 bool EvaZProfilePlan::RunLevels(CProgressScope& progress) {
   {
     CProgressScope setUp = CProgressScope::ConstructStage(progress, stage::SetUp, 0.1f);
-    if (!SetUp(ReadBool(zids::AdaptiveStepdown), setUp)) return false;
+    if (!SetUp(ReadBool(ParameterId::AdaptiveStepdown), setUp)) return false;
   }
   {
     CProgressScope main = CProgressScope::ConstructStage(progress, stage::Main, 0.9f);

@@ -18,20 +18,11 @@
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-namespace ids = machining_ids;
 
-namespace hids {
-constexpr std::int32_t HorizontalInflexionGradient = 7272;
-constexpr std::int32_t HorizontalFlatAreaSize = 7273;
-constexpr std::int32_t HorizontalZEpsilonMerge = 7278;
-constexpr std::int32_t HorizontalZEpsilonAbove = 7279;
-constexpr std::int32_t HorizontalZEpsilonBelow = 7280;
-constexpr std::int32_t HorizontalWallEdgeOffsetOut = 7281;
-constexpr std::int32_t HorizontalTipEdgeOffsetIn = 7282;
-}  // namespace hids
 
 namespace stage = zprofile_stage;
 
@@ -60,13 +51,13 @@ EvaHorizontalAreaClearancePlan::~EvaHorizontalAreaClearancePlan() = default;
 
 void EvaHorizontalAreaClearancePlan::DetectHorizontalLevels() {
   HorizontalLevelSearch search;
-  search.slopeLimit = ReadReal(hids::HorizontalInflexionGradient);
-  search.zHi = ReadReal(ids::PosZHi);
-  search.zLo = ReadReal(ids::PosZLo);
+  search.slopeLimit = ReadReal(ParameterId::HorizontalInflexionGradient);
+  search.zHi = ReadReal(ParameterId::PosZHi);
+  search.zLo = ReadReal(ParameterId::PosZLo);
   search.thickness = thicknessZ;
   search.boundaryBox = boundaryEvaluator->box;
-  search.flatAreaSize = ReadReal(hids::HorizontalFlatAreaSize);
-  search.mergeEpsilon = [this] { return ReadReal(hids::HorizontalZEpsilonMerge); };
+  search.flatAreaSize = ReadReal(ParameterId::HorizontalFlatAreaSize);
+  search.mergeEpsilon = [this] { return ReadReal(ParameterId::HorizontalZEpsilonMerge); };
   levels = model ? ::DetectHorizontalLevels(*model, search) : std::vector<HorizontalLevel>();
 }
 
@@ -74,10 +65,10 @@ bool EvaHorizontalAreaClearancePlan::HackWeaveAtLevel(CProgressScope& progress) 
   FlatRegionSettings settings;
   settings.machWeaveResolution = stack.parameters.MachWeaveResolution;
   settings.slopeLimit = stack.parameters.StepDownInflexionGradient;
-  settings.epsilonAbove = ReadReal(hids::HorizontalZEpsilonAbove);
-  settings.epsilonBelow = ReadReal(hids::HorizontalZEpsilonBelow);
-  settings.wallEdgeOffsetOut = ReadReal(hids::HorizontalWallEdgeOffsetOut);
-  settings.tipEdgeOffsetIn = ReadReal(hids::HorizontalTipEdgeOffsetIn);
+  settings.epsilonAbove = ReadReal(ParameterId::HorizontalZEpsilonAbove);
+  settings.epsilonBelow = ReadReal(ParameterId::HorizontalZEpsilonBelow);
+  settings.wallEdgeOffsetOut = ReadReal(ParameterId::HorizontalWallEdgeOffsetOut);
+  settings.tipEdgeOffsetIn = ReadReal(ParameterId::HorizontalTipEdgeOffsetIn);
   settings.thickness = thicknessZ;
   settings.inflexionTolerance = stack.inflexionTolerance;
   settings.avoidanceMargin = stack.scannerMargin;

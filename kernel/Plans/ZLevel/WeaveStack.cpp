@@ -9,13 +9,8 @@
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/Ids.h"
 
-namespace {
-
-constexpr std::int32_t kCheckAreaClearanceStockShaft = 7360;
-constexpr std::int32_t kAdaptiveStepdown = 7096;
-
-}  // namespace
 
 CZLevel::CZLevel(const ToolBoxSet& set, float margin, float resolution, double startHeight, double axialThickness,
                  const CCutterShape& shape) {
@@ -71,7 +66,7 @@ void EvaZProfilePlan::SpawnPutBackWeaveStack(CProgressScope& progress) {
   const auto current = stack.currentLevel;
   WeaveStackEntry& E = *current;
   const std::size_t n = E.groups.size();
-  const bool checkStock = ReadBool(kCheckAreaClearanceStockShaft);
+  const bool checkStock = ReadBool(ParameterId::CheckAreaClearanceStockShaft);
   const auto killed = [&](std::size_t i) { return i < E.pocketEmpty.size() && E.pocketEmpty[i]; };
   const auto failed = [&](std::size_t i) { return i < E.pocketFailed.size() && E.pocketFailed[i]; };
   const auto carry = [&](WeaveStackEntry& entry, std::vector<ZPocketResult>&& profiles) {
@@ -80,7 +75,7 @@ void EvaZProfilePlan::SpawnPutBackWeaveStack(CProgressScope& progress) {
   };
   bool keep = true;
 
-  if (n >= 2 && (E.anyPocketFailed || (!E.lastStep && ReadBool(kAdaptiveStepdown)))) {
+  if (n >= 2 && (E.anyPocketFailed || (!E.lastStep && ReadBool(ParameterId::AdaptiveStepdown)))) {
     CLogFilePtr(LogSeverity::Information).AppendText(u"Spawning weave into ").AppendInt(static_cast<int>(n)).AppendText(u" parts");
     float total = 0.0f;
     int spawned = 0;

@@ -4,9 +4,10 @@
 #include "Database/EntityFactory.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 
 CZProfilePlan::CZProfilePlan(std::int32_t planType) : CPassesPlanEntity(planType) {
-  for (std::int32_t input : {ZProfileIds::ConstraintBoundaries, ZProfileIds::Surfaces, ZProfileIds::ProtectedSurfaces})
+  for (std::int32_t input : {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces})
     AddInput(input, PlanLinkKind::Dependency, CEntityKey(), true);
   DeclareParameters(planType);
 }
@@ -25,7 +26,7 @@ void CZProfilePlanClass::Read(EntityArchive& archive) {
 
 bool CCoreRoughingPassesPlan::CreateOutputs(EvaPlan& evaluator) {
   const bool passes = CZProfilePlanClass::CreateOutputs(evaluator);
-  return AddOutput(ZProfileIds::CoreRoughingTrimBoundaries, CollectionType::Boundary, true) && passes;
+  return AddOutput(ParameterId::CoreRoughingTrimBoundaries, CollectionType::Boundary, true) && passes;
 }
 
 void RegisterZProfilePlanEntities() {

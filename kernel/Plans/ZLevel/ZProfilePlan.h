@@ -8,13 +8,6 @@
 
 #include "Plans/Passes/GridPassesPlanEntities.h"
 
-namespace ZProfileIds {
-constexpr std::int32_t ConstraintBoundaries = 6977;
-constexpr std::int32_t Surfaces = 6831;
-constexpr std::int32_t ProtectedSurfaces = 7288;
-constexpr std::int32_t MachiningPasses = 6832;
-constexpr std::int32_t CoreRoughingTrimBoundaries = 7525;
-}  // namespace ZProfileIds
 
 // The base record is that of every passes plan: class version 1, then the machining plan record (versions 4
 // and 5), each other version refused with message 8012.

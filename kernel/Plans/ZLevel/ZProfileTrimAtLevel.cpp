@@ -18,15 +18,11 @@
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-namespace ids = machining_ids;
 
-namespace zids {
-constexpr std::int32_t ProfileRemoveUndercuts = 7125;
-constexpr std::int32_t ProfileMaxUndercut = 7126;
-}  // namespace zids
 
 namespace stage {
 constexpr int Dunno = 39043;
@@ -275,7 +271,7 @@ void EvaZProfilePlan::TrimProfileToSurfaces(ZPocketResult& record, bool second,
 
 void EvaZProfilePlan::TrimAtAdjacentLevel(int mode, CProgressScope& progress) {
   CEntityDatabase* database = GetDatabase();
-  const bool simultaneous = ReadBool(ids::EnableTrimToSurfaces) && ReadBool(ids::TrimToSurfaceSimultanious);
+  const bool simultaneous = ReadBool(ParameterId::EnableTrimToSurfaces) && ReadBool(ParameterId::TrimToSurfaceSimultanious);
   WeaveStackEntry& entry = *stack.currentLevel;
   EntityList all;
   const int pocketCount = static_cast<int>(entry.pocketResults.size());
@@ -287,7 +283,7 @@ void EvaZProfilePlan::TrimAtAdjacentLevel(int mode, CProgressScope& progress) {
       std::vector<std::pair<CEntityKey, CEntityKey>> pairs;
       if (mode == 1) {
         pairs.emplace_back(record.status, CEntityKey());
-      } else if (!entry.results.empty() && ReadBool(zids::ProfileRemoveUndercuts)) {
+      } else if (!entry.results.empty() && ReadBool(ParameterId::ProfileRemoveUndercuts)) {
         StoreTrimmedAgainstCarried(record, simultaneous, pairs, progress);
       } else {
         std::vector<std::vector<PositionSpan>> pieces;
@@ -337,7 +333,7 @@ void EvaZProfilePlan::StoreTrimmedAgainstCarried(ZPocketResult& record, bool sim
       if (above.IsNull()) continue;
       UndercutTrimContext context;
       context.log = database;
-      context.maxUndercut = ReadReal(zids::ProfileMaxUndercut);
+      context.maxUndercut = ReadReal(ParameterId::ProfileMaxUndercut);
       context.duplicateDistance = kUndercutMinLength;
       // The trimmer writes in its result store's form: the plane of the record's own store.
       MsArray trimmedStore;

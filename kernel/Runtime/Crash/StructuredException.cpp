@@ -9,28 +9,28 @@
 namespace {
 
 constexpr CExceptionName kExceptionNames[] = {
-    {ExceptionCode::AccessViolation, 8001, u"EXCEPTION_ACCESS_VIOLATION"},
-    {ExceptionCode::DatatypeMisalignment, 8030, u"EXCEPTION_DATATYPE_MISALIGNMENT"},
-    {ExceptionCode::Breakpoint, 8030, u"EXCEPTION_BREAKPOINT"},
-    {ExceptionCode::SingleStep, 8030, u"EXCEPTION_SINGLE_STEP"},
-    {ExceptionCode::ArrayBoundsExceeded, 8030, u"EXCEPTION_ARRAY_BOUNDS_EXCEEDED"},
-    {ExceptionCode::FltDenormalOperand, 8030, u"EXCEPTION_FLT_DENORMAL_OPERAND"},
-    {ExceptionCode::FltDivideByZero, 8030, u"EXCEPTION_FLT_DIVIDE_BY_ZERO"},
-    {ExceptionCode::FltInexactResult, 8030, u"EXCEPTION_FLT_INEXACT_RESULT"},
-    {ExceptionCode::FltInvalidOperation, 8030, u"EXCEPTION_FLT_INVALID_OPERATION"},
-    {ExceptionCode::FltOverflow, 8030, u"EXCEPTION_FLT_OVERFLOW"},
-    {ExceptionCode::FltStackCheck, 8030, u"EXCEPTION_FLT_STACK_CHECK"},
-    {ExceptionCode::FltUnderflow, 8030, u"EXCEPTION_FLT_UNDERFLOW"},
-    {ExceptionCode::IntDivideByZero, 8030, u"EXCEPTION_INT_DIVIDE_BY_ZERO"},
-    {ExceptionCode::IntOverflow, 8030, u"EXCEPTION_INT_OVERFLOW"},
-    {ExceptionCode::PrivInstruction, 8030, u"EXCEPTION_PRIV_INSTRUCTION"},
-    {ExceptionCode::InPageError, 8030, u"EXCEPTION_IN_PAGE_ERROR"},
-    {ExceptionCode::IllegalInstruction, 8030, u"EXCEPTION_ILLEGAL_INSTRUCTION"},
-    {ExceptionCode::NoncontinuableException, 8030, u"EXCEPTION_NONCONTINUABLE_EXCEPTION"},
-    {ExceptionCode::StackOverflow, 8030, u"EXCEPTION_STACK_OVERFLOW"},
-    {ExceptionCode::InvalidDisposition, 8030, u"EXCEPTION_INVALID_DISPOSITION"},
-    {ExceptionCode::GuardPage, 8030, u"EXCEPTION_GUARD_PAGE"},
-    {ExceptionCode::InvalidHandle, 8030, u"EXCEPTION_INVALID_HANDLE"},
+    {ExceptionCode::AccessViolation, MessageId::AccessViolationCaught, u"EXCEPTION_ACCESS_VIOLATION"},
+    {ExceptionCode::DatatypeMisalignment, MessageId::StructuredExceptionCaught, u"EXCEPTION_DATATYPE_MISALIGNMENT"},
+    {ExceptionCode::Breakpoint, MessageId::StructuredExceptionCaught, u"EXCEPTION_BREAKPOINT"},
+    {ExceptionCode::SingleStep, MessageId::StructuredExceptionCaught, u"EXCEPTION_SINGLE_STEP"},
+    {ExceptionCode::ArrayBoundsExceeded, MessageId::StructuredExceptionCaught, u"EXCEPTION_ARRAY_BOUNDS_EXCEEDED"},
+    {ExceptionCode::FltDenormalOperand, MessageId::StructuredExceptionCaught, u"EXCEPTION_FLT_DENORMAL_OPERAND"},
+    {ExceptionCode::FltDivideByZero, MessageId::StructuredExceptionCaught, u"EXCEPTION_FLT_DIVIDE_BY_ZERO"},
+    {ExceptionCode::FltInexactResult, MessageId::StructuredExceptionCaught, u"EXCEPTION_FLT_INEXACT_RESULT"},
+    {ExceptionCode::FltInvalidOperation, MessageId::StructuredExceptionCaught, u"EXCEPTION_FLT_INVALID_OPERATION"},
+    {ExceptionCode::FltOverflow, MessageId::StructuredExceptionCaught, u"EXCEPTION_FLT_OVERFLOW"},
+    {ExceptionCode::FltStackCheck, MessageId::StructuredExceptionCaught, u"EXCEPTION_FLT_STACK_CHECK"},
+    {ExceptionCode::FltUnderflow, MessageId::StructuredExceptionCaught, u"EXCEPTION_FLT_UNDERFLOW"},
+    {ExceptionCode::IntDivideByZero, MessageId::StructuredExceptionCaught, u"EXCEPTION_INT_DIVIDE_BY_ZERO"},
+    {ExceptionCode::IntOverflow, MessageId::StructuredExceptionCaught, u"EXCEPTION_INT_OVERFLOW"},
+    {ExceptionCode::PrivInstruction, MessageId::StructuredExceptionCaught, u"EXCEPTION_PRIV_INSTRUCTION"},
+    {ExceptionCode::InPageError, MessageId::StructuredExceptionCaught, u"EXCEPTION_IN_PAGE_ERROR"},
+    {ExceptionCode::IllegalInstruction, MessageId::StructuredExceptionCaught, u"EXCEPTION_ILLEGAL_INSTRUCTION"},
+    {ExceptionCode::NoncontinuableException, MessageId::StructuredExceptionCaught, u"EXCEPTION_NONCONTINUABLE_EXCEPTION"},
+    {ExceptionCode::StackOverflow, MessageId::StructuredExceptionCaught, u"EXCEPTION_STACK_OVERFLOW"},
+    {ExceptionCode::InvalidDisposition, MessageId::StructuredExceptionCaught, u"EXCEPTION_INVALID_DISPOSITION"},
+    {ExceptionCode::GuardPage, MessageId::StructuredExceptionCaught, u"EXCEPTION_GUARD_PAGE"},
+    {ExceptionCode::InvalidHandle, MessageId::StructuredExceptionCaught, u"EXCEPTION_INVALID_HANDLE"},
 };
 
 struct ShortName {
@@ -164,7 +164,7 @@ CExceptionRecord RecordFromSignal(int signal, const siginfo_t* info, const void*
 
 bool CStructuredException::GetMessageText(CString& text) const {
   const CExceptionName* row = FindExceptionName(code_);
-  const int messageId = row ? row->messageId : MessageId::StructuredExceptionCaught;
+  const MessageId messageId = row ? row->messageId : MessageId::StructuredExceptionCaught;
   const char16_t* name = row ? row->name : u"";
   CString format = LoadResourceString(messageId);
   // The texts print addresses with eight digits; on a 64-bit host the whole address is shown.

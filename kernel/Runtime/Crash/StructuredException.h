@@ -34,12 +34,6 @@ constexpr std::uint32_t GuardPage = 0x80000001u;
 constexpr std::uint32_t InvalidHandle = 0xC0000008u;
 }  // namespace ExceptionCode
 
-namespace MessageId {
-constexpr int AccessViolationCaught = 8001;
-constexpr int AccessRead = 8002;
-constexpr int AccessWritten = 8003;
-constexpr int StructuredExceptionCaught = 8030;
-}  // namespace MessageId
 
 // The system's exception record, with address-sized words.
 struct CExceptionRecord {
@@ -58,7 +52,7 @@ struct CExceptionRecord {
 
 struct CExceptionName {
   std::uint32_t code;
-  int messageId;
+  MessageId messageId;
   const char16_t* name;  // "EXCEPTION_ACCESS_VIOLATION"
 };
 // The row of `code`, or null.

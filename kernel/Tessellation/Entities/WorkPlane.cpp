@@ -7,6 +7,7 @@
 #include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"
 #include "Tessellation/Entities/TessArchive.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -156,16 +157,16 @@ CVector3d CWorkPlaneTransform::TransformDirectionSnapped(const CVector3d& v) con
 CString CWorkPlaneTransform::DescribeStep(const CWorkPlaneStep& step) {
   switch (step.kind) {
     case WorkPlaneStepKind::Rotate:
-      return FormatResourceString(426, Number(step.d), Number(step.a), Number(step.b),
+      return FormatResourceString(MessageId::RotateAxis, Number(step.d), Number(step.a), Number(step.b),
                                   Number(step.c));
     case WorkPlaneStepKind::Translate: {
       const auto length = [](double v) { return FormatDistance(v, GetDisplayDecimalPlaces(), false, u".", true, false); };
-      return FormatResourceString(428, length(step.a), length(step.b), length(step.c));
+      return FormatResourceString(MessageId::Translate, length(step.a), length(step.b), length(step.c));
     }
     case WorkPlaneStepKind::Scale:
-      return FormatResourceString(430, Number(step.a), Number(step.b), Number(step.c));
+      return FormatResourceString(MessageId::ScaleByFactors, Number(step.a), Number(step.b), Number(step.c));
     case WorkPlaneStepKind::Mirror:
-      return FormatResourceString(432, Number(step.a), Number(step.b), Number(step.c));
+      return FormatResourceString(MessageId::MirrorInPlane, Number(step.a), Number(step.b), Number(step.c));
     default: return CString();
   }
 }

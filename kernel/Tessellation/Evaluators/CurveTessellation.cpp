@@ -11,6 +11,7 @@
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Entities/TessCurves.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -375,7 +376,7 @@ CEntityKey TessellateCurve(CEntityDatabase* database, CCurveTessellationSource& 
   std::vector<CGridVal> words;
   const int forced = SampleAndWalk(kind, parameters, tol, minStep, maxNodes, words, emit);
   if (forced > 0)
-    database->LogLine(LogSeverity::Warning, FormatResourceString(320, DisplayName(database, curve.SourceKey())));
+    database->LogLine(LogSeverity::Warning, FormatResourceString(MessageId::CouldNotCreateLinearTessellation, DisplayName(database, curve.SourceKey())));
   return MakeEntity<CTessSimpleCurve>(database, CTessSimpleCurve::kTypeNumber, curve.SourceKey(), curve.ContextKey(),
                                       [&](CTessSimpleCurve& e) {
                                         e.Set(store, ts, PolylineOf(words, 2), curve.SourceKey(), forced > 0);
@@ -399,7 +400,7 @@ CEntityKey TessellatePCurve(CEntityDatabase* database, CPCurveTessellationSource
   std::vector<CGridVal> words;
   const int forced = SampleAndWalk(kind, parameters, tol, minStep, maxNodes, words, emit);
   if (forced > 0)
-    database->LogLine(LogSeverity::Warning, FormatResourceString(322, DisplayName(database, pcurve.SourceKey())));
+    database->LogLine(LogSeverity::Warning, FormatResourceString(MessageId::CouldNotTessellatePcurve, DisplayName(database, pcurve.SourceKey())));
   return MakeEntity<CTessPCurve>(database, CTessPCurve::kTypeNumber, pcurve.SourceKey(), pcurve.ContextKey(),
                                  [&](CTessPCurve& e) {
                                    e.Set(store, uvs, ts, PolylineOf(words, 5), pcurve.SourceKey(), forced > 0);

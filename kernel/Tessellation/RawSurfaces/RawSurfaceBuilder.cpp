@@ -17,10 +17,10 @@
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/RawSurfaces/RawNetCleaning.h"
+#include "Runtime/Ids.h"
 
 namespace {
 constexpr std::int32_t kColourDefinitionType = 5100;
-constexpr int kCustomColourNameId = 411;
 }  // namespace
 
 CEntityKey CreateCustomColourDefinition(CEntityDatabase* database, std::uint32_t packedColour) {
@@ -29,7 +29,7 @@ CEntityKey CreateCustomColourDefinition(CEntityDatabase* database, std::uint32_t
     CEntityHolderW<CColorDefinition> colour(database, key, kColourDefinitionType);
     colour->SetFromPackedColor(packedColour);
     CEntityAttributesHolderW attributes(*colour, true);
-    attributes->SetName(LoadResourceString(kCustomColourNameId));
+    attributes->SetName(LoadResourceString(MessageId::CustomColourName));
     attributes->SetNumber(static_cast<std::int32_t>(packedColour));
   }
   database->MarkEntityChanged(key);

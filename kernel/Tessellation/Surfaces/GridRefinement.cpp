@@ -11,11 +11,11 @@
 #include "Runtime/Messages.h"
 #include "Tessellation/Entities/TessToleranceCheck.h"
 #include "Tessellation/Surfaces/TessTrimSurfaceStructure.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 constexpr int kMaxPasses = 3;
-constexpr int kNotToTolerance = 692;
 
 double Middle(double a, double b) { return a == b ? a : (a + b) * 0.5; }
 
@@ -149,7 +149,7 @@ bool CTessTrimSurfaceStructure::RefineGrid(bool& flag) {
       CEntityAttributesHolderR attributes(database, entity->Key(), true);
       if (attributes) name = attributes->GetName();
     }
-    CString line = FormatResourceString(kNotToTolerance);
+    CString line = FormatResourceString(MessageId::NotToTolerance);
     line += name;
     if (database) database->LogLine(LogSeverity::Warning, line);
   }

@@ -10,6 +10,7 @@
 #include "Tessellation/Entities/TessSimpleNet.h"
 #include "Tessellation/Evaluators/CurveTessellation.h"
 #include "Tessellation/Surfaces/tracktrace.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ CEntityKey CreateSimpleNet(CEntityDatabase* database, EvaSurface& surface, const
 
   const CEntityBase* source = surface.Entity();
   const CEntityKey sourceKey = source ? source->Key() : CEntityKey();
-  if (failed) database->LogLine(LogSeverity::Warning, FormatResourceString(305, DisplayName(database, sourceKey)));
+  if (failed) database->LogLine(LogSeverity::Warning, FormatResourceString(MessageId::CouldNotCreateNetTessellation, DisplayName(database, sourceKey)));
 
   CEntityKey key;
   {

@@ -10,6 +10,7 @@
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
 #include "Tessellation/Surfaces/CellTrimGrid.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -17,7 +18,6 @@ constexpr const char* kSourceFile = "Tessellation\\TessTrimSurfaceStructure";
 constexpr int kMissingTessellationLine = 170;
 constexpr int kBadNetLine = 0;
 constexpr std::int32_t kBoundedSurfaceType = 143;
-constexpr int kExteriorTessellatedTwice = 154;
 constexpr double kSnapFraction = 0.1111111111111111;
 
 CEntityKey CurveKeyOf(const EvaPCurve* curve) {
@@ -96,7 +96,7 @@ void CTessTrimSurfaceStructure::AssignPCurves(EvaTrimmedSurface& evaluator, cons
         --remaining;
         continue;
       }
-      database->LogLine(LogSeverity::Error, FormatResourceString(kExteriorTessellatedTwice));
+      database->LogLine(LogSeverity::Error, FormatResourceString(MessageId::ExteriorTessellatedTwice));
     }
     for (std::size_t j = 0; j < interiorPCurves.size() && j < interiors.size(); ++j) {
       if (source != CurveKeyOf(interiors[j].get())) continue;

@@ -15,14 +15,12 @@
 #include "Runtime/Messages.h"
 #include "Tessellation/Surfaces/LoopNesting.h"
 #include "Tessellation/Surfaces/TessTrimSurfaceStructure.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr int kRelabelledExterior = 151;
-constexpr int kNoExteriorFound = 152;
 constexpr int kDegenerateExterior = 309;
 constexpr int kDegenerateInterior = 316;
-constexpr int kSingleBoundaryAssumedExterior = 318;
 // Closing points within 2e-8 of the first one repeat it.
 constexpr double kClosingRepeatSquared = 3.9999999513802324e-16;
 
@@ -288,7 +286,7 @@ void CTessTrimSurfaceStructure::CheckExteriorLoop() {
   const int outer = LoopHoldingAllOthers(gridParams, trimLoops, static_cast<int>(trimLoops.size()), degenerate);
   if (outer <= 0) return;
   const std::size_t k = static_cast<std::size_t>(outer);
-  database->LogLine(LogSeverity::Warning, FormatResourceString(kRelabelledExterior));
+  database->LogLine(LogSeverity::Warning, FormatResourceString(MessageId::RelabelledExterior));
   std::swap(trimLoops[0].words, trimLoops[k].words);
   std::swap(trimLoops[0].tag, trimLoops[k].tag);
   if (trimLoops[0].tag == 9) trimLoops[0].tag = 8;
@@ -312,7 +310,7 @@ bool CTessTrimSurfaceStructure::ChooseBoundedSurfaceExterior(EvaTrimmedSurface& 
   if (n == 1) {
     if (LoopOrientation(gridParams, trimLoops[0].words) == -1)
       database->LogLine(LogSeverity::Information,
-                        FormatResourceString(kSingleBoundaryAssumedExterior, NameOf(database, KeyOf(evaluator))));
+                        FormatResourceString(MessageId::SingleBoundaryAssumedExterior, NameOf(database, KeyOf(evaluator))));
     promote(0);
     swapKind(trimLoops[0].tag);
     return true;
@@ -331,7 +329,7 @@ bool CTessTrimSurfaceStructure::ChooseBoundedSurfaceExterior(EvaTrimmedSurface& 
     }
     return !degenerate;
   }
-  Warn(database, kNoExteriorFound, NameOf(database, KeyOf(evaluator)));
+  Warn(database, ToInt(MessageId::NoExteriorFound), NameOf(database, KeyOf(evaluator)));
   hasExterior = false;
   return !degenerate;
 }

@@ -119,10 +119,10 @@ TEST(RecordFields, ACorruptCountIsRefusedBeforeSizingOrOnTheShortRead) {
   };
   for (std::size_t i = 0; i < lists.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(ReadError(CountOnly(1000000), RecordLists::Sized, lists[i]), MessageId::ArchiveNewerVersion);
-    EXPECT_EQ(ReadError(CountOnly(1000000), RecordLists::Grown, lists[i]), MessageId::ArchiveTooShort);
+    EXPECT_EQ(ReadError(CountOnly(1000000), RecordLists::Sized, lists[i]), ToInt(MessageId::ArchiveNewerVersion));
+    EXPECT_EQ(ReadError(CountOnly(1000000), RecordLists::Grown, lists[i]), ToInt(MessageId::ArchiveTooShort));
     for (const RecordLists sizing : {RecordLists::Sized, RecordLists::Grown})
-      EXPECT_EQ(ReadError(CountOnly(-1), sizing, lists[i]), MessageId::ArchiveNewerVersion);
+      EXPECT_EQ(ReadError(CountOnly(-1), sizing, lists[i]), ToInt(MessageId::ArchiveNewerVersion));
   }
 }
 
@@ -136,10 +136,10 @@ TEST(RecordFields, AVersionOutsideTheAcceptedOnesIsRefused) {
       EXPECT_EQ(error, 0);
       EXPECT_EQ(version, stored);
     } else {
-      EXPECT_EQ(error, MessageId::ArchiveNewerVersion);
+      EXPECT_EQ(error, ToInt(MessageId::ArchiveNewerVersion));
     }
     EXPECT_EQ(ReadError(CountOnly(stored), RecordLists::Sized, [](RecordFields& f) { f.Version(); }),
-              stored == 1 ? 0 : MessageId::ArchiveNewerVersion);
+              stored == 1 ? 0 : ToInt(MessageId::ArchiveNewerVersion));
   }
 }
 

@@ -133,7 +133,7 @@ TEST_F(GAXOEntityTest, VersionTwoAtAnyToolkitLevelIsRefused) {
     for (std::size_t level = 0; level < levels; ++level) {
       std::vector<std::uint8_t> bytes = written;
       bytes[4 * level] = 2;
-      EXPECT_EQ(ReadFailure(type, bytes), MessageId::ArchiveNewerVersion) << "level " << level;
+      EXPECT_EQ(ReadFailure(type, bytes), ToInt(MessageId::ArchiveNewerVersion)) << "level " << level;
     }
   }
 }
@@ -248,7 +248,7 @@ TEST_F(GAXOEntityTest, MalformedRecordsAreRefused) {
   ASSERT_EQ(WordAt(huge, countWord), 2);
   for (const std::int32_t count : {-1, 1 << 28, 0x7fffffff}) {
     std::memcpy(huge.data() + 4 * countWord, &count, 4);
-    EXPECT_EQ(ReadFailure(composite.GetTypeNumber(), huge), MessageId::ArchiveNewerVersion) << count;
+    EXPECT_EQ(ReadFailure(composite.GetTypeNumber(), huge), ToInt(MessageId::ArchiveNewerVersion)) << count;
   }
   // Every truncation of a full record fails instead of reading past its end.
   CGAXOBSplineSurfaceWithKnots surface;
@@ -291,11 +291,11 @@ TEST_F(GAXOEntityTest, KnotsAndWeightsNoSplineCanUseAreRefusedOnRead) {
     curve.knots = c.knots;
     curve.weights = c.weights;
     const bool sound = std::strcmp(c.name, "sound") == 0;
-    EXPECT_EQ(ReadFailure(curve.GetTypeNumber(), Record(curve)), sound ? 0 : MessageId::ArchiveNewerVersion);
+    EXPECT_EQ(ReadFailure(curve.GetTypeNumber(), Record(curve)), sound ? 0 : ToInt(MessageId::ArchiveNewerVersion));
   }
   CGAXORationalBSplineSurface surface;
   surface.weights = {{1, 1}, {1, -1}};
-  EXPECT_EQ(ReadFailure(surface.GetTypeNumber(), Record(surface)), MessageId::ArchiveNewerVersion);
+  EXPECT_EQ(ReadFailure(surface.GetTypeNumber(), Record(surface)), ToInt(MessageId::ArchiveNewerVersion));
 }
 
 struct DependentCase {

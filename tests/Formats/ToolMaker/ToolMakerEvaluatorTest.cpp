@@ -361,7 +361,7 @@ TEST_F(ToolMakerEvaluatorTest, BiarcSpansAreArcsOrSegments) {
 }
 
 TEST_F(ToolMakerEvaluatorTest, BadDataIsRefusedWhenTheEvaluatorIsBuilt) {
-  const int wrongType = MessageId::EntityWrongTypeInEvaluator, bad = MessageId::BadInputData;
+  const int wrongType = ToInt(MessageId::EntityWrongTypeInEvaluator), bad = ToInt(MessageId::BadInputData);
   // A line without range, a line of one point, a biarc of one node, a ruled surface of one row, a pcurve of
   // one point or without surface, a polysurf whose arrays do not match its grid.
   EXPECT_EQ(FailureOf(Make<TMLine>([](TMLine& line) { line.point1 = {1, 0, 0}; })), bad);

@@ -15,12 +15,12 @@
 #include "TMModel.h"
 #include "Tessellation/TessellationClasses.h"
 #include "Entry/TMDatabaseReader.h"
+#include "Runtime/Ids.h"
 
 using namespace tm_testing;
 
 namespace {
 
-namespace ids = TessellationIds;
 
 class ToolMakerTessellationTest : public plan_test::PlanDatabaseTest {
 protected:
@@ -47,7 +47,7 @@ protected:
     EvaPlan helperEvaluator(&db, helper);
     Edit(plan, [&](CPlanBase& p) {
       EXPECT_TRUE(p.CreateOutputs(helperEvaluator));
-      p.SetInputKey(ids::Geometry, loader);
+      p.SetInputKey(ParameterId::Geometry, loader);
     });
     try {
       EvaSurfaceTessellationPlan evaluator(&db, plan);

@@ -14,6 +14,7 @@
 #include "Formats/VDA/VDAFileProperties.h"
 #include "Formats/VDA/Evaluators/VDAGeometryClasses.h"
 #include "VDAModel.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -61,10 +62,10 @@ TEST_F(VDALoaderTest, TopSurfacesAreTheFaceAndTheFreeSurface) {
     if (attributes) named[attributes->GetName()] = key;
   }
   const CEntityKey plan = CreatePlanWithOutputs(
-      CDetectTopSurfacesPlan::kTypeNumber, [&](CPlanBase& p) { p.SetInputKey(TopSurfaceIds::Entities, loader); });
+      CDetectTopSurfacesPlan::kTypeNumber, [&](CPlanBase& p) { p.SetInputKey(ParameterId::Entities, loader); });
   ASSERT_TRUE(CreatePlanEvaluator(&db, plan)->Run(nullptr));
   CEntityHolderR<CPlanBase> p(&db, plan, true);
-  CEntityHolderR<CEntityCollection> output(&db, p->GetOutputKey(TopSurfaceIds::Geometry), true);
+  CEntityHolderR<CEntityCollection> output(&db, p->GetOutputKey(ParameterId::Geometry), true);
   EXPECT_EQ(output->members.Elements(), (std::vector<CEntityKey>{named[u"S2"], named[u"F1"]}));
 }
 

@@ -115,7 +115,7 @@ TEST(BoxSetGrid, InitRefusesWidthsAndRangesThatAreNoPositiveFiniteNumbers) {
       Grid(0, c.hi, 0, 10, c.width);
       ADD_FAILURE() << "accepted width " << c.width << " range end " << c.hi;
     } catch (const CExceptionSourceLocation& e) {
-      EXPECT_EQ(e.MessageId(), MessageId::BadInputData);
+      EXPECT_EQ(e.MessageId(), ToInt(MessageId::BadInputData));
     }
   }
   // Re-laying a grid sets every field anew.

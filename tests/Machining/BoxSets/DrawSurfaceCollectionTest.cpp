@@ -86,7 +86,7 @@ TEST_F(DrawSurfaceCollectionTest, SurfaceCollectionToolOffsetDrawingNeedsAPlan) 
     eva.SetDrawTypes(DrawType::Quadrics, DrawType::HiddenLine);
     ADD_FAILURE() << "tool-offset drawing without a plan";
   } catch (const CExceptionSourceLocation& e) {
-    EXPECT_EQ(e.MessageId(), MessageId::RecordNotOfExpectedType);
+    EXPECT_EQ(e.MessageId(), ToInt(MessageId::RecordNotOfExpectedType));
   }
   // The draw types were changed first, the transparent one to tool-offset drawing too.
   EXPECT_EQ(eva.GetDrawType(0.5f), DrawType::Quadrics);

@@ -374,7 +374,7 @@ TEST_F(AreaClearLevelTest, KeysOfOtherKindsFailWithTheRecordMessages) {
     std::string name;
     std::vector<CEntityKey> keys;
     std::vector<std::pair<int, int>> pairs;
-    int message;
+    MessageId message;
   };
   const std::vector<Case> cases = {
       {"a mill toolpath", {level, mill}, {}, MessageId::RecordNotOfTheExpectedType},
@@ -388,7 +388,7 @@ TEST_F(AreaClearLevelTest, KeysOfOtherKindsFailWithTheRecordMessages) {
       (void)SetOf(c.keys, 5.0, c.pairs);
       ADD_FAILURE() << "no error";
     } catch (const CExceptionSourceLocation& e) {
-      EXPECT_EQ(e.MessageId(), c.message);
+      EXPECT_EQ(e.MessageId(), ToInt(c.message));
     }
   }
 }

@@ -21,6 +21,7 @@
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Machining/ToolBoxFixtures.h"
 #include "support/MacroHarness.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST_F(MeasureMaxDistTest, PlanCollectionsStandForTheFirstOutputsOfTheirPlans) {
   const CEntityKey rectangle = Make(kRectangleType), plan = Make(kPlanType), plans = Make(CollectionType::Plan);
   {
     CEntityHolderW<CPlanBase> p(database_.get(), plan, true);
-    p->AddExistingOutput(6831, rectangle);
+    p->AddExistingOutput(ParameterId::Surfaces, rectangle);
   }
   {
     CEntityHolderW<CPlanCollection> c(database_.get(), plans, true);

@@ -12,6 +12,7 @@
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/PlanTestSupport.h"
 #include "Machining/ToolBoxFixtures.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -20,7 +21,6 @@ using toolbox_test::RawPaths;
 
 constexpr std::int32_t kBoundaryType = 7312;
 constexpr std::int32_t kRadialPasses = 5143;
-constexpr std::int32_t kConstraintBoundaries = 6977;
 constexpr std::int32_t kRadialFarRad = 6965, kFocalX = 6889, kFocalY = 6890;
 
 // A boundary reduced to its box; its moves are the rectangle 100 x 60 about (10, 20).
@@ -66,8 +66,8 @@ TEST_F(RadialFarRadTest, HalfDiagonalOfTheBoundaryRectangle) {
   const CEntityKey boundary = Create(kBoundaryType), tessellation = Create(CollectionType::Tess),
                    boundaries = Create(kSelectType), radial = Create(kRadialPasses);
   Edit<CTessCollection>(tessellation, [&](CTessCollection& c) { c.Add(boundary); });
-  Edit(boundaries, [&](CPlanBase& plan) { plan.AddExistingOutput(6810, tessellation); });
-  Edit(radial, [&](CPlanBase& plan) { plan.SetInputKey(kConstraintBoundaries, boundaries); });
+  Edit(boundaries, [&](CPlanBase& plan) { plan.AddExistingOutput(ParameterId::Tessellations, tessellation); });
+  Edit(radial, [&](CPlanBase& plan) { plan.SetInputKey(ParameterId::ConstraintBoundaries, boundaries); });
   EvaPlan evaluator(&db, radial);
   double x = 0, y = 0, far = 0;
   ASSERT_TRUE(evaluator.GetParameter(kFocalX, x));

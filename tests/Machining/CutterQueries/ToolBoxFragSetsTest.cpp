@@ -112,9 +112,9 @@ TEST_F(ToolBoxFragSetsTest, QueriesOverACollectionMatchBruteForceWithAndWithoutG
 TEST_F(ToolBoxFragSetsTest, MemberThatIsNoFragIsRefused) {
   const CEntityKey toolpath = MakeToolpath({{{V(0, 0), V(1, 0)}}});
   const CEntityKey key = Collection(CollectionType::Toolpath, EntityList(false, {toolpath}));
-  EXPECT_EQ(MessageOf([&] { CreateToolBoxEvaluator(Db(), key); }), MessageId::EntityWrongTypeInEvaluator);
+  EXPECT_EQ(MessageOf([&] { CreateToolBoxEvaluator(Db(), key); }), ToInt(MessageId::EntityWrongTypeInEvaluator));
   EXPECT_EQ(MessageOf([&] { CreateToolBoxFragsOfList(Db(), EntityList(false, {toolpath})); }),
-            MessageId::EntityWrongTypeInEvaluator);
+            ToInt(MessageId::EntityWrongTypeInEvaluator));
 }
 
 TEST_F(ToolBoxFragSetsTest, CollectionWithoutAKnownToolKeepsTheEmptyCutter) {
@@ -179,5 +179,5 @@ TEST_F(ToolBoxFragSetsTest, TotalProfileAreaPassesOverZeroKeysAndRefusesOtherEnt
   EXPECT_EQ(MaxDistanceToToolBoxSet({0, 0}, areas.get()), 0.0);
   const CEntityKey frag = CutIntoFrags(mill)[0];
   EXPECT_EQ(MessageOf([&] { CreateToolBoxTotalProfileArea(Db(), EntityList(false, {frag}), 0.0, false); }),
-            MessageId::RecordNotOfTheExpectedType);
+            ToInt(MessageId::RecordNotOfTheExpectedType));
 }

@@ -97,7 +97,7 @@ TEST(GridPassStepping, ZeroStepIsRefused) {
     stepper.NextStepParameter(0, {1, 0}, 1, {1, 0, 0});
     FAIL() << "no error";
   } catch (const CExceptionSourceLocation& e) {
-    EXPECT_EQ(e.MessageId(), MessageId::BadInputData);
+    EXPECT_EQ(e.MessageId(), ToInt(MessageId::BadInputData));
   }
 }
 

@@ -213,7 +213,7 @@ TEST_F(BoundaryTrimDetails, AKeyThatIsNoFragIsRefused) {
     TrimFragsToBoundaries(Db(), EntityList(false, {toolpath}), 0.5, 0.0, false, Set(false), {}, {}, {});
     FAIL();
   } catch (const CExceptionSourceLocation& e) {
-    EXPECT_EQ(e.MessageId(), MessageId::EntityWrongTypeInEvaluator);
+    EXPECT_EQ(e.MessageId(), ToInt(MessageId::EntityWrongTypeInEvaluator));
   }
 }
 
@@ -412,7 +412,7 @@ TEST_F(BoundaryTrimDetails, ZTrimOfAKeyThatIsNoFragIsRefused) {
     TrimFragsToZRange(Db(), EntityList(false, {toolpath}), 0, 1);
     FAIL();
   } catch (const CExceptionSourceLocation& e) {
-    EXPECT_EQ(e.MessageId(), MessageId::EntityWrongTypeInEvaluator);
+    EXPECT_EQ(e.MessageId(), ToInt(MessageId::EntityWrongTypeInEvaluator));
   }
 }
 

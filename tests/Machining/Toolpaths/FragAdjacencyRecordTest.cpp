@@ -69,12 +69,12 @@ TEST(FragAdjacencyRecord, RefusesWhatItCannotUse) {
     int message;
   };
   const Case cases[] = {
-      {"older class version", Ints({1, 3, 0}), MessageId::ArchiveNewerVersion},
-      {"newer class version", Ints({3, 3, 0}), MessageId::ArchiveNewerVersion},
-      {"negative pair count", Ints({2, 3, -1}), MessageId::ArchiveNewerVersion},
-      {"count beyond the pairs held", Ints({2, 3, 2, 0, 1}), MessageId::ArchiveTooShort},
-      {"huge count", Ints({2, 3, 0x7fffffff, 0, 1}), MessageId::ArchiveTooShort},
-      {"half a pair", Ints({2, 3, 1, 0}), MessageId::ArchiveTooShort},
+      {"older class version", Ints({1, 3, 0}), ToInt(MessageId::ArchiveNewerVersion)},
+      {"newer class version", Ints({3, 3, 0}), ToInt(MessageId::ArchiveNewerVersion)},
+      {"negative pair count", Ints({2, 3, -1}), ToInt(MessageId::ArchiveNewerVersion)},
+      {"count beyond the pairs held", Ints({2, 3, 2, 0, 1}), ToInt(MessageId::ArchiveTooShort)},
+      {"huge count", Ints({2, 3, 0x7fffffff, 0, 1}), ToInt(MessageId::ArchiveTooShort)},
+      {"half a pair", Ints({2, 3, 1, 0}), ToInt(MessageId::ArchiveTooShort)},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadErrorOf(c.bytes), c.message) << c.what;
 }

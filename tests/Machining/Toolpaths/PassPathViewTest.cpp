@@ -80,7 +80,7 @@ TEST(PassPathRaw, BadSubpathsAreRefused) {
       g.Path(subpath);
       ADD_FAILURE() << "no pass on a sub-path without a move";
     } catch (const CExceptionSourceLocation& e) {
-      EXPECT_EQ(e.MessageId(), MessageId::BadInputData);
+      EXPECT_EQ(e.MessageId(), ToInt(MessageId::BadInputData));
     }
   }
 }
@@ -199,6 +199,6 @@ TEST_F(PassPathOfFrag, AKeyThatIsNoFragIsRefused) {
     PassPath path(Db(), toolpath);
     ADD_FAILURE() << "a toolpath is no frag";
   } catch (const CExceptionSourceLocation& e) {
-    EXPECT_EQ(e.MessageId(), MessageId::EntityWrongTypeInEvaluator);
+    EXPECT_EQ(e.MessageId(), ToInt(MessageId::EntityWrongTypeInEvaluator));
   }
 }

@@ -17,11 +17,11 @@
 #include "UI/PlanDialogBase.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 using namespace plan_test;
-namespace ids = AreaDetectionIds;
 
 struct PlanCase {
   std::int32_t type;
@@ -32,16 +32,14 @@ struct PlanCase {
 };
 
 const PlanCase kPlans[] = {
-    {5130, {ids::ConstraintBoundaries, ids::Surfaces}, u"\"Shallow Areas\"", u"30", {7249, 7022, 6968, 7023}},
-    {5136, {ids::ConstraintBoundaries, ids::MachiningPassesIn, ids::Surfaces}, u"\"Rest Areas\"", u"90",
+    {5130, {ParameterId::ConstraintBoundaries, ParameterId::Surfaces}, u"\"Shallow Areas\"", u"30", {7249, 7022, 6968, 7023}},
+    {5136, {ParameterId::ConstraintBoundaries, ParameterId::MachiningPassesIn, ParameterId::Surfaces}, u"\"Rest Areas\"", u"90",
      {7249, 6709, 6968, 7081}},
-    {5170, {ids::ConstraintBoundaries, ids::Surfaces}, u"\"Theoretical Rest Areas\"", u"90", {7249, 7026, 6968, 7081}},
-    {5172, {ids::ConstraintBoundaries, ids::Surfaces, ids::ProtectedSurfaces}, u"\"Cutter Contact Areas\"", u"80",
+    {5170, {ParameterId::ConstraintBoundaries, ParameterId::Surfaces}, u"\"Theoretical Rest Areas\"", u"90", {7249, 7026, 6968, 7081}},
+    {5172, {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces}, u"\"Cutter Contact Areas\"", u"80",
      {7249, 6704, 6968, 7023}},
 };
 
-constexpr std::int32_t kStrategy = 7015;
-constexpr std::int32_t kContactAngleHi = 6853;
 
 class AreaDetectionPlansTest : public PlanDatabaseTest {
 protected:
@@ -55,10 +53,10 @@ TEST_F(AreaDetectionPlansTest, DeclareInputsDefaultsRecordAndOutput) {
     ASSERT_TRUE(dynamic_cast<CAreaDetectionPlan*>(plan.get()));
     ASSERT_EQ(plan->Inputs().size(), c.inputs.size());
     for (std::size_t i = 0; i < c.inputs.size(); ++i) EXPECT_EQ(plan->Inputs()[i].id, c.inputs[i]);
-    EXPECT_EQ(plan->FindParameter(kStrategy).defaultExpression, CString(c.strategy));
-    EXPECT_EQ(plan->FindParameter(kContactAngleHi).defaultExpression, CString(c.contactAngleHi));
+    EXPECT_EQ(plan->FindParameter(ParameterId::Strategy).defaultExpression, CString(c.strategy));
+    EXPECT_EQ(plan->FindParameter(ParameterId::ContactAngleHi).defaultExpression, CString(c.contactAngleHi));
 
-    plan->SetDefaultExpression(6985, u"2.5");
+    plan->SetDefaultExpression(ParameterId::MinDiameter, u"2.5");
     PlanMemoryArchive archive;
     plan->Write(archive);
     std::int32_t version = 0;
@@ -67,7 +65,7 @@ TEST_F(AreaDetectionPlansTest, DeclareInputsDefaultsRecordAndOutput) {
     archive.StartReading();
     const std::unique_ptr<CPlanBase> read(dynamic_cast<CPlanBase*>(CreateEntityObject(c.type)));
     read->Read(archive);
-    EXPECT_EQ(read->FindParameter(6985).defaultExpression, CString(u"2.5"));
+    EXPECT_EQ(read->FindParameter(ParameterId::MinDiameter).defaultExpression, CString(u"2.5"));
     for (const std::int32_t bad : {0, 2}) {
       std::memcpy(archive.data.data(), &bad, 4);
       archive.StartReading();
@@ -75,7 +73,7 @@ TEST_F(AreaDetectionPlansTest, DeclareInputsDefaultsRecordAndOutput) {
         read->Read(archive);
         ADD_FAILURE() << "version " << bad << " was read";
       } catch (const CEntityArchiveException& e) {
-        EXPECT_EQ(e.MessageId(), MessageId::ArchiveNewerVersion);
+        EXPECT_EQ(e.MessageId(), ToInt(MessageId::ArchiveNewerVersion));
       }
     }
 
@@ -84,8 +82,8 @@ TEST_F(AreaDetectionPlansTest, DeclareInputsDefaultsRecordAndOutput) {
     Edit(key, [&](CPlanBase& p) {
       ASSERT_TRUE(p.CreateOutputs(helper));
       ASSERT_EQ(p.Outputs().size(), 1u);
-      EXPECT_EQ(p.Outputs()[0].id, ids::Boundaries);
-      EXPECT_EQ(db.GetEntityTypeNumber(p.GetOutputKey(ids::Boundaries)), CollectionType::Boundary);
+      EXPECT_EQ(p.Outputs()[0].id, ParameterId::Boundaries);
+      EXPECT_EQ(db.GetEntityTypeNumber(p.GetOutputKey(ParameterId::Boundaries)), CollectionType::Boundary);
     });
     const std::unique_ptr<CPlanBaseDlg> dialog = CreateRegisteredPlanDialog(&db, key);
     ASSERT_TRUE(dialog);

@@ -23,13 +23,12 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 using namespace plan_test;
-namespace ids = AreaDetectionIds;
 constexpr std::int32_t kPlanType = CWaterlinePlusParallelPencilPassesPlan::kTypeNumber;
-constexpr std::int32_t kMachiningPasses = 6832;
 
 class NearPencilPassesTest : public PlanDatabaseTest {
 protected:
@@ -44,7 +43,7 @@ protected:
     CEntityKey collection;
     {
       const CEntityHolderR<CPlanBase> p(&db, plan, true);
-      collection = p->GetOutputKey(kMachiningPasses);
+      collection = p->GetOutputKey(ParameterId::MachiningPasses);
     }
     Edit<CMachiningPassesCollection>(collection, [&](CMachiningPassesCollection& c) {
       for (const auto& points : passes) c.Add(MillFrag(db, points));
@@ -110,7 +109,7 @@ TEST_F(NearPencilPassesTest, TheGridDecidesAsMeasuringEveryPass) {
   CEntityKey collection;
   {
     const CEntityHolderR<CPlanBase> p(&db, plan, true);
-    collection = p->GetOutputKey(kMachiningPasses);
+    collection = p->GetOutputKey(ParameterId::MachiningPasses);
   }
   Edit<CMachiningPassesCollection>(collection, [&](CMachiningPassesCollection& c) {
     for (std::size_t k = 0; k < passes.size(); ++k) c.Add(MillFrag(db, passes[k], closed[k]));
@@ -146,16 +145,16 @@ TEST_F(NearPencilPassesTest, RefusesWhatIsNoPencilPassesPlan) {
     }
     return 0;
   };
-  EXPECT_EQ(code(CEntityKey()), MessageId::RecordNotOfExpectedType);
-  EXPECT_EQ(code(Create(kBarePlanType)), MessageId::RecordNotOfTheExpectedType);
+  EXPECT_EQ(code(CEntityKey()), ToInt(MessageId::RecordNotOfExpectedType));
+  EXPECT_EQ(code(Create(kBarePlanType)), ToInt(MessageId::RecordNotOfTheExpectedType));
   // A pencil passes plan before its outputs exist has no passes collection.
-  EXPECT_EQ(code(Create(CPencilPassesPlan::kTypeNumber)), MessageId::RecordNotOfTheExpectedType);
+  EXPECT_EQ(code(Create(CPencilPassesPlan::kTypeNumber)), ToInt(MessageId::RecordNotOfTheExpectedType));
 }
 
 TEST_F(NearPencilPassesTest, PlanDeclaresItsInputsSettingsRecordOutputAndDialog) {
   const std::unique_ptr<CPlanBase> plan(dynamic_cast<CPlanBase*>(CreateEntityObject(kPlanType)));
   ASSERT_TRUE(dynamic_cast<CWaterlinePlusParallelPencilPassesPlan*>(plan.get()));
-  const std::vector<std::int32_t> inputs = {ids::ConstraintBoundaries, ids::Surfaces, ids::MachiningPassesIn};
+  const std::vector<std::int32_t> inputs = {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::MachiningPassesIn};
   ASSERT_EQ(plan->Inputs().size(), inputs.size());
   for (std::size_t i = 0; i < inputs.size(); ++i) EXPECT_EQ(plan->Inputs()[i].id, inputs[i]);
   struct Setting {
@@ -177,24 +176,24 @@ TEST_F(NearPencilPassesTest, PlanDeclaresItsInputsSettingsRecordOutputAndDialog)
     EXPECT_EQ(plan->FindParameter(s.id).validationExpression, CString(s.validation));
   }
   // The reference and target corner radii come from the machining catalogue.
-  EXPECT_TRUE(plan->HasParameter(6745));
-  EXPECT_TRUE(plan->HasParameter(6845));
+  EXPECT_TRUE(plan->HasParameter(ParameterId::RestReferenceToolCornerRadius));
+  EXPECT_TRUE(plan->HasParameter(ParameterId::ToolCornerRadius));
 
-  plan->SetDefaultExpression(7610, u"0.25");
+  plan->SetDefaultExpression(ParameterId::WppGeneralStepSize, u"0.25");
   PlanMemoryArchive archive;
   plan->Write(archive);
   archive.StartReading();
   const std::unique_ptr<CPlanBase> read(dynamic_cast<CPlanBase*>(CreateEntityObject(kPlanType)));
   read->Read(archive);
-  EXPECT_EQ(read->FindParameter(7610).defaultExpression, CString(u"0.25"));
+  EXPECT_EQ(read->FindParameter(ParameterId::WppGeneralStepSize).defaultExpression, CString(u"0.25"));
 
   EvaPlan helper(&db, Create(kBarePlanType));
   const CEntityKey key = Create(kPlanType);
   Edit(key, [&](CPlanBase& p) {
     ASSERT_TRUE(p.CreateOutputs(helper));
     ASSERT_EQ(p.Outputs().size(), 1u);
-    EXPECT_EQ(p.Outputs()[0].id, ids::Boundaries);
-    EXPECT_EQ(db.GetEntityTypeNumber(p.GetOutputKey(ids::Boundaries)), CollectionType::Boundary);
+    EXPECT_EQ(p.Outputs()[0].id, ParameterId::Boundaries);
+    EXPECT_EQ(db.GetEntityTypeNumber(p.GetOutputKey(ParameterId::Boundaries)), CollectionType::Boundary);
   });
   const std::unique_ptr<CPlanBaseDlg> dialog = CreateRegisteredPlanDialog(&db, key);
   ASSERT_TRUE(dialog);

@@ -15,13 +15,13 @@
 #include "Entry/ResultStream.h"
 #include "Geometry/Box3f.h"
 #include "Machining/Toolpaths/ToolpathFrag.h"
-#include "Plans/Boundaries/BoundaryPlanIds.h"
 #include "Plans/Tessellation/BoundariesPlan.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Entities/TessBoundary.h"
 #include "abi/EntryAbi.h"
+#include "Runtime/Ids.h"
 
 namespace boundary_test {
 
@@ -180,7 +180,7 @@ protected:
   }
   // The plain boundaries plan publishing the members.
   CEntityKey Publishing(const std::vector<CEntityKey>& members, std::int32_t type = CollectionType::Boundary) {
-    return MakePlan(CBoundariesPlan::kTypeNumber, BoundaryPlanIds::BoundariesIn, Collection(members, type));
+    return MakePlan(CBoundariesPlan::kTypeNumber, ParameterId::BoundariesIn, Collection(members, type));
   }
 
   void Set(CEntityKey plan, const std::vector<std::pair<std::int32_t, CString>>& expressions) {

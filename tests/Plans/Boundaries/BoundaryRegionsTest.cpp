@@ -15,11 +15,11 @@
 #include "Machining/Weave/HorizStockModelToolBox.h"
 #include "Machining/Weave/Weave.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 using namespace boundary_test;
-namespace ids = BoundaryFamilyIds;
 
 constexpr double kResolution = 0.05;
 constexpr double kChord = 0.005;
@@ -150,12 +150,12 @@ TEST_P(BoundaryRegions, AgreeWithTheClosedFormAndWithTheWeaveWithinItsResolution
   std::vector<CEntityKey> frags;
   for (const Shape& s : c.shapes) frags.push_back(s.disc ? Disc(s.a, s.b, s.c) : Rectangle(s.a, s.b, s.c, s.d));
   const CEntityKey collection = Collection(frags);
-  const CEntityKey plan = MakePlan(PlanType(c.op), BoundaryPlanIds::BoundariesIn,
-                                   MakePlan(CBoundariesPlan::kTypeNumber, BoundaryPlanIds::BoundariesIn, collection));
-  std::vector<std::pair<std::int32_t, CString>> settings = {{ids::MachWeaveResolution, u"0.05"}};
+  const CEntityKey plan = MakePlan(PlanType(c.op), ParameterId::BoundariesIn,
+                                   MakePlan(CBoundariesPlan::kTypeNumber, ParameterId::BoundariesIn, collection));
+  std::vector<std::pair<std::int32_t, CString>> settings = {{ParameterId::MachWeaveResolution, u"0.05"}};
   if (c.op == Op::Out || c.op == Op::In || c.op == Op::Band) {
-    settings.push_back({ids::OfffsetDirection, c.op == Op::In ? u"0" : c.op == Op::Out ? u"1" : u"2"});
-    settings.push_back({ids::OffsetDistance, CString::FromUtf8(std::to_string(c.distance))});
+    settings.push_back({ParameterId::OfffsetDirection, c.op == Op::In ? u"0" : c.op == Op::Out ? u"1" : u"2"});
+    settings.push_back({ParameterId::OffsetDistance, CString::FromUtf8(std::to_string(c.distance))});
   }
   Set(plan, settings);
   ASSERT_TRUE(Run(plan));
@@ -218,8 +218,8 @@ TEST_F(BoundaryPlanTest, OddParityOfManyOverlappingSquaresIsExact) {
   std::vector<CEntityKey> frags;
   for (int i = 0; i < 30; ++i)
     for (int j = 0; j < 30; ++j) frags.push_back(Rectangle(1.5 * i, 1.5 * j, 1.5 * i + 2, 1.5 * j + 2));
-  const CEntityKey plan = MakePlan(5184, BoundaryPlanIds::BoundariesIn, Publishing(frags));
-  Set(plan, {{ids::MachWeaveResolution, u"0.05"}});
+  const CEntityKey plan = MakePlan(5184, ParameterId::BoundariesIn, Publishing(frags));
+  Set(plan, {{ParameterId::MachWeaveResolution, u"0.05"}});
   ASSERT_TRUE(Run(plan));
   const StreamedResult result = Stream(plan);
   EXPECT_EQ(result.curves.size(), 900u);
@@ -229,9 +229,9 @@ TEST_F(BoundaryPlanTest, OddParityOfManyOverlappingSquaresIsExact) {
 // A boundary or an offset beyond any machine's reach (a corrupt archive's) fails the plan with the generic
 // failure.
 TEST_F(BoundaryPlanTest, ABoundaryOrOffsetOutOfRangeFailsThePlan) {
-  const CEntityKey huge = MakePlan(5182, BoundaryPlanIds::BoundariesIn, Publishing({Rectangle(0, 0, 1e30, 1)}));
-  const CEntityKey far = MakePlan(5181, BoundaryPlanIds::BoundariesIn, Publishing({Rectangle(0, 0, 1, 1)}));
-  Set(far, {{ids::OffsetDistance, u"100000000000000.0"}});
+  const CEntityKey huge = MakePlan(5182, ParameterId::BoundariesIn, Publishing({Rectangle(0, 0, 1e30, 1)}));
+  const CEntityKey far = MakePlan(5181, ParameterId::BoundariesIn, Publishing({Rectangle(0, 0, 1, 1)}));
+  Set(far, {{ParameterId::OffsetDistance, u"100000000000000.0"}});
   for (const CEntityKey plan : {huge, far}) {
     bool ran = true;
     std::string text;

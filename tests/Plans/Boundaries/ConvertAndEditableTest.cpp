@@ -16,11 +16,11 @@
 #include "Plans/Boundaries/ConvertToBoundaryPlan.h"
 #include "Plans/Boundaries/EditableBoundariesPlan.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 using namespace boundary_test;
-namespace tool = ToolParameterIds;
 
 class ConvertPlanTest : public BoundaryPlanTest {
 protected:
@@ -54,7 +54,7 @@ protected:
     return points;
   }
   CEntityKey Convert(CEntityKey source) {
-    return MakePlan(CConvertToBoundaryPlan::kTypeNumber, BoundaryFamilyIds::Tessellations, source);
+    return MakePlan(CConvertToBoundaryPlan::kTypeNumber, ParameterId::Tessellations, source);
   }
 };
 
@@ -82,7 +82,7 @@ TEST_F(ConvertPlanTest, SurfacesOnlyGiveAnEmptyOutputAndSucceed) {
 
 TEST_F(ConvertPlanTest, OwnRotationTurnsTheGeometryBack) {
   const CEntityKey plan = Convert(Publishing({SquareAt(25)}));
-  Set(plan, {{tool::DisplayARotation, u"90"}});
+  Set(plan, {{ParameterId::DisplayARotation, u"90"}});
   ASSERT_TRUE(Run(plan));
   ASSERT_EQ(MembersOfOutput(plan).GetCount(), 1);
   // A quarter turn about X takes the square's height into Y; flattened, it lies on the line |y| = 25.
@@ -94,9 +94,9 @@ TEST_F(ConvertPlanTest, OwnRotationTurnsTheGeometryBack) {
 
 TEST_F(ConvertPlanTest, InputRotationKeepsTheGeometryAndIsRecorded) {
   const CEntityKey source = Publishing({SquareAt(25)});
-  Set(source, {{tool::DisplayARotation, u"90"}});
+  Set(source, {{ParameterId::DisplayARotation, u"90"}});
   const CEntityKey plan = Convert(source);
-  Set(plan, {{BoundaryFamilyIds::UseInputToolRotation, u"true"}});
+  Set(plan, {{ParameterId::UseInputToolRotation, u"true"}});
   ASSERT_TRUE(Run(plan));
   ASSERT_EQ(MembersOfOutput(plan).GetCount(), 1);
   const std::vector<CVector3f> points = StoredPoints(plan);
@@ -148,7 +148,7 @@ TEST_F(EditablePlanTest, VersionOneRecordMovesTheMembersIntoANewEditableCollecti
     attributes->SetName(u"Hand made");
   }
   CEditableBoundariesPlan written;
-  written.AddExistingOutput(BoundaryPlanIds::Boundaries, old);
+  written.AddExistingOutput(ParameterId::Boundaries, old);
   PlanMemoryArchive archive;
   written.Write(archive);
   const std::int32_t one = 1;
@@ -156,7 +156,7 @@ TEST_F(EditablePlanTest, VersionOneRecordMovesTheMembersIntoANewEditableCollecti
   MemoryEntityArchive reader(archive.data, &db);
   CEditableBoundariesPlan read;
   read.Read(reader);
-  const CEntityKey replacement = read.GetOutputKey(BoundaryPlanIds::Boundaries);
+  const CEntityKey replacement = read.GetOutputKey(ParameterId::Boundaries);
   ASSERT_NE(replacement, old);
   EXPECT_EQ(db.GetEntityTypeNumber(replacement), CollectionType::EditableBoundary);
   EXPECT_EQ(db.GetEntityTypeNumber(old), CollectionType::Boundary);
@@ -172,7 +172,7 @@ TEST_F(EditablePlanTest, VersionOneRecordMovesTheMembersIntoANewEditableCollecti
   MemoryEntityArchive again(current.data, &db);
   CEditableBoundariesPlan second;
   second.Read(again);
-  EXPECT_EQ(second.GetOutputKey(BoundaryPlanIds::Boundaries), replacement);
+  EXPECT_EQ(second.GetOutputKey(ParameterId::Boundaries), replacement);
 }
 
 // Each plan's record reads back into a plan of its type; the class version it does not know is refused.

@@ -11,6 +11,7 @@
 #include "BoundaryPlanFixture.h"
 #include "Plans/Boundaries/ConvertToBoundaryPlan.h"
 #include "Plans/Boundaries/ConvexHull.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ double HullArea(const std::vector<CVector2d>& points) {
 class ConvexHullPlanTest : public BoundaryPlanTest {};
 
 TEST_F(ConvexHullPlanTest, SquaresGiveOneCounterClockwiseHullAtZeroWithItsFragNamed) {
-  const CEntityKey plan = MakePlan(CConvexHullBoundaryPlan::kTypeNumber, BoundaryFamilyIds::Tessellations,
+  const CEntityKey plan = MakePlan(CConvexHullBoundaryPlan::kTypeNumber, ParameterId::Tessellations,
                                    Publishing({Rectangle(0, 0, 2, 2), Rectangle(8, 0, 10, 2), Rectangle(4, 6, 6, 8)}));
   ASSERT_TRUE(Run(plan));
   const StreamedResult result = Stream(plan);
@@ -134,7 +135,7 @@ TEST_F(ConvexHullPlanTest, SquaresGiveOneCounterClockwiseHullAtZeroWithItsFragNa
 }
 
 TEST_F(ConvexHullPlanTest, AnArcSwitchesToTheClockwiseBuilderRoute) {
-  const CEntityKey plan = MakePlan(CConvexHullBoundaryPlan::kTypeNumber, BoundaryFamilyIds::Tessellations,
+  const CEntityKey plan = MakePlan(CConvexHullBoundaryPlan::kTypeNumber, ParameterId::Tessellations,
                                    Publishing({Disc(0, 0, 5), Rectangle(20, -1, 22, 1)}));
   ASSERT_TRUE(Run(plan));
   const StreamedResult result = Stream(plan);
@@ -156,7 +157,7 @@ TEST_F(ConvexHullPlanTest, NothingToEncloseFailsWithAnEmptyOutput) {
   const CEntityKey collinear = CreateBoundaryFrag(&db, store.View(), line.View());
   for (const std::vector<CEntityKey>& members : {std::vector<CEntityKey>{}, std::vector<CEntityKey>{collinear}}) {
     const CEntityKey plan =
-        MakePlan(CConvexHullBoundaryPlan::kTypeNumber, BoundaryFamilyIds::Tessellations, Publishing(members));
+        MakePlan(CConvexHullBoundaryPlan::kTypeNumber, ParameterId::Tessellations, Publishing(members));
     EXPECT_FALSE(Run(plan));
     EXPECT_EQ(MembersOfOutput(plan).GetCount(), 0);
   }

@@ -21,11 +21,11 @@
 #include "Tessellation/Entities/TessBase.h"
 #include "Formats/ToolMaker/Entities/TMAxisEntities.h"
 #include "Formats/ToolMaker/Entities/TMTrimmedSurface.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 using namespace boundary_test;
-namespace ids = TopSurfaceIds;
 
 iges_testing::Entity Curve(int type, const std::string& parameters, const std::string& status = "00000000",
                            int level = 0) {
@@ -52,7 +52,7 @@ protected:
   }
   // The selected entities' IGES types, in output order.
   std::vector<int> Selected(CEntityKey loader, const std::vector<std::pair<std::int32_t, CString>>& settings = {}) {
-    const CEntityKey plan = MakePlan(CDetectTopCurvesPlan::kTypeNumber, ids::Entities, loader);
+    const CEntityKey plan = MakePlan(CDetectTopCurvesPlan::kTypeNumber, ParameterId::Entities, loader);
     Set(plan, settings);
     EXPECT_TRUE(Run(plan));
     std::vector<int> types;
@@ -74,8 +74,8 @@ TEST_F(TopCurvesTest, SwitchesDecideOnBlankedAndDependentCurves) {
                                   Curve(110, "110,1.,0.,0.,1.,1.,0.;", "00010000"),
                                   Curve(110, "110,2.,0.,0.,2.,1.,0.;", "00020000")});
   EXPECT_EQ(Selected(loader), (std::vector<int>{110}));
-  EXPECT_EQ(Selected(loader, {{ids::IncludeHiddenGeometry, u"true"}}), (std::vector<int>{110, 110}));
-  EXPECT_EQ(Selected(loader, {{ids::IncludePhysicallyDependentGeometry, u"true"}}), (std::vector<int>{110, 110}));
+  EXPECT_EQ(Selected(loader, {{ParameterId::IncludeHiddenGeometry, u"true"}}), (std::vector<int>{110, 110}));
+  EXPECT_EQ(Selected(loader, {{ParameterId::IncludePhysicallyDependentGeometry, u"true"}}), (std::vector<int>{110, 110}));
 }
 
 TEST_F(TopCurvesTest, BlankedCompositeIsNotSelectedAndLeavesItsSegments) {
@@ -88,7 +88,7 @@ TEST_F(TopCurvesTest, BlankedCompositeIsNotSelectedAndLeavesItsSegments) {
 TEST_F(TopCurvesTest, LevelListFiltersAndEmptyInputGivesEmptyOutput) {
   const CEntityKey loader = Load({Curve(110, "110,0.,0.,0.,1.,0.,0.;", "00000000", 3),
                                   Curve(110, "110,1.,0.,0.,1.,1.,0.;", "00000000", 4)});
-  EXPECT_EQ(Selected(loader, {{ids::IncludeGeometryLevels, u"[i: 3]"}}), (std::vector<int>{110}));
+  EXPECT_EQ(Selected(loader, {{ParameterId::IncludeGeometryLevels, u"[i: 3]"}}), (std::vector<int>{110}));
   // A loader that has not run has an empty Geometry collection.
   EXPECT_TRUE(Selected(plan_test::MakeLoader(db, u"\"none.igs\"")).empty());
 }
@@ -120,8 +120,8 @@ protected:
     EntityList members(false);
     for (CEntityKey key : model) members.Append(key);
     const CEntityKey geometry = plan_test::MakeCollection(db, members);
-    Edit(loader, [&](CPlanBase& p) { p.AddExistingOutput(ids::Geometry, geometry); });
-    const CEntityKey plan = MakePlan(CDetectTopCurvesPlan::kTypeNumber, ids::Entities, loader);
+    Edit(loader, [&](CPlanBase& p) { p.AddExistingOutput(ParameterId::Geometry, geometry); });
+    const CEntityKey plan = MakePlan(CDetectTopCurvesPlan::kTypeNumber, ParameterId::Entities, loader);
     Set(plan, settings);
     EXPECT_TRUE(Run(plan));
     std::vector<CEntityKey> keys = plan_test::MembersOf(db, OutputOf(plan)).Elements();
@@ -137,7 +137,7 @@ protected:
 TEST_F(TopCurvesOfReadersTest, ToolMakerCurvesFollowTheirVisibleFlag) {
   const CEntityKey shown = TmLine(true), hidden = TmLine(false);
   EXPECT_EQ(SelectedKeys({shown, hidden}), Sorted({shown}));
-  EXPECT_EQ(SelectedKeys({shown, hidden}, {{ids::IncludeHiddenGeometry, u"true"}}), Sorted({shown, hidden}));
+  EXPECT_EQ(SelectedKeys({shown, hidden}, {{ParameterId::IncludeHiddenGeometry, u"true"}}), Sorted({shown, hidden}));
 }
 
 TEST_F(TopCurvesOfReadersTest, ToolMakerTrimmedSurfaceRemovesItsBoundaryWhateverItsOwnFlag) {
@@ -154,8 +154,8 @@ TEST_F(TopCurvesOfReadersTest, ToolkitCurvesFollowBlankAndDependencyStatus) {
   const CEntityKey shown = ToolkitLine(), blanked = ToolkitLine(1), dependent = ToolkitLine(0, 1),
                    logical = ToolkitLine(0, 2);
   EXPECT_EQ(SelectedKeys({shown, blanked, dependent, logical}), Sorted({shown, logical}));
-  EXPECT_EQ(SelectedKeys({shown, blanked}, {{ids::IncludeHiddenGeometry, u"true"}}), Sorted({shown, blanked}));
-  EXPECT_EQ(SelectedKeys({shown, dependent}, {{ids::IncludePhysicallyDependentGeometry, u"true"}}),
+  EXPECT_EQ(SelectedKeys({shown, blanked}, {{ParameterId::IncludeHiddenGeometry, u"true"}}), Sorted({shown, blanked}));
+  EXPECT_EQ(SelectedKeys({shown, dependent}, {{ParameterId::IncludePhysicallyDependentGeometry, u"true"}}),
             Sorted({shown, dependent}));
 }
 
@@ -212,7 +212,7 @@ TEST_F(TopCurvesTest, PCurvesComeFromTheSurfacesBehindTrimmedTessellations) {
   const CEntityKey input = plan_test::MakeCollection(
       db, plan_test::Keys({tessellation(5045, surfaceA), Create(5030), Create(5038), tessellation(5032, surfaceB)}));
   const CEntityKey source = Create(plan_test::kBarePlanType);
-  Edit(source, [&](CPlanBase& p) { p.AddExistingOutput(6810, input); });
+  Edit(source, [&](CPlanBase& p) { p.AddExistingOutput(ParameterId::Tessellations, input); });
   const CEntityKey plan = MakePlan(CConvertPCurveToTopCurvePlan::kTypeNumber, 6810, source);
   ASSERT_TRUE(Run(plan));
   EXPECT_EQ(plan_test::MembersOf(db, OutputOf(plan)).Elements(), (std::vector<CEntityKey>{c1, c2, c3}));
@@ -220,7 +220,7 @@ TEST_F(TopCurvesTest, PCurvesComeFromTheSurfacesBehindTrimmedTessellations) {
   // A trimmed tessellation without a source fails the run.
   const CEntityKey orphanInput = plan_test::MakeCollection(db, plan_test::Keys({Create(5045)}));
   const CEntityKey orphanSource = Create(plan_test::kBarePlanType);
-  Edit(orphanSource, [&](CPlanBase& p) { p.AddExistingOutput(6810, orphanInput); });
+  Edit(orphanSource, [&](CPlanBase& p) { p.AddExistingOutput(ParameterId::Tessellations, orphanInput); });
   EXPECT_ANY_THROW(Run(MakePlan(CConvertPCurveToTopCurvePlan::kTypeNumber, 6810, orphanSource)));
 }
 

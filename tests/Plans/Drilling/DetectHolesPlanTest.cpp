@@ -17,6 +17,7 @@
 #include "Tessellation/Holes/HoleData.h"
 #include "tests/Plans/PlanTestSupport.h"
 #include "tests/support/MemoryEntityArchive.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ protected:
     return plan;
   }
 
-  EntityList Output(CEntityKey plan) { return Members(OutputOf(plan, HoleData)); }
+  EntityList Output(CEntityKey plan) { return Members(OutputOf(plan, ParameterId::HoleData)); }
 };
 
 TEST_F(DetectHolesPlanTest, DeclaresItsInputTolerancesAndOutput) {
@@ -49,17 +50,17 @@ TEST_F(DetectHolesPlanTest, DeclaresItsInputTolerancesAndOutput) {
   EXPECT_EQ(check.defaultExpression.ToUtf8(), "0");
   EXPECT_NE(check.validationExpression.ToUtf8().find("DDV_MinInt("), std::string::npos);
   EXPECT_EQ(check.enabledExpression.ToUtf8(), "true");
-  EXPECT_EQ(evaluator.FindParameter(PointTolerance).quantityKind, QuantityKind::Length);
-  EXPECT_EQ(evaluator.FindParameter(AngleTolerance).quantityKind, QuantityKind::Angle);
+  EXPECT_EQ(evaluator.FindParameter(ParameterId::DetectHolesPointTolerance).quantityKind, QuantityKind::Length);
+  EXPECT_EQ(evaluator.FindParameter(ParameterId::DetectHolesAngleTolerance).quantityKind, QuantityKind::Angle);
   double point = -1, angle = -1;
-  EXPECT_TRUE(evaluator.GetParameter(PointTolerance, point));
-  EXPECT_TRUE(evaluator.GetParameter(AngleTolerance, angle));
+  EXPECT_TRUE(evaluator.GetParameter(ParameterId::DetectHolesPointTolerance, point));
+  EXPECT_TRUE(evaluator.GetParameter(ParameterId::DetectHolesAngleTolerance, angle));
   EXPECT_EQ(point, 0.001);
   EXPECT_EQ(angle, 0.5);
   EXPECT_TRUE(evaluator.Validate());
   {
     const CEntityHolderR<CPlanBase> p(&db, plan, true);
-    const CEntityKey output = p->GetOutputKey(HoleData);
+    const CEntityKey output = p->GetOutputKey(ParameterId::HoleData);
     ASSERT_FALSE(output.IsNull());
     EXPECT_EQ(db.GetEntityTypeNumber(output), CollectionType::Tess);
   }
@@ -71,16 +72,16 @@ TEST_F(DetectHolesPlanTest, TheAngleToleranceIsAtMostARightAngleAndThePointToler
     const char16_t* value;
     bool valid;
   };
-  const Case cases[] = {{AngleTolerance, u"90", true},     {AngleTolerance, u"90.5", false},
-                        {AngleTolerance, u"0", true},      {AngleTolerance, u"-0.5", false},
-                        {PointTolerance, u"-0.01", true},  {PointTolerance, u"0", false},
+  const Case cases[] = {{ParameterId::DetectHolesAngleTolerance, u"90", true},     {ParameterId::DetectHolesAngleTolerance, u"90.5", false},
+                        {ParameterId::DetectHolesAngleTolerance, u"0", true},      {ParameterId::DetectHolesAngleTolerance, u"-0.5", false},
+                        {ParameterId::DetectHolesPointTolerance, u"-0.01", true},  {ParameterId::DetectHolesPointTolerance, u"0", false},
                         {CheckHoleTypes, u"2", true},      {CheckHoleTypes, u"-1", false}};
   for (const Case& c : cases) {
     EvaPlan evaluator(&db, Plan({{c.id, c.value}}));
     EXPECT_EQ(evaluator.Validate(), c.valid) << c.id << " " << CString(c.value).ToUtf8();
   }
   // The evaluator takes a negative point tolerance as entered, and its square.
-  EvaDetectHolesPlan evaluator(&db, Plan({{PointTolerance, u"-0.01"}, {AngleTolerance, u"2"}}), nullptr);
+  EvaDetectHolesPlan evaluator(&db, Plan({{ParameterId::DetectHolesPointTolerance, u"-0.01"}, {ParameterId::DetectHolesAngleTolerance, u"2"}}), nullptr);
   EXPECT_EQ(evaluator.Tolerances().point, -0.01);
   EXPECT_DOUBLE_EQ(evaluator.Tolerances().pointSquared, 1e-4);
   EXPECT_DOUBLE_EQ(evaluator.Tolerances().angle, DegreesToRadians(2));
@@ -88,7 +89,7 @@ TEST_F(DetectHolesPlanTest, TheAngleToleranceIsAtMostARightAngleAndThePointToler
 }
 
 TEST_F(DetectHolesPlanTest, RecordIsVersionOneOverThePlan) {
-  const CEntityKey plan = Plan({{AngleTolerance, u"1.5"}});
+  const CEntityKey plan = Plan({{ParameterId::DetectHolesAngleTolerance, u"1.5"}});
   MemoryEntityArchive archive;
   {
     const CEntityHolderR<CPlanBase> p(&db, plan, true);
@@ -102,7 +103,7 @@ TEST_F(DetectHolesPlanTest, RecordIsVersionOneOverThePlan) {
   CDetectHolesPlan copy;
   copy.Read(again);
   EXPECT_TRUE(again.AtEnd());
-  EXPECT_EQ(copy.FindParameter(AngleTolerance).defaultExpression.ToUtf8(), "1.5");
+  EXPECT_EQ(copy.FindParameter(ParameterId::DetectHolesAngleTolerance).defaultExpression.ToUtf8(), "1.5");
   archive.bytes[0] = 2;
   MemoryEntityArchive refused = archive.Reader();
   EXPECT_ANY_THROW(CDetectHolesPlan().Read(refused));

@@ -22,6 +22,7 @@
 #include "Runtime/NumberText.h"
 #include "Tessellation/Holes/DrillingData.h"
 #include "tests/Plans/MachiningBaseFixture.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -44,10 +45,10 @@ protected:
   CEntityKey DataPlan(const std::vector<CVector3f>& positions, double a = 0, double b = 0, double c = 0) {
     const CEntityKey plan = Create(CDrillingDataPlan::kTypeNumber);
     Edit(plan, [&](CPlanBase& p) {
-      EXPECT_TRUE(p.AddOutput(DrillingIds::DrillingData, CollectionType::DrillingData, true));
-      EXPECT_TRUE(p.SetDefaultExpression(DrillingIds::ToolARotation, FormatReal(a, 12, false, u".", true, false)));
-      EXPECT_TRUE(p.SetDefaultExpression(DrillingIds::ToolBRotation, FormatReal(b, 12, false, u".", true, false)));
-      EXPECT_TRUE(p.SetDefaultExpression(DrillingIds::ToolCRotation, FormatReal(c, 12, false, u".", true, false)));
+      EXPECT_TRUE(p.AddOutput(ParameterId::DrillingData, CollectionType::DrillingData, true));
+      EXPECT_TRUE(p.SetDefaultExpression(ParameterId::DrillingToolARotation, FormatReal(a, 12, false, u".", true, false)));
+      EXPECT_TRUE(p.SetDefaultExpression(ParameterId::DrillingToolBRotation, FormatReal(b, 12, false, u".", true, false)));
+      EXPECT_TRUE(p.SetDefaultExpression(ParameterId::DrillingToolCRotation, FormatReal(c, 12, false, u".", true, false)));
     });
     EvaDrillingDataPlan evaluator(&db, plan, nullptr);
     for (const CVector3f& p : positions) evaluator.AddDrillingData(p, {0, 0, 1}, 0, 0, 0);
@@ -67,11 +68,11 @@ protected:
   CEntityKey Cycle(CEntityKey group, std::initializer_list<std::pair<std::int32_t, CString>> values) {
     const CEntityKey plan = Create(CDrillingCyclePlan::kTypeNumber);
     Edit(plan, [&](CPlanBase& p) {
-      p.SetInputKey(ids::Surfaces, surfacePlan);
-      p.SetInputKey(ids::ConstraintBoundaries, constraintPlan);
-      p.SetInputKey(DrillingPlansIn, group);
-      EXPECT_TRUE(p.AddOutput(MachiningPasses, CollectionType::MachiningPasses, true));
-      EXPECT_TRUE(p.AddOutput(RemovedData, CollectionType::DrillingData, true));
+      p.SetInputKey(ParameterId::Surfaces, surfacePlan);
+      p.SetInputKey(ParameterId::ConstraintBoundaries, constraintPlan);
+      p.SetInputKey(ParameterId::DrillingPlansIn, group);
+      EXPECT_TRUE(p.AddOutput(ParameterId::MachiningPasses, CollectionType::MachiningPasses, true));
+      EXPECT_TRUE(p.AddOutput(ParameterId::DrillingRemovedData, CollectionType::DrillingData, true));
       for (const auto& [id, text] : values) EXPECT_TRUE(p.SetDefaultExpression(id, text)) << id;
     });
     return plan;
@@ -90,7 +91,7 @@ protected:
   // The moves of every frag of the passes output, frag by frag.
   std::vector<std::vector<Move>> Plunges(CEntityKey plan) {
     std::vector<std::vector<Move>> out;
-    for (const CEntityKey& key : Output(plan, MachiningPasses)) {
+    for (const CEntityKey& key : Output(plan, ParameterId::MachiningPasses)) {
       EvaluatorHolder<EvaToolpathFrag> frag;
       frag.Assign(CreateTessEvaluator(&db, key, CQuaternion(), 0));
       ToolpathMoveIterator walk;
@@ -154,7 +155,7 @@ double Penetration(const CCutterShape& shape, const std::vector<drop_oracle::Tri
 
 TEST_F(DrillingCycleEvaluatorTest, PlungesFromTheClearanceToTheDepthAndBack) {
   const CEntityKey plan = Cycle(Group({DataPlan({{10, 20, 0}})}),
-                                {{GougeProtection, u"0"}, {Depth, u"5"}, {SetUpClearance, u"1"}});
+                                {{ParameterId::DrillingGougeProtection, u"0"}, {ParameterId::DrillingDepth, u"5"}, {ParameterId::DrillingSetUpClearance, u"1"}});
   EvaDrillingCyclePlan evaluator(&db, plan, nullptr);
   ASSERT_TRUE(evaluator.Execute(nullptr));
   const auto plunges = Plunges(plan);
@@ -177,7 +178,7 @@ TEST_F(DrillingCycleEvaluatorTest, WithoutProtectionEveryDatumIsDrilledInPlanOrd
   };
   for (const Case& c : {Case{"off", u"0", u"[r: ]"}, Case{"holder check without a holder", u"1", u"[r: ]"},
                         Case{"an unknown mode", u"3", u"[r: 20, 0, 20, 30]"}}) {
-    const CEntityKey plan = Cycle(Group({first, second}), {{GougeProtection, c.mode}, {HolderDefinition, c.holder}});
+    const CEntityKey plan = Cycle(Group({first, second}), {{ParameterId::DrillingGougeProtection, c.mode}, {ParameterId::ToolHolderDefinition, c.holder}});
     EvaDrillingCyclePlan evaluator(&db, plan, nullptr);
     ASSERT_TRUE(evaluator.Execute(nullptr)) << c.name;
     EXPECT_EQ(evaluator.GougeQueries(), 0) << c.name;
@@ -194,7 +195,7 @@ TEST_F(DrillingCycleEvaluatorTest, HolesAreTakenIntoTheFirstPlansToolFrame) {
     const double a = angle(random), b = angle(random) / 2, c = angle(random);
     const CVector3f q(static_cast<float>(coordinate(random)), static_cast<float>(coordinate(random)),
                       static_cast<float>(coordinate(random)));
-    const CEntityKey plan = Cycle(Group({DataPlan({q}, a, b, c), DataPlan({q})}), {{GougeProtection, u"0"}});
+    const CEntityKey plan = Cycle(Group({DataPlan({q}, a, b, c), DataPlan({q})}), {{ParameterId::DrillingGougeProtection, u"0"}});
     EvaDrillingCyclePlan evaluator(&db, plan, nullptr);
     std::vector<CVector3d> holes;
     CProgressScope silent = CProgressScope::ConstructSilent();
@@ -232,18 +233,18 @@ TEST_F(DrillingCycleEvaluatorTest, GougeChecksFlagExactlyTheHolesTheModelReaches
   };
   for (const Case& c : {Case{u"2", 60}, Case{u"1", 2}}) {
     const CEntityKey data = DataPlan(holes);
-    const CEntityKey plan = Cycle(Group({data}), {{GougeProtection, c.mode},
-                                                  {HolderDefinition, u"[r: 20, 0, 20, 30]"},
-                                                  {BodyLength, FormatReal(c.bodyLength, 3, false, u".", true, false)},
-                                                  {Depth, u"3"}});
+    const CEntityKey plan = Cycle(Group({data}), {{ParameterId::DrillingGougeProtection, c.mode},
+                                                  {ParameterId::ToolHolderDefinition, u"[r: 20, 0, 20, 30]"},
+                                                  {ParameterId::ToolBodyLength, FormatReal(c.bodyLength, 3, false, u".", true, false)},
+                                                  {ParameterId::DrillingDepth, u"3"}});
     EvaDrillingCyclePlan evaluator(&db, plan, nullptr);
     const std::optional<CCutterShape> shape = evaluator.BuildCheckShape(c.mode[0] - u'0');
     ASSERT_TRUE(shape);
     const bool drilled = evaluator.Execute(nullptr);
-    const EntityList omitted = Output(plan, RemovedData);
+    const EntityList omitted = Output(plan, ParameterId::DrillingRemovedData);
     EXPECT_EQ(evaluator.GougeQueries(), static_cast<int>(holes.size()));
     int flagged = 0, checked = 0;
-    const EntityList all = Output(data, DrillingIds::DrillingData);
+    const EntityList all = Output(data, ParameterId::DrillingData);
     for (int i = 0; i < all.GetCount(); ++i) {
       const CVector3f& h = holes[static_cast<std::size_t>(i)];
       const double start = h.z - 3.0 + (c.mode[0] == u'1' ? c.bodyLength : 0.0);
@@ -280,11 +281,11 @@ TEST_F(DrillingCycleEvaluatorTest, PromptAnswersOmitKeepOrStop) {
       asked.push_back(caption.ToUtf8() + "|" + text.ToUtf8());
       return c.answer;
     });
-    const CEntityKey plan = Cycle(Group({DataPlan(holes)}), {{GougeProtection, u"2"}, {Depth, u"3"}});
+    const CEntityKey plan = Cycle(Group({DataPlan(holes)}), {{ParameterId::DrillingGougeProtection, u"2"}, {ParameterId::DrillingDepth, u"3"}});
     EvaDrillingCyclePlan evaluator(&db, plan, nullptr);
     EXPECT_EQ(evaluator.Execute(nullptr), c.drilled) << c.name;
     EXPECT_EQ(static_cast<int>(Plunges(plan).size()), c.toolpaths) << c.name;
-    EXPECT_EQ(Output(plan, RemovedData).GetCount(), c.omitted) << c.name;
+    EXPECT_EQ(Output(plan, ParameterId::DrillingRemovedData).GetCount(), c.omitted) << c.name;
     ASSERT_FALSE(asked.empty()) << c.name;
     EXPECT_EQ(asked[0].substr(0, asked[0].find('\n')), "Collision Detection|A gouge by the TOOL has been detected:")
         << c.name;
@@ -293,11 +294,11 @@ TEST_F(DrillingCycleEvaluatorTest, PromptAnswersOmitKeepOrStop) {
 }
 
 TEST_F(DrillingCycleEvaluatorTest, WithoutAHostTheGougingHoleIsOmittedAndLogged) {
-  const CEntityKey plan = Cycle(Group({DataPlan({{50, 50, 6}, {50, 51, 6}})}), {{GougeProtection, u"2"}, {Depth, u"3"}});
+  const CEntityKey plan = Cycle(Group({DataPlan({{50, 50, 6}, {50, 51, 6}})}), {{ParameterId::DrillingGougeProtection, u"2"}, {ParameterId::DrillingDepth, u"3"}});
   EvaDrillingCyclePlan evaluator(&db, plan, nullptr);
   EXPECT_FALSE(evaluator.Execute(nullptr));
-  EXPECT_EQ(Output(plan, RemovedData).GetCount(), 2);
-  EXPECT_TRUE(Output(plan, MachiningPasses).IsEmpty());
+  EXPECT_EQ(Output(plan, ParameterId::DrillingRemovedData).GetCount(), 2);
+  EXPECT_TRUE(Output(plan, ParameterId::MachiningPasses).IsEmpty());
   EXPECT_TRUE(Logged(986) || Logged(987) || !log.Lines().empty());
   EXPECT_TRUE(Logged(988));
 }
@@ -321,12 +322,12 @@ TEST_F(DrillingCycleEvaluatorTest, RefusesWhatCannotBeDrilled) {
     SCOPED_TRACE(c.name);
     log.Clear();
     const CEntityKey group = c.withData ? Group({DataPlan({{10, 20, 0}})}) : Group({});
-    const CEntityKey plan = Cycle(group, {{GougeProtection, u"0"}, {Depth, c.depth}, {SetUpClearance, c.clearance}});
+    const CEntityKey plan = Cycle(group, {{ParameterId::DrillingGougeProtection, u"0"}, {ParameterId::DrillingDepth, c.depth}, {ParameterId::DrillingSetUpClearance, c.clearance}});
     // Made as the executioner makes it: a cycle without data plans cannot build its tool frame.
     const std::unique_ptr<EvaPlan> evaluator = CreatePlanEvaluator(&db, plan);
     ASSERT_TRUE(evaluator);
     EXPECT_FALSE(evaluator->Execute(nullptr)) << c.name;
-    EXPECT_TRUE(Output(plan, MachiningPasses).IsEmpty()) << c.name;
+    EXPECT_TRUE(Output(plan, ParameterId::MachiningPasses).IsEmpty()) << c.name;
     EXPECT_EQ(Logged(988), c.noDataMessage) << c.name;
   }
 }

@@ -12,6 +12,7 @@
 #include "Plans/Tools/CutterStore.h"
 #include "tests/Plans/PlanTestSupport.h"
 #include "tests/support/MemoryEntityArchive.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -43,29 +44,29 @@ TEST_F(DrillingCyclePlanTest, NewPlanIsASpotDrillingCycle) {
   EvaPlan plan(&db, Cycle());
   std::int32_t type = -1, gouge = -1;
   EXPECT_TRUE(plan.GetParameter(CycleType, type));
-  EXPECT_TRUE(plan.GetParameter(GougeProtection, gouge));
+  EXPECT_TRUE(plan.GetParameter(ParameterId::DrillingGougeProtection, gouge));
   EXPECT_EQ(type, 0);
   EXPECT_EQ(gouge, 1);
-  EXPECT_EQ(Real(plan, Depth), 1.0);
-  EXPECT_EQ(Real(plan, SetUpClearance), 1.0);
-  EXPECT_EQ(Real(plan, PeckDepth), 1.0);
-  EXPECT_EQ(Real(plan, ToolTipAngle), 118.0);
-  EXPECT_EQ(Real(plan, TaperAngle), 59.0);
-  EXPECT_EQ(Real(plan, ShankDiameter), 10.0);
-  EXPECT_EQ(Real(plan, BodyLength), 60.0);
+  EXPECT_EQ(Real(plan, ParameterId::DrillingDepth), 1.0);
+  EXPECT_EQ(Real(plan, ParameterId::DrillingSetUpClearance), 1.0);
+  EXPECT_EQ(Real(plan, ParameterId::DrillingPeckDepth), 1.0);
+  EXPECT_EQ(Real(plan, ParameterId::DrillingToolTipAngle), 118.0);
+  EXPECT_EQ(Real(plan, ParameterId::ToolTaperAngle), 59.0);
+  EXPECT_EQ(Real(plan, ParameterId::ToolShankDiameter), 10.0);
+  EXPECT_EQ(Real(plan, ParameterId::ToolBodyLength), 60.0);
   // The plan's own cutter diameter holds over the catalogue's.
-  EXPECT_EQ(Real(plan, CutterDiameter), 0.1);
+  EXPECT_EQ(Real(plan, ParameterId::ToolCutterDiameter), 0.1);
 }
 
 TEST_F(DrillingCyclePlanTest, BoringHasNoTipAndAShorterBody) {
   EvaPlan plan(&db, Cycle({{CycleType, u"6"}}));
-  EXPECT_EQ(Real(plan, ToolTipAngle), 0.0);
-  EXPECT_EQ(Real(plan, TaperAngle), 0.0);
-  EXPECT_EQ(Real(plan, FluteLength), 0.0);
-  EXPECT_EQ(Real(plan, ToolTipLength), 10.0);
-  EXPECT_EQ(Real(plan, BodyLength), 40.0);
-  EvaPlan flat(&db, Cycle({{CycleType, u"3"}, {ToolTipAngle, u"180"}}));
-  EXPECT_EQ(Real(flat, TaperAngle), 0.0);
+  EXPECT_EQ(Real(plan, ParameterId::DrillingToolTipAngle), 0.0);
+  EXPECT_EQ(Real(plan, ParameterId::ToolTaperAngle), 0.0);
+  EXPECT_EQ(Real(plan, ParameterId::ToolFluteLength), 0.0);
+  EXPECT_EQ(Real(plan, ParameterId::DrillingToolTipLength), 10.0);
+  EXPECT_EQ(Real(plan, ParameterId::ToolBodyLength), 40.0);
+  EvaPlan flat(&db, Cycle({{CycleType, u"3"}, {ParameterId::DrillingToolTipAngle, u"180"}}));
+  EXPECT_EQ(Real(flat, ParameterId::ToolTaperAngle), 0.0);
 }
 
 TEST_F(DrillingCyclePlanTest, EachCycleTypeEnablesItsOwnValues) {
@@ -88,7 +89,7 @@ TEST_F(DrillingCyclePlanTest, EachCycleTypeEnablesItsOwnValues) {
     EXPECT_EQ(Enabled(plan, u"BoringOffset"), c.offset) << type;
     EXPECT_EQ(Enabled(plan, u"DrillingToolTipAngle"), c.tip) << type;
   }
-  EvaPlan unprotected(&db, Cycle({{GougeProtection, u"0"}}));
+  EvaPlan unprotected(&db, Cycle({{ParameterId::DrillingGougeProtection, u"0"}}));
   EXPECT_FALSE(Enabled(unprotected, u"ToolHolderThickness"));
 }
 
@@ -120,23 +121,23 @@ TEST_F(DrillingCyclePlanTest, ToolPageDerivesTheDrillFromTheCycleType) {
   const Case cases[] = {{u"3", u"12", 10.8}, {u"3", u"4", 3.2}, {u"3", u"8", 6.8},
                         {u"6", u"8", 8.0},   {u"0", u"8", 0.1}, {u"9", u"8", 0.1}};
   for (const Case& c : cases) {
-    CPlanEditor editor(&db, Cycle({{CycleType, c.type}, {ShankDiameter, c.shank}, {ThicknessXY, u"0.5"}}));
+    CPlanEditor editor(&db, Cycle({{CycleType, c.type}, {ParameterId::ToolShankDiameter, c.shank}, {ParameterId::ToolThicknessXY, u"0.5"}}));
     CDrillingToolStore store;
     CDrillingToolPage page(editor, &store, false);
     page.UpdateControls(true);
     EvaPlan& plan = editor.Evaluator();
     const std::string name = CString(c.type).ToUtf8() + " " + CString(c.shank).ToUtf8();
-    EXPECT_NEAR(std::stod(editor.ParameterText(CutterDiameter).ToUtf8()), c.diameter, 1e-12) << name;
-    EXPECT_NEAR(std::stod(editor.ParameterText(CutterDiameterAdjusted).ToUtf8()), c.diameter + 1.0, 1e-12) << name;
-    EXPECT_EQ(editor.ParameterText(CornerRadius).ToUtf8(), "0") << name;
-    EXPECT_EQ(editor.ParameterText(FluteDiameter), editor.ParameterText(ShankDiameter)) << name;
+    EXPECT_NEAR(std::stod(editor.ParameterText(ParameterId::ToolCutterDiameter).ToUtf8()), c.diameter, 1e-12) << name;
+    EXPECT_NEAR(std::stod(editor.ParameterText(ParameterId::ToolCutterDiameterAdjusted).ToUtf8()), c.diameter + 1.0, 1e-12) << name;
+    EXPECT_EQ(editor.ParameterText(ParameterId::ToolCornerRadius).ToUtf8(), "0") << name;
+    EXPECT_EQ(editor.ParameterText(ParameterId::FluteDiameter), editor.ParameterText(ParameterId::ToolShankDiameter)) << name;
     (void)plan;
   }
   // A spot drill of shank 8 and tip 118: the flute runs from 0.1 to the shank at half the tip angle.
-  CPlanEditor editor(&db, Cycle({{ShankDiameter, u"8"}}));
+  CPlanEditor editor(&db, Cycle({{ParameterId::ToolShankDiameter, u"8"}}));
   CDrillingToolPage page(editor, nullptr, false);
   page.UpdateControls(true);
-  EXPECT_NEAR(std::stod(editor.ParameterText(FluteLength).ToUtf8()), 3.95 / std::tan(59.0 * M_PI / 180.0), 1e-12);
+  EXPECT_NEAR(std::stod(editor.ParameterText(ParameterId::ToolFluteLength).ToUtf8()), 3.95 / std::tan(59.0 * M_PI / 180.0), 1e-12);
 }
 
 }  // namespace

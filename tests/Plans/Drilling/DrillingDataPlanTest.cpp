@@ -18,6 +18,7 @@
 #include "Tessellation/TessellationClasses.h"
 #include "tests/Plans/PlanTestSupport.h"
 #include "tests/support/MemoryEntityArchive.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -43,8 +44,8 @@ protected:
     });
     RegisterEntityClass(kTransformedGeometryType, [](std::int32_t t) -> CEntityBase* {
       auto* plan = new CBarePlan(t);
-      plan->AddInput(6806, PlanLinkKind::Dependency);
-      plan->AddParameter(6827, CMacroType(CMacroType::Real, 0), QuantityKind::None, u"[r: ]", u"true", u"true", 0);
+      plan->AddInput(ParameterId::Geometry, PlanLinkKind::Dependency);
+      plan->AddParameter(ParameterId::Workplane, CMacroType(CMacroType::Real, 0), QuantityKind::None, u"[r: ]", u"true", u"true", 0);
       return plan;
     });
   }
@@ -67,13 +68,13 @@ protected:
       for (const CEntityKey& key : geometry) c->Add(key);
     }
     const CEntityKey loader = Create(kBarePlanType);
-    Edit(loader, [&](CPlanBase& p) { p.AddExistingOutput(6806, collection); });
+    Edit(loader, [&](CPlanBase& p) { p.AddExistingOutput(ParameterId::Geometry, collection); });
     const CEntityKey top = Create(5155);
-    Edit(top, [&](CPlanBase& p) { p.SetInputKey(6829, loader); });
+    Edit(top, [&](CPlanBase& p) { p.SetInputKey(ParameterId::Entities, loader); });
     const CEntityKey tessellation = Create(5156);
     Edit(tessellation, [&](CPlanBase& p) {
-      p.SetInputKey(6806, top);
-      EXPECT_TRUE(p.SetDefaultExpression(6827, workplane));
+      p.SetInputKey(ParameterId::Geometry, top);
+      EXPECT_TRUE(p.SetDefaultExpression(ParameterId::Workplane, workplane));
     });
     return tessellation;
   }
@@ -81,10 +82,10 @@ protected:
   CEntityKey DataPlan(CEntityKey surfaces, bool load) {
     const CEntityKey plan = Create(CDrillingDataPlan::kTypeNumber);
     Edit(plan, [&](CPlanBase& p) {
-      p.SetInputKey(DrillingIds::Surfaces, surfaces);
-      EXPECT_TRUE(p.SetDefaultExpression(DrillingIds::LoadPointData, load ? u"true" : u"false"));
-      EXPECT_TRUE(p.SetDefaultExpression(DrillingIds::PlanInstance, u"1"));
-      EXPECT_TRUE(p.AddOutput(DrillingIds::DrillingData, CollectionType::DrillingData, true));
+      p.SetInputKey(ParameterId::Surfaces, surfaces);
+      EXPECT_TRUE(p.SetDefaultExpression(ParameterId::DrillingLoadPointData, load ? u"true" : u"false"));
+      EXPECT_TRUE(p.SetDefaultExpression(ParameterId::PlanInstance, u"1"));
+      EXPECT_TRUE(p.AddOutput(ParameterId::DrillingData, CollectionType::DrillingData, true));
     });
     return plan;
   }
@@ -93,7 +94,7 @@ protected:
     CEntityKey output;
     {
       const CEntityHolderR<CPlanBase> p(&db, plan, true);
-      output = p->GetOutputKey(DrillingIds::DrillingData);
+      output = p->GetOutputKey(ParameterId::DrillingData);
     }
     const CEntityHolderR<CDrillingDataCollection> c(&db, output, true);
     return {c->members.begin(), c->members.end()};
@@ -113,14 +114,14 @@ TEST_F(DrillingDataPlanTest, DeclaresItsRotationsSizesAndOutput) {
   const CEntityKey plan = DataPlan(CEntityKey(), false);
   EvaPlan evaluator(&db, plan);
   double a = -1;
-  ASSERT_TRUE(evaluator.GetParameter(DrillingIds::ToolARotation, a));
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::DrillingToolARotation, a));
   EXPECT_EQ(a, 0.0);
-  EXPECT_EQ(evaluator.FindParameter(DrillingIds::ToolBRotation).defaultExpression.ToUtf8(),
+  EXPECT_EQ(evaluator.FindParameter(ParameterId::DrillingToolBRotation).defaultExpression.ToUtf8(),
             "GetSinglet(GetABCRotation(DisplayARotation(), DisplayBRotation(), DisplayCRotation(), "
             "DisplayGlobalRotation()), 1)");
   double depth = -1, diameter = -1;
-  EXPECT_TRUE(evaluator.GetParameter(DrillingIds::Depth, depth));
-  EXPECT_TRUE(evaluator.GetParameter(DrillingIds::Diameter, diameter));
+  EXPECT_TRUE(evaluator.GetParameter(ParameterId::DrillingDepth, depth));
+  EXPECT_TRUE(evaluator.GetParameter(ParameterId::DrillingDiameter, diameter));
   EXPECT_EQ(depth, 0.0);
   EXPECT_EQ(diameter, 0.0);
   EXPECT_TRUE(evaluator.Validate());
@@ -185,8 +186,8 @@ TEST_F(DrillingDataPlanTest, PointsGoThroughTheSurfacesPlansWorkPlane) {
     if (c.transformedPlan) {
       const CEntityKey transformed = Create(kTransformedGeometryType);
       Edit(transformed, [&](CPlanBase& p) {
-        p.SetInputKey(6806, surfaces);
-        EXPECT_TRUE(p.SetDefaultExpression(6827, c.ownPlane));
+        p.SetInputKey(ParameterId::Geometry, surfaces);
+        EXPECT_TRUE(p.SetDefaultExpression(ParameterId::Workplane, c.ownPlane));
       });
       surfaces = transformed;
     }
@@ -209,7 +210,7 @@ TEST_F(DrillingDataPlanTest, RecordIsVersionOneOverThePlanBase) {
   MemoryEntityArchive reader = archive.Reader();
   CDrillingDataPlan copy;
   copy.Read(reader);
-  EXPECT_TRUE(copy.HasParameter(DrillingIds::LoadPointData));
+  EXPECT_TRUE(copy.HasParameter(ParameterId::DrillingLoadPointData));
   archive.bytes[0] = 2;
   MemoryEntityArchive refused = archive.Reader();
   EXPECT_ANY_THROW(CDrillingDataPlan().Read(refused));

@@ -32,11 +32,11 @@
 #include "Tessellation/Holes/HoleData.h"
 #include "Tessellation/TessellationClasses.h"
 #include "tests/Plans/PlanTestSupport.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 using namespace plan_test;
-namespace tess = TessellationIds;
 constexpr double kPi = std::numbers::pi;
 
 struct Hole {
@@ -80,7 +80,7 @@ protected:
     EvaPlan helperEvaluator(&db, helper);
     const CEntityKey top = Create(CDetectTopSurfacesPlan::kTypeNumber);
     Edit(top, [&](CPlanBase& p) { EXPECT_TRUE(p.CreateOutputs(helperEvaluator)); });
-    Edit<CEntityBase>(OutputOf(top, tess::Geometry), [&](CEntityBase& e) {
+    Edit<CEntityBase>(OutputOf(top, ParameterId::Geometry), [&](CEntityBase& e) {
       for (const CEntityKey& key : loaded) {
         const std::int32_t type = db.GetEntityTypeNumber(key);
         if (type == 128 || type == 120) dynamic_cast<CEntityCollection&>(e).Add(key);
@@ -89,19 +89,19 @@ protected:
     const CEntityKey tessellation = Create(CSurfaceTessellationPlan::kTypeNumber);
     Edit(tessellation, [&](CPlanBase& p) {
       EXPECT_TRUE(p.CreateOutputs(helperEvaluator));
-      p.SetInputKey(tess::Geometry, top);
-      EXPECT_TRUE(p.SetDefaultExpression(tess::Workplane, workplane));
+      p.SetInputKey(ParameterId::Geometry, top);
+      EXPECT_TRUE(p.SetDefaultExpression(ParameterId::Workplane, workplane));
     });
     EXPECT_TRUE(CreatePlanEvaluator(&db, tessellation)->Run(nullptr));
-    tessellations = OutputOf(tessellation, tess::Tessellations);
+    tessellations = OutputOf(tessellation, ParameterId::Tessellations);
     const CEntityKey detect = Create(CDetectHolesPlan::kTypeNumber);
     Edit(detect, [&](CPlanBase& p) {
       EXPECT_TRUE(p.CreateOutputs(helperEvaluator));
-      p.SetInputKey(DetectHolesIds::Surfaces, tessellation);
+      p.SetInputKey(ParameterId::Surfaces, tessellation);
       EXPECT_TRUE(p.SetDefaultExpression(DetectHolesIds::CheckHoleTypes, checkTypes));
     });
     EXPECT_TRUE(CreatePlanEvaluator(&db, detect)->Run(nullptr));
-    return Members(OutputOf(detect, DetectHolesIds::HoleData));
+    return Members(OutputOf(detect, ParameterId::HoleData));
   }
 
   CEntityKey tessellations;  // of the last run

@@ -19,6 +19,7 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 #include "Tessellation/Entities/TriangulatedSurface.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -60,8 +61,8 @@ TEST_F(EditingPlansTest, EditsReportTheTypeAndStrategyOfTheInnermostPasses) {
   }
   CEntityHolderR<CPlanBase> stored(&db, holder, true);
   EXPECT_EQ(stored->GetStoredType(), 5209);
-  EXPECT_EQ(stored->FindParameter(6831).defaultExpression, CString(u"EvaluateE(MachiningPassesIn(), 6831)"));
-  EXPECT_EQ(stored->FindParameter(6977).defaultExpression, CString(u"EvaluateE(MachiningPassesIn(), 6977)"));
+  EXPECT_EQ(stored->FindParameter(ParameterId::Surfaces).defaultExpression, CString(u"EvaluateE(MachiningPassesIn(), 6831)"));
+  EXPECT_EQ(stored->FindParameter(ParameterId::ConstraintBoundaries).defaultExpression, CString(u"EvaluateE(MachiningPassesIn(), 6977)"));
 }
 
 TEST_F(EditingPlansTest, EditOutputsAndAnUnboundSourceIsRefused) {
@@ -104,8 +105,8 @@ TEST_F(EditingPlansTest, MoveToPrimaryOutputReexposesTheChosenOutput) {
   // Edited passes carry the tool of the plan the source edited.
   const CEntityKey edited = CreateLikeMacro(5210, {{u"SourcePlan", surfaces}}, {{u"OutputID", u"6832"}});
   CEntityHolderR<CPlanBase> p(&db, edited, true);
-  EXPECT_EQ(p->FindParameter(6845).defaultExpression, CString(u"EvaluateR((EvaluateE(SourcePlan(), 7088)), 6845)"));
-  EXPECT_EQ(p->FindParameter(7456).validationExpression,
+  EXPECT_EQ(p->FindParameter(ParameterId::ToolCornerRadius).defaultExpression, CString(u"EvaluateR((EvaluateE(SourcePlan(), 7088)), 6845)"));
+  EXPECT_EQ(p->FindParameter(ParameterId::ToolThicknessZ).validationExpression,
             CString(u"DDV_MinDistance(ToolThicknessZ(), -ToolCornerRadius())"));
 }
 
@@ -180,7 +181,7 @@ TEST_F(EditingPlansTest, EditTrimSurfacesListsWhatTheTessellationsWereMadeFrom) 
     for (CEntityKey k : {tessellated, mesh, other}) c->Add(k);
   }
   const CEntityKey source = Create(plan_test::kBarePlanType);
-  Edit(source, [&](CPlanBase& p) { EXPECT_TRUE(p.AddExistingOutput(6810, tessellations)); });
+  Edit(source, [&](CPlanBase& p) { EXPECT_TRUE(p.AddExistingOutput(ParameterId::Tessellations, tessellations)); });
   const CEntityKey plan = CreateLikeMacro(5193, {{u"Tessellations", source}}, {});
   ASSERT_TRUE(Run(plan));
   const std::vector<CEntityKey> listed = Members(OutputOf(plan, kGeometry));
@@ -223,7 +224,7 @@ public:
 // Each record reads back; an unknown version is refused with 8012, a cut record by the archive; the surface and holder
 // plans of software 4.0 have no version word of their own.
 TEST_F(EditingPlansTest, RecordsReadBackAndRefuseWhatTheyCannotRead) {
-  const CString refused = LoadResourceString(8012);
+  const CString refused = LoadResourceString(MessageId::ArchiveNewerVersion);
   for (std::int32_t type : {5142, 5151, 5209, 5208, 5210, 5193, 5194}) {
     std::unique_ptr<CEntityBase> written(CreateEntityObject(type));
     ASSERT_TRUE(written) << type;

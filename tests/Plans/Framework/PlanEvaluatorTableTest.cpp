@@ -7,6 +7,7 @@
 #include "tests/Plans/MachiningBaseFixture.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Tessellation/Evaluators/DrawingCollections.h"
+#include "Runtime/Ids.h"
 
 namespace machining_base_test {
 namespace {
@@ -33,9 +34,9 @@ TEST_F(PlanEvaluatorTable, TypesWithoutAClassAreLoggedAndRefused) {
     const CEntityKey plan = Create(type);
     std::unique_ptr<EvaPlan> made = CreatePlanEvaluator(&db, plan);
     EXPECT_EQ(made, nullptr);
-    EXPECT_TRUE(LoggedText(FormatResourceString(9, type)));
+    EXPECT_TRUE(LoggedText(FormatResourceString(MessageId::CannotCreateEvaluatorForUnknown, type)));
     EvaluatorHolder<EvaPlan> holder;
-    EXPECT_NE(FailureText([&] { holder.Assign(made.release()); }).Find(LoadResourceString(8015)), -1);
+    EXPECT_NE(FailureText([&] { holder.Assign(made.release()); }).Find(LoadResourceString(MessageId::EntityWrongTypeInEvaluator)), -1);
   }
 }
 
@@ -46,9 +47,9 @@ TEST_F(PlanEvaluatorTable, DisplayPlaceholderReportsTheTypeItStandsFor) {
     placeholder->SetRepresentedType(5087);
   }
   EXPECT_EQ(CreateDisplayEvaluator(&db, key, 13, 13, 0), nullptr);
-  EXPECT_TRUE(LoggedText(FormatResourceString(9, 5087)));
+  EXPECT_TRUE(LoggedText(FormatResourceString(MessageId::CannotCreateEvaluatorForUnknown, 5087)));
   EXPECT_EQ(CreateTessEvaluator(&db, key, CQuaternion(0, 0, 0, 1), 0), nullptr);
-  EXPECT_TRUE(LoggedText(FormatResourceString(9, 0)));
+  EXPECT_TRUE(LoggedText(FormatResourceString(MessageId::CannotCreateEvaluatorForUnknown, 0)));
 }
 
 TEST_F(PlanEvaluatorTable, CollectionFormsDifferBetweenTheTables) {

@@ -10,13 +10,12 @@
 #include "Plans/Framework/PlanKind.h"
 #include "tests/Plans/PlanTestSupport.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 using namespace plan_test;
 
-constexpr std::int32_t kToolCornerRadius = 6845;
-constexpr std::int32_t kToolCutterDiameter = 7275;
 
 int ErrorId(const std::function<void()>& action) {
   try {
@@ -48,19 +47,19 @@ TEST_F(PlanEvaluatorTest, BarePlanCompilesEveryBaseParameter) {
 TEST_F(PlanEvaluatorTest, ForwardReferenceToLargerId) {
   const CEntityKey key = Create(kBarePlanType);
   Edit(key, [](CPlanBase& plan) {
-    plan.AddRealExpressionParameter(kToolCornerRadius, QuantityKind::Length, u"ToolCutterDiameter() / 4.0");
-    plan.AddRealParameter(kToolCutterDiameter, QuantityKind::Length, 12);
+    plan.AddRealExpressionParameter(ParameterId::ToolCornerRadius, QuantityKind::Length, u"ToolCutterDiameter() / 4.0");
+    plan.AddRealParameter(ParameterId::ToolCutterDiameter, QuantityKind::Length, 12);
   });
   EvaPlan evaluator(&db, key);
   double radius = 0;
-  ASSERT_TRUE(evaluator.GetParameter(kToolCornerRadius, radius));
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::ToolCornerRadius, radius));
   EXPECT_EQ(radius, 3.0);
 }
 
 TEST_F(PlanEvaluatorTest, FailingTextStopsTheRestOfItsStep) {
   // Strategy (7015) has the smallest id: its bad validation text leaves every later parameter without body.
   const CEntityKey key = Create(kBarePlanType);
-  Edit(key, [](CPlanBase& plan) { plan.FindParameter(7015).validationExpression = u"(true"; });
+  Edit(key, [](CPlanBase& plan) { plan.FindParameter(ParameterId::Strategy).validationExpression = u"(true"; });
   EvaPlan evaluator(&db, key);
   EXPECT_GT(log.Count(), 0u);
   EXPECT_EQ(evaluator.GetStringParameter(7015), CString(u"Stock Model"));
@@ -72,34 +71,34 @@ TEST_F(PlanEvaluatorTest, FailingTextStopsTheRestOfItsStep) {
 
 TEST_F(PlanEvaluatorTest, EvaluatesOnceAndOverrideRecompiles) {
   const CEntityKey key = Create(kBarePlanType);
-  Edit(key, [](CPlanBase& plan) { plan.AddRealParameter(kToolCornerRadius, QuantityKind::Length, 2.5); });
+  Edit(key, [](CPlanBase& plan) { plan.AddRealParameter(ParameterId::ToolCornerRadius, QuantityKind::Length, 2.5); });
   EvaPlan evaluator(&db, key);
   double value = 0;
-  ASSERT_TRUE(evaluator.GetParameter(kToolCornerRadius, value));
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::ToolCornerRadius, value));
   // With the function gone, only the cache can answer.
   evaluator.Environment().RemoveFunction(u"ToolCornerRadius");
   value = 0;
-  EXPECT_TRUE(evaluator.GetParameter(kToolCornerRadius, value));
+  EXPECT_TRUE(evaluator.GetParameter(ParameterId::ToolCornerRadius, value));
   EXPECT_EQ(value, 2.5);
-  EXPECT_FALSE(evaluator.EvaluateSinglet(kToolCornerRadius, value));
+  EXPECT_FALSE(evaluator.EvaluateSinglet(ParameterId::ToolCornerRadius, value));
 
-  EXPECT_TRUE(evaluator.OverrideParameter(kToolCornerRadius, u"4.5 + 1"));
-  ASSERT_TRUE(evaluator.GetParameter(kToolCornerRadius, value));
+  EXPECT_TRUE(evaluator.OverrideParameter(ParameterId::ToolCornerRadius, u"4.5 + 1"));
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::ToolCornerRadius, value));
   EXPECT_EQ(value, 5.5);
   // A text that does not compile leaves a prototype without body: no value.
-  EXPECT_FALSE(evaluator.OverrideParameter(kToolCornerRadius, u"4.5 +"));
-  EXPECT_FALSE(evaluator.GetParameter(kToolCornerRadius, value));
-  EXPECT_EQ(evaluator.FindParameter(kToolCornerRadius).defaultExpression, CString(u"2.5"));
+  EXPECT_FALSE(evaluator.OverrideParameter(ParameterId::ToolCornerRadius, u"4.5 +"));
+  EXPECT_FALSE(evaluator.GetParameter(ParameterId::ToolCornerRadius, value));
+  EXPECT_EQ(evaluator.FindParameter(ParameterId::ToolCornerRadius).defaultExpression, CString(u"2.5"));
 }
 
 TEST_F(PlanEvaluatorTest, CachedValueOfAnotherTypeIsABadCast) {
   const CEntityKey key = Create(kBarePlanType);
-  Edit(key, [](CPlanBase& plan) { plan.AddRealParameter(kToolCornerRadius, QuantityKind::Length, 2.5); });
+  Edit(key, [](CPlanBase& plan) { plan.AddRealParameter(ParameterId::ToolCornerRadius, QuantityKind::Length, 2.5); });
   EvaPlan evaluator(&db, key);
   double value = 0;
-  ASSERT_TRUE(evaluator.GetParameter(kToolCornerRadius, value));
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::ToolCornerRadius, value));
   std::int32_t asInt = 0;
-  EXPECT_THROW(evaluator.GetParameter(kToolCornerRadius, asInt), std::bad_cast);
+  EXPECT_THROW(evaluator.GetParameter(ParameterId::ToolCornerRadius, asInt), std::bad_cast);
   // A real function asked for an int gives no value rather than a wrong one.
   std::int32_t instance = 0;
   EXPECT_TRUE(evaluator.GetParameter(7300, instance));
@@ -115,15 +114,15 @@ TEST_F(PlanEvaluatorTest, EvaluatorOfAnEntityThatIsNoPlanIsABadCast) {
 
 TEST_F(PlanEvaluatorTest, SourcePlanChainAnswersUndeclaredParameters) {
   const CEntityKey raster = Create(kBarePlanType);
-  Edit(raster, [](CPlanBase& plan) { plan.AddRealParameter(kToolCornerRadius, QuantityKind::Length, 3.5); });
+  Edit(raster, [](CPlanBase& plan) { plan.AddRealParameter(ParameterId::ToolCornerRadius, QuantityKind::Length, 3.5); });
   const CEntityKey select = Create(kSelectType);
-  Edit(select, [&](CPlanBase& plan) { plan.SetInputKey(kSourcePlan, raster); });
+  Edit(select, [&](CPlanBase& plan) { plan.SetInputKey(ParameterId::SourcePlan, raster); });
   const CEntityKey edited = Create(kEditedPassesType);
-  Edit(edited, [&](CPlanBase& plan) { plan.SetInputKey(kSourcePlan, select); });
+  Edit(edited, [&](CPlanBase& plan) { plan.SetInputKey(ParameterId::SourcePlan, select); });
 
   EvaPlan evaluator(&db, edited);
   double radius = 0;
-  ASSERT_TRUE(evaluator.GetParameter(kToolCornerRadius, radius));
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::ToolCornerRadius, radius));
   EXPECT_EQ(radius, 3.5);
   // The Strategy default of these types reads the source plan's Strategy.
   EXPECT_EQ(evaluator.GetStringParameter(7015), CString(u"Stock Model"));
@@ -132,30 +131,30 @@ TEST_F(PlanEvaluatorTest, SourcePlanChainAnswersUndeclaredParameters) {
 
   // A plan type without a source answers false; so does a source type whose source key is null.
   EvaPlan bare(&db, raster);
-  EXPECT_FALSE(bare.GetParameter(kToolCutterDiameter, radius));
+  EXPECT_FALSE(bare.GetParameter(ParameterId::ToolCutterDiameter, radius));
   const CEntityKey orphan = Create(kEditedPassesType);
   EvaPlan orphaned(&db, orphan);
-  EXPECT_FALSE(orphaned.GetParameter(kToolCornerRadius, radius));
+  EXPECT_FALSE(orphaned.GetParameter(ParameterId::ToolCornerRadius, radius));
 }
 
 TEST_F(PlanEvaluatorTest, PlanReferenceCyclesFailWithBadInputData) {
   const CEntityKey first = Create(kSelectType);
   const CEntityKey second = Create(kSelectType);
-  Edit(first, [&](CPlanBase& plan) { plan.SetInputKey(kSourcePlan, second); });
-  Edit(second, [&](CPlanBase& plan) { plan.SetInputKey(kSourcePlan, first); });
+  Edit(first, [&](CPlanBase& plan) { plan.SetInputKey(ParameterId::SourcePlan, second); });
+  Edit(second, [&](CPlanBase& plan) { plan.SetInputKey(ParameterId::SourcePlan, first); });
   EvaPlan evaluator(&db, first);
   double value = 0;
   // Source-plan fall-back round the loop.
-  EXPECT_EQ(ErrorId([&] { evaluator.GetParameter(kToolCornerRadius, value); }), 8017);
+  EXPECT_EQ(ErrorId([&] { evaluator.GetParameter(ParameterId::ToolCornerRadius, value); }), 8017);
   // Label and Strategy chains (EvaluateS of each other's Strategy).
   EXPECT_EQ(ErrorId([&] { evaluator.GetStringParameter(7015); }), 8017);
   // Plan kinds delegate to the first input.
   EXPECT_EQ(ErrorId([&] { GetPlanKind(&db, first); }), 8017);
   // A plan that is its own source.
   const CEntityKey self = Create(kEditedPassesType);
-  Edit(self, [&](CPlanBase& plan) { plan.SetInputKey(kSourcePlan, self); });
+  Edit(self, [&](CPlanBase& plan) { plan.SetInputKey(ParameterId::SourcePlan, self); });
   EvaPlan selfEvaluator(&db, self);
-  EXPECT_EQ(ErrorId([&] { selfEvaluator.GetParameter(kToolCornerRadius, value); }), 8017);
+  EXPECT_EQ(ErrorId([&] { selfEvaluator.GetParameter(ParameterId::ToolCornerRadius, value); }), 8017);
 }
 
 TEST_F(PlanEvaluatorTest, PlanKinds) {
@@ -170,8 +169,8 @@ TEST_F(PlanEvaluatorTest, PlanKinds) {
 TEST_F(PlanEvaluatorTest, ValidateLogsOneSummaryLineForTheFirstFailure) {
   const CEntityKey key = Create(kBarePlanType);
   Edit(key, [](CPlanBase& plan) {
-    plan.AddRealParameter(kToolCornerRadius, QuantityKind::Length, -2.5, u"DDV_MinDistance(%1, 0)");
-    plan.AddRealParameter(kToolCutterDiameter, QuantityKind::Length, -1, u"%1 > 0");
+    plan.AddRealParameter(ParameterId::ToolCornerRadius, QuantityKind::Length, -2.5, u"DDV_MinDistance(%1, 0)");
+    plan.AddRealParameter(ParameterId::ToolCutterDiameter, QuantityKind::Length, -1, u"%1 > 0");
   });
   EvaPlan evaluator(&db, key, static_cast<const CPlanRecord*>(nullptr));
   log.Clear();
@@ -195,7 +194,7 @@ TEST_F(PlanEvaluatorTest, RunMarksOutputsUnlessTheTypeKeepsThem) {
     RegisterEntityClass(5160, [](std::int32_t t) -> CEntityBase* { return new CBarePlan(t); });
     const CEntityKey output = Create(7100 + 0 * type);
     const CEntityKey key = Create(type);
-    Edit(key, [&](CPlanBase& plan) { plan.AddExistingOutput(6832, output); });
+    Edit(key, [&](CPlanBase& plan) { plan.AddExistingOutput(ParameterId::MachiningPasses, output); });
     db.SetModifiedFlags(true);
     EvaPlan evaluator(&db, key, static_cast<const CPlanRecord*>(nullptr));
     const bool changedBefore = db.IsEntityChanged(output);
@@ -210,8 +209,8 @@ TEST_F(PlanEvaluatorTest, RunMarksOutputsUnlessTheTypeKeepsThem) {
 TEST_F(PlanEvaluatorTest, InputVariablesHoldTheirKeysNullIncluded) {
   const CEntityKey key = Create(kBarePlanType);
   Edit(key, [](CPlanBase& plan) {
-    plan.AddInput(6977, 0, 0);
-    plan.AddInput(6831, 0, 42);
+    plan.AddInput(ParameterId::ConstraintBoundaries, 0, 0);
+    plan.AddInput(ParameterId::Surfaces, 0, 42);
   });
   EvaPlan evaluator(&db, key);
   CEntityKey value = 5;
@@ -226,14 +225,14 @@ TEST_F(PlanEvaluatorTest, InputVariablesHoldTheirKeysNullIncluded) {
 TEST_F(PlanEvaluatorTest, ValueTexts) {
   const CEntityKey key = Create(kBarePlanType);
   Edit(key, [](CPlanBase& plan) {
-    plan.AddRealParameter(kToolCornerRadius, QuantityKind::Length, 2.5);
-    plan.AddBoolParameter(6881, true);
-    plan.AddParameter(6968, CMacroType(CMacroType::Real, 0), QuantityKind::Length, u"[r: 1.25, 2]", u"true", u"true", 0);
-    plan.AddInput(6977, 0, 3);
+    plan.AddRealParameter(ParameterId::ToolCornerRadius, QuantityKind::Length, 2.5);
+    plan.AddBoolParameter(ParameterId::PosContactOnly, true);
+    plan.AddParameter(ParameterId::ToolHolderDefinition, CMacroType(CMacroType::Real, 0), QuantityKind::Length, u"[r: 1.25, 2]", u"true", u"true", 0);
+    plan.AddInput(ParameterId::ConstraintBoundaries, 0, 3);
   });
   EvaPlan evaluator(&db, key);
   CString text;
-  ASSERT_TRUE(evaluator.GetParameterValueText(kToolCornerRadius, text));
+  ASSERT_TRUE(evaluator.GetParameterValueText(ParameterId::ToolCornerRadius, text));
   EXPECT_EQ(text, CString(u"2.5"));
   ASSERT_TRUE(evaluator.GetParameterValueText(6881, text));
   EXPECT_EQ(text, CString(u"true"));
@@ -260,29 +259,29 @@ CString LabelOf(CEntityDatabase& db, CEntityKey key) {
 TEST_F(PlanOutputTest, OutputsLabelsAndInputKeysFromTheEvaluator) {
   const CEntityKey key = Create(kBarePlanType);
   Edit(key, [](CPlanBase& plan) {
-    EXPECT_TRUE(plan.AddOutput(6832, 7100));
-    plan.AddInput(6977, 0, 0);
-    plan.SetDefaultExpression(6977, u"ekConstraintBoundaries");
+    EXPECT_TRUE(plan.AddOutput(ParameterId::MachiningPasses, 7100));
+    plan.AddInput(ParameterId::ConstraintBoundaries, 0, 0);
+    plan.SetDefaultExpression(ParameterId::ConstraintBoundaries, u"ekConstraintBoundaries");
   });
   CEntityKey output;
   {
     CEntityHolderR<CPlanBase> plan(&db, key, true);
     ASSERT_EQ(plan->Outputs().size(), 1u);
-    EXPECT_FALSE(plan->HasParameter(6960));
-    output = plan->GetOutputKey(6832);
+    EXPECT_FALSE(plan->HasParameter(ParameterId::Toolpath));
+    output = plan->GetOutputKey(ParameterId::MachiningPasses);
   }
   EXPECT_EQ(LabelOf(db, output), CString(u"Machining Passes"));
 
   // The evaluator holds its plan for reading: the dialog applies it to a second plan of the same type.
   const CEntityKey copy = Create(kBarePlanType);
-  Edit(copy, [](CPlanBase& plan) { plan.AddInput(6977, 0, 5); });
+  Edit(copy, [](CPlanBase& plan) { plan.AddInput(ParameterId::ConstraintBoundaries, 0, 5); });
   EvaPlan evaluator(&db, key);
   ASSERT_TRUE(evaluator.AddKeyToVariable(6977, 77));
   Edit(copy, [&](CPlanBase& plan) {
     plan.UpdateInputKeysFromEvaluator(evaluator);
     plan.ApplyDefaultLabel(evaluator);
     // The variable now holds the null key and 77: the first element is the value.
-    EXPECT_TRUE(plan.GetInputKey(6977).IsNull());
+    EXPECT_TRUE(plan.GetInputKey(ParameterId::ConstraintBoundaries).IsNull());
   });
   EXPECT_EQ(LabelOf(db, copy), CString(u"Stock Model 0"));
 }

@@ -5,10 +5,10 @@
 
 #include "tests/Plans/MemoryArchive.h"
 #include "Plans/Framework/PlanParameter.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr std::int32_t kToolCutterDiameter = 7275;
 
 // 0, or the message id of the archive exception the record's reading raised.
 template <class Record>
@@ -24,7 +24,7 @@ int ReadRecord(Record& record, PlanMemoryArchive& archive) {
 
 TEST(PlanParameterRecord, FunctionTexts) {
   CPlanParameter parameter;
-  parameter.id = kToolCutterDiameter;
+  parameter.id = ParameterId::ToolCutterDiameter;
   parameter.type = CMacroType(CMacroType::Real, CMacroType::Singlet);
   parameter.validationExpression = u"ToolCutterDiameter() > 0";
   parameter.enabledExpression = u"true";
@@ -39,7 +39,7 @@ TEST(PlanParameterRecord, FunctionTexts) {
 
 TEST(PlanParameterRecord, ArchiveForms) {
   CPlanParameter written;
-  written.id = kToolCutterDiameter;
+  written.id = ParameterId::ToolCutterDiameter;
   written.type = CMacroType(CMacroType::Real, CMacroType::Singlet);
   written.defaultExpression = u"6";
   written.validationExpression = u"true";
@@ -62,7 +62,7 @@ TEST(PlanParameterRecord, ArchiveForms) {
   CPlanParameter newer;
   EXPECT_EQ(ReadRecord(newer, archive), 8012);
 
-  CPlanLink link{kToolCutterDiameter, PlanLinkKind::Reference, CEntityKey(), true};
+  CPlanLink link{ParameterId::ToolCutterDiameter, PlanLinkKind::Reference, CEntityKey(), true};
   PlanMemoryArchive linkArchive;
   link.Write(linkArchive);
   std::int32_t flagWord = 0;

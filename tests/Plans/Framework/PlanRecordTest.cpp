@@ -9,19 +9,19 @@
 #include "Database/EntityCollection.h"
 #include "tests/Plans/PlanTestSupport.h"
 #include "support/MemoryEntityArchive.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 using namespace plan_test;
 
-constexpr std::int32_t kOutput = 6832;
 
 class PlanRecordTest : public PlanDatabaseTest {
 protected:
   // The record of a plan with one output, whose parameter the record stores under the output's id.
   std::vector<std::uint8_t> RecordWithAnOutput() {
     const CEntityKey key = Create(kBarePlanType);
-    Edit(key, [](CPlanBase& p) { EXPECT_TRUE(p.AddOutput(kOutput, CollectionType::Entity)); });
+    Edit(key, [](CPlanBase& p) { EXPECT_TRUE(p.AddOutput(ParameterId::MachiningPasses, CollectionType::Entity)); });
     MemoryEntityArchive archive(&db);
     Edit(key, [&](CPlanBase& p) { p.Write(archive); });
     return archive.bytes;
@@ -47,8 +47,8 @@ TEST_F(PlanRecordTest, AParameterUnderAnOutputsIdReadsBack) {
   CBarePlan read;
   const std::vector<std::uint8_t> record = RecordWithAnOutput();
   EXPECT_EQ(ReadAndWrite(record, read), record);
-  ASSERT_EQ(read.Parameters().count(kOutput), 1u);
-  EXPECT_EQ(read.Parameters().at(kOutput).id, kOutput);
+  ASSERT_EQ(read.Parameters().count(ParameterId::MachiningPasses), 1u);
+  EXPECT_EQ(read.Parameters().at(ParameterId::MachiningPasses).id, ParameterId::MachiningPasses);
 }
 
 TEST_F(PlanRecordTest, AParameterStoredUnderAnotherIdIsNotTaken) {
@@ -57,14 +57,14 @@ TEST_F(PlanRecordTest, AParameterStoredUnderAnotherIdIsNotTaken) {
   // under.
   std::size_t own = 0;
   for (std::size_t k = 0; k + 2 < record.size() / 4 && own == 0; ++k)
-    if (Word(record, k) == kOutput && Word(record, k + 1) == 1 && Word(record, k + 2) == kOutput) own = k + 2;
+    if (Word(record, k) == ParameterId::MachiningPasses && Word(record, k + 1) == 1 && Word(record, k + 2) == ParameterId::MachiningPasses) own = k + 2;
   ASSERT_NE(own, 0u);
-  const std::int32_t other = kOutput + 100000;
+  const std::int32_t other = ParameterId::MachiningPasses + 100000;
   std::memcpy(record.data() + 4 * own, &other, 4);
 
   CBarePlan read;
   const std::vector<std::uint8_t> first = ReadAndWrite(record, read);
-  EXPECT_EQ(read.Parameters().count(kOutput), 0u);
+  EXPECT_EQ(read.Parameters().count(ParameterId::MachiningPasses), 0u);
   EXPECT_EQ(read.Parameters().count(other), 0u);
   CBarePlan again;
   EXPECT_EQ(ReadAndWrite(first, again), first);

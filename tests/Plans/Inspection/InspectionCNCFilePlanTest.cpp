@@ -15,6 +15,7 @@
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Inspection/InspectionVector.h"
 #include "tests/Plans/PlanTestSupport.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -42,11 +43,11 @@ protected:
   // The CNC-file plan over a vectors plan holding `vectors`, writing to `target`.
   CEntityKey TablePlan(const std::vector<CEntityKey>& vectors, const std::filesystem::path& target) {
     const CEntityKey source = Create(CInspectionVectorsPlan::kTypeNumber);
-    Edit(source, [&](CPlanBase& p) { EXPECT_TRUE(p.AddOutput(InspectionIds::Vectors, CollectionType::InspectionVector, true)); });
+    Edit(source, [&](CPlanBase& p) { EXPECT_TRUE(p.AddOutput(ParameterId::InspectionVectors, CollectionType::InspectionVector, true)); });
     CEntityKey output;
     {
       const CEntityHolderR<CPlanBase> p(&db, source, true);
-      output = p->GetOutputKey(InspectionIds::Vectors);
+      output = p->GetOutputKey(ParameterId::InspectionVectors);
     }
     {
       CTypedDtbObjectPtrW<CInspectionVectorCollection> collection(&db, output, true);
@@ -54,8 +55,8 @@ protected:
     }
     const CEntityKey plan = Create(CInspectionCNCFilePlan::kTypeNumber);
     Edit(plan, [&](CPlanBase& p) {
-      p.SetInputKey(InspectionCNCIds::VectorData, source);
-      EXPECT_TRUE(p.SetDefaultExpression(InspectionCNCIds::FileName, u"\"" + CString::FromUtf8(target.string()).str() + u"\""));
+      p.SetInputKey(ParameterId::InspectionVectorData, source);
+      EXPECT_TRUE(p.SetDefaultExpression(ParameterId::InspectionCNCFileName, u"\"" + CString::FromUtf8(target.string()).str() + u"\""));
     });
     return plan;
   }
@@ -153,18 +154,18 @@ TEST_F(InspectionCNCFilePlanTest, TakesItsProbeAndFileSettingsFromTheVectorsPlan
   const CEntityKey plan = TablePlan({}, folder_ / "x.tab");
   const CEntityKey fresh = Create(CInspectionCNCFilePlan::kTypeNumber);
   EvaPlan declared(&db, fresh);
-  EXPECT_EQ(declared.FindParameter(InspectionCNCIds::FileName).defaultExpression.ToUtf8(),
+  EXPECT_EQ(declared.FindParameter(ParameterId::InspectionCNCFileName).defaultExpression.ToUtf8(),
             "StripTrailingSlash(EvaluateS(InspectionVectorData(), 7479)) + \"\\\\\" + GetProjectPrefix() + \".\" + "
             "EvaluateS(InspectionVectorData(), 7482)");
   EvaPlan evaluator(&db, plan);
   double diameter = 0, distance = 0;
-  ASSERT_TRUE(evaluator.GetParameter(InspectionCNCIds::ProbeDiameter, diameter)) << Log();
-  ASSERT_TRUE(evaluator.GetParameter(InspectionCNCIds::ProbeDistance, distance)) << Log();
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::InspectionCNCProbeDiameter, diameter)) << Log();
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::InspectionCNCProbeDistance, distance)) << Log();
   EXPECT_EQ(diameter, 6.0);
   EXPECT_EQ(distance, 1.0);
   CString type, extension;
   ASSERT_TRUE(evaluator.GetParameter(InspectionCNCIds::FileType, type));
-  ASSERT_TRUE(evaluator.GetParameter(InspectionCNCIds::FileExtension, extension));
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::InspectionCNCFileExtension, extension));
   EXPECT_EQ(type, CString(u"Heidenhain inspection files"));
   EXPECT_EQ(extension, CString(u"tab"));
 }

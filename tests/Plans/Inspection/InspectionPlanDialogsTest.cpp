@@ -18,6 +18,7 @@
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Inspection/InspectionVector.h"
 #include "tests/Plans/PlanTestSupport.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ protected:
     CEntityKey output;
     {
       const CEntityHolderR<CPlanBase> p(&db, plan, true);
-      output = p->GetOutputKey(InspectionIds::Vectors);
+      output = p->GetOutputKey(ParameterId::InspectionVectors);
     }
     CTypedDtbObjectPtrW<CInspectionVectorCollection> collection(&db, output, true);
     for (const auto& [outer, excluded] : outerAndExcluded) {
@@ -88,7 +89,7 @@ TEST_F(InspectionPlanDialogsTest, ProbeListInFileOrderWithThePlansProbeSelected)
   page.OnInitDialog();
   page.UpdateControls(true);
   const auto probe = std::find_if(page.Controls().begin(), page.Controls().end(),
-                                  [](const auto& c) { return c->ParameterId() == InspectionIds::ProbeName; });
+                                  [](const auto& c) { return c->ParameterId() == ParameterId::InspectionProbeName; });
   ASSERT_NE(probe, page.Controls().end());
   EXPECT_EQ((*probe)->GetKind(), CPlanParameterCtrl::Kind::ComboBox);
   EXPECT_EQ((*probe)->Window().items, dialog.ProbeNames());
@@ -111,7 +112,7 @@ TEST_F(InspectionPlanDialogsTest, PointListMarksWhatTheTableLeavesOutAndCountsIt
                                           {{10, 20, 5}, false},    // zero length
                                           {{10, 20, 30}, false}});  // MP5
   const CEntityKey plan = Create(CInspectionCNCFilePlan::kTypeNumber);
-  Edit(plan, [&](CPlanBase& p) { p.SetInputKey(InspectionCNCIds::VectorData, vectors); });
+  Edit(plan, [&](CPlanBase& p) { p.SetInputKey(ParameterId::InspectionVectorData, vectors); });
   CInspectionCNCFileDlg dialog(&db, plan);
   EXPECT_EQ(dialog.VectorsPlan(), vectors);
   const auto headers = CInspectionCNCFileDlg::ColumnHeaders();
@@ -131,8 +132,8 @@ TEST_F(InspectionPlanDialogsTest, PointListMarksWhatTheTableLeavesOutAndCountsIt
   EXPECT_EQ(dialog.ValidPoints(), 2);
   EXPECT_EQ(dialog.InvalidPoints(), 3);
   std::int32_t valid = 0, invalid = 0;
-  ASSERT_TRUE(dialog.Evaluator().GetParameter(InspectionCNCIds::ValidPoints, valid));
-  ASSERT_TRUE(dialog.Evaluator().GetParameter(InspectionCNCIds::InvalidPoints, invalid));
+  ASSERT_TRUE(dialog.Evaluator().GetParameter(ParameterId::InspectionCNCValidPoints, valid));
+  ASSERT_TRUE(dialog.Evaluator().GetParameter(ParameterId::InspectionCNCInvalidPoints, invalid));
   EXPECT_EQ(valid, 2);
   EXPECT_EQ(invalid, 3);
 }
@@ -147,9 +148,9 @@ TEST_F(InspectionPlanDialogsTest, ColourPageShowsAndWritesTheClassColours) {
   page.OnApply();
   for (int i = 0; i < 4; ++i) {
     std::int32_t red = 0, green = 0, blue = 0;
-    ASSERT_TRUE(dialog.Evaluator().GetParameter(InspectionResultsIds::FirstColour + 3 * i, red));
-    ASSERT_TRUE(dialog.Evaluator().GetParameter(InspectionResultsIds::FirstColour + 3 * i + 1, green));
-    ASSERT_TRUE(dialog.Evaluator().GetParameter(InspectionResultsIds::FirstColour + 3 * i + 2, blue));
+    ASSERT_TRUE(dialog.Evaluator().GetParameter(ParameterId::InspectionResultsOverCutInTolRed + 3 * i, red));
+    ASSERT_TRUE(dialog.Evaluator().GetParameter(ParameterId::InspectionResultsOverCutInTolRed + 3 * i + 1, green));
+    ASSERT_TRUE(dialog.Evaluator().GetParameter(ParameterId::InspectionResultsOverCutInTolRed + 3 * i + 2, blue));
     EXPECT_EQ(red, i + 1);
     EXPECT_EQ(green, i + 10);
     EXPECT_EQ(blue, i + 100);

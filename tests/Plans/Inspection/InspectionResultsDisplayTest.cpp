@@ -11,6 +11,7 @@
 #include "Plans/Inspection/InspectionResultsDisplay.h"
 #include "Tessellation/Drawing/RecordingDrawContext.h"
 #include "tests/Plans/Inspection/InspectionResultsFixture.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ protected:
   }
   // Distinct class colours: parameter 7563 + k holds 10 + k.
   void DistinctColours(CEntityKey plan) {
-    for (int k = 0; k < 12; ++k) SetParameter(plan, InspectionResultsIds::FirstColour + k, IntToString(10 + k));
+    for (int k = 0; k < 12; ++k) SetParameter(plan, ParameterId::InspectionResultsOverCutInTolRed + k, IntToString(10 + k));
   }
 };
 
@@ -131,7 +132,7 @@ TEST_F(InspectionResultsDisplayTest, CircleTaskOfThreeIsOneSphereAndPairsAreDraw
 TEST_F(InspectionResultsDisplayTest, DisksBlendOutOfToleranceColoursFromGrey) {
   const CEntityKey plan = Plan({{3.0f, ""}, {0.16f, ""}, {0.05f, ""}});
   SetParameter(plan, InspectionResultsIds::DisplayType, u"1");
-  SetParameter(plan, InspectionResultsIds::DiskSize, u"2");
+  SetParameter(plan, ParameterId::InspectionResultsDiskSize, u"2");
   const CRecordingDrawContext drawn = Draw(plan);
   const auto disks = Of(drawn, Kind::Disc);
   ASSERT_EQ(disks.size(), 3u);

@@ -14,6 +14,7 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Inspection/InspectionResult.h"
 #include "tests/Plans/PlanTestSupport.h"
+#include "Runtime/Ids.h"
 
 namespace inspection_test {
 
@@ -36,7 +37,7 @@ protected:
     const std::filesystem::path path = folder / fileName;
     if (table) folder.Write(fileName, *table);
     const CEntityKey plan = CreatePlanWithOutputs(CInspectionResultsPlan::kTypeNumber, [&](CPlanBase& p) {
-      EXPECT_TRUE(p.SetDefaultExpression(InspectionResultsIds::FileName,
+      EXPECT_TRUE(p.SetDefaultExpression(ParameterId::InspectionResultsFileName,
                                          u"\"" + CString::FromUtf8(path.string()).str() + u"\""));
     });
     return plan;
@@ -46,7 +47,7 @@ protected:
   }
   CEntityKey Output(CEntityKey plan) {
     const CEntityHolderR<CPlanBase> p(&db, plan, true);
-    return p->GetOutputKey(InspectionResultsIds::Results);
+    return p->GetOutputKey(ParameterId::InspectionResults);
   }
   EntityList Members(CEntityKey plan) {
     return CTypedDtbObjectPtrR<CInspectionResultsCollection>(&db, Output(plan), true)->members;

@@ -11,6 +11,7 @@
 #include "Plans/Inspection/InspectionResultsTable.h"
 #include "Runtime/LogSink.h"
 #include "tests/Plans/Inspection/InspectionResultsFixture.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -108,9 +109,9 @@ TEST_F(InspectionResultsTest, MakesOneResultPerFilledRowWithItsClass) {
 TEST_F(InspectionResultsTest, CalibrationAndOffsetMoveTheNominalPoint) {
   const std::string table = FilledRow(1, "MP1", {0, 0, 14}, {0, 0, 5}, {0, 0, 5.1f}, "");
   const CEntityKey plan = ResultsPlan(&table);
-  SetParameter(plan, InspectionResultsIds::CalibrationZ, u"0.01");
-  SetParameter(plan, InspectionResultsIds::CalibrationX, u"0.5");
-  SetParameter(plan, InspectionResultsIds::Offset, u"0.05");
+  SetParameter(plan, ParameterId::InspectionResultsCalibrationVectorZ, u"0.01");
+  SetParameter(plan, ParameterId::InspectionResultsCalibrationVectorX, u"0.5");
+  SetParameter(plan, ParameterId::InspectionOffset, u"0.05");
   ASSERT_TRUE(Run(plan)) << Log();
   const auto results = Results(plan);
   ASSERT_EQ(results.size(), 1u);
@@ -194,7 +195,7 @@ TEST_F(InspectionResultsTest, AFolderAPipeOrAnEndlessDeviceIsNoTable) {
     SCOPED_TRACE(path);
     const std::string table = FilledRow(1, "MP1", {0, 0, 9}, {0, 0, 0}, {0, 0, 0}, "");
     const CEntityKey plan = ResultsPlan(&table);
-    SetParameter(plan, InspectionResultsIds::FileName, CString::FromUtf8("\"" + path + "\""));
+    SetParameter(plan, ParameterId::InspectionResultsFileName, CString::FromUtf8("\"" + path + "\""));
     EXPECT_FALSE(Run(plan));
     EXPECT_EQ(Members(plan).GetCount(), 0);
     EXPECT_NE(Log().find(path + " is not a regular file"), std::string::npos) << Log();

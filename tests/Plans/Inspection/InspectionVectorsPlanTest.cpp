@@ -11,6 +11,7 @@
 #include "Tessellation/Inspection/InspectionVector.h"
 #include "tests/Plans/PlanTestSupport.h"
 #include "tests/support/MemoryEntityArchive.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ protected:
   CEntityKey VectorsPlan() {
     const CEntityKey plan = Create(CInspectionVectorsPlan::kTypeNumber);
     Edit(plan, [&](CPlanBase& p) {
-      EXPECT_TRUE(p.AddOutput(InspectionIds::Vectors, CollectionType::InspectionVector, true));
+      EXPECT_TRUE(p.AddOutput(ParameterId::InspectionVectors, CollectionType::InspectionVector, true));
     });
     return plan;
   }
@@ -31,7 +32,7 @@ protected:
     CEntityKey output;
     {
       const CEntityHolderR<CPlanBase> p(&db, plan, true);
-      output = p->GetOutputKey(InspectionIds::Vectors);
+      output = p->GetOutputKey(ParameterId::InspectionVectors);
     }
     return CTypedDtbObjectPtrR<CInspectionVectorCollection>(&db, output, true)->members.GetCount();
   }
@@ -48,8 +49,8 @@ TEST_F(InspectionVectorsPlanTest, ApproachDistanceIsProbeRadiusPlusDistanceInDia
     const CEntityKey plan = VectorsPlan();
     if (c.distance) {
       Edit(plan, [&](CPlanBase& p) {
-        EXPECT_TRUE(p.SetDefaultExpression(InspectionIds::ProbeDistance, c.distance));
-        EXPECT_TRUE(p.SetDefaultExpression(InspectionIds::ProbeDiameter, c.diameter));
+        EXPECT_TRUE(p.SetDefaultExpression(ParameterId::InspectionProbeDistance, c.distance));
+        EXPECT_TRUE(p.SetDefaultExpression(ParameterId::InspectionProbeDiameter, c.diameter));
       });
     }
     EXPECT_EQ(EvaInspectionVectorsPlan(&db, plan).GetApproachDistance(), c.approach);
@@ -60,21 +61,21 @@ TEST_F(InspectionVectorsPlanTest, DeclaresItsProbeAndFileSettings) {
   const CEntityKey plan = VectorsPlan();
   EvaPlan evaluator(&db, plan);
   CString name, type, extension;
-  ASSERT_TRUE(evaluator.GetParameter(InspectionIds::ProbeName, name));
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::InspectionProbeName, name));
   EXPECT_EQ(name, CString(u"TS632"));
   ASSERT_TRUE(evaluator.GetParameter(InspectionIds::FileType, type));
   EXPECT_EQ(type, CString(u"Heidenhain inspection files"));
-  ASSERT_TRUE(evaluator.GetParameter(InspectionIds::FileExtension, extension));
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::InspectionFileExtension, extension));
   EXPECT_EQ(extension, CString(u"tab"));
   double length = 0, snap = 0, shift = 0;
-  ASSERT_TRUE(evaluator.GetParameter(InspectionIds::ProbeLength, length));
-  ASSERT_TRUE(evaluator.GetParameter(InspectionIds::SnapToHorizontal, snap));
-  ASSERT_TRUE(evaluator.GetParameter(InspectionIds::CircleZShift, shift));
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::InspectionProbeLength, length));
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::InspectionVectorSnapToHorizontal, snap));
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::InspectionCircleZShift, shift));
   EXPECT_EQ(length, 102.0);
   EXPECT_EQ(snap, 2.0);
   EXPECT_EQ(shift, 3.0);
-  EXPECT_EQ(evaluator.FindParameter(InspectionIds::Folder).defaultExpression, CString(u"GetProjectDirectory()"));
-  EXPECT_EQ(evaluator.FindParameter(InspectionIds::Folder).quantityKind, QuantityKind::FileName);
+  EXPECT_EQ(evaluator.FindParameter(ParameterId::InspectionFolder).defaultExpression, CString(u"GetProjectDirectory()"));
+  EXPECT_EQ(evaluator.FindParameter(ParameterId::InspectionFolder).quantityKind, QuantityKind::FileName);
 }
 
 TEST_F(InspectionVectorsPlanTest, HolderComesFromTheProbeFileByName) {
@@ -86,14 +87,14 @@ TEST_F(InspectionVectorsPlanTest, HolderComesFromTheProbeFileByName) {
   {
     EvaPlan evaluator(&db, plan);
     RealList holder;
-    ASSERT_TRUE(evaluator.GetListParameter(InspectionIds::ProbeHolder, holder));
+    ASSERT_TRUE(evaluator.GetListParameter(ParameterId::InspectionProbeHolder, holder));
     ASSERT_EQ(holder.GetCount(), 4);
     EXPECT_EQ(holder[3], 40.5);
   }
-  Edit(plan, [&](CPlanBase& p) { EXPECT_TRUE(p.SetDefaultExpression(InspectionIds::ProbeName, u"\"TS640\"")); });
+  Edit(plan, [&](CPlanBase& p) { EXPECT_TRUE(p.SetDefaultExpression(ParameterId::InspectionProbeName, u"\"TS640\"")); });
   EvaPlan evaluator(&db, plan);
   RealList holder;
-  ASSERT_TRUE(evaluator.GetListParameter(InspectionIds::ProbeHolder, holder));
+  ASSERT_TRUE(evaluator.GetListParameter(ParameterId::InspectionProbeHolder, holder));
   EXPECT_TRUE(holder.IsEmpty());
 }
 
@@ -102,7 +103,7 @@ TEST_F(InspectionVectorsPlanTest, RunsKeepTheVectorsAndTheRecordReadsBack) {
   CEntityKey output;
   {
     const CEntityHolderR<CPlanBase> p(&db, plan, true);
-    output = p->GetOutputKey(InspectionIds::Vectors);
+    output = p->GetOutputKey(ParameterId::InspectionVectors);
   }
   for (int i = 0; i < 2; ++i) {
     CEntityKey vector;
@@ -135,7 +136,7 @@ TEST_F(InspectionVectorsPlanTest, TakesTheVectorsItsInputPublishedOnce) {
   CEntityKey loadedCollection;
   {
     const CEntityHolderR<CPlanBase> p(&db, loaded, true);
-    loadedCollection = p->GetOutputKey(InspectionIds::Vectors);
+    loadedCollection = p->GetOutputKey(ParameterId::InspectionVectors);
   }
   {
     CTypedDtbObjectPtrW<CInspectionVectorCollection> c(&db, loadedCollection, true);
@@ -152,13 +153,13 @@ TEST_F(InspectionVectorsPlanTest, TakesTheVectorsItsInputPublishedOnce) {
   });
   Edit(source, [&](CPlanBase& p) { EXPECT_TRUE(p.AddExistingOutput(9, published)); });
   const CEntityKey plan = VectorsPlan();
-  Edit(plan, [&](CPlanBase& p) { p.SetInputKey(InspectionIds::Surfaces, source); });
+  Edit(plan, [&](CPlanBase& p) { p.SetInputKey(ParameterId::Surfaces, source); });
   for (int run = 0; run < 2; ++run) {
     ASSERT_TRUE(EvaInspectionVectorsPlan(&db, plan).Execute(nullptr));
     CEntityKey output;
     {
       const CEntityHolderR<CPlanBase> p(&db, plan, true);
-      output = p->GetOutputKey(InspectionIds::Vectors);
+      output = p->GetOutputKey(ParameterId::InspectionVectors);
     }
     const EntityList members = CTypedDtbObjectPtrR<CInspectionVectorCollection>(&db, output, true)->members;
     ASSERT_EQ(members.GetCount(), 3);

@@ -31,6 +31,7 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/TessellationClasses.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ protected:
     const CEntityKey rectangle = PolylineFrag({{0, 0, 0}, {100, 0, 0}, {100, 60, 0}, {0, 60, 0}}, true);
     Edit<CTessBoundaryCollection>(collection, [&](CTessBoundaryCollection& c) { c.Add(rectangle); });
     const CEntityKey plan = Create(kBarePlanType);
-    Edit(plan, [&](CPlanBase& p) { p.AddExistingOutput(6980, collection); });
+    Edit(plan, [&](CPlanBase& p) { p.AddExistingOutput(ParameterId::Boundaries, collection); });
     return plan;
   }
 
@@ -80,10 +81,10 @@ protected:
     });
     const CEntityKey passes = Create(type);
     Edit(passes, [&](CPlanBase& plan) {
-      plan.SetInputKey(6831, model);
-      plan.SetInputKey(6977, boundaries);
+      plan.SetInputKey(ParameterId::Surfaces, model);
+      plan.SetInputKey(ParameterId::ConstraintBoundaries, boundaries);
       while (!plan.Outputs().empty()) plan.RemoveOutput(plan.Outputs().front().id);
-      plan.AddExistingOutput(6832, collection);
+      plan.AddExistingOutput(ParameterId::MachiningPasses, collection);
     });
     return passes;
   }
@@ -92,9 +93,9 @@ protected:
                      std::initializer_list<std::pair<std::int32_t, const char16_t*>> values = {}) {
     const CEntityKey linking = Create(type);
     Edit(linking, [&](CPlanBase& plan) {
-      plan.SetInputKey(6832, passes);
+      plan.SetInputKey(ParameterId::MachiningPasses, passes);
       for (const auto& [id, text] : values) EXPECT_TRUE(plan.SetDefaultExpression(id, text)) << id;
-      plan.AddExistingOutput(6960, Create(CollectionType::Toolpath));
+      plan.AddExistingOutput(ParameterId::Toolpath, Create(CollectionType::Toolpath));
     });
     return linking;
   }
@@ -178,7 +179,7 @@ TEST_F(GeneralLinkerEvaluatorTest, DrillingFragsGoNearestFirstWithOneEntryMore) 
     Edit<CEntityCollection>(dataPlans, [&](CEntityCollection& plans) { plans.Add(Create(5221)); });
     const CEntityKey group = Create(CPlanOfPlans::kTypeNumber);
     Edit(group, [&](CPlanBase& plan) { plan.SetInputKey(CPlanOfPlans::kCollectionOfPlansIn, dataPlans); });
-    Edit(cycle, [&](CPlanBase& plan) { plan.SetInputKey(7547, group); });
+    Edit(cycle, [&](CPlanBase& plan) { plan.SetInputKey(ParameterId::DrillingPlansIn, group); });
     EvaGeneralLinkerPlan linker(&db, Linking(5223, cycle, {{6767, c.simple}, {6753, u"0"}, {6754, u"0"}}), nullptr);
     EXPECT_EQ(linker.PassKind(), 13);
     CProgressScope silent = CProgressScope::ConstructSilent();
@@ -345,7 +346,7 @@ TEST_F(GeneralLinkerEvaluatorTest, WaterlineLevelsAreWalkedThroughTheAdjacency) 
     CEntityKey collection;
     {
       CEntityHolderR<CPlanBase> plan(&db, passes, true);
-      collection = plan->GetOutputKey(6832);
+      collection = plan->GetOutputKey(ParameterId::MachiningPasses);
     }
     CEntityKey adjacency;
     EntityList members;
@@ -384,8 +385,8 @@ TEST_F(GeneralLinkerEvaluatorTest, TrimmedPassesAreLinkedOverTheModelsBox) {
     CEntityKey tessellation;
     {
       CEntityHolderR<CPlanBase> plan(&db, passes, true);
-      CEntityHolderR<CPlanBase> model(&db, plan->GetInputKey(6831), true);
-      tessellation = model->GetOutputKey(6810);
+      CEntityHolderR<CPlanBase> model(&db, plan->GetInputKey(ParameterId::Surfaces), true);
+      tessellation = model->GetOutputKey(ParameterId::Tessellations);
     }
     SetCollectionMemberServices(std::make_shared<CSurfaceBoxes>());
     Edit<CTessCollection>(tessellation, [](CTessCollection& c) {
@@ -396,8 +397,8 @@ TEST_F(GeneralLinkerEvaluatorTest, TrimmedPassesAreLinkedOverTheModelsBox) {
     InstallToolpathMemberServices();
     if (trimmed)
       Edit(passes, [&](CPlanBase& plan) {
-        EXPECT_TRUE(plan.SetDefaultExpression(6990, u"true"));
-        EXPECT_TRUE(plan.SetDefaultExpression(7399, u"true"));
+        EXPECT_TRUE(plan.SetDefaultExpression(ParameterId::EnableTrimToSurfaces, u"true"));
+        EXPECT_TRUE(plan.SetDefaultExpression(ParameterId::TrimToSurfaceSimultanious, u"true"));
       });
     EvaGeneralLinkerPlan linker(&db, Linking(5163, passes), nullptr);
     CProgressScope silent = CProgressScope::ConstructSilent();
@@ -421,13 +422,13 @@ TEST_F(GeneralLinkerEvaluatorTest, CoreRoughingExtensionAndTrimBoundaries) {
   const CEntityKey trimRectangle = PolylineFrag({{10, 10, 0}, {90, 10, 0}, {90, 50, 0}, {10, 50, 0}}, true);
   Edit<CTessBoundaryCollection>(trim, [&](CTessBoundaryCollection& c) { c.Add(trimRectangle); });
   Edit(passes, [&](CPlanBase& plan) {
-    plan.AddExistingOutput(7525, trim);
-    EXPECT_TRUE(plan.SetDefaultExpression(7524, u"4"));
-    EXPECT_TRUE(plan.SetDefaultExpression(6970, u"0.25"));
+    plan.AddExistingOutput(ParameterId::CoreRoughingTrimBoundaries, trim);
+    EXPECT_TRUE(plan.SetDefaultExpression(ParameterId::CoreRoughingTrimOffset, u"4"));
+    EXPECT_TRUE(plan.SetDefaultExpression(ParameterId::MachWeaveResolution, u"0.25"));
   });
   const CEntityKey linking = Linking(5217, passes, {{7526, u"5"}});
   const CEntityKey extension = Create(CollectionType::Boundary);
-  Edit(linking, [&](CPlanBase& plan) { plan.AddExistingOutput(7527, extension); });
+  Edit(linking, [&](CPlanBase& plan) { plan.AddExistingOutput(ParameterId::CoreRoughingExtensionBoundaries, extension); });
   EvaGeneralLinkerPlan linker(&db, linking, nullptr);
   EXPECT_EQ(linker.PassKind(), 12);
   CProgressScope silent = CProgressScope::ConstructSilent();
@@ -461,7 +462,7 @@ TEST_F(GeneralLinkerEvaluatorTest, PassesWithoutFragsLinkToAnEmptyToolpath) {
   EXPECT_TRUE(linker.Execute(nullptr));
   EXPECT_TRUE(linker.Frags().IsEmpty());
   CEntityHolderR<CPlanBase> plan(&db, linking, true);
-  CEntityHolderR<CTessToolpathCollection> toolpath(&db, plan->GetOutputKey(6960), true);
+  CEntityHolderR<CTessToolpathCollection> toolpath(&db, plan->GetOutputKey(ParameterId::Toolpath), true);
   EXPECT_TRUE(toolpath->members.IsEmpty());
 }
 

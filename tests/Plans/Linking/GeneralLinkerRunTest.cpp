@@ -20,6 +20,7 @@
 #include "tests/Plans/MachiningBaseFixture.h"
 #include "tests/Plans/MillFragFixture.h"
 #include "Plans/Linking/GeneralLinkerEvaluator.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -78,16 +79,16 @@ protected:
   }
 
   void Ball(CEntityKey plan) {
-    Set(plan, ids::ToolCornerRadius, u"3");
+    Set(plan, ParameterId::ToolCornerRadius, u"3");
     Set(plan, 7275, u"6");
   }
 
   CEntityKey RasterLinking(CEntityKey passes, std::initializer_list<std::pair<std::int32_t, const char16_t*>> values) {
     const CEntityKey linking = Create(5163);
     Edit(linking, [&](CPlanBase& plan) {
-      plan.SetInputKey(6832, passes);
-      plan.SetInputKey(ids::Surfaces, surfacePlan);
-      EXPECT_TRUE(plan.AddOutput(6960, CollectionType::Toolpath));
+      plan.SetInputKey(ParameterId::MachiningPasses, passes);
+      plan.SetInputKey(ParameterId::Surfaces, surfacePlan);
+      EXPECT_TRUE(plan.AddOutput(ParameterId::Toolpath, CollectionType::Toolpath));
     });
     Ball(linking);
     Set(linking, 6753, u"0");
@@ -101,7 +102,7 @@ protected:
     CEntityKey output;
     {
       const CEntityHolderR<CPlanBase> plan(&db, linking, true);
-      output = plan->GetOutputKey(6960);
+      output = plan->GetOutputKey(ParameterId::Toolpath);
     }
     EntityList members(false);
     {
@@ -230,7 +231,7 @@ TEST_F(GeneralLinkerRunTest, ProtectedSurfacesOtherThanTheModelGetABoxSetOfTheir
     for (CVector3f& p : s->points) p.z = 20.0f;
     s->RecomputeBoxes();
   }
-  const CEntityKey clampPlan = PlanWithOutput(kSurfacePlanType, ids::Tessellations, Collection(CollectionType::Surface, {clamp}));
+  const CEntityKey clampPlan = PlanWithOutput(kSurfacePlanType, ParameterId::Tessellations, Collection(CollectionType::Surface, {clamp}));
   struct Case {
     std::string name;
     CEntityKey clamps;
@@ -244,7 +245,7 @@ TEST_F(GeneralLinkerRunTest, ProtectedSurfacesOtherThanTheModelGetABoxSetOfTheir
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const CEntityKey linking = RasterLinking(RasterPasses(kPassYs), {});
-    if (!c.clamps.IsNull()) Edit(linking, [&](CPlanBase& plan) { EXPECT_TRUE(plan.SetInputKey(7354, c.clamps)); });
+    if (!c.clamps.IsNull()) Edit(linking, [&](CPlanBase& plan) { EXPECT_TRUE(plan.SetInputKey(ParameterId::LinkClampSurfaces, c.clamps)); });
     EvaGeneralLinkerPlan linker(&db, linking, nullptr);
     ASSERT_TRUE(linker.Execute(nullptr));
     EXPECT_EQ(static_cast<bool>(linker.protectedModel), c.own);

@@ -13,12 +13,12 @@
 #include "Plans/Framework/MachiningPlanGroups.h"
 #include "tests/Plans/PlanTestSupport.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 using namespace plan_test;
 
-constexpr std::int32_t kLinkVerticalLeadInRadius = 6945;
 
 std::unique_ptr<CPlanBase> NewPlan(std::int32_t type) {
   return std::unique_ptr<CPlanBase>(dynamic_cast<CPlanBase*>(CreateEntityObject(type)));
@@ -58,16 +58,16 @@ TEST_F(LinkingPlanArchiveTest, EveryTypeReadsBackAChangedParameterAndItsInputs) 
     SCOPED_TRACE(type);
     auto written = NewPlan(type);
     ASSERT_NE(written, nullptr);
-    written->SetDefaultExpression(kLinkVerticalLeadInRadius, u"4.5");
-    written->SetInputKey(6832, CEntityKey(17));
+    written->SetDefaultExpression(ParameterId::LinkVerticalLeadInRadius, u"4.5");
+    written->SetInputKey(ParameterId::MachiningPasses, CEntityKey(17));
     PlanMemoryArchive archive;
     written->Write(archive);
 
     auto read = NewPlan(type);
     EXPECT_EQ(ReadError(*read, archive), 0);
     EXPECT_TRUE(archive.AtEnd());
-    EXPECT_EQ(read->FindParameter(kLinkVerticalLeadInRadius).defaultExpression, CString(u"4.5"));
-    EXPECT_EQ(read->GetInputKey(6832), CEntityKey(17));
+    EXPECT_EQ(read->FindParameter(ParameterId::LinkVerticalLeadInRadius).defaultExpression, CString(u"4.5"));
+    EXPECT_EQ(read->GetInputKey(ParameterId::MachiningPasses), CEntityKey(17));
     ASSERT_EQ(read->Parameters().size(), written->Parameters().size());
     for (const auto& [id, parameter] : written->Parameters())
       EXPECT_EQ(read->FindParameter(id).defaultExpression, parameter.defaultExpression) << id;
@@ -96,14 +96,14 @@ TEST_F(LinkingPlanArchiveTest, GridStrategiesReadArchivesOfVersion4WithoutTheirO
   for (std::int32_t type : {5163, 5164, 5165, 5166, 5167, 5152, 5186}) {
     SCOPED_TRACE(type);
     auto written = NewPlan(type);
-    written->SetDefaultExpression(kLinkVerticalLeadInRadius, u"6");
+    written->SetDefaultExpression(ParameterId::LinkVerticalLeadInRadius, u"6");
     auto& grid = dynamic_cast<CGridLinkingPlan&>(*written);
     VersionedArchive old(4, 0);
     grid.CGridLinkingPlan::Write(old);
     auto read = NewPlan(type);
     EXPECT_EQ(ReadError(*read, old), 0);
     EXPECT_TRUE(old.AtEnd());
-    EXPECT_EQ(read->FindParameter(kLinkVerticalLeadInRadius).defaultExpression, CString(u"6"));
+    EXPECT_EQ(read->FindParameter(ParameterId::LinkVerticalLeadInRadius).defaultExpression, CString(u"6"));
 
     // The same bytes from any other version lack a word.
     VersionedArchive newer(4, 1);

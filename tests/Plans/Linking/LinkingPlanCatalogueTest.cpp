@@ -13,6 +13,7 @@
 #include "Plans/Linking/LinkingGridPlans.h"
 #include "Plans/Linking/LinkingPlanClasses.h"
 #include "tests/Plans/PlanTestSupport.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -538,13 +539,13 @@ TEST_F(LinkingPlanCatalogueTest, TheMachiningCatalogueGivesTheStepsOfEachType) {
     std::unique_ptr<CEntityBase> entity(CreateEntityObject(c.type));
     const auto* plan = dynamic_cast<const CPlanBase*>(entity.get());
     ASSERT_NE(plan, nullptr) << c.type;
-    EXPECT_EQ(plan->FindParameter(6873).defaultExpression, CString(c.stepover)) << c.type;
-    EXPECT_EQ(plan->FindParameter(6874).defaultExpression, CString(c.stepdown)) << c.type;
+    EXPECT_EQ(plan->FindParameter(ParameterId::MachStepover).defaultExpression, CString(c.stepover)) << c.type;
+    EXPECT_EQ(plan->FindParameter(ParameterId::Stepdown).defaultExpression, CString(c.stepdown)) << c.type;
   }
   std::unique_ptr<CEntityBase> constantStepover(CreateEntityObject(5152));
   const auto& plan = dynamic_cast<const CPlanBase&>(*constantStepover);
-  EXPECT_EQ(plan.FindParameter(7085).defaultExpression, CString(u"EvaluateR(MachiningPasses(), 7085)"));
-  EXPECT_EQ(plan.FindParameter(7086).defaultExpression, CString(u"EvaluateR(MachiningPasses(), 7086)"));
+  EXPECT_EQ(plan.FindParameter(ParameterId::MachConstStepoverHorizontal).defaultExpression, CString(u"EvaluateR(MachiningPasses(), 7085)"));
+  EXPECT_EQ(plan.FindParameter(ParameterId::MachConstStepoverVertical).defaultExpression, CString(u"EvaluateR(MachiningPasses(), 7086)"));
 }
 
 TEST_F(LinkingPlanCatalogueTest, NamedTypesThatAreNoLinkingPlans) {
@@ -567,7 +568,7 @@ public:
 
 TEST_F(LinkingPlanCatalogueTest, TheFirstDeclarationOfAnIdWins) {
   CEarlyDeclaringPlan plan;
-  const CPlanParameter& lead = plan.FindParameter(6945);
+  const CPlanParameter& lead = plan.FindParameter(ParameterId::LinkVerticalLeadInRadius);
   EXPECT_EQ(lead.defaultExpression, CString(u"7"));
   EXPECT_EQ(lead.validationExpression, CString(u"DDV_MinDistance(LinkVerticalLeadInRadius(), 3)"));
   EXPECT_EQ(lead.enabledExpression, CString(u"false"));

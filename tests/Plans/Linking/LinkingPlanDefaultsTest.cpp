@@ -5,6 +5,7 @@
 
 #include "Plans/Framework/EvaPlan.h"
 #include "tests/Plans/SurfaceModelStandIn.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ protected:
     const CEntityKey passes = Create(type);
     const CEntityKey model = SurfaceModel(CVector3f{-10, -20, 0}, CVector3f{90, 31, 50});
     Edit(passes, [&](CPlanBase& plan) {
-      plan.SetInputKey(6831, model);
+      plan.SetInputKey(ParameterId::Surfaces, model);
       for (const auto& [id, text] : values) EXPECT_TRUE(plan.SetDefaultExpression(id, text)) << id;
     });
     return passes;
@@ -27,7 +28,7 @@ protected:
                      std::initializer_list<std::pair<std::int32_t, const char16_t*>> values = {}) {
     const CEntityKey linking = Create(type);
     Edit(linking, [&](CPlanBase& plan) {
-      plan.SetInputKey(6832, passes);
+      plan.SetInputKey(ParameterId::MachiningPasses, passes);
       for (const auto& [id, text] : values) EXPECT_TRUE(plan.SetDefaultExpression(id, text)) << id;
     });
     return linking;
@@ -166,9 +167,9 @@ TEST_F(LinkingPlanDefaultsTest, DrillingLinkingStartsAtTheLowCornerOfTheSurfaces
 TEST_F(LinkingPlanDefaultsTest, CommonParametersLinkerAsksItsInputsForWhatItLacks) {
   const CEntityKey raster = Linking(5163, Passes(5124), {{6919, u"0.7"}});
   const CEntityKey common = Create(5215);
-  Edit(common, [&](CPlanBase& plan) { plan.SetInputKey(6832, raster); });
+  Edit(common, [&](CPlanBase& plan) { plan.SetInputKey(ParameterId::MachiningPasses, raster); });
   EvaPlan evaluator(&db, common);
-  EXPECT_FALSE(evaluator.HasParameter(6919));
+  EXPECT_FALSE(evaluator.HasParameter(ParameterId::LinkRFMinPassLength));
   EXPECT_NEAR(Real(evaluator, 6919), 0.7, 1e-12);
   // Its own declarations answer for themselves.
   EXPECT_NEAR(Real(evaluator, 6945), 1, 1e-12);
@@ -198,7 +199,7 @@ TEST_F(LinkingPlanDefaultsTest, ValidationsRejectWhatTheirLimitsExclude) {
   }
   // Over axially offset passes the boundary linker does not stay on the surface, so any tangent factor goes.
   const CEntityKey offset = Create(5179);
-  Edit(offset, [&](CPlanBase& plan) { plan.SetInputKey(7088, Passes(5138)); });
+  Edit(offset, [&](CPlanBase& plan) { plan.SetInputKey(ParameterId::MachiningPassesIn, Passes(5138)); });
   EvaPlan boundary(&db, Linking(5166, offset, {{7009, u"-1"}}));
   EXPECT_NEAR(Real(boundary, 6943), 0, 1e-12);
   EXPECT_TRUE(boundary.Validate());

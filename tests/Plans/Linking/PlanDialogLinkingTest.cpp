@@ -11,6 +11,7 @@
 #include "UI/PlanDialogPages.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "tests/Plans/PlanTestSupport.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ protected:
                      CEntityKey passes = {}) {
     const CEntityKey plan = Create(type);
     Edit(plan, [&](CPlanBase& p) {
-      if (!passes.IsNull()) p.SetInputKey(6832, passes);
+      if (!passes.IsNull()) p.SetInputKey(ParameterId::MachiningPasses, passes);
       for (const auto& [id, text] : values) EXPECT_TRUE(p.SetDefaultExpression(id, text)) << id;
     });
     return plan;

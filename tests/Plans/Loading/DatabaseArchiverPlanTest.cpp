@@ -9,6 +9,7 @@
 #include "tests/Plans/DatabasePlanTestSupport.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/FileException.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ public:
 
 // A passes plan that takes one other plan as its input.
 constexpr std::int32_t kPassesType = 5143;
-constexpr std::int32_t kInputPlan = kSourcePlan;
+constexpr std::int32_t kInputPlan = ParameterId::SourcePlan;
 class CPassesPlan : public CPlanBase {
 public:
   CPassesPlan() : CPlanBase(kPassesType) { AddInput(kInputPlan, PlanLinkKind::Dependency); }

@@ -9,11 +9,11 @@
 #include "Plans/Loading/DetectTopSurfacesPlan.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 using namespace plan_test;
-namespace ids = TopSurfaceIds;
 
 // A surface of any reader family: the facts it carries are what its reader reports.
 class CFakeSurface : public CEntityBase {
@@ -67,7 +67,7 @@ protected:
       });
     }
     loader = Create(kBarePlanType);
-    Edit(loader, [&](CPlanBase& p) { p.AddOutput(ids::Geometry, CollectionType::Entity); });
+    Edit(loader, [&](CPlanBase& p) { p.AddOutput(ParameterId::Geometry, CollectionType::Entity); });
   }
 
   CEntityKey Surface(std::int32_t type, const CTopSurfaceFacts& facts = CTopSurfaceFacts(), std::int32_t level = 0) {
@@ -86,7 +86,7 @@ protected:
     CEntityKey geometry;
     {
       CEntityHolderR<CPlanBase> p(&db, loader, true);
-      geometry = p->GetOutputKey(ids::Geometry);
+      geometry = p->GetOutputKey(ParameterId::Geometry);
     }
     Edit<CEntityBase>(geometry, [&](CEntityBase& e) {
       auto& collection = dynamic_cast<CEntityCollection&>(e);
@@ -99,15 +99,15 @@ protected:
       EvaPlan helperEvaluator(&db, helper);
       Edit(plan, [&](CPlanBase& p) {
         EXPECT_TRUE(p.CreateOutputs(helperEvaluator));
-        p.SetInputKey(ids::Entities, loader);
-        p.SetDefaultExpression(ids::IncludeHiddenGeometry, hidden ? u"true" : u"false");
-        p.SetDefaultExpression(ids::IncludePhysicallyDependentGeometry, dependent ? u"true" : u"false");
-        p.SetDefaultExpression(ids::IncludeGeometryLevels, levels);
+        p.SetInputKey(ParameterId::Entities, loader);
+        p.SetDefaultExpression(ParameterId::IncludeHiddenGeometry, hidden ? u"true" : u"false");
+        p.SetDefaultExpression(ParameterId::IncludePhysicallyDependentGeometry, dependent ? u"true" : u"false");
+        p.SetDefaultExpression(ParameterId::IncludeGeometryLevels, levels);
       });
     }
     EXPECT_TRUE(CreatePlanEvaluator(&db, plan)->Run(nullptr));
     CEntityHolderR<CPlanBase> p(&db, plan, true);
-    CEntityHolderR<CEntityCollection> output(&db, p->GetOutputKey(ids::Geometry), true);
+    CEntityHolderR<CEntityCollection> output(&db, p->GetOutputKey(ParameterId::Geometry), true);
     return output->members.Elements();
   }
 

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "tests/Plans/MachiningBaseFixture.h"
+#include "Runtime/Ids.h"
 
 namespace machining_base_test {
 namespace {
@@ -20,13 +21,13 @@ protected:
   CEntityKey Raster() {
     const CEntityKey plan = MachiningPlan(5124);
     for (auto [id, text] : std::initializer_list<std::pair<std::int32_t, const char16_t*>>{
-             {ids::ToolShaftRadius, u"6"}, {ids::ToolCornerRadius, u"2"}, {ids::ToolFluteLength, u"20"},
-             {ids::ToolBodyLength, u"40"}, {ids::ToolTaperAngle, u"0"}, {ids::ToolThicknessZ, u"0.25"},
-             {ids::ToolThicknessXY, u"0.25"}, {ids::ToolHolderThickness, u"1"}, {ids::ContactAngleHi, u"60"},
-             {ids::ContactAngleLo, u"10"}, {ids::ContactAngleTol, u"2"}, {ids::PosZLo, u"-5"},
-             {ids::PosZHi, u"40"}, {ids::MachTrimZTolerance, u"0.01"}, {ids::PosContactOnly, u"true"},
-             {ids::ThinCurveTolerance, u"0.002"}, {ids::ThinArcEnable, u"true"}, {ids::ShaftProfileEnable, u"false"},
-             {ids::EnableTrimToSurfaces, u"false"}})
+             {ParameterId::ToolShaftRadius, u"6"}, {ParameterId::ToolCornerRadius, u"2"}, {ParameterId::ToolFluteLength, u"20"},
+             {ParameterId::ToolBodyLength, u"40"}, {ParameterId::ToolTaperAngle, u"0"}, {ParameterId::ToolThicknessZ, u"0.25"},
+             {ParameterId::ToolThicknessXY, u"0.25"}, {ParameterId::ToolHolderThickness, u"1"}, {ParameterId::ContactAngleHi, u"60"},
+             {ParameterId::ContactAngleLo, u"10"}, {ParameterId::ContactAngleTol, u"2"}, {ParameterId::PosZLo, u"-5"},
+             {ParameterId::PosZHi, u"40"}, {ParameterId::MachTrimZTolerance, u"0.01"}, {ParameterId::PosContactOnly, u"true"},
+             {ParameterId::ThinCurveTolerance, u"0.002"}, {ParameterId::ThinArcEnable, u"true"}, {ParameterId::ShaftProfileEnable, u"false"},
+             {ParameterId::EnableTrimToSurfaces, u"false"}})
       Set(plan, id, text);
     return plan;
   }
@@ -62,16 +63,16 @@ TEST_F(MachiningBaseConstruction, RasterPlanCutterRangesAndFloor) {
 
 TEST_F(MachiningBaseConstruction, BuilderModeZeroWithoutCurveTolerance) {
   const CEntityKey plan = Raster();
-  Set(plan, ids::ThinCurveTolerance, u"0");
+  Set(plan, ParameterId::ThinCurveTolerance, u"0");
   TestMachiningPlan eva(&db, plan, nullptr);
   EXPECT_EQ(eva.builderParameters.thinningMode, 0);
 }
 
 TEST_F(MachiningBaseConstruction, VerticalAndFlatContactsOpenTheRange) {
   const CEntityKey plan = Raster();
-  Set(plan, ids::ContactAngleHi, u"90");
-  Set(plan, ids::ContactAngleLo, u"0");
-  Set(plan, ids::ContactAngleTol, u"0.5");
+  Set(plan, ParameterId::ContactAngleHi, u"90");
+  Set(plan, ParameterId::ContactAngleLo, u"0");
+  Set(plan, ParameterId::ContactAngleTol, u"0.5");
   TestMachiningPlan eva(&db, plan, nullptr);
   EXPECT_EQ(eva.contactRange.lo, -0.10000000149011612);
   EXPECT_EQ(eva.wideContactRange.lo, -0.10000000149011612);
@@ -97,11 +98,11 @@ TEST_F(MachiningBaseConstruction, RasterStepoverLimits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(CString(c.mode).ToUtf8() + " " + CString(c.distance).ToUtf8());
     const CEntityKey plan = Raster();
-    Set(plan, ids::RasterStepoverMode, c.mode);
-    Set(plan, ids::RasterStepoverCutoffDistance, c.distance);
-    Set(plan, ids::MachStepover, u"1");
-    Set(plan, ids::RasterStepoverCutoffOverlapAngle, u"5");
-    Set(plan, ids::RasterAngle, u"30");
+    Set(plan, ParameterId::RasterStepoverMode, c.mode);
+    Set(plan, ParameterId::RasterStepoverCutoffDistance, c.distance);
+    Set(plan, ParameterId::MachStepover, u"1");
+    Set(plan, ParameterId::RasterStepoverCutoffOverlapAngle, u"5");
+    Set(plan, ParameterId::RasterAngle, u"30");
     TestMachiningPlan eva(&db, plan, nullptr);
     EXPECT_EQ(eva.rasterStepoverMode, c.field);
     EXPECT_DOUBLE_EQ(eva.stepoverLimit, c.limit);
@@ -113,8 +114,8 @@ TEST_F(MachiningBaseConstruction, RasterStepoverLimits) {
 
 TEST_F(MachiningBaseConstruction, ToolDataOfTheOutput) {
   const CEntityKey plan = Raster();
-  Set(plan, ids::ToolHolderDefinition, u"[r: 30.0, 5.0, 50.0, 20.0]");
-  Set(plan, ids::ToolARotation, u"10");
+  Set(plan, ParameterId::ToolHolderDefinition, u"[r: 30.0, 5.0, 50.0, 20.0]");
+  Set(plan, ParameterId::ToolARotation, u"10");
   TestMachiningPlan eva(&db, plan, nullptr);
   const CToolpathToolData tool = ToolDataOf(plan);
   EXPECT_EQ(tool.cornerRadius, 2.0);
@@ -130,8 +131,8 @@ TEST_F(MachiningBaseConstruction, ToolDataOfTheOutput) {
 
 TEST_F(MachiningBaseConstruction, NegativeThicknessBeyondTheCornerWarns) {
   const CEntityKey plan = Raster();
-  Set(plan, ids::ToolThicknessZ, u"-3");
-  Set(plan, ids::ToolThicknessXY, u"-3");
+  Set(plan, ParameterId::ToolThicknessZ, u"-3");
+  Set(plan, ParameterId::ToolThicknessXY, u"-3");
   TestMachiningPlan eva(&db, plan, nullptr);
   EXPECT_TRUE(Logged(111));
   // The corner is raised to minus the thickness before the offset takes it away again.
@@ -160,8 +161,8 @@ TEST_F(MachiningBaseConstruction, FragmentAdjacencyOnlyForPassPlans) {
     const CEntityKey plan = MachiningPlan(c.type);
     // The derived plans machine the model of the plan whose passes they take.
     Edit(plan, [&](CPlanBase& p) {
-      p.SetInputKey(ids::MachiningPassesIn, source);
-      p.SetInputKey(ids::SourcePlan, source);
+      p.SetInputKey(ParameterId::MachiningPassesIn, source);
+      p.SetInputKey(ParameterId::SourcePlan, source);
     });
     bool made = false;
     const CString failure = FailureText([&] {
@@ -176,7 +177,7 @@ TEST_F(MachiningBaseConstruction, FragmentAdjacencyOnlyForPassPlans) {
     CEntityKey passes;
     {
       const CEntityHolderR<CPlanBase> p(&db, plan, true);
-      passes = p->GetOutputKey(ids::MachiningPasses);
+      passes = p->GetOutputKey(ParameterId::MachiningPasses);
     }
     const CEntityHolderR<CMachiningPassesCollection> collection(&db, passes, true);
     EXPECT_TRUE(collection->associatedKey1.IsNull());
@@ -186,31 +187,31 @@ TEST_F(MachiningBaseConstruction, FragmentAdjacencyOnlyForPassPlans) {
 TEST_F(MachiningBaseConstruction, Refusals) {
   const CEntityKey noBoundaries = MachiningPlan(5124);
   Edit(noBoundaries, [&](CPlanBase& p) {
-    p.SetInputKey(ids::ConstraintBoundaries, PlanWithOutput(kBarePlanType, ids::Boundaries,
+    p.SetInputKey(ParameterId::ConstraintBoundaries, PlanWithOutput(kBarePlanType, ParameterId::Boundaries,
                                                             Collection(CollectionType::Boundary, {})));
   });
-  EXPECT_EQ(FailureText([&] { TestMachiningPlan eva(&db, noBoundaries, nullptr); }), LoadResourceString(8032));
+  EXPECT_EQ(FailureText([&] { TestMachiningPlan eva(&db, noBoundaries, nullptr); }), LoadResourceString(MessageId::NoBoundariesWereProvidedFor));
 
   const CEntityKey noSurfaces = MachiningPlan(5124);
-  Edit(noSurfaces, [&](CPlanBase& p) { p.SetInputKey(ids::Surfaces, CEntityKey()); });
-  EXPECT_EQ(FailureText([&] { TestMachiningPlan eva(&db, noSurfaces, nullptr); }), LoadResourceString(847));
+  Edit(noSurfaces, [&](CPlanBase& p) { p.SetInputKey(ParameterId::Surfaces, CEntityKey()); });
+  EXPECT_EQ(FailureText([&] { TestMachiningPlan eva(&db, noSurfaces, nullptr); }), LoadResourceString(MessageId::NoSurfaces));
   EXPECT_TRUE(Logged(847));
 
   // Boundaries where the surfaces should be: the model holder refuses the evaluator's class.
   const CEntityKey wrongModel = MachiningPlan(5124);
   Edit(wrongModel, [&](CPlanBase& p) {
-    p.SetInputKey(ids::Surfaces, PlanWithOutput(kSurfacePlanType, ids::Tessellations, boundaries));
+    p.SetInputKey(ParameterId::Surfaces, PlanWithOutput(kSurfacePlanType, ParameterId::Tessellations, boundaries));
   });
-  EXPECT_NE(FailureText([&] { TestMachiningPlan eva(&db, wrongModel, nullptr); }).Find(LoadResourceString(8015)), -1);
+  EXPECT_NE(FailureText([&] { TestMachiningPlan eva(&db, wrongModel, nullptr); }).Find(LoadResourceString(MessageId::EntityWrongTypeInEvaluator)), -1);
 }
 
 // A raster plan trimmed to surfaces has no weave resolution of its own: the trimmer takes the default 1, so
 // its drop ball is the one of that resolution.
 TEST_F(MachiningBaseConstruction, ATrimmedPlanWithoutAWeaveResolutionTakesTheDefault) {
   const CEntityKey plan = Raster();
-  Set(plan, ids::EnableTrimToSurfaces, u"true");
+  Set(plan, ParameterId::EnableTrimToSurfaces, u"true");
   TestMachiningPlan eva(&db, plan, nullptr);
-  const double f = eva.ReadReal(ids::ToolCornerRadius) + eva.surfaceTrimmer.defragmentThickness;
+  const double f = eva.ReadReal(ParameterId::ToolCornerRadius) + eva.surfaceTrimmer.defragmentThickness;
   EXPECT_DOUBLE_EQ(eva.surfaceTrimmer.ballRadius, TrimBallRadius(f, 1.0));
   EXPECT_TRUE(eva.surfaceTrimmer.IsSetUp());
 }
@@ -221,13 +222,13 @@ TEST_F(MachiningBaseConstruction, LinkingCutterAndItsWrittenToolData) {
   const CEntityKey raster = Raster();
   const CEntityKey linking = Create(kRasterLinkingType);
   Edit(linking, [&](CPlanBase& p) {
-    p.SetInputKey(ids::MachiningPasses, raster);
+    p.SetInputKey(ParameterId::MachiningPasses, raster);
     p.AddExistingOutput(kLinkedToolpaths, Collection(CollectionType::Toolpath, {}));
   });
   for (auto [id, text] : std::initializer_list<std::pair<std::int32_t, const char16_t*>>{
-           {ids::LinkerToolCornerRadius, u"3"}, {ids::LinkerToolThickness, u"0.5"},
-           {ids::LinkerToolFluteLength, u"25"}, {ids::ToolShaftRadius, u"6"}, {ids::ShaftProfileEnable, u"false"},
-           {ids::EnableTrimToSurfaces, u"false"}})
+           {ParameterId::LinkerToolCornerRadius, u"3"}, {ParameterId::LinkerToolThickness, u"0.5"},
+           {ParameterId::LinkerToolFluteLength, u"25"}, {ParameterId::ToolShaftRadius, u"6"}, {ParameterId::ShaftProfileEnable, u"false"},
+           {ParameterId::EnableTrimToSurfaces, u"false"}})
     Set(linking, id, text);
   TestMachiningPlan eva(&db, linking, nullptr);
   EXPECT_EQ(eva.cornerRadius, 3.0);
@@ -236,8 +237,8 @@ TEST_F(MachiningBaseConstruction, LinkingCutterAndItsWrittenToolData) {
   EXPECT_DOUBLE_EQ(eva.cutter.cornerRadius, 3.5);
   // The flank top at the linker's flute length, thickened: the same outline as a tool of the linker's values.
   const CCutterShape linkerTool =
-      BuildMainCutterShape(3.0, 0.5, 25.0, 6.0, 0.0, eva.ReadReal(ids::ToolShankDiameter),
-                           eva.ReadInt(ids::FluteBodyState), 40.0, RealList(), 1.0);
+      BuildMainCutterShape(3.0, 0.5, 25.0, 6.0, 0.0, eva.ReadReal(ParameterId::ToolShankDiameter),
+                           eva.ReadInt(ParameterId::FluteBodyState), 40.0, RealList(), 1.0);
   ASSERT_EQ(eva.cutter.profileTable.size(), linkerTool.profileTable.size());
   for (std::size_t i = 0; i < linkerTool.profileTable.size(); ++i) {
     EXPECT_DOUBLE_EQ(eva.cutter.profileTable[i].x, linkerTool.profileTable[i].x) << i;
@@ -257,7 +258,7 @@ TEST_F(MachiningBaseConstruction, LinkingCutterAndItsWrittenToolData) {
 
 TEST_F(MachiningBaseConstruction, FilletPlanHasNoThicknessAndWritesNoToolData) {
   const CEntityKey plan = MachiningPlan(5177);
-  Set(plan, ids::ToolThicknessZ, u"0.5");
+  Set(plan, ParameterId::ToolThicknessZ, u"0.5");
   TestLocationPlan eva(&db, plan, nullptr);
   EXPECT_EQ(eva.thicknessZ, 0.0);
   EXPECT_EQ(eva.GetThicknessZ(), 0.0);

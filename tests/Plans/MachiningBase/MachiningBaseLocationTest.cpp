@@ -13,6 +13,7 @@
 #include "Machining/CutterQueries/DropCutter.h"
 #include "Machining/CutterQueries/ToolBoxSetRaw.h"
 #include "Runtime/NumericHelpers.h"
+#include "Runtime/Ids.h"
 
 namespace machining_base_test {
 namespace {
@@ -25,13 +26,13 @@ protected:
   CEntityKey Raster() {
     const CEntityKey plan = MachiningPlan(5124);
     for (auto [id, text] : std::initializer_list<std::pair<std::int32_t, const char16_t*>>{
-             {ids::ToolShaftRadius, u"6"}, {ids::ToolCornerRadius, u"1"}, {ids::ToolFluteLength, u"30"},
-             {ids::ToolBodyLength, u"40"}, {ids::ToolTaperAngle, u"0"}, {ids::ToolShankDiameter, u"12"},
-             {ids::ToolThicknessZ, u"0"}, {ids::ToolThicknessXY, u"0"}, {ids::ToolHolderThickness, u"0"},
-             {ids::ToolHolderDefinition, u"[r: ]"}, {ids::PosContactOnly, u"false"}, {ids::PosSmoothEnabled, u"false"},
-             {ids::PosZLo, u"-5"}, {ids::PosZHi, u"40"}, {ids::ContactAngleHi, u"90"}, {ids::ContactAngleLo, u"0"},
-             {ids::ContactAngleTol, u"0.5"}, {ids::EnableTrimToSurfaces, u"false"},
-             {ids::ShaftProfileEnable, u"false"}, {ids::SurfaceBoxWidth, u"2"}})
+             {ParameterId::ToolShaftRadius, u"6"}, {ParameterId::ToolCornerRadius, u"1"}, {ParameterId::ToolFluteLength, u"30"},
+             {ParameterId::ToolBodyLength, u"40"}, {ParameterId::ToolTaperAngle, u"0"}, {ParameterId::ToolShankDiameter, u"12"},
+             {ParameterId::ToolThicknessZ, u"0"}, {ParameterId::ToolThicknessXY, u"0"}, {ParameterId::ToolHolderThickness, u"0"},
+             {ParameterId::ToolHolderDefinition, u"[r: ]"}, {ParameterId::PosContactOnly, u"false"}, {ParameterId::PosSmoothEnabled, u"false"},
+             {ParameterId::PosZLo, u"-5"}, {ParameterId::PosZHi, u"40"}, {ParameterId::ContactAngleHi, u"90"}, {ParameterId::ContactAngleLo, u"0"},
+             {ParameterId::ContactAngleTol, u"0.5"}, {ParameterId::EnableTrimToSurfaces, u"false"},
+             {ParameterId::ShaftProfileEnable, u"false"}, {ParameterId::SurfaceBoxWidth, u"2"}})
       Set(plan, id, text);
     return plan;
   }
@@ -69,9 +70,9 @@ TEST_F(MachiningBaseLocation, SmoothedDropsLeaveTheThicknessOverEveryFacet) {
   constexpr double kRadius = 3.0, kThickness = 0.5;
   const CEntityKey plan = Raster();
   for (auto [id, text] : std::initializer_list<std::pair<std::int32_t, const char16_t*>>{
-           {ids::ToolShaftRadius, u"3"}, {ids::ToolCornerRadius, u"3"}, {ids::ToolThicknessZ, u"0.5"},
-           {ids::ToolThicknessXY, u"0.5"}, {ids::PosSmoothEnabled, u"true"}, {ids::PosSmoothTol, u"0.1"},
-           {ids::PosFlatSmoothTol, u"0.11"}, {ids::PosZLo, u"-10"}})
+           {ParameterId::ToolShaftRadius, u"3"}, {ParameterId::ToolCornerRadius, u"3"}, {ParameterId::ToolThicknessZ, u"0.5"},
+           {ParameterId::ToolThicknessXY, u"0.5"}, {ParameterId::PosSmoothEnabled, u"true"}, {ParameterId::PosSmoothTol, u"0.1"},
+           {ParameterId::PosFlatSmoothTol, u"0.11"}, {ParameterId::PosZLo, u"-10"}})
     Set(plan, id, text);
   TestMachiningPlan eva(&db, plan, nullptr);
   CProgressScope silent = CProgressScope::ConstructSilent();
@@ -185,12 +186,12 @@ TEST_F(MachiningBaseLocation, ConstraintDistanceToTheBoundaries) {
   // The cutter-contact area plan checks the constraint; its evaluator stands on the location base.
   const CEntityKey plan = MachiningPlan(5172);
   for (auto [id, text] : std::initializer_list<std::pair<std::int32_t, const char16_t*>>{
-           {ids::ToolShaftRadius, u"6"}, {ids::ToolCornerRadius, u"1"}, {ids::ToolThicknessZ, u"0"},
-           {ids::ToolThicknessXY, u"0"}})
+           {ParameterId::ToolShaftRadius, u"6"}, {ParameterId::ToolCornerRadius, u"1"}, {ParameterId::ToolThicknessZ, u"0"},
+           {ParameterId::ToolThicknessXY, u"0"}})
     Set(plan, id, text);
-  Set(plan, ids::BoundaryOffsetContactEnable, u"true");
-  Set(plan, ids::BoundaryOffsetContact, u"2");
-  Set(plan, ids::ConstraintSurfaceThickness, u"0");
+  Set(plan, ParameterId::BoundaryOffsetContactEnable, u"true");
+  Set(plan, ParameterId::BoundaryOffsetContact, u"2");
+  Set(plan, ParameterId::ConstraintSurfaceThickness, u"0");
   TestLocationPlan eva(&db, plan, nullptr);
   eva.constraintCheck = true;
   eva.zRange = eva.wideZRange = CInterval(-kInf, kInf);

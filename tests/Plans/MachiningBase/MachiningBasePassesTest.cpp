@@ -12,6 +12,7 @@
 #include "Machining/CutterQueries/ToolBoxSetRaw.h"
 #include "tests/Plans/MillFragFixture.h"
 #include "tests/Machining/ToolBoxFixtures.h"
+#include "Runtime/Ids.h"
 
 namespace machining_base_test {
 namespace {
@@ -21,8 +22,8 @@ protected:
   MachiningBasePasses() {
     RegisterEntityClass(kMetaPlan, [](std::int32_t t) -> CEntityBase* { return new CSourcedPlan(t); });
     plan = MachiningPlan(5124);
-    for (std::int32_t id : {ids::EnableTrimToSurfaces, ids::EnableTrimToBoundaries, ids::EnableTrimToZRange,
-                            ids::ShaftProfileEnable})
+    for (std::int32_t id : {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToBoundaries, ParameterId::EnableTrimToZRange,
+                            ParameterId::ShaftProfileEnable})
       Set(plan, id, u"false");
   }
 
@@ -75,30 +76,30 @@ TEST_F(MachiningBasePasses, SourcePlanOfEditedPasses) {
   EXPECT_EQ(eva.FindPassesSourcePlan(raster), raster);
 
   const CEntityKey edit = MachiningPlan(5142);
-  Edit(edit, [&](CPlanBase& p) { p.SetInputKey(ids::MachiningPassesIn, raster); });
+  Edit(edit, [&](CPlanBase& p) { p.SetInputKey(ParameterId::MachiningPassesIn, raster); });
   EXPECT_EQ(eva.FindPassesSourcePlan(edit), raster);
 
   const CEntityKey meta = Create(kMetaPlan);
-  Edit(meta, [&](CPlanBase& p) { p.SetInputKey(ids::SourcePlan, raster); });
+  Edit(meta, [&](CPlanBase& p) { p.SetInputKey(ParameterId::SourcePlan, raster); });
   EXPECT_EQ(eva.FindPassesSourcePlan(meta), meta);
 
   // A Meta Plan over an edit plan leads on to the edit plan's source.
   const CEntityKey metaOfEdit = Create(kMetaPlan);
-  Edit(metaOfEdit, [&](CPlanBase& p) { p.SetInputKey(ids::SourcePlan, edit); });
+  Edit(metaOfEdit, [&](CPlanBase& p) { p.SetInputKey(ParameterId::SourcePlan, edit); });
   EXPECT_EQ(eva.FindPassesSourcePlan(metaOfEdit), raster);
 }
 
 TEST_F(MachiningBasePasses, ACycleOfSourcesIsBadInput) {
   TestMachiningPlan eva(&db, plan, nullptr);
   const CEntityKey first = MachiningPlan(5142), second = MachiningPlan(5142);
-  Edit(first, [&](CPlanBase& p) { p.SetInputKey(ids::MachiningPassesIn, second); });
-  Edit(second, [&](CPlanBase& p) { p.SetInputKey(ids::MachiningPassesIn, first); });
-  EXPECT_NE(FailureText([&] { eva.FindPassesSourcePlan(first); }).Find(LoadResourceString(8017)), -1);
+  Edit(first, [&](CPlanBase& p) { p.SetInputKey(ParameterId::MachiningPassesIn, second); });
+  Edit(second, [&](CPlanBase& p) { p.SetInputKey(ParameterId::MachiningPassesIn, first); });
+  EXPECT_NE(FailureText([&] { eva.FindPassesSourcePlan(first); }).Find(LoadResourceString(MessageId::BadInputData)), -1);
 
   const CEntityKey meta = Create(kMetaPlan), other = Create(kMetaPlan);
-  Edit(meta, [&](CPlanBase& p) { p.SetInputKey(ids::SourcePlan, other); });
-  Edit(other, [&](CPlanBase& p) { p.SetInputKey(ids::SourcePlan, meta); });
-  EXPECT_NE(FailureText([&] { eva.FindPassesSourcePlan(meta); }).Find(LoadResourceString(8017)), -1);
+  Edit(meta, [&](CPlanBase& p) { p.SetInputKey(ParameterId::SourcePlan, other); });
+  Edit(other, [&](CPlanBase& p) { p.SetInputKey(ParameterId::SourcePlan, meta); });
+  EXPECT_NE(FailureText([&] { eva.FindPassesSourcePlan(meta); }).Find(LoadResourceString(MessageId::BadInputData)), -1);
 }
 
 TEST_F(MachiningBasePasses, ToolAndHolderAgainstTheSource) {
@@ -108,18 +109,18 @@ TEST_F(MachiningBasePasses, ToolAndHolderAgainstTheSource) {
     bool toolDiffers, holderDiffers;
   };
   const Case cases[] = {{0, nullptr, false, false},
-                        {ids::ToolCornerRadius, u"1.5", true, false},
-                        {ids::ToolTaperAngle, u"3", true, false},
-                        {ids::ToolCRotation, u"15", true, false},
-                        {ids::ToolHolderThickness, u"0.5", true, false},
-                        {ids::ToolHolderDefinition, u"[r: 30.0, 5.0]", false, true}};
+                        {ParameterId::ToolCornerRadius, u"1.5", true, false},
+                        {ParameterId::ToolTaperAngle, u"3", true, false},
+                        {ParameterId::ToolCRotation, u"15", true, false},
+                        {ParameterId::ToolHolderThickness, u"0.5", true, false},
+                        {ParameterId::ToolHolderDefinition, u"[r: 30.0, 5.0]", false, true}};
   TestMachiningPlan eva(&db, plan, nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     const CEntityKey raster = MachiningPlan(5124);
     if (c.value) Set(raster, c.id, c.value);
     const CEntityKey edit = MachiningPlan(5142);
-    Edit(edit, [&](CPlanBase& p) { p.SetInputKey(ids::MachiningPassesIn, raster); });
+    Edit(edit, [&](CPlanBase& p) { p.SetInputKey(ParameterId::MachiningPassesIn, raster); });
     EXPECT_EQ(eva.ToolDiffersFromSource(edit), c.toolDiffers);
     EXPECT_EQ(eva.HolderDiffersFromSource(edit), c.holderDiffers);
   }
@@ -145,20 +146,20 @@ TEST_F(MachiningBasePasses, FinishingWithoutTrimsFillsThePrimaryOutput) {
 }
 
 TEST_F(MachiningBasePasses, TrimmingToBoundariesWithoutBoundariesIsRefused) {
-  Set(plan, ids::EnableTrimToBoundaries, u"true");
+  Set(plan, ParameterId::EnableTrimToBoundaries, u"true");
   TestMachiningPlan eva(&db, plan, nullptr);
   EntityList passes;
   passes.Append(BoundaryFromBox(&db, boundaryBox, false));
   CProgressScope silent = CProgressScope::ConstructSilent();
-  EXPECT_EQ(FailureText([&] { eva.TrimPassesToBoundaries(passes, silent); }), LoadResourceString(8032));
+  EXPECT_EQ(FailureText([&] { eva.TrimPassesToBoundaries(passes, silent); }), LoadResourceString(MessageId::NoBoundariesWereProvidedFor));
   const CEntityHolderR<CMachiningPassesCollection> output(&db, PrimaryOutput(), true);
   EXPECT_EQ(output->members.GetCount(), 0);
 }
 
 TEST_F(MachiningBasePasses, CoreRoughingReversesPassesWithoutHorizontalProfiles) {
   const CEntityKey core = MachiningPlan(5216);
-  for (std::int32_t id : {ids::EnableTrimToSurfaces, ids::EnableTrimToBoundaries, ids::EnableTrimToZRange,
-                          ids::ShaftProfileEnable})
+  for (std::int32_t id : {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToBoundaries, ParameterId::EnableTrimToZRange,
+                          ParameterId::ShaftProfileEnable})
     Set(core, id, u"false");
   TestMachiningPlan eva(&db, core, nullptr);
   const CEntityKey pass = BoundaryFromBox(&db, boundaryBox, false);
@@ -190,11 +191,11 @@ TEST_F(MachiningBasePasses, FinishingTrimsToTheZRange) {
   // Boundary frags lie at z = 0.
   for (const Case c : {Case{u"-5", u"0.5", 1}, Case{u"1", u"40", 0}}) {
     const CEntityKey ranged = MachiningPlan(5124);
-    for (std::int32_t id : {ids::EnableTrimToSurfaces, ids::EnableTrimToBoundaries, ids::ShaftProfileEnable})
+    for (std::int32_t id : {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToBoundaries, ParameterId::ShaftProfileEnable})
       Set(ranged, id, u"false");
-    Set(ranged, ids::EnableTrimToZRange, u"true");
-    Set(ranged, ids::PosZLo, c.lo);
-    Set(ranged, ids::PosZHi, c.hi);
+    Set(ranged, ParameterId::EnableTrimToZRange, u"true");
+    Set(ranged, ParameterId::PosZLo, c.lo);
+    Set(ranged, ParameterId::PosZHi, c.hi);
     TestMachiningPlan eva(&db, ranged, nullptr);
     CBox3f box;
     box.AddPoint(CVector3f(20, 30, 1));
@@ -217,8 +218,8 @@ TEST_F(MachiningBasePasses, FinishingTrimsToTheZRange) {
 // to the output as they are.
 TEST_F(MachiningBasePasses, ATrimmerNeverSetUpKeepsThePassesAsTheyAre) {
   TestMachiningPlan eva(&db, plan, nullptr);
-  eva.OverrideParameter(ids::EnableTrimToSurfaces, u"true");
-  eva.OverrideParameter(ids::TrimToSurfaceSimultanious, u"false");
+  eva.OverrideParameter(ParameterId::EnableTrimToSurfaces, u"true");
+  eva.OverrideParameter(ParameterId::TrimToSurfaceSimultanious, u"false");
   CBox3f box;
   box.AddPoint(CVector3f(20, 30, 1));
   box.AddPoint(CVector3f(30, 40, 1));
@@ -241,7 +242,7 @@ TEST_F(MachiningBasePasses, ATrimmerNeverSetUpKeepsThePassesAsTheyAre) {
 TEST_F(MachiningBasePasses, StoringARegionOutlineWritesTheOffsetBoundary) {
   // A Z-level plan declares the weave resolution.
   const CEntityKey zLevel = MachiningPlan(5216);
-  Set(zLevel, ids::MachWeaveResolution, u"0.1");
+  Set(zLevel, ParameterId::MachWeaveResolution, u"0.1");
   TestMachiningPlan eva(&db, zLevel, nullptr);
   toolbox_test::RawPaths paths;
   paths.AddChain({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}});
@@ -312,12 +313,12 @@ TEST_F(FinishingToBoundaries, KeepsExactlyTheKeptSideOfEveryPass) {
   for (const Case c : {Case{0.01, u"0.01", false}, Case{0.5, u"0.5", false}, Case{0.5, u"0.5", true}}) {
     SCOPED_TRACE(testing::Message() << c.thickness << (c.keepExterior ? " exterior" : " interior"));
     const CEntityKey trimmed = MachiningPlan(5124);
-    for (std::int32_t id : {ids::EnableTrimToSurfaces, ids::EnableTrimToZRange, ids::ShaftProfileEnable})
+    for (std::int32_t id : {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToZRange, ParameterId::ShaftProfileEnable})
       Set(trimmed, id, u"false");
-    Set(trimmed, ids::EnableTrimToBoundaries, u"true");
-    Set(trimmed, ids::TrimBoundaryThickness, c.thicknessText);
-    Set(trimmed, ids::KeepExteriorOfPasses, c.keepExterior ? u"true" : u"false");
-    Set(trimmed, ids::JoinGaps, u"0");
+    Set(trimmed, ParameterId::EnableTrimToBoundaries, u"true");
+    Set(trimmed, ParameterId::TrimBoundaryThickness, c.thicknessText);
+    Set(trimmed, ParameterId::KeepExteriorOfPasses, c.keepExterior ? u"true" : u"false");
+    Set(trimmed, ParameterId::JoinGaps, u"0");
     TestMachiningPlan eva(&db, trimmed, nullptr);
     const CEntityKey trim = Collection(CollectionType::Boundary, {BoundaryFromBox(&db, rectangle, false)});
     eva.trimBoundaries.Assign(CreateTessEvaluator(&db, trim, CQuaternion(0, 0, 0, 1), 0));
@@ -398,9 +399,9 @@ void ExpectCoversRectangle(const CWeave& weave, const CBox3f& r, float spacing) 
 // start above the plan's top, the ball and its box follow from the resolution and the corner.
 TEST_F(MachiningBasePasses, TheSurfaceTrimmerCoversTheMachiningBoundary) {
   const CEntityKey zLevel = MachiningPlan(5216);
-  Set(zLevel, ids::MachWeaveResolution, u"2");
-  Set(zLevel, ids::EnableTrimToSurfaces, u"true");
-  Set(zLevel, ids::PosZHi, u"30");
+  Set(zLevel, ParameterId::MachWeaveResolution, u"2");
+  Set(zLevel, ParameterId::EnableTrimToSurfaces, u"true");
+  Set(zLevel, ParameterId::PosZHi, u"30");
   TestMachiningPlan eva(&db, zLevel, nullptr);
   const SurfaceTrimmer& trimmer = eva.surfaceTrimmer;
   ExpectCoversRectangle(trimmer.weave, eva.boundaryEvaluator->box, 2.0f);
@@ -438,10 +439,10 @@ TEST_F(MachiningBasePasses, AnEditPlansTrimmerCoversItsInputPasses) {
   };
   for (const Case c : {Case{nullptr, false}, Case{u"0.5", true}}) {
     const CEntityKey edit = MachiningPlan(5151);
-    Edit(edit, [&](CPlanBase& p) { p.SetInputKey(ids::MachiningPassesIn, raster); });
-    Set(edit, ids::EnableTrimToSurfaces, u"true");
-    Set(edit, ids::MachWeaveResolution, u"1.5");
-    if (c.corner) Set(edit, ids::ToolCornerRadius, c.corner);
+    Edit(edit, [&](CPlanBase& p) { p.SetInputKey(ParameterId::MachiningPassesIn, raster); });
+    Set(edit, ParameterId::EnableTrimToSurfaces, u"true");
+    Set(edit, ParameterId::MachWeaveResolution, u"1.5");
+    if (c.corner) Set(edit, ParameterId::ToolCornerRadius, c.corner);
     TestMachiningPlan eva(&db, edit, nullptr);
     const SurfaceTrimmer& trimmer = eva.surfaceTrimmer;
     CBox3f passes;

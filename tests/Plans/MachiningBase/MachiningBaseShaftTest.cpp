@@ -7,6 +7,7 @@
 #include "Machining/Toolpaths/CutterProfile.h"
 #include "Machining/Toolpaths/FragCreation.h"
 #include "Runtime/SystemQueries.h"
+#include "Runtime/Ids.h"
 
 namespace machining_base_test {
 namespace {
@@ -46,13 +47,13 @@ protected:
   CEntityKey Raster(bool shaft) {
     const CEntityKey plan = MachiningPlan(5124);
     for (auto [id, text] : std::initializer_list<std::pair<std::int32_t, const char16_t*>>{
-             {ids::ToolShaftRadius, u"6"}, {ids::ToolCornerRadius, u"1"}, {ids::ToolFluteLength, u"20"},
-             {ids::ToolBodyLength, u"40"}, {ids::ToolTaperAngle, u"0"}, {ids::ToolShankDiameter, u"12"},
-             {ids::FluteBodyState, u"1"}, {ids::ToolThicknessZ, u"0"}, {ids::ToolThicknessXY, u"0"},
-             {ids::ToolHolderThickness, u"0.5"}, {ids::ToolHolderDefinition, u"[r: ]"},
-             {ids::EnableTrimToSurfaces, u"false"}, {ids::ShaftProfileEnable, shaft ? u"true" : u"false"},
-             {ids::ShaftProfileTolerance, u"1"}, {ids::PassesExtension, u"2"}, {ids::ShaftProfileSliceHeight, u"1"},
-             {ids::ShaftProfileMinShaftRadius, u"8"}, {ids::ShaftProfileMaxShaftRadius, u"-1"}})
+             {ParameterId::ToolShaftRadius, u"6"}, {ParameterId::ToolCornerRadius, u"1"}, {ParameterId::ToolFluteLength, u"20"},
+             {ParameterId::ToolBodyLength, u"40"}, {ParameterId::ToolTaperAngle, u"0"}, {ParameterId::ToolShankDiameter, u"12"},
+             {ParameterId::FluteBodyState, u"1"}, {ParameterId::ToolThicknessZ, u"0"}, {ParameterId::ToolThicknessXY, u"0"},
+             {ParameterId::ToolHolderThickness, u"0.5"}, {ParameterId::ToolHolderDefinition, u"[r: ]"},
+             {ParameterId::EnableTrimToSurfaces, u"false"}, {ParameterId::ShaftProfileEnable, shaft ? u"true" : u"false"},
+             {ParameterId::ShaftProfileTolerance, u"1"}, {ParameterId::PassesExtension, u"2"}, {ParameterId::ShaftProfileSliceHeight, u"1"},
+             {ParameterId::ShaftProfileMinShaftRadius, u"8"}, {ParameterId::ShaftProfileMaxShaftRadius, u"-1"}})
       Set(plan, id, text);
     return plan;
   }
@@ -61,20 +62,20 @@ protected:
   CEntityKey Linking(std::int32_t type, const CEntityKey& raster) {
     const CEntityKey plan = Create(type);
     Edit(plan, [&](CPlanBase& p) {
-      p.SetInputKey(ids::MachiningPasses, raster);
+      p.SetInputKey(ParameterId::MachiningPasses, raster);
       p.AddExistingOutput(kLinkedToolpaths, Collection(CollectionType::Toolpath, {}));
     });
     for (auto [id, text] : std::initializer_list<std::pair<std::int32_t, const char16_t*>>{
-             {ids::ToolShaftRadius, u"6"}, {ids::ToolBodyLength, u"40"}, {ids::ToolThicknessZ, u"0"},
-             {ids::ToolHolderThickness, u"0.5"}, {ids::LinkerToolCornerRadius, u"1"},
-             {ids::LinkerToolThickness, u"0"}, {ids::LinkerToolFluteLength, u"20"},
-             {ids::EnableTrimToSurfaces, u"false"}, {ids::ShaftProfileEnable, u"true"},
-             {ids::ShaftProfileTolerance, u"1"}, {ids::ShaftProfileSliceHeight, u"1"},
-             {ids::ShaftProfileMinShaftRadius, u"8"}, {ids::ShaftProfileMaxShaftRadius, u"-1"},
-             {ids::LinkVerticalLeadInRadius, u"1.5"}, {ids::LinkVerticalLeadOutRadius, u"2.5"},
-             {ids::HorizontalLeadInRadius, u"3"}, {ids::HorizontalLeadOutRadius, u"1"}})
+             {ParameterId::ToolShaftRadius, u"6"}, {ParameterId::ToolBodyLength, u"40"}, {ParameterId::ToolThicknessZ, u"0"},
+             {ParameterId::ToolHolderThickness, u"0.5"}, {ParameterId::LinkerToolCornerRadius, u"1"},
+             {ParameterId::LinkerToolThickness, u"0"}, {ParameterId::LinkerToolFluteLength, u"20"},
+             {ParameterId::EnableTrimToSurfaces, u"false"}, {ParameterId::ShaftProfileEnable, u"true"},
+             {ParameterId::ShaftProfileTolerance, u"1"}, {ParameterId::ShaftProfileSliceHeight, u"1"},
+             {ParameterId::ShaftProfileMinShaftRadius, u"8"}, {ParameterId::ShaftProfileMaxShaftRadius, u"-1"},
+             {ParameterId::LinkVerticalLeadInRadius, u"1.5"}, {ParameterId::LinkVerticalLeadOutRadius, u"2.5"},
+             {ParameterId::HorizontalLeadInRadius, u"3"}, {ParameterId::HorizontalLeadOutRadius, u"1"}})
       Set(plan, id, text);
-    if (type == kCoreRoughingLinking) Set(plan, ids::CoreRoughingExtensionOffset, u"4");
+    if (type == kCoreRoughingLinking) Set(plan, ParameterId::CoreRoughingExtensionOffset, u"4");
     return plan;
   }
 
@@ -96,9 +97,9 @@ protected:
 
 TEST_F(MachiningBaseShaft, TrimCuttersFromTheirThicknesses) {
   const CEntityKey plan = Raster(false);
-  Set(plan, ids::SurfaceTrimKeepExterior, u"false");
-  Set(plan, ids::OverThickness, u"-2");
-  Set(plan, ids::DefragmentThickness, u"0.5");
+  Set(plan, ParameterId::SurfaceTrimKeepExterior, u"false");
+  Set(plan, ParameterId::OverThickness, u"-2");
+  Set(plan, ParameterId::DefragmentThickness, u"0.5");
   TestMachiningPlan eva(&db, plan, nullptr);
   const TrimCutters trim = BuildTrimCutters(eva);
   // T = -2 takes the corner to 2 and the flute stays 20; the body keeps its 40.
@@ -106,11 +107,11 @@ TEST_F(MachiningBaseShaft, TrimCuttersFromTheirThicknesses) {
   ExpectSameShape(trim.defragment, ShapeOf(6.0, 2.0, 20.0, 40.0, -1.5, 0.5));
 
   const CEntityKey exterior = Raster(false);
-  Set(exterior, ids::SurfaceTrimKeepExterior, u"true");
-  Set(exterior, ids::ToolThicknessZ, u"0.25");
-  Set(exterior, ids::ToolThicknessXY, u"0.25");
-  Set(exterior, ids::OverThickness, u"0.5");
-  Set(exterior, ids::DefragmentThickness, u"0");
+  Set(exterior, ParameterId::SurfaceTrimKeepExterior, u"true");
+  Set(exterior, ParameterId::ToolThicknessZ, u"0.25");
+  Set(exterior, ParameterId::ToolThicknessXY, u"0.25");
+  Set(exterior, ParameterId::OverThickness, u"0.5");
+  Set(exterior, ParameterId::DefragmentThickness, u"0");
   TestMachiningPlan outside(&db, exterior, nullptr);
   // Keeping the exterior with the plan's own tool: only the outline, thickened by 0.25 + 0.5.
   ExpectSameShape(BuildTrimCutters(outside).surface, ShapeOf(6.0, 1.0, 20.0, 40.0, 0.75, 0.5, true));
@@ -145,7 +146,7 @@ TEST_F(MachiningBaseShaft, GridLargerThanTheBudgetEndsThePlan) {
   const MemoryBudgetFunction previous = SetMemoryBudgetFunction(TinyBudget);
   const CString text = FailureText([&] { TestMachiningPlan eva(&db, plan, nullptr); });
   SetMemoryBudgetFunction(previous);
-  EXPECT_EQ(text, LoadResourceString(46));
+  EXPECT_EQ(text, LoadResourceString(MessageId::TaskHasBeenTerminatedDue));
 }
 
 TEST_F(MachiningBaseShaft, MarkerKeepsTheLowestPointOfEveryCell) {
@@ -207,8 +208,8 @@ TEST_F(MachiningBaseShaft, ProfileListAboveTheBody) {
   for (const Case& c : cases) {
     SCOPED_TRACE(CString(c.body).ToUtf8());
     const CEntityKey plan = Raster(true);
-    Set(plan, ids::ToolBodyLength, c.body);
-    Set(plan, ids::ToolFluteLength, u"0.4");
+    Set(plan, ParameterId::ToolBodyLength, c.body);
+    Set(plan, ParameterId::ToolFluteLength, u"0.4");
     EXPECT_EQ(ProfileOfAPassAboveTheModel(plan), c.expected);
   }
 }
@@ -221,14 +222,14 @@ TEST_F(MachiningBaseShaft, CellsHeldAroundTheModelGiveTheWholeGridsProfile) {
   large.AddPoint(CVector3f(-400, -300, 0));
   large.AddPoint(CVector3f(500, 450, 0));
   const CEntityKey largeBoundaries = PlanWithOutput(
-      kBarePlanType, ids::Boundaries, Collection(CollectionType::Boundary, {BoundaryFromBox(&db, large, false)}));
+      kBarePlanType, ParameterId::Boundaries, Collection(CollectionType::Boundary, {BoundaryFromBox(&db, large, false)}));
   const CEntityKey plan = Raster(true);
-  Edit(plan, [&](CPlanBase& p) { p.SetInputKey(ids::ConstraintBoundaries, largeBoundaries); });
-  Set(plan, ids::ShaftProfileMinShaftRadius, u"2");
-  Set(plan, ids::ShaftProfileMaxShaftRadius, u"7");
+  Edit(plan, [&](CPlanBase& p) { p.SetInputKey(ParameterId::ConstraintBoundaries, largeBoundaries); });
+  Set(plan, ParameterId::ShaftProfileMinShaftRadius, u"2");
+  Set(plan, ParameterId::ShaftProfileMaxShaftRadius, u"7");
   // A short body, so that the recorded list holds every slice.
-  Set(plan, ids::ToolBodyLength, u"0.5");
-  Set(plan, ids::ToolFluteLength, u"0.4");
+  Set(plan, ParameterId::ToolBodyLength, u"0.5");
+  Set(plan, ParameterId::ToolFluteLength, u"0.4");
 
   struct Segment {
     CVector3f a, b;
@@ -320,10 +321,10 @@ TEST_F(MachiningBaseShaft, LinkingWidensTheProfileList) {
   for (const Case& c : cases) {
     SCOPED_TRACE(CString(c.linkerThickness).ToUtf8() + " " + CString(c.body).ToUtf8());
     const CEntityKey plan = Linking(kRasterLinking, Raster(true));
-    Set(plan, ids::ToolThicknessZ, c.toolThickness);
-    Set(plan, ids::LinkerToolThickness, c.linkerThickness);
-    Set(plan, ids::ToolBodyLength, c.body);
-    Set(plan, ids::LinkerToolFluteLength, u"0.4");
+    Set(plan, ParameterId::ToolThicknessZ, c.toolThickness);
+    Set(plan, ParameterId::LinkerToolThickness, c.linkerThickness);
+    Set(plan, ParameterId::ToolBodyLength, c.body);
+    Set(plan, ParameterId::LinkerToolFluteLength, u"0.4");
     EXPECT_EQ(ProfileOfAPassAboveTheModel(plan), c.expected);
   }
 }

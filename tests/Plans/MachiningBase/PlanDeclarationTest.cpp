@@ -8,6 +8,7 @@
 #include "Plans/Framework/PlanKind.h"
 #include "Plans/Framework/PlanTypeTable.h"
 #include "tests/Plans/PlanTestSupport.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -18,22 +19,22 @@ TEST(PlanDeclaration, BaseParametersInIdOrderWithTheirTexts) {
   std::vector<std::int32_t> ids;
   for (const auto& [id, parameter] : plan.Parameters()) ids.push_back(id);
   EXPECT_EQ(ids, (std::vector<std::int32_t>{7015, 7131, 7300, 7452}));
-  EXPECT_EQ(plan.FindParameter(7015).defaultExpression, CString(u"\"Raster Passes\""));
-  EXPECT_EQ(plan.FindParameter(7300).defaultExpression, CString(u"0"));
-  EXPECT_EQ(plan.FindParameter(7452).defaultExpression, CString(u"Strategy()"));
-  EXPECT_EQ(plan.FindParameter(7131).option, 1);
-  EXPECT_EQ(plan.FindParameter(7131).defaultExpression.Left(53),
+  EXPECT_EQ(plan.FindParameter(ParameterId::Strategy).defaultExpression, CString(u"\"Raster Passes\""));
+  EXPECT_EQ(plan.FindParameter(ParameterId::PlanInstance).defaultExpression, CString(u"0"));
+  EXPECT_EQ(plan.FindParameter(ParameterId::Caption).defaultExpression, CString(u"Strategy()"));
+  EXPECT_EQ(plan.FindParameter(ParameterId::DefaultEntityLabel).option, 1);
+  EXPECT_EQ(plan.FindParameter(ParameterId::DefaultEntityLabel).defaultExpression.Left(53),
             CString(u"Strategy() + \" \" + IntToString(PlanInstance()) + \" [\""));
 }
 
 TEST(PlanDeclaration, FirstDeclarationOfAnIdStays) {
   CBarePlan plan;
-  EXPECT_TRUE(plan.AddStringParameter(7015, u"Other"));
-  EXPECT_TRUE(plan.AddRealParameter(6845, QuantityKind::Length, 3.5));
-  EXPECT_TRUE(plan.AddRealParameter(6845, QuantityKind::None, 9));
-  EXPECT_EQ(plan.FindParameter(7015).defaultExpression, CString(u"\"Stock Model\""));
-  EXPECT_EQ(plan.FindParameter(6845).defaultExpression, CString(u"3.5"));
-  EXPECT_EQ(plan.FindParameter(6845).quantityKind, QuantityKind::Length);
+  EXPECT_TRUE(plan.AddStringParameter(ParameterId::Strategy, u"Other"));
+  EXPECT_TRUE(plan.AddRealParameter(ParameterId::ToolCornerRadius, QuantityKind::Length, 3.5));
+  EXPECT_TRUE(plan.AddRealParameter(ParameterId::ToolCornerRadius, QuantityKind::None, 9));
+  EXPECT_EQ(plan.FindParameter(ParameterId::Strategy).defaultExpression, CString(u"\"Stock Model\""));
+  EXPECT_EQ(plan.FindParameter(ParameterId::ToolCornerRadius).defaultExpression, CString(u"3.5"));
+  EXPECT_EQ(plan.FindParameter(ParameterId::ToolCornerRadius).quantityKind, QuantityKind::Length);
 }
 
 TEST(PlanDeclaration, DefaultTextFormats) {
@@ -44,43 +45,43 @@ TEST(PlanDeclaration, DefaultTextFormats) {
   for (const Case& c : {Case{0.5, u"0.5"}, Case{3.0, u"3"}, Case{-0.25, u"-0.25"}, Case{20.0, u"20"},
                         Case{0.00002, u"0.00002"}, Case{0.0, u"0"}}) {
     CBarePlan plan;
-    plan.AddRealParameter(6845, QuantityKind::Length, c.value);
-    EXPECT_EQ(plan.FindParameter(6845).defaultExpression, CString(c.text)) << c.value;
+    plan.AddRealParameter(ParameterId::ToolCornerRadius, QuantityKind::Length, c.value);
+    EXPECT_EQ(plan.FindParameter(ParameterId::ToolCornerRadius).defaultExpression, CString(c.text)) << c.value;
   }
   CBarePlan plan;
-  plan.AddBoolParameter(6881, true);
-  plan.AddIntParameter(7263, -1);
-  plan.AddStringParameter(7262, u"abc");
-  plan.AddStringParameter(7618, u"a\"b\\c");
-  EXPECT_EQ(plan.FindParameter(6881).defaultExpression, CString(u"true"));
-  EXPECT_EQ(plan.FindParameter(7263).defaultExpression, CString(u"-1"));
-  EXPECT_EQ(plan.FindParameter(7262).defaultExpression, CString(u"\"abc\""));
+  plan.AddBoolParameter(ParameterId::PosContactOnly, true);
+  plan.AddIntParameter(ParameterId::ToolLibraryToolTipID, -1);
+  plan.AddStringParameter(ParameterId::ToolLibraryCatalogue, u"abc");
+  plan.AddStringParameter(ParameterId::PreferredRotationModel, u"a\"b\\c");
+  EXPECT_EQ(plan.FindParameter(ParameterId::PosContactOnly).defaultExpression, CString(u"true"));
+  EXPECT_EQ(plan.FindParameter(ParameterId::ToolLibraryToolTipID).defaultExpression, CString(u"-1"));
+  EXPECT_EQ(plan.FindParameter(ParameterId::ToolLibraryCatalogue).defaultExpression, CString(u"\"abc\""));
   // Escaped, so the quote and the backslash stay inside the literal.
-  EXPECT_EQ(plan.FindParameter(7618).defaultExpression, CString(u"\"a\\\"b\\\\c\""));
+  EXPECT_EQ(plan.FindParameter(ParameterId::PreferredRotationModel).defaultExpression, CString(u"\"a\\\"b\\\\c\""));
 }
 
 TEST(PlanDeclaration, ValidationFormatsSubstituteTheParameterCall) {
   CBarePlan plan;
-  plan.AddRealParameter(6845, QuantityKind::Length, 1, u"DDV_MinDistance(%1, 0) && %1 < 100");
-  plan.AddRealParameter(7275, QuantityKind::Length, 1, u"true");
-  plan.AddRealParameter(6846, QuantityKind::Length, 1, u"%1 > 5%%");
-  EXPECT_EQ(plan.FindParameter(6845).validationExpression,
+  plan.AddRealParameter(ParameterId::ToolCornerRadius, QuantityKind::Length, 1, u"DDV_MinDistance(%1, 0) && %1 < 100");
+  plan.AddRealParameter(ParameterId::ToolCutterDiameter, QuantityKind::Length, 1, u"true");
+  plan.AddRealParameter(ParameterId::ToolShaftRadius, QuantityKind::Length, 1, u"%1 > 5%%");
+  EXPECT_EQ(plan.FindParameter(ParameterId::ToolCornerRadius).validationExpression,
             CString(u"DDV_MinDistance(ToolCornerRadius(), 0) && ToolCornerRadius() < 100"));
-  EXPECT_EQ(plan.FindParameter(7275).validationExpression, CString(u"true"));
-  EXPECT_EQ(plan.FindParameter(6846).validationExpression, CString(u"ToolShaftRadius() > 5%"));
+  EXPECT_EQ(plan.FindParameter(ParameterId::ToolCutterDiameter).validationExpression, CString(u"true"));
+  EXPECT_EQ(plan.FindParameter(ParameterId::ToolShaftRadius).validationExpression, CString(u"ToolShaftRadius() > 5%"));
 }
 
 TEST(PlanDeclaration, InputsAndOutputs) {
   CBarePlan plan;
-  plan.AddInput(6977, 0, 11);
-  plan.AddInput(6831, 1, 12);
-  plan.AddExistingOutput(6832, 21);
-  EXPECT_EQ(plan.FindParameter(6977).defaultExpression, CString(u"ekConstraintBoundaries"));
-  EXPECT_EQ(plan.GetInputKey(6831), CEntityKey(12));
+  plan.AddInput(ParameterId::ConstraintBoundaries, 0, 11);
+  plan.AddInput(ParameterId::Surfaces, 1, 12);
+  plan.AddExistingOutput(ParameterId::MachiningPasses, 21);
+  EXPECT_EQ(plan.FindParameter(ParameterId::ConstraintBoundaries).defaultExpression, CString(u"ekConstraintBoundaries"));
+  EXPECT_EQ(plan.GetInputKey(ParameterId::Surfaces), CEntityKey(12));
   EXPECT_EQ(plan.GetInputKeyAt(2), CEntityKey());
   EXPECT_EQ(plan.GetOutputKeyAt(0), CEntityKey(21));
-  EXPECT_FALSE(plan.SetInputKey(7088, 5));
-  EXPECT_TRUE(plan.SetOutputKey(6832, 22));
+  EXPECT_FALSE(plan.SetInputKey(ParameterId::MachiningPassesIn, 5));
+  EXPECT_TRUE(plan.SetOutputKey(ParameterId::MachiningPasses, 22));
   EntityList sorted(true);
   sorted.Add(12);
   plan.CollectInputs(sorted);
@@ -89,7 +90,7 @@ TEST(PlanDeclaration, InputsAndOutputs) {
   EXPECT_EQ(plan.Outputs().size(), 1u);
   plan.RemoveOutput(6832);
   EXPECT_TRUE(plan.Outputs().empty());
-  EXPECT_FALSE(plan.HasParameter(6832));
+  EXPECT_FALSE(plan.HasParameter(ParameterId::MachiningPasses));
   std::int32_t id = 0;
   EXPECT_TRUE(plan.FindParameterByName(u"Surfaces", id));
   EXPECT_EQ(id, 6831);
@@ -98,16 +99,16 @@ TEST(PlanDeclaration, InputsAndOutputs) {
 
 TEST(PlanDeclaration, CopyParametersSkipsLinks) {
   CBarePlan from;
-  from.AddInput(6977, 0);
-  from.SetDefaultExpression(7300, u"4");
-  from.AddRealParameter(6845, QuantityKind::Length, 2);
+  from.AddInput(ParameterId::ConstraintBoundaries, 0);
+  from.SetDefaultExpression(ParameterId::PlanInstance, u"4");
+  from.AddRealParameter(ParameterId::ToolCornerRadius, QuantityKind::Length, 2);
   CBarePlan to;
-  to.AddInput(6977, 0);
-  to.SetDefaultExpression(6977, u"ekOther");
+  to.AddInput(ParameterId::ConstraintBoundaries, 0);
+  to.SetDefaultExpression(ParameterId::ConstraintBoundaries, u"ekOther");
   to.CopyParametersFrom(from);
-  EXPECT_EQ(to.FindParameter(7300).defaultExpression, CString(u"4"));
-  EXPECT_EQ(to.FindParameter(6845).defaultExpression, CString(u"2"));
-  EXPECT_EQ(to.FindParameter(6977).defaultExpression, CString(u"ekOther"));
+  EXPECT_EQ(to.FindParameter(ParameterId::PlanInstance).defaultExpression, CString(u"4"));
+  EXPECT_EQ(to.FindParameter(ParameterId::ToolCornerRadius).defaultExpression, CString(u"2"));
+  EXPECT_EQ(to.FindParameter(ParameterId::ConstraintBoundaries).defaultExpression, CString(u"ekOther"));
 }
 
 TEST(PlanDeclaration, PlanTypeTable) {

@@ -10,6 +10,7 @@
 #include "Machining/CutterQueries/DropCutter.h"
 #include "Runtime/ProgressScope.h"
 #include "tests/Machining/ToolpathTestSupport.h"
+#include "Runtime/Ids.h"
 
 using namespace machining_base_test;
 using namespace toolpath_testing;
@@ -68,12 +69,12 @@ protected:
   // A raster plan with a 6 mm ball that trims to the bump plate itself.
   CEntityKey TrimmedRaster() {
     const CEntityKey plan = MachiningPlan(5124);
-    Edit(plan, [&](CPlanBase& p) { p.SetInputKey(ids::ProtectedSurfaces, surfacePlan); });
+    Edit(plan, [&](CPlanBase& p) { p.SetInputKey(ParameterId::ProtectedSurfaces, surfacePlan); });
     for (auto [id, text] : std::initializer_list<std::pair<std::int32_t, const char16_t*>>{
-             {ids::ToolShaftRadius, u"3"}, {ids::ToolCornerRadius, u"3"}, {ids::ToolFluteLength, u"20"},
-             {ids::ToolBodyLength, u"40"}, {ids::ToolTaperAngle, u"0"}, {ids::ToolThicknessZ, u"0"},
-             {ids::ToolHolderThickness, u"0"}, {ids::EnableTrimToSurfaces, u"true"}, {ids::OverThickness, u"0.5"},
-             {ids::DefragmentThickness, u"1"}, {ids::ShaftProfileEnable, u"false"}})
+             {ParameterId::ToolShaftRadius, u"3"}, {ParameterId::ToolCornerRadius, u"3"}, {ParameterId::ToolFluteLength, u"20"},
+             {ParameterId::ToolBodyLength, u"40"}, {ParameterId::ToolTaperAngle, u"0"}, {ParameterId::ToolThicknessZ, u"0"},
+             {ParameterId::ToolHolderThickness, u"0"}, {ParameterId::EnableTrimToSurfaces, u"true"}, {ParameterId::OverThickness, u"0.5"},
+             {ParameterId::DefragmentThickness, u"1"}, {ParameterId::ShaftProfileEnable, u"false"}})
       Set(plan, id, text);
     return plan;
   }
@@ -195,10 +196,10 @@ TEST_F(SurfaceTrimmerTest, TheSliceAnswersOnlyWhereNoTrimmingCutterTouches) {
   CProgressScope silent = CProgressScope::ConstructSilent();
   for (const bool wideShank : {false, true}) {
     const CEntityKey plan = TrimmedRaster();
-    Set(plan, ids::TrimToSurfacePerZLevel, u"true");
+    Set(plan, ParameterId::TrimToSurfacePerZLevel, u"true");
     if (wideShank) {
-      Set(plan, ids::ToolFluteLength, u"3");
-      Set(plan, ids::ToolShankDiameter, u"24");
+      Set(plan, ParameterId::ToolFluteLength, u"3");
+      Set(plan, ParameterId::ToolShankDiameter, u"24");
     }
     TestMachiningPlan eva(&db, plan, nullptr);
     SurfaceTrimmer& trimmer = eva.surfaceTrimmer;
@@ -232,7 +233,7 @@ TEST_F(SurfaceTrimmerTest, TheSliceAnswersOnlyWhereNoTrimmingCutterTouches) {
 TEST_F(SurfaceTrimmerTest, LevelsEqualInSinglePrecisionShareASliceAndTheFineTouchTestAlwaysDrops) {
   CProgressScope silent = CProgressScope::ConstructSilent();
   const CEntityKey plan = TrimmedRaster();
-  Set(plan, ids::TrimToSurfacePerZLevel, u"true");
+  Set(plan, ParameterId::TrimToSurfacePerZLevel, u"true");
   TestMachiningPlan eva(&db, plan, nullptr);
   SurfaceTrimmer& trimmer = eva.surfaceTrimmer;
   const auto drops = [&](const CVector3d& p, int mode) {
@@ -259,7 +260,7 @@ TEST_F(SurfaceTrimmerTest, LevelsEqualInSinglePrecisionShareASliceAndTheFineTouc
 TEST_F(SurfaceTrimmerTest, LevelByLevelKeepsWhatADropAtEveryPointKeeps) {
   CProgressScope silent = CProgressScope::ConstructSilent();
   const CEntityKey perLevelPlan = TrimmedRaster();
-  Set(perLevelPlan, ids::TrimToSurfacePerZLevel, u"true");
+  Set(perLevelPlan, ParameterId::TrimToSurfacePerZLevel, u"true");
   TestMachiningPlan perLevelEva(&db, perLevelPlan, nullptr);
   TestMachiningPlan everyPointEva(&db, TrimmedRaster(), nullptr);
   SurfaceTrimmer& perLevel = perLevelEva.surfaceTrimmer;

@@ -20,14 +20,12 @@
 #include "tests/Plans/MillFragFixture.h"
 #include "Plans/Passes/AxiallyOffsetPassesEvaluator.h"
 #include "Plans/Passes/AxiallyOffsetPassesPlan.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 using namespace machining_base_test;
 
-constexpr std::int32_t kMachiningPassesIn = 7088;
-constexpr std::int32_t kStepdown = 6874;
-constexpr std::int32_t kNumberOfOffsets = 6849;
 
 // (a, b): output a comes before output b.
 using Precedence = std::pair<std::int32_t, std::int32_t>;
@@ -75,11 +73,11 @@ protected:
   CEntityKey OffsetPlan(CEntityKey input, const char16_t* offsets, const char16_t* stepdown) {
     const CEntityKey plan = Create(CAxiallyOffsetPassesPlan::kTypeNumber);
     Edit(plan, [&](CPlanBase& p) {
-      p.SetInputKey(kMachiningPassesIn, input);
-      EXPECT_TRUE(p.AddOutput(ids::MachiningPasses, CollectionType::MachiningPasses, true));
+      p.SetInputKey(ParameterId::MachiningPassesIn, input);
+      EXPECT_TRUE(p.AddOutput(ParameterId::MachiningPasses, CollectionType::MachiningPasses, true));
     });
-    Set(plan, kNumberOfOffsets, offsets);
-    Set(plan, kStepdown, stepdown);
+    Set(plan, ParameterId::NumberOfOffsets, offsets);
+    Set(plan, ParameterId::Stepdown, stepdown);
     return plan;
   }
 
@@ -98,7 +96,7 @@ protected:
     CEntityKey output;
     {
       const CEntityHolderR<CPlanBase> p(&db, plan, true);
-      output = p->GetOutputKey(ids::MachiningPasses);
+      output = p->GetOutputKey(ParameterId::MachiningPasses);
     }
     const CEntityHolderR<CMachiningPassesCollection> collection(&db, output, true);
     for (const CEntityKey& frag : collection->members) result.toolpaths.push_back(SourceOf(frag));
@@ -277,22 +275,22 @@ TEST_F(AxiallyOffsetPassesTest, PlanDefaultsAndRecord) {
   for (const Case& c : {Case{u"0", 1.0}, Case{u"3", 0.6}, Case{u"1.5", 0.5}}) {
     SCOPED_TRACE(c.stepdown);
     const CEntityKey input = MachiningPlan(5124);
-    Set(input, ids::ToolCornerRadius, c.cornerRadius);
+    Set(input, ParameterId::ToolCornerRadius, c.cornerRadius);
     Set(input, 7275, u"6");
     const CEntityKey plan = Create(CAxiallyOffsetPassesPlan::kTypeNumber);
-    Edit(plan, [&](CPlanBase& p) { p.SetInputKey(kMachiningPassesIn, input); });
+    Edit(plan, [&](CPlanBase& p) { p.SetInputKey(ParameterId::MachiningPassesIn, input); });
     EvaPlan evaluator(&db, plan);
     double stepdown = 0;
     std::int32_t offsets = 0;
-    ASSERT_TRUE(evaluator.GetParameter(kStepdown, stepdown));
-    ASSERT_TRUE(evaluator.GetParameter(kNumberOfOffsets, offsets));
+    ASSERT_TRUE(evaluator.GetParameter(ParameterId::Stepdown, stepdown));
+    ASSERT_TRUE(evaluator.GetParameter(ParameterId::NumberOfOffsets, offsets));
     EXPECT_NEAR(stepdown, c.stepdown, 1e-12);
     EXPECT_EQ(offsets, 1);
   }
   const std::unique_ptr<CPlanBase> plan(dynamic_cast<CPlanBase*>(CreateEntityObject(5179)));
   ASSERT_TRUE(plan);
-  EXPECT_EQ(plan->FindParameter(6831).defaultExpression, CString(u"EvaluateE(MachiningPassesIn(), 6831)"));
-  EXPECT_EQ(plan->FindParameter(kStepdown).defaultExpression,
+  EXPECT_EQ(plan->FindParameter(ParameterId::Surfaces).defaultExpression, CString(u"EvaluateE(MachiningPassesIn(), 6831)"));
+  EXPECT_EQ(plan->FindParameter(ParameterId::Stepdown).defaultExpression,
             CString(u"(ToolCornerRadius() == 0.0) ? 1.0 : ToolCornerRadius() / (ToolIsBallNosed() ? 5.0 : 3.0)"));
   PlanMemoryArchive archive;
   plan->Write(archive);

@@ -11,15 +11,10 @@
 #include "Plans/CataloguePlan.h"
 #include "Plans/Passes/ConstantStepoverPlans.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-namespace ids = ConstantStepoverIds;
-constexpr std::int32_t kLimitOffsets = 6727;
-constexpr std::int32_t kNumberOfOffsets = 7087;
-constexpr std::int32_t k3DTolerance = 7089;
-constexpr std::int32_t kTrimToBoundaries = 6975;
-constexpr std::int32_t kBoundaryArcTolerance = 7090;
 
 class ConstantStepoverPlansTest : public ::testing::Test {
 protected:
@@ -43,11 +38,11 @@ TEST_F(ConstantStepoverPlansTest, EachTypeDeclaresItsInputsAndDefaults) {
   };
   const Case cases[] = {
       {5132,
-       {ids::DriveBoundaries, ids::ConstraintBoundaries, ids::Surfaces, ids::ProtectedSurfaces, ids::MachiningPassesIn},
+       {ParameterId::DriveBoundaries, ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces, ParameterId::MachiningPassesIn},
        u"false", u"0", u"DriveBoundaries() != ConstraintBoundaries()", false},
-      {5133, {ids::ConstraintBoundaries, ids::MachiningPassesIn, ids::ProtectedSurfaces, ids::WppDriver}, u"true", u"5",
+      {5133, {ParameterId::ConstraintBoundaries, ParameterId::MachiningPassesIn, ParameterId::ProtectedSurfaces, ParameterId::WppDriver}, u"true", u"5",
        u"true", false},
-      {5189, {ids::DriveBoundaries, ids::ConstraintBoundaries, ids::Surfaces, ids::ProtectedSurfaces}, u"false", u"0",
+      {5189, {ParameterId::DriveBoundaries, ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces}, u"false", u"0",
        u"DriveBoundaries() != ConstraintBoundaries()", true},
   };
   for (const Case& c : cases) {
@@ -57,16 +52,16 @@ TEST_F(ConstantStepoverPlansTest, EachTypeDeclaresItsInputsAndDefaults) {
     EXPECT_EQ(plan->GetTypeNumber(), c.type);
     ASSERT_EQ(plan->Inputs().size(), c.inputs.size());
     for (std::size_t i = 0; i < c.inputs.size(); ++i) EXPECT_EQ(plan->Inputs()[i].id, c.inputs[i]);
-    EXPECT_EQ(DefaultOf(*plan, kLimitOffsets), CString(c.limit));
-    EXPECT_EQ(DefaultOf(*plan, kNumberOfOffsets), CString(c.count));
+    EXPECT_EQ(DefaultOf(*plan, ParameterId::MachConstLimitOffsets), CString(c.limit));
+    EXPECT_EQ(DefaultOf(*plan, ParameterId::MachConstNumberOfOffsets), CString(c.count));
     // A negative count of offsets is refused, not taken as no limit.
-    EXPECT_EQ(plan->FindParameter(kNumberOfOffsets).validationExpression, CString(u"DDV_MinInt(MachConstNumberOfOffsets(), 0)"));
-    EXPECT_EQ(DefaultOf(*plan, kTrimToBoundaries), CString(c.trim));
-    EXPECT_EQ(DefaultOf(*plan, kBoundaryArcTolerance), CString(u"0.005"));
-    EXPECT_EQ(plan->HasParameter(k3DTolerance), c.tolerance3D);
+    EXPECT_EQ(plan->FindParameter(ParameterId::MachConstNumberOfOffsets).validationExpression, CString(u"DDV_MinInt(MachConstNumberOfOffsets(), 0)"));
+    EXPECT_EQ(DefaultOf(*plan, ParameterId::EnableTrimToBoundaries), CString(c.trim));
+    EXPECT_EQ(DefaultOf(*plan, ParameterId::MachBoundaryArcTolerance), CString(u"0.005"));
+    EXPECT_EQ(plan->HasParameter(ParameterId::Mach3DBoundaryTolerance), c.tolerance3D);
   }
   // The passes plan machines the surfaces of the plan that made its passes.
-  EXPECT_EQ(DefaultOf(*Create(5133), ids::Surfaces), CString(u"EvaluateE(MachiningPassesIn(), 6831)"));
+  EXPECT_EQ(DefaultOf(*Create(5133), ParameterId::Surfaces), CString(u"EvaluateE(MachiningPassesIn(), 6831)"));
 }
 
 std::int32_t VersionOf(const PlanMemoryArchive& archive) {
@@ -104,7 +99,7 @@ TEST_F(ConstantStepoverPlansTest, RecordVersionsWrittenAndRead) {
         ReadAsVersion(*plan, version);
         ADD_FAILURE() << "read version " << version;
       } catch (const CEntityArchiveException& e) {
-        EXPECT_EQ(e.MessageId(), MessageId::ArchiveNewerVersion) << version;
+        EXPECT_EQ(e.MessageId(), ToInt(MessageId::ArchiveNewerVersion)) << version;
       }
     }
   }
@@ -116,10 +111,10 @@ TEST_F(ConstantStepoverPlansTest, Version1BoundaryPlansAreDrivenByTheirConstrain
   for (const std::int32_t type : {5132, 5189}) {
     SCOPED_TRACE(type);
     const std::unique_ptr<CPlanBase> plan = Create(type);
-    plan->SetInputKey(ids::ConstraintBoundaries, CEntityKey(41));
-    plan->SetInputKey(ids::DriveBoundaries, CEntityKey(17));
-    EXPECT_EQ(ReadAsVersion(*plan, 1)->GetInputKey(ids::DriveBoundaries), CEntityKey(41));
-    EXPECT_EQ(ReadAsVersion(*plan, 2)->GetInputKey(ids::DriveBoundaries), CEntityKey(17));
+    plan->SetInputKey(ParameterId::ConstraintBoundaries, CEntityKey(41));
+    plan->SetInputKey(ParameterId::DriveBoundaries, CEntityKey(17));
+    EXPECT_EQ(ReadAsVersion(*plan, 1)->GetInputKey(ParameterId::DriveBoundaries), CEntityKey(41));
+    EXPECT_EQ(ReadAsVersion(*plan, 2)->GetInputKey(ParameterId::DriveBoundaries), CEntityKey(17));
   }
 }
 
@@ -127,13 +122,13 @@ TEST_F(ConstantStepoverPlansTest, Version1BoundaryPlansAreDrivenByTheirConstrain
 TEST_F(ConstantStepoverPlansTest, PassesPlanKeepsItsSurfacesExpression) {
   const std::unique_ptr<CPlanBase> plain = Create(5133);
   const std::unique_ptr<CPlanBase> changed = Create(5133);
-  ASSERT_TRUE(changed->SetDefaultExpression(ids::Surfaces, u"EvaluateE(ConstraintBoundaries(), 6831)"));
+  ASSERT_TRUE(changed->SetDefaultExpression(ParameterId::Surfaces, u"EvaluateE(ConstraintBoundaries(), 6831)"));
   PlanMemoryArchive a, b;
   plain->Write(a);
   changed->Write(b);
   EXPECT_GT(b.data.size(), a.data.size());
-  EXPECT_EQ(DefaultOf(*ReadAsVersion(*changed, 1), ids::Surfaces), CString(u"EvaluateE(ConstraintBoundaries(), 6831)"));
-  EXPECT_EQ(DefaultOf(*ReadAsVersion(*plain, 1), ids::Surfaces), CString(u"EvaluateE(MachiningPassesIn(), 6831)"));
+  EXPECT_EQ(DefaultOf(*ReadAsVersion(*changed, 1), ParameterId::Surfaces), CString(u"EvaluateE(ConstraintBoundaries(), 6831)"));
+  EXPECT_EQ(DefaultOf(*ReadAsVersion(*plain, 1), ParameterId::Surfaces), CString(u"EvaluateE(MachiningPassesIn(), 6831)"));
 }
 
 }  // namespace

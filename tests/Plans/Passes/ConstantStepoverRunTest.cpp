@@ -10,6 +10,7 @@
 #include "Runtime/SystemQueries.h"
 #include "tests/Plans/MillFragFixture.h"
 #include "tests/Plans/StageRecorder.h"
+#include "Runtime/Ids.h"
 
 namespace constant_stepover_test {
 namespace {
@@ -58,8 +59,8 @@ TEST_F(ConstantStepoverTest, RingLimitOfTheBoundaryPlans) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "limit " << CString(c.limit).ToUtf8() << " count " << CString(c.count).ToUtf8());
     const CEntityKey flat = Plan(5132, boundaries);
-    Set(flat, kLimitOffsets, c.limit);
-    Set(flat, kNumberOfOffsets, c.count);
+    Set(flat, ParameterId::MachConstLimitOffsets, c.limit);
+    Set(flat, ParameterId::MachConstNumberOfOffsets, c.count);
     EXPECT_EQ(Run<EvaConstantStepoverPassesFrom2DBoundariesPlan>(flat).size(), c.rings2D);
   }
   const CEntityKey unlimited = Plan(5132, boundaries);
@@ -194,8 +195,8 @@ TEST_F(ConstantStepoverTest, RingRecordRatioFollowsTheStepovers) {
   const CEntityKey boundaries = BoundaryPlan({Circle(50, 50, 10.0)});
   for (const Case& c : {Case{u"true", u"1", 0.0}, Case{u"false", u"1", 1.0}, Case{u"false", u"0.5", 2.0}}) {
     const CEntityKey plan = Plan(5132, boundaries);
-    Set(plan, kStepover2D, c.flat);
-    Set(plan, kStepoverVertical, c.vertical);
+    Set(plan, ParameterId::MachConstStepover2D, c.flat);
+    Set(plan, ParameterId::MachConstStepoverVertical, c.vertical);
     EvaConstantStepoverPassesFrom2DBoundariesPlan eva(&db, plan, nullptr);
     EXPECT_EQ(eva.stepoverStep.params.zScale, c.ratio);
   }
@@ -209,22 +210,22 @@ TEST_F(ConstantStepoverTest, CreatingOutputsFillsMissingDriveBoundaries) {
   for (const std::int32_t type : {5132, 5189}) {
     const CEntityKey plan = Create(type);
     Edit(plan, [&](CPlanBase& p) {
-      p.SetInputKey(csids::ConstraintBoundaries, boundaries);
+      p.SetInputKey(ParameterId::ConstraintBoundaries, boundaries);
       ASSERT_TRUE(p.CreateOutputs(helper));
-      EXPECT_EQ(p.GetInputKey(csids::DriveBoundaries), boundaries) << type;
+      EXPECT_EQ(p.GetInputKey(ParameterId::DriveBoundaries), boundaries) << type;
       ASSERT_EQ(p.Outputs().size(), 1u);
-      EXPECT_EQ(db.GetEntityTypeNumber(p.GetOutputKey(csids::MachiningPasses)), CollectionType::MachiningPasses);
+      EXPECT_EQ(db.GetEntityTypeNumber(p.GetOutputKey(ParameterId::MachiningPasses)), CollectionType::MachiningPasses);
     });
     bool trim = true;
     EvaPlan eva(&db, plan);
-    ASSERT_TRUE(eva.GetParameter(ids::EnableTrimToBoundaries, trim));
+    ASSERT_TRUE(eva.GetParameter(ParameterId::EnableTrimToBoundaries, trim));
     EXPECT_FALSE(trim) << type;
   }
   const CEntityKey passes = Create(5133);
   Edit(passes, [&](CPlanBase& p) {
     ASSERT_TRUE(p.CreateOutputs(helper));
     ASSERT_EQ(p.Outputs().size(), 2u);
-    EXPECT_EQ(db.GetEntityTypeNumber(p.GetOutputKey(csids::Boundaries)), CollectionType::Boundary);
+    EXPECT_EQ(db.GetEntityTypeNumber(p.GetOutputKey(ParameterId::Boundaries)), CollectionType::Boundary);
   });
 }
 
@@ -365,7 +366,7 @@ TEST_F(ConstantStepoverTest, AStepoverTooFineForTheMachineIsRefusedBeforeTheBoxe
   for (const auto& c : cases) {
     SCOPED_TRACE(CString(c.stepover).ToUtf8());
     const CEntityKey plan = Plan(5132, boundaries);
-    Set(plan, kStepoverHorizontal, c.stepover);
+    Set(plan, ParameterId::MachConstStepoverHorizontal, c.stepover);
     StopInTheSetUp stop;
     const std::string text = FailureText([&] {
                                Run<EvaConstantStepoverPassesFrom2DBoundariesPlan>(plan, c.refused ? nullptr : &stop);

@@ -28,12 +28,11 @@
 #include "Runtime/Messages.h"
 #include "Runtime/TimerCategory.h"
 #include "Tessellation/Entities/TessGridSurface.h"
+#include "Runtime/Ids.h"
 
 namespace machining_base_test {
 namespace {
 
-constexpr std::int32_t kToolCornerRadius = 6845;
-constexpr std::int32_t kToolCutterDiameter = 7275;
 constexpr std::int32_t kFilletType = CFilletSurfacesPlan::kTypeNumber;
 
 // What the plan handed the net.
@@ -123,15 +122,15 @@ protected:
 
   // A 6 mm ball.
   CEntityKey Plan() {
-    const CEntityKey plan = MachiningPlan(kFilletType, ids::Tessellations, CollectionType::Surface);
-    Set(plan, kToolCutterDiameter, u"6");
-    Set(plan, kToolCornerRadius, u"3");
+    const CEntityKey plan = MachiningPlan(kFilletType, ParameterId::Tessellations, CollectionType::Surface);
+    Set(plan, ParameterId::ToolCutterDiameter, u"6");
+    Set(plan, ParameterId::ToolCornerRadius, u"3");
     return plan;
   }
 
   CEntityKey Tessellations(CEntityKey plan) {
     const CEntityHolderR<CPlanBase> p(&db, plan, true);
-    return p->GetOutputKey(ids::Tessellations);
+    return p->GetOutputKey(ParameterId::Tessellations);
   }
 
   // A timed run, so that its stages take their ranges.
@@ -148,13 +147,13 @@ TEST_F(FilletSurfacesPlanTest, DeclaresItsInputsRecordAndOutput) {
   const std::unique_ptr<CPlanBase> plan(dynamic_cast<CPlanBase*>(CreateEntityObject(kFilletType)));
   ASSERT_TRUE(dynamic_cast<CFilletSurfacesPlan*>(plan.get()));
   ASSERT_EQ(plan->Inputs().size(), 2u);
-  EXPECT_EQ(plan->Inputs()[0].id, ids::ConstraintBoundaries);
-  EXPECT_EQ(plan->Inputs()[1].id, ids::Surfaces);
+  EXPECT_EQ(plan->Inputs()[0].id, ParameterId::ConstraintBoundaries);
+  EXPECT_EQ(plan->Inputs()[1].id, ParameterId::Surfaces);
   for (std::int32_t id : {6749, 7287, 6759, 6751, 6752, 7318, 7319, 6878, 6830})
     EXPECT_TRUE(plan->HasParameter(id)) << id;
 
   // Class version 1 before the machining plan's record; another version is refused.
-  plan->SetDefaultExpression(6830, u"12");
+  plan->SetDefaultExpression(ParameterId::FilletNumberOfFacets, u"12");
   PlanMemoryArchive archive;
   plan->Write(archive);
   std::int32_t version = 0;
@@ -163,7 +162,7 @@ TEST_F(FilletSurfacesPlanTest, DeclaresItsInputsRecordAndOutput) {
   archive.StartReading();
   CFilletSurfacesPlan read;
   read.Read(archive);
-  EXPECT_EQ(read.FindParameter(6830).defaultExpression, CString(u"12"));
+  EXPECT_EQ(read.FindParameter(ParameterId::FilletNumberOfFacets).defaultExpression, CString(u"12"));
   version = 2;
   std::memcpy(archive.data.data(), &version, 4);
   archive.StartReading();
@@ -171,7 +170,7 @@ TEST_F(FilletSurfacesPlanTest, DeclaresItsInputsRecordAndOutput) {
     read.Read(archive);
     ADD_FAILURE() << "a version 2 record was read";
   } catch (const CEntityArchiveException& e) {
-    EXPECT_EQ(e.MessageId(), MessageId::ArchiveNewerVersion);
+    EXPECT_EQ(e.MessageId(), ToInt(MessageId::ArchiveNewerVersion));
   }
 
   EvaPlan helper(&db, Create(kBarePlanType));
@@ -179,8 +178,8 @@ TEST_F(FilletSurfacesPlanTest, DeclaresItsInputsRecordAndOutput) {
   Edit(key, [&](CPlanBase& p) {
     ASSERT_TRUE(p.CreateOutputs(helper));
     ASSERT_EQ(p.Outputs().size(), 1u);
-    EXPECT_EQ(p.Outputs()[0].id, ids::Tessellations);
-    EXPECT_EQ(db.GetEntityTypeNumber(p.GetOutputKey(ids::Tessellations)), CollectionType::Surface);
+    EXPECT_EQ(p.Outputs()[0].id, ParameterId::Tessellations);
+    EXPECT_EQ(db.GetEntityTypeNumber(p.GetOutputKey(ParameterId::Tessellations)), CollectionType::Surface);
   });
 }
 
@@ -322,7 +321,6 @@ double ModelHeight(const std::vector<drop_oracle::Triangle>& triangles, double x
 // the pencil passes, whose moves follow the pencil cutter's heights round the ring; the toolpath builder then
 // thins the passes within the plan's curve tolerance, by which the surfaces may reach into the part.
 TEST_F(FilletSurfacesPlanTest, ThisVersionsNetFilletsTheConesFoot) {
-  constexpr std::int32_t kThinCurveTolerance = 6864;
   const struct {
     const char16_t* thinning;
     double reach;
@@ -330,7 +328,7 @@ TEST_F(FilletSurfacesPlanTest, ThisVersionsNetFilletsTheConesFoot) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reach);
     const CEntityKey plan = Plan();
-    if (c.thinning) Set(plan, kThinCurveTolerance, c.thinning);
+    if (c.thinning) Set(plan, ParameterId::ThinCurveTolerance, c.thinning);
     const std::unique_ptr<EvaPlan> eva = CreatePlanEvaluator(&db, plan, nullptr);
     ASSERT_TRUE(dynamic_cast<EvaFilletSurfacesPlan*>(eva.get()));
     CPlanProgress progress(nullptr, GetRootTimerCategory());
@@ -408,12 +406,11 @@ TEST_F(FilletSurfacesPlanTest, APatchInABoxCornerIsTheBallsSphere) {
       }
     s->RecomputeBoxes();
   }
-  constexpr std::int32_t kFilletNumberOfFacets = 6830;
   // The plan's 20 facets, and one: a patch is then the 2 x 2 grid of its curves' end points.
   for (const int facets : {20, 1}) {
     SCOPED_TRACE(facets);
     const CEntityKey plan = Plan();
-    Set(plan, kFilletNumberOfFacets, IntToString(facets));
+    Set(plan, ParameterId::FilletNumberOfFacets, IntToString(facets));
     const std::unique_ptr<EvaPlan> eva = CreatePlanEvaluator(&db, plan, nullptr);
     CPlanProgress progress(nullptr, GetRootTimerCategory());
     EXPECT_TRUE(eva->Execute(&progress));

@@ -11,15 +11,10 @@
 #include "Plans/CataloguePlan.h"
 #include "Plans/Passes/GridPassesPlanEntities.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-namespace ids = GridPassesIds;
-constexpr std::int32_t kRasterAngle = 6872;
-constexpr std::int32_t kSpiralClockwise = 6738;
-constexpr std::int32_t kRadialStartAngle = 6891;
-constexpr std::int32_t kJoinGaps = 6984;
-constexpr std::int32_t kSpiralLinearisationTolerance = 6742;
 
 class GridPassesPlanEntitiesTest : public ::testing::Test {
 protected:
@@ -40,15 +35,15 @@ TEST_F(GridPassesPlanEntitiesTest, EachTypeDeclaresItsInputsAndParameters) {
     std::int32_t ownParameter;
   };
   const Case cases[] = {
-      {5124, {ids::ConstraintBoundaries, ids::Surfaces, ids::ProtectedSurfaces}, kRasterAngle},
-      {5144, {ids::ConstraintBoundaries, ids::Surfaces, ids::ProtectedSurfaces}, kSpiralClockwise},
-      {5143, {ids::ConstraintBoundaries, ids::Surfaces, ids::ProtectedSurfaces}, kRadialStartAngle},
+      {5124, {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces}, ParameterId::RasterAngle},
+      {5144, {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces}, ParameterId::SpiralClockwise},
+      {5143, {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces}, ParameterId::RadialStartAngle},
       {5138,
-       {ids::ConstraintBoundaries, ids::DriveBoundaries, ids::Surfaces, ids::ProtectedSurfaces},
-       ids::BoundaryLinearisationTolerance},
+       {ParameterId::ConstraintBoundaries, ParameterId::DriveBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces},
+       ParameterId::BoundaryLinearisationTolerance},
       {5171,
-       {ids::ConstraintBoundaries, ids::TrimBoundaries, ids::DriveBoundaries, ids::Surfaces, ids::ProtectedSurfaces},
-       kSpiralLinearisationTolerance},
+       {ParameterId::ConstraintBoundaries, ParameterId::TrimBoundaries, ParameterId::DriveBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces},
+       ParameterId::SpiralLinearisationTolerance},
   };
   for (const Case& c : cases) {
     const std::unique_ptr<CPlanBase> plan = Create(c.type);
@@ -57,10 +52,10 @@ TEST_F(GridPassesPlanEntitiesTest, EachTypeDeclaresItsInputsAndParameters) {
     ASSERT_EQ(plan->Inputs().size(), c.inputs.size()) << c.type;
     for (std::size_t i = 0; i < c.inputs.size(); ++i) EXPECT_EQ(plan->Inputs()[i].id, c.inputs[i]) << c.type;
     EXPECT_TRUE(plan->HasParameter(c.ownParameter)) << c.type;
-    EXPECT_TRUE(plan->HasParameter(kJoinGaps)) << c.type;
+    EXPECT_TRUE(plan->HasParameter(ParameterId::JoinGaps)) << c.type;
   }
   const std::unique_ptr<CPlanBase> boundary = Create(5138);
-  EXPECT_EQ(boundary->FindParameter(ids::BoundaryLinearisationTolerance).defaultExpression, CString(u"0.01"));
+  EXPECT_EQ(boundary->FindParameter(ParameterId::BoundaryLinearisationTolerance).defaultExpression, CString(u"0.01"));
 }
 
 TEST_F(GridPassesPlanEntitiesTest, PlungeRoughingPlanIsARasterPlan) {
@@ -72,13 +67,13 @@ TEST_F(GridPassesPlanEntitiesTest, PlungeRoughingPlanIsARasterPlan) {
   for (const auto& [id, parameter] : raster.Parameters())
     EXPECT_EQ(plunge->FindParameter(id).defaultExpression, parameter.defaultExpression) << id;
 
-  plunge->SetDefaultExpression(kRasterAngle, u"30");
+  plunge->SetDefaultExpression(ParameterId::RasterAngle, u"30");
   PlanMemoryArchive archive;
   plunge->Write(archive);
   archive.StartReading();
   CRasterPassesPlan read;
   read.Read(archive);
-  EXPECT_EQ(read.FindParameter(kRasterAngle).defaultExpression, CString(u"30"));
+  EXPECT_EQ(read.FindParameter(ParameterId::RasterAngle).defaultExpression, CString(u"30"));
 }
 
 TEST_F(GridPassesPlanEntitiesTest, RecordsOfAnotherClassVersionAreRefused) {
@@ -97,7 +92,7 @@ TEST_F(GridPassesPlanEntitiesTest, RecordsOfAnotherClassVersionAreRefused) {
       read->Read(archive);
       ADD_FAILURE() << type << " read a version 2 record";
     } catch (const CEntityArchiveException& e) {
-      EXPECT_EQ(e.MessageId(), MessageId::ArchiveNewerVersion) << type;
+      EXPECT_EQ(e.MessageId(), ToInt(MessageId::ArchiveNewerVersion)) << type;
     }
   }
 }

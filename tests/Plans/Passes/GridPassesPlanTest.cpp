@@ -15,20 +15,13 @@
 #include "Runtime/ProgressStatus.h"
 #include "Runtime/SystemQueries.h"
 #include "Runtime/TimerCategory.h"
+#include "Runtime/Ids.h"
 
 namespace machining_base_test {
 namespace {
 
 using PairList = std::vector<CFragAdjacency::PassPair>;
 
-constexpr std::int32_t kRasterAngle = 6872;
-constexpr std::int32_t kMachStepover = 6873;
-constexpr std::int32_t kToolCornerRadius = 6845;
-constexpr std::int32_t kToolCutterDiameter = 7275;
-constexpr std::int32_t kRadialFocalPointX = 6889;
-constexpr std::int32_t kRadialFocalPointY = 6890;
-constexpr std::int32_t kRadialFarRad = 6965;
-constexpr std::int32_t kRadialEndAngle = 6892;
 constexpr int kRasterPlanType = 5124;
 
 class GridPassesPlanTest : public MachiningBaseTest {
@@ -39,10 +32,10 @@ protected:
 
   CEntityKey Plan(std::int32_t type) {
     const CEntityKey plan = MachiningPlan(type);
-    for (std::int32_t id : {ids::EnableTrimToSurfaces, ids::EnableTrimToBoundaries, ids::ShaftProfileEnable})
+    for (std::int32_t id : {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToBoundaries, ParameterId::ShaftProfileEnable})
       Set(plan, id, u"false");
-    Set(plan, kToolCutterDiameter, u"6");
-    Set(plan, kToolCornerRadius, u"3");
+    Set(plan, ParameterId::ToolCutterDiameter, u"6");
+    Set(plan, ParameterId::ToolCornerRadius, u"3");
     return plan;
   }
 
@@ -67,7 +60,7 @@ protected:
 
 TEST_F(GridPassesPlanTest, RasterRunStoresOneNumberedToolpathPerLineOnTheModel) {
   plan = Plan(5124);
-  Set(plan, kMachStepover, u"10");
+  Set(plan, ParameterId::MachStepover, u"10");
   EvaRasterPassesPlan eva(&db, plan, nullptr);
   Run(eva);
   // The boundary is 50 deep across the lines: 6 lines 10 apart, the two on its edges cut away in its band.
@@ -93,8 +86,8 @@ TEST_F(GridPassesPlanTest, RasterRunStoresOneNumberedToolpathPerLineOnTheModel) 
 // default and run to the end.
 TEST_F(GridPassesPlanTest, TrimmingToSurfacesRunsWithoutAWeaveResolutionOfItsOwn) {
   plan = Plan(5124);
-  Set(plan, ids::EnableTrimToSurfaces, u"true");
-  Set(plan, ids::TrimToSurfaceSimultanious, u"true");
+  Set(plan, ParameterId::EnableTrimToSurfaces, u"true");
+  Set(plan, ParameterId::TrimToSurfaceSimultanious, u"true");
   EXPECT_EQ(FailureText([&] {
               EvaRasterPassesPlan eva(&db, plan, nullptr);
               CPlanProgress progress(nullptr, GetRootTimerCategory());
@@ -106,7 +99,6 @@ TEST_F(GridPassesPlanTest, TrimmingToSurfacesRunsWithoutAWeaveResolutionOfItsOwn
 // More passes or points than the machine can hold are refused before any is laid out, naming the parameter,
 // its value and the count; the limit follows the machine's memory.
 TEST_F(GridPassesPlanTest, LayoutsLargerThanTheMachineHoldsAreRefusedUpFront) {
-  constexpr std::int32_t kSpiralTolerance = 6742;
   const auto previous = SetMemoryBudgetFunction([]() -> std::uint64_t { return 1ull << 30; });
   const struct {
     const char* name;
@@ -115,15 +107,15 @@ TEST_F(GridPassesPlanTest, LayoutsLargerThanTheMachineHoldsAreRefusedUpFront) {
     const char* starts;
     const char* ends;
   } cases[] = {
-      {"raster", 5124, {{kMachStepover, u"0.00001"}}, "MachStepover 0.00001 would make ",
+      {"raster", 5124, {{ParameterId::MachStepover, u"0.00001"}}, "MachStepover 0.00001 would make ",
        " passes: more than the 1048576 this machine can hold. Nothing was computed."},
       {"raster drops", 5124, {{7129, u"0.000001"}}, "MaxHorizontalStepChange 0.000001 would make ",
        " cutter drops: more than the 2147483648 this machine can hold. Nothing was computed."},
-      {"radial", 5143, {{kMachStepover, u"0.0001"}, {kRadialFarRad, u"1000000"}}, "MachStepover 0.0001 would make ",
+      {"radial", 5143, {{ParameterId::MachStepover, u"0.0001"}, {ParameterId::RadialFarRad, u"1000000"}}, "MachStepover 0.0001 would make ",
        " passes: more than the 1048576 this machine can hold. Nothing was computed."},
-      {"spiral turns", 5144, {{kMachStepover, u"0.0001"}, {kRadialFarRad, u"1000000"}},
+      {"spiral turns", 5144, {{ParameterId::MachStepover, u"0.0001"}, {ParameterId::RadialFarRad, u"1000000"}},
        "MachStepover 0.0001 would make ", " points: more than the 4194304 this machine can hold."},
-      {"spiral tolerance", 5144, {{kSpiralTolerance, u"0.00001"}, {kRadialFarRad, u"1000"}},
+      {"spiral tolerance", 5144, {{ParameterId::SpiralLinearisationTolerance, u"0.00001"}, {ParameterId::RadialFarRad, u"1000"}},
        "SpiralLinearisationTolerance 0.00001 would make ", " points: more than the 4194304 this machine can hold."},
   };
   for (const auto& c : cases) {
@@ -150,10 +142,10 @@ TEST_F(GridPassesPlanTest, LayoutsLargerThanTheMachineHoldsAreRefusedUpFront) {
 
 TEST_F(GridPassesPlanTest, RadialRunLinksTheLastGroupToTheFirst) {
   plan = Plan(5143);
-  Set(plan, kMachStepover, u"20");
-  Set(plan, kRadialFocalPointX, u"50");
-  Set(plan, kRadialFocalPointY, u"45");
-  Set(plan, kRadialFarRad, u"20");
+  Set(plan, ParameterId::MachStepover, u"20");
+  Set(plan, ParameterId::RadialFocalPointX, u"50");
+  Set(plan, ParameterId::RadialFocalPointY, u"45");
+  Set(plan, ParameterId::RadialFarRad, u"20");
   EvaRadialPassesPlan eva(&db, plan, nullptr);
   Run(eva);
   const int n = eva.outputPasses.GetCount();
@@ -167,11 +159,11 @@ TEST_F(GridPassesPlanTest, RadialRunLinksTheLastGroupToTheFirst) {
 
 TEST_F(GridPassesPlanTest, RadialPartialFanIsLinkedRoundAsWell) {
   plan = Plan(5143);
-  Set(plan, kMachStepover, u"10");
-  Set(plan, kRadialFocalPointX, u"50");
-  Set(plan, kRadialFocalPointY, u"45");
-  Set(plan, kRadialFarRad, u"20");
-  Set(plan, kRadialEndAngle, u"90");
+  Set(plan, ParameterId::MachStepover, u"10");
+  Set(plan, ParameterId::RadialFocalPointX, u"50");
+  Set(plan, ParameterId::RadialFocalPointY, u"45");
+  Set(plan, ParameterId::RadialFarRad, u"20");
+  Set(plan, ParameterId::RadialEndAngle, u"90");
   EvaRadialPassesPlan eva(&db, plan, nullptr);
   Run(eva);
   const int n = eva.outputPasses.GetCount();
@@ -182,10 +174,10 @@ TEST_F(GridPassesPlanTest, RadialPartialFanIsLinkedRoundAsWell) {
 
 TEST_F(GridPassesPlanTest, SpiralRunStoresOneToolpathPerTurnOnTheModel) {
   plan = Plan(5144);
-  Set(plan, kMachStepover, u"8");
-  Set(plan, kRadialFocalPointX, u"50");
-  Set(plan, kRadialFocalPointY, u"45");
-  Set(plan, kRadialFarRad, u"20");
+  Set(plan, ParameterId::MachStepover, u"8");
+  Set(plan, ParameterId::RadialFocalPointX, u"50");
+  Set(plan, ParameterId::RadialFocalPointY, u"45");
+  Set(plan, ParameterId::RadialFarRad, u"20");
   EvaSpiralPassesPlan eva(&db, plan, nullptr);
   Run(eva);
   EXPECT_GE(eva.outputPasses.GetCount(), 3);
@@ -194,7 +186,7 @@ TEST_F(GridPassesPlanTest, SpiralRunStoresOneToolpathPerTurnOnTheModel) {
 
 TEST_F(GridPassesPlanTest, BoundaryPassesFollowEachDriveBoundaryUnlinked) {
   plan = Plan(5138);
-  Edit(plan, [&](CPlanBase& p) { p.SetInputKey(GridPassesIds::DriveBoundaries, constraintPlan); });
+  Edit(plan, [&](CPlanBase& p) { p.SetInputKey(ParameterId::DriveBoundaries, constraintPlan); });
   EvaBoundaryPassesPlan eva(&db, plan, nullptr);
   Run(eva);
   ASSERT_EQ(eva.outputPasses.GetCount(), 1);
@@ -213,8 +205,8 @@ TEST_F(GridPassesPlanTest, BoundaryPassesFollowEachDriveBoundaryUnlinked) {
 
 TEST_F(GridPassesPlanTest, LayoutWithoutGroupsStoresNothing) {
   plan = Plan(5143);
-  Set(plan, kRadialFarRad, u"0");
-  Set(plan, kRadialFocalPointX, u"-500");
+  Set(plan, ParameterId::RadialFarRad, u"0");
+  Set(plan, ParameterId::RadialFocalPointX, u"-500");
   EvaRadialPassesPlan eva(&db, plan, nullptr);
   Run(eva);
   EXPECT_EQ(eva.outputPasses.GetCount(), 0);
@@ -234,7 +226,7 @@ public:
 // run), and the groups the rest in equal thirds, ending at 36, 63 and 90 percent.
 TEST_F(GridPassesPlanTest, ThreeGroupsShareTheMainStageInEqualThirds) {
   plan = Plan(5124);
-  Set(plan, kMachStepover, u"20");
+  Set(plan, ParameterId::MachStepover, u"20");
   EvaRasterPassesPlan eva(&db, plan, nullptr);
   RecordedProgress status;
   std::vector<int> p;
@@ -275,8 +267,8 @@ std::vector<double> Fingerprint(CEntityDatabase& db, const EntityList& toolpaths
 // linked in the same order, whatever the number of threads.
 TEST_F(GridPassesPlanTest, SteppingAheadOnThreadsStoresWhatOneThreadStores) {
   plan = Plan(5124);
-  Set(plan, kMachStepover, u"1.5");
-  Set(plan, kRasterAngle, u"30");
+  Set(plan, ParameterId::MachStepover, u"1.5");
+  Set(plan, ParameterId::RasterAngle, u"30");
   std::vector<double> single;
   PairList singlePairs;
   for (const int threads : {1, 2, 3, 0}) {

@@ -10,15 +10,13 @@
 #include "Plans/Passes/MorphedPassesEvaluator.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/TimerCategory.h"
+#include "Runtime/Ids.h"
 
 namespace machining_base_test {
 namespace {
 
 using PairList = std::vector<CFragAdjacency::PassPair>;
 
-constexpr std::int32_t kMachStepover = 6873;
-constexpr std::int32_t kToolCornerRadius = 6845;
-constexpr std::int32_t kToolCutterDiameter = 7275;
 constexpr double kBall = 3.0;
 
 struct DriveShape {
@@ -56,18 +54,18 @@ protected:
       for (const DriveShape& shape : drives) c->Add(DriveFrag(shape));
     }
     const CEntityKey plan = PlanWithoutDrives(stepover);
-    const CEntityKey drivePlan = PlanWithOutput(kBarePlanType, ids::Boundaries, collection);
-    Edit(plan, [&](CPlanBase& p) { p.SetInputKey(GridPassesIds::DriveBoundaries, drivePlan); });
+    const CEntityKey drivePlan = PlanWithOutput(kBarePlanType, ParameterId::Boundaries, collection);
+    Edit(plan, [&](CPlanBase& p) { p.SetInputKey(ParameterId::DriveBoundaries, drivePlan); });
     return plan;
   }
 
   CEntityKey PlanWithoutDrives(const CString& stepover) {
     const CEntityKey plan = MachiningPlan(CMorphedPassesPlan::kTypeNumber);
-    for (std::int32_t id : {ids::EnableTrimToSurfaces, ids::EnableTrimToBoundaries, ids::ShaftProfileEnable})
+    for (std::int32_t id : {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToBoundaries, ParameterId::ShaftProfileEnable})
       Set(plan, id, u"false");
-    Set(plan, kToolCutterDiameter, u"6");
-    Set(plan, kToolCornerRadius, u"3");
-    Set(plan, kMachStepover, stepover);
+    Set(plan, ParameterId::ToolCutterDiameter, u"6");
+    Set(plan, ParameterId::ToolCornerRadius, u"3");
+    Set(plan, ParameterId::MachStepover, stepover);
     return plan;
   }
 
@@ -187,7 +185,7 @@ TEST_F(MorphedPassesPlanTest, NonPositiveStepoverFailsThePlan) {
                 EvaMorphedPassesPlan eva(&db, plan, nullptr);
                 CPlanProgress progress(nullptr, GetRootTimerCategory());
                 eva.Execute(&progress);
-              }).Find(LoadResourceString(8017).str()) >= 0,
+              }).Find(LoadResourceString(MessageId::BadInputData).str()) >= 0,
               true);
   }
 }
@@ -198,7 +196,7 @@ TEST_F(MorphedPassesPlanTest, DriveBoundariesThatCannotBeReadFailThePlan) {
   const DriveShape low{{{15, 25}, {85, 25}}, false, false};
   const auto drivenBy = [&](CEntityKey drivePlan) {
     const CEntityKey plan = PlanWithoutDrives(u"5");
-    Edit(plan, [&](CPlanBase& p) { p.SetInputKey(GridPassesIds::DriveBoundaries, drivePlan); });
+    Edit(plan, [&](CPlanBase& p) { p.SetInputKey(ParameterId::DriveBoundaries, drivePlan); });
     return plan;
   };
   CEntityKey boundary;
@@ -214,7 +212,7 @@ TEST_F(MorphedPassesPlanTest, DriveBoundariesThatCannotBeReadFailThePlan) {
   for (const Case& c : {Case{"no drive plan", PlanWithoutDrives(u"5"), 8018},
                         Case{"no boundaries output", drivenBy(Create(kBarePlanType)), 8018},
                         Case{"a boundary, not a frag",
-                             drivenBy(PlanWithOutput(kBarePlanType, ids::Boundaries,
+                             drivenBy(PlanWithOutput(kBarePlanType, ParameterId::Boundaries,
                                                      Collection(CollectionType::Boundary, {boundary}))),
                              8026}}) {
     SCOPED_TRACE(c.name);

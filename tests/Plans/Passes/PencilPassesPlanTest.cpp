@@ -18,20 +18,12 @@
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/TimerCategory.h"
+#include "Runtime/Ids.h"
 
 namespace machining_base_test {
 namespace {
 
 constexpr std::int32_t kPencilType = 5135;
-constexpr std::int32_t kToolCutterDiameter = 7275;
-constexpr std::int32_t kPencilCellResolution = 7287;
-constexpr std::int32_t kPencilBigCellResolution = 6749;
-constexpr std::int32_t kMaxChordChange = 6751;
-constexpr std::int32_t kMaxChordChangeThreshold = 6789;
-constexpr std::int32_t kBiTangentMinHorizontalChange = 6752;
-constexpr std::int32_t kMaxVerticalStepforward = 6759;
-constexpr std::int32_t kPencilOverthickness = 6790;
-constexpr std::int32_t kMinFragLength = 6791;
 
 // A net whose chains are given as tool-tip positions. It records what the plan hands it, cuts each chain into
 // two passes sharing the link at `splitAt`, and writes a pass as its points raised by the offset.
@@ -101,10 +93,10 @@ protected:
   // A pencil plan with a ball of radius 3, nothing trimmed but to boundaries, no shaft profile.
   void NewPlan() {
     plan = MachiningPlan(kPencilType);
-    for (std::int32_t id : {ids::EnableTrimToSurfaces, ids::ShaftProfileEnable, ids::EnableTrimToZRange})
+    for (std::int32_t id : {ParameterId::EnableTrimToSurfaces, ParameterId::ShaftProfileEnable, ParameterId::EnableTrimToZRange})
       Set(plan, id, u"false");
-    Set(plan, kToolCutterDiameter, u"6");
-    Set(plan, ids::ToolCornerRadius, u"3");
+    Set(plan, ParameterId::ToolCutterDiameter, u"6");
+    Set(plan, ParameterId::ToolCornerRadius, u"3");
   }
 
   // Runs the plan over a stand-in net; the net stays readable through `net`.
@@ -139,30 +131,30 @@ TEST_F(PencilPassesPlanTest, EntityDeclaresItsInputsPencilParametersAndRecord) {
   const std::unique_ptr<CPlanBase> entity(dynamic_cast<CPlanBase*>(CreateEntityObject(kPencilType)));
   ASSERT_TRUE(dynamic_cast<CPencilPassesPlan*>(entity.get()));
   ASSERT_EQ(entity->Inputs().size(), 3u);
-  EXPECT_EQ(entity->Inputs()[0].id, ids::ConstraintBoundaries);
-  EXPECT_EQ(entity->Inputs()[1].id, ids::Surfaces);
-  EXPECT_EQ(entity->Inputs()[2].id, ids::ProtectedSurfaces);
+  EXPECT_EQ(entity->Inputs()[0].id, ParameterId::ConstraintBoundaries);
+  EXPECT_EQ(entity->Inputs()[1].id, ParameterId::Surfaces);
+  EXPECT_EQ(entity->Inputs()[2].id, ParameterId::ProtectedSurfaces);
   const struct {
     std::int32_t id;
     const char16_t* defaultExpression;
     const char16_t* validation;
   } parameters[] = {
-      {kPencilCellResolution, u"min(2.5, ToolShaftRadius() * 2)", u"DDV_MinDistanceEx(%1, 0)"},
-      {kPencilBigCellResolution, u"PencilCellResolution() * 7.0", u"DDV_MinDistanceEx(%1, 0)"},
+      {ParameterId::PencilCellResolution, u"min(2.5, ToolShaftRadius() * 2)", u"DDV_MinDistanceEx(%1, 0)"},
+      {ParameterId::PencilBigCellResolution, u"PencilCellResolution() * 7.0", u"DDV_MinDistanceEx(%1, 0)"},
       {6750, u"20", u"DDV_MinRealEx(%1, 0) && DDV_MaxReal(%1, 180)"},
-      {kMaxChordChange, u"2.0 * sin(PencilBiTangentMaxNormalChange() / 2)", u"DDV_MinMaxReal(%1, 0.0, 2.0)"},
+      {ParameterId::PencilBiTangentMaxContactPointChordChange, u"2.0 * sin(PencilBiTangentMaxNormalChange() / 2)", u"DDV_MinMaxReal(%1, 0.0, 2.0)"},
       {6788, u"PencilBiTangentMaxNormalChange() + 5.0", u"DDV_MinMaxReal(%1, 0, 180)"},
-      {kMaxChordChangeThreshold, u"2.0 * sin(PencilBiTangentMaxNormalChangeThreshold() / 2)",
+      {ParameterId::PencilBiTangentMaxContactPointChordChangeThreshold, u"2.0 * sin(PencilBiTangentMaxNormalChangeThreshold() / 2)",
        u"DDV_MinMaxReal(%1, 0.0, 2.0)"},
-      {kBiTangentMinHorizontalChange, u"StepMinHorizontalChange()", u"DDV_MinDistanceEx(%1, 0)"},
-      {kMaxVerticalStepforward, u"((ToolCornerRadius() + ToolThicknessZ()) == 0.0) ? 0.5 : 2.0",
+      {ParameterId::PencilBiTangentMinHorizontalChange, u"StepMinHorizontalChange()", u"DDV_MinDistanceEx(%1, 0)"},
+      {ParameterId::PencilBiTangentMaxVerticalStepforward, u"((ToolCornerRadius() + ToolThicknessZ()) == 0.0) ? 0.5 : 2.0",
        u"DDV_MinDistanceEx(%1, 0)"},
-      {kPencilOverthickness, u"0", u"DDV_MinDistance(%1, 0)"},
-      {kMinFragLength, u"0.1", u"DDV_MinDistance(%1, 0)"},
-      {ids::EnableTrimToBoundaries, u"true", nullptr},
-      {ids::EnableTrimToZRange, u"true", nullptr},
-      {ids::EnableTrimToSurfaces, u"!IsNullKey(ProtectedSurfaces())", nullptr},
-      {ids::TrimToSurfaceSimultanious, u"true", nullptr},
+      {ParameterId::PencilOverthickness, u"0", u"DDV_MinDistance(%1, 0)"},
+      {ParameterId::MinFragLength, u"0.1", u"DDV_MinDistance(%1, 0)"},
+      {ParameterId::EnableTrimToBoundaries, u"true", nullptr},
+      {ParameterId::EnableTrimToZRange, u"true", nullptr},
+      {ParameterId::EnableTrimToSurfaces, u"!IsNullKey(ProtectedSurfaces())", nullptr},
+      {ParameterId::TrimToSurfaceSimultanious, u"true", nullptr},
   };
   for (const auto& p : parameters) {
     SCOPED_TRACE(p.id);
@@ -190,18 +182,18 @@ TEST_F(PencilPassesPlanTest, EntityDeclaresItsInputsPencilParametersAndRecord) {
     read.Read(archive);
     ADD_FAILURE() << "a version 2 record was read";
   } catch (const CEntityArchiveException& e) {
-    EXPECT_EQ(e.MessageId(), MessageId::ArchiveNewerVersion);
+    EXPECT_EQ(e.MessageId(), ToInt(MessageId::ArchiveNewerVersion));
   }
 }
 
 // The net is set up from the plan's values: with an overthickness the pencil cutter grows by it and the net
 // keeps the plan's minimum horizontal change; without one it is the plan's cutter and the change is off.
 TEST_F(PencilPassesPlanTest, NetIsSetUpFromThePlansValues) {
-  Set(plan, kPencilCellResolution, u"2");
-  Set(plan, ids::StepMinHorizontalChange, u"0.05");
-  Set(plan, kMaxChordChange, u"0.3");
-  Set(plan, kMaxChordChangeThreshold, u"0.4");
-  Set(plan, kMinFragLength, u"0.7");
+  Set(plan, ParameterId::PencilCellResolution, u"2");
+  Set(plan, ParameterId::StepMinHorizontalChange, u"0.05");
+  Set(plan, ParameterId::PencilBiTangentMaxContactPointChordChange, u"0.3");
+  Set(plan, ParameterId::PencilBiTangentMaxContactPointChordChangeThreshold, u"0.4");
+  Set(plan, ParameterId::MinFragLength, u"0.7");
   const struct {
     const char16_t* corner;
     const char16_t* overthickness;
@@ -216,8 +208,8 @@ TEST_F(PencilPassesPlanTest, NetIsSetUpFromThePlansValues) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << CString(c.corner).ToUtf8() << " " << CString(c.overthickness).ToUtf8());
-    Set(plan, ids::ToolCornerRadius, c.corner);
-    Set(plan, kPencilOverthickness, c.overthickness);
+    Set(plan, ParameterId::ToolCornerRadius, c.corner);
+    Set(plan, ParameterId::PencilOverthickness, c.overthickness);
     auto stand = std::make_unique<StandInNet>();
     stand->chainTips = {{{20, 45, 0}, {30, 45, 0}, {40, 45, 0}}};
     const std::unique_ptr<EvaPencilPassesPlan> eva = Run(std::move(stand));
@@ -256,7 +248,7 @@ TEST_F(PencilPassesPlanTest, NetIsSetUpFromThePlansValues) {
 }
 
 TEST_F(PencilPassesPlanTest, NoChainsLogsZeroStoresNothingAndStillRunsTheShaftProfile) {
-  Set(plan, ids::ShaftProfileEnable, u"true");
+  Set(plan, ParameterId::ShaftProfileEnable, u"true");
   EXPECT_TRUE(ToolDataOf(plan).shaftProfile.Elements().empty());
   const std::unique_ptr<EvaPencilPassesPlan> eva = Run(std::make_unique<StandInNet>());
   bool logged = false;
@@ -278,10 +270,10 @@ TEST_F(PencilPassesPlanTest, OneChainOfTwoPassesStoresTwoMillToolpathsTrimmedToT
   for (const bool trim : {true, false}) {
     SCOPED_TRACE(trim);
     NewPlan();
-    Set(plan, ids::ToolThicknessZ, u"0.25");
-    Set(plan, ids::TrimBoundaryThickness, u"0");
-    Set(plan, ids::JoinGaps, u"0");
-    Set(plan, ids::EnableTrimToBoundaries, trim ? u"true" : u"false");
+    Set(plan, ParameterId::ToolThicknessZ, u"0.25");
+    Set(plan, ParameterId::TrimBoundaryThickness, u"0");
+    Set(plan, ParameterId::JoinGaps, u"0");
+    Set(plan, ParameterId::EnableTrimToBoundaries, trim ? u"true" : u"false");
     auto stand = std::make_unique<StandInNet>();
     std::vector<CVector3f> tips;
     for (int i = 0; i <= 20; ++i) tips.emplace_back(5.0f * i, 45.0f, BumpHeight(5.0f * i, 45.0f));

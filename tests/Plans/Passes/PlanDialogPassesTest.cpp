@@ -13,6 +13,7 @@
 #include "Plans/Passes/PlanarPatchPlan.h"
 #include "Runtime/Messages.h"
 #include "tests/Plans/PlanTestSupport.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ public:
 protected:
   bool AskYesNo(const CString& question) override {
     ++questions;
-    EXPECT_EQ(question, LoadResourceString(7467));
+    EXPECT_EQ(question, LoadResourceString(MessageId::StepInQuestion));
     return answer_;
   }
 
@@ -134,7 +135,7 @@ TEST_F(PlanDialogPassesTest, AStepInBelowTheMinimumOffsetIsQuestioned) {
     EXPECT_EQ(dialog.DoModal(), c.result);
     EXPECT_EQ(dialog.questions, c.questions);
     bool declined = false;
-    for (const CString& line : ErrorLines()) declined = declined || line.Find(LoadResourceString(7468)) >= 0;
+    for (const CString& line : ErrorLines()) declined = declined || line.Find(LoadResourceString(MessageId::StepInDeclined)) >= 0;
     EXPECT_EQ(declined, c.result == 2);
   }
   // Unattended, the box's default button answers yes.

@@ -11,6 +11,7 @@
 #include "tests/Plans/MemoryArchive.h"
 #include "Plans/Passes/PlanarPatchPlan.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -23,22 +24,22 @@ protected:
   CEntityKey PatchPlan(CEntityKey boundaryPlan) {
     const CEntityKey plan = Create(CPlanarPatchPlan::kTypeNumber);
     Edit(plan, [&](CPlanBase& p) {
-      p.SetInputKey(6977, boundaryPlan);
-      EXPECT_TRUE(p.AddOutput(6806, CollectionType::Entity));
+      p.SetInputKey(ParameterId::ConstraintBoundaries, boundaryPlan);
+      EXPECT_TRUE(p.AddOutput(ParameterId::Geometry, CollectionType::Entity));
     });
     return plan;
   }
 };
 
 TEST_F(PlanarPatchPlanTest, EmptyBoundariesMakeNothing) {
-  const CEntityKey empty = PlanWithOutput(kBarePlanType, ids::Boundaries, Collection(CollectionType::Boundary, {}));
+  const CEntityKey empty = PlanWithOutput(kBarePlanType, ParameterId::Boundaries, Collection(CollectionType::Boundary, {}));
   const CEntityKey plan = PatchPlan(empty);
   EvaPlanarPatchPlan evaluator(&db, plan, nullptr);
   EXPECT_TRUE(evaluator.Execute(nullptr));
   CEntityKey geometry;
   {
     const CEntityHolderR<CPlanBase> p(&db, plan, true);
-    geometry = p->GetOutputKey(6806);
+    geometry = p->GetOutputKey(ParameterId::Geometry);
   }
   const CEntityHolderR<CEntityCollection> output(&db, geometry, true);
   EXPECT_TRUE(output->members.IsEmpty());
@@ -59,9 +60,9 @@ TEST_F(PlanarPatchPlanTest, DeclarationsAndRecord) {
   ASSERT_TRUE(plan);
   ASSERT_EQ(plan->Inputs().size(), 1u);
   EXPECT_EQ(plan->Inputs()[0].id, 6977);
-  EXPECT_EQ(plan->FindParameter(6833).defaultExpression, CString(u"EvaluateA(ekConstraintBoundaries, 6833)"));
-  EXPECT_EQ(plan->FindParameter(7244).defaultExpression, CString(u"0"));
-  EXPECT_EQ(plan->FindParameter(6987).defaultExpression, CString(u"0.02"));
+  EXPECT_EQ(plan->FindParameter(ParameterId::ToolARotation).defaultExpression, CString(u"EvaluateA(ekConstraintBoundaries, 6833)"));
+  EXPECT_EQ(plan->FindParameter(ParameterId::PlanarPatchZHeight).defaultExpression, CString(u"0"));
+  EXPECT_EQ(plan->FindParameter(ParameterId::ArcLinearisationTolerance).defaultExpression, CString(u"0.02"));
   PlanMemoryArchive archive;
   plan->Write(archive);
   std::int32_t version = 2;
@@ -72,7 +73,7 @@ TEST_F(PlanarPatchPlanTest, DeclarationsAndRecord) {
     read.Read(archive);
     ADD_FAILURE() << "a version 2 record was read";
   } catch (const CEntityArchiveException& e) {
-    EXPECT_EQ(e.MessageId(), MessageId::ArchiveNewerVersion);
+    EXPECT_EQ(e.MessageId(), ToInt(MessageId::ArchiveNewerVersion));
   }
 }
 

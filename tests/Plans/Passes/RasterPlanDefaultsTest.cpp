@@ -12,6 +12,7 @@
 #include "tests/Plans/PlanTestSupport.h"
 #include "tests/Plans/SurfaceModelStandIn.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ protected:
   CEntityKey RasterPlanOverModel() {
     const CEntityKey model = SurfaceModel(CVector3f{-10, -20, 0}, CVector3f{90, 30, 50});
     const CEntityKey raster = Create(5124);
-    Edit(raster, [&](CPlanBase& plan) { plan.SetInputKey(6831, model); });
+    Edit(raster, [&](CPlanBase& plan) { plan.SetInputKey(ParameterId::Surfaces, model); });
     return raster;
   }
 };

@@ -21,21 +21,12 @@
 #include "Plans/Passes/SisterToolingEvaluator.h"
 #include "Plans/Passes/SisterToolingPlan.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 using namespace machining_base_test;
 
-constexpr std::int32_t kToolpathIn = 6966;
-constexpr std::int32_t kNumberSisterTools = 7342;
-constexpr std::int32_t kIndexSisterTool = 7343;
-constexpr std::int32_t kLinkRampHeightOffset = 6956;
-constexpr std::int32_t kLinkZClearance = 6756;
-constexpr std::int32_t kLinkSafeZ = 6755;
-constexpr std::int32_t kLinkClearSurfaceBy = 6952;
-constexpr std::int32_t kLinkCurlOverradius = 6947;
-constexpr std::int32_t kToolARotation = 6833;
-constexpr std::int32_t kToolpath = 6960;
 
 constexpr double kPassZ = 12.0;
 constexpr double kLeadRadius = 3.0;
@@ -59,14 +50,14 @@ protected:
     BuildLinkedToolpath();
     linkingPlan = Create(5163);
     Edit(linkingPlan, [&](CPlanBase& plan) {
-      plan.SetInputKey(6832, passesPlan);
-      plan.SetInputKey(ids::Surfaces, surfacePlan);
-      plan.AddExistingOutput(kToolpath, linked);
+      plan.SetInputKey(ParameterId::MachiningPasses, passesPlan);
+      plan.SetInputKey(ParameterId::Surfaces, surfacePlan);
+      plan.AddExistingOutput(ParameterId::Toolpath, linked);
     });
-    Set(linkingPlan, kLinkSafeZ, u"60");
-    Set(linkingPlan, kLinkZClearance, u"25");
-    Set(linkingPlan, kLinkClearSurfaceBy, u"2");
-    Set(linkingPlan, kLinkRampHeightOffset, u"2");
+    Set(linkingPlan, ParameterId::LinkSafeZ, u"60");
+    Set(linkingPlan, ParameterId::LinkZClearance, u"25");
+    Set(linkingPlan, ParameterId::LinkClearSurfaceBy, u"2");
+    Set(linkingPlan, ParameterId::LinkRampHeightOffset, u"2");
   }
 
   // One toolpath of the type through the profile the writer lays down; its one frag joins the linked list.
@@ -120,11 +111,11 @@ protected:
   CEntityKey SisterPlan(int tools, int index) {
     const CEntityKey plan = Create(CToolpathSisterToolingPlan::kTypeNumber);
     Edit(plan, [&](CPlanBase& p) {
-      p.SetInputKey(kToolpathIn, linkingPlan);
-      EXPECT_TRUE(p.AddOutput(kToolpath, CollectionType::Toolpath));
+      p.SetInputKey(ParameterId::ToolpathIn, linkingPlan);
+      EXPECT_TRUE(p.AddOutput(ParameterId::Toolpath, CollectionType::Toolpath));
     });
-    Set(plan, kNumberSisterTools, IntToString(tools));
-    Set(plan, kIndexSisterTool, IntToString(index));
+    Set(plan, ParameterId::NumberSisterTools, IntToString(tools));
+    Set(plan, ParameterId::IndexSisterTool, IntToString(index));
     return plan;
   }
 
@@ -135,7 +126,7 @@ protected:
     CEntityKey output;
     {
       const CEntityHolderR<CPlanBase> p(&db, plan, true);
-      output = p->GetOutputKey(kToolpath);
+      output = p->GetOutputKey(ParameterId::Toolpath);
     }
     EntityList members(false);
     {
@@ -206,8 +197,8 @@ TEST_F(SisterToolingPlanTest, AToolBeyondTheSectionsGetsNothing) {
 }
 
 TEST_F(SisterToolingPlanTest, AStartAboveTheClearanceHeightNeedsNoApproach) {
-  Set(linkingPlan, kLinkZClearance, u"5");
-  Set(linkingPlan, kLinkClearSurfaceBy, u"-8");
+  Set(linkingPlan, ParameterId::LinkZClearance, u"5");
+  Set(linkingPlan, ParameterId::LinkClearSurfaceBy, u"-8");
   const std::vector<Piece> second = Run(SisterPlan(2, 2));
   ASSERT_FALSE(second.empty());
   EXPECT_EQ(second.front().type, RampDown);
@@ -218,9 +209,9 @@ TEST_F(SisterToolingPlanTest, AStartAboveTheClearanceHeightNeedsNoApproach) {
 // A tilted tool comes in along its axis: from the safe height measured along the axis, straight down the
 // axis to the curl, round the curl to above the lead-in, then down to it.
 TEST_F(SisterToolingPlanTest, ATiltedToolCurlsInAlongItsAxis) {
-  Set(linkingPlan, kLinkCurlOverradius, u"4");
+  Set(linkingPlan, ParameterId::LinkCurlOverradius, u"4");
   const CEntityKey plan = SisterPlan(2, 2);
-  Set(plan, kToolARotation, u"20");
+  Set(plan, ParameterId::ToolARotation, u"20");
   const std::vector<Piece> second = Run(plan);
   ASSERT_GE(second.size(), 2u);
   EXPECT_EQ(second[0].type, Rapid);
@@ -250,7 +241,7 @@ TEST_F(SisterToolingPlanTest, PlanDeclaresItsInputsParametersAndRecord) {
   const std::unique_ptr<CPlanBase> plan(dynamic_cast<CPlanBase*>(CreateEntityObject(5207)));
   ASSERT_TRUE(plan);
   ASSERT_EQ(plan->Inputs().size(), 2u);
-  EXPECT_EQ(plan->Inputs()[0].id, kToolpathIn);
+  EXPECT_EQ(plan->Inputs()[0].id, ParameterId::ToolpathIn);
   EXPECT_EQ(plan->Inputs()[1].id, 7288);
   struct Row {
     std::int32_t id;
@@ -270,7 +261,7 @@ TEST_F(SisterToolingPlanTest, PlanDeclaresItsInputsParametersAndRecord) {
     EXPECT_EQ(plan->FindParameter(row.id).validationExpression, CString(row.validation));
   }
 
-  plan->SetDefaultExpression(kNumberSisterTools, u"3");
+  plan->SetDefaultExpression(ParameterId::NumberSisterTools, u"3");
   PlanMemoryArchive archive;
   plan->Write(archive);
   std::int32_t version = 0;
@@ -279,7 +270,7 @@ TEST_F(SisterToolingPlanTest, PlanDeclaresItsInputsParametersAndRecord) {
   archive.StartReading();
   CToolpathSisterToolingPlan read;
   read.Read(archive);
-  EXPECT_EQ(read.FindParameter(kNumberSisterTools).defaultExpression, CString(u"3"));
+  EXPECT_EQ(read.FindParameter(ParameterId::NumberSisterTools).defaultExpression, CString(u"3"));
 
   version = 2;
   std::memcpy(archive.data.data(), &version, 4);
@@ -289,7 +280,7 @@ TEST_F(SisterToolingPlanTest, PlanDeclaresItsInputsParametersAndRecord) {
     refused.Read(archive);
     ADD_FAILURE() << "a version 2 record was read";
   } catch (const CEntityArchiveException& e) {
-    EXPECT_EQ(e.MessageId(), MessageId::ArchiveNewerVersion);
+    EXPECT_EQ(e.MessageId(), ToInt(MessageId::ArchiveNewerVersion));
   }
 }
 

@@ -34,6 +34,7 @@
 #include "Tessellation/TessellationClasses.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -240,12 +241,12 @@ TEST_F(PlanarPatchBuilderTest, PlanHandsItsParametersToTheBuilderAndKeepsThePatc
   InstallPlanarPatchBuilder(BuildPlanarPatches);
   const CEntityKey boundaryPlan = Create(plan_test::kBarePlanType);
   const CEntityKey boundaries = Boundaries({Rectangle(0, 0, 10, 10), Circle(5, 5, 2)});
-  Edit(boundaryPlan, [&](CPlanBase& p) { EXPECT_TRUE(p.AddExistingOutput(6980, boundaries)); });
+  Edit(boundaryPlan, [&](CPlanBase& p) { EXPECT_TRUE(p.AddExistingOutput(ParameterId::Boundaries, boundaries)); });
   const CEntityKey plan = Create(CPlanarPatchPlan::kTypeNumber);
   Edit(plan, [&](CPlanBase& p) {
-    p.SetInputKey(6977, boundaryPlan);
-    EXPECT_TRUE(p.AddOutput(6806, CollectionType::Entity));
-    EXPECT_TRUE(p.SetDefaultExpression(7244, u"7.5"));
+    p.SetInputKey(ParameterId::ConstraintBoundaries, boundaryPlan);
+    EXPECT_TRUE(p.AddOutput(ParameterId::Geometry, CollectionType::Entity));
+    EXPECT_TRUE(p.SetDefaultExpression(ParameterId::PlanarPatchZHeight, u"7.5"));
     for (std::int32_t rotation : {6833, 6834, 7427}) EXPECT_TRUE(p.SetDefaultExpression(rotation, u"0"));
   });
   EvaPlanarPatchPlan evaluator(&db, plan, nullptr);
@@ -253,7 +254,7 @@ TEST_F(PlanarPatchBuilderTest, PlanHandsItsParametersToTheBuilderAndKeepsThePatc
   CEntityKey geometry;
   {
     const CEntityHolderR<CPlanBase> p(&db, plan, true);
-    geometry = p->GetOutputKey(6806);
+    geometry = p->GetOutputKey(ParameterId::Geometry);
   }
   const CEntityHolderR<CEntityCollection> output(&db, geometry, true);
   ASSERT_EQ(output->members.GetCount(), 1);

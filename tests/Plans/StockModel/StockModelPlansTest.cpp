@@ -19,13 +19,12 @@
 #include "Plans/StockModel/StockModelPlanRegistration.h"
 #include "Plans/StockModel/StockModelPlans.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 using namespace plan_test;
-namespace ids = stock_ids;
 
-constexpr std::int32_t kMachBoundaryArcTolerance = 7090;
 
 class StockModelPlansTest : public PlanDatabaseTest {
 protected:
@@ -61,20 +60,20 @@ TEST_F(StockModelPlansTest, DeclareTheirInputsInOrderAndTheStockParametersOfThei
     std::int32_t type;
     std::int32_t own, other;
   };
-  for (const Case c : {Case{5141, ids::StockModelHorizontalStep, ids::StockModelMinZStep},
-                       Case{5211, ids::StockModelMinZStep, ids::StockModelHorizontalStep}}) {
+  for (const Case c : {Case{5141, ParameterId::StockModelHorizontalStep, ParameterId::StockModelMinZStep},
+                       Case{5211, ParameterId::StockModelMinZStep, ParameterId::StockModelHorizontalStep}}) {
     SCOPED_TRACE(c.type);
     auto plan = NewPlan(c.type);
     ASSERT_NE(plan, nullptr);
     ASSERT_EQ(plan->Inputs().size(), 2u);
-    EXPECT_EQ(plan->Inputs()[0].id, ids::ConstraintBoundaries);
-    EXPECT_EQ(plan->Inputs()[1].id, ids::MachiningPassesIn);
+    EXPECT_EQ(plan->Inputs()[0].id, ParameterId::ConstraintBoundaries);
+    EXPECT_EQ(plan->Inputs()[1].id, ParameterId::MachiningPassesIn);
     for (const CPlanLink& input : plan->Inputs()) {
       EXPECT_EQ(input.linkKind, 0);
       EXPECT_TRUE(input.flag);
     }
-    for (std::int32_t id : {ids::ToolARotation, ids::PosZLo, ids::PosZHi, ids::MachWeaveResolution,
-                            ids::ToolpathInterpolationArcTolerance, kMachBoundaryArcTolerance})
+    for (std::int32_t id : {ParameterId::ToolARotation, ParameterId::PosZLo, ParameterId::PosZHi, ParameterId::MachWeaveResolution,
+                            ParameterId::ToolpathInterpolationArcTolerance, ParameterId::MachBoundaryArcTolerance})
       EXPECT_TRUE(plan->HasParameter(id)) << id;
     EXPECT_TRUE(plan->HasParameter(c.own));
     EXPECT_FALSE(plan->HasParameter(c.other));
@@ -86,8 +85,8 @@ TEST_F(StockModelPlansTest, CreateTheirSurfaceCollectionOutput) {
     const CEntityKey plan = WithOutputs(Create(type));
     CEntityHolderR<CPlanBase> p(&db, plan, true);
     ASSERT_EQ(p->Outputs().size(), 1u) << type;
-    EXPECT_EQ(p->Outputs()[0].id, ids::Tessellations);
-    EXPECT_EQ(db.GetEntityTypeNumber(p->GetOutputKey(ids::Tessellations)), 5093) << type;
+    EXPECT_EQ(p->Outputs()[0].id, ParameterId::Tessellations);
+    EXPECT_EQ(db.GetEntityTypeNumber(p->GetOutputKey(ParameterId::Tessellations)), 5093) << type;
   }
 }
 
@@ -95,15 +94,15 @@ TEST_F(StockModelPlansTest, RecordsReadBackAndRefuseVersionsTheyDoNotKnow) {
   for (std::int32_t type : {5141, 5211}) {
     SCOPED_TRACE(type);
     auto written = NewPlan(type);
-    written->SetDefaultExpression(ids::MachWeaveResolution, u"0.25");
-    written->SetInputKey(ids::MachiningPassesIn, CEntityKey(23));
+    written->SetDefaultExpression(ParameterId::MachWeaveResolution, u"0.25");
+    written->SetInputKey(ParameterId::MachiningPassesIn, CEntityKey(23));
     PlanMemoryArchive archive;
     written->Write(archive);
     auto read = NewPlan(type);
     EXPECT_EQ(ReadError(*read, archive), 0);
     EXPECT_TRUE(archive.AtEnd());
-    EXPECT_EQ(read->FindParameter(ids::MachWeaveResolution).defaultExpression, CString(u"0.25"));
-    EXPECT_EQ(read->GetInputKey(ids::MachiningPassesIn), CEntityKey(23));
+    EXPECT_EQ(read->FindParameter(ParameterId::MachWeaveResolution).defaultExpression, CString(u"0.25"));
+    EXPECT_EQ(read->GetInputKey(ParameterId::MachiningPassesIn), CEntityKey(23));
 
     // Word 0 is the plan's own version, word 1 the machining plan's.
     struct Version {
@@ -132,12 +131,12 @@ TEST_F(StockModelPlansTest, ValidationTakesOnlyTheArcToleranceSentinelOrAPositiv
                         {u"-0.5", u"0", u"10", false}, {u"-1.0", u"5", u"1", false}};
   for (std::int32_t type : {5141, 5211})
     for (const Case& c : cases) {
-      const CEntityKey plan = StockPlan(type, {{kMachBoundaryArcTolerance, c.arcTolerance},
-                                               {ids::PosZLo, c.zLow},
-                                               {ids::PosZHi, c.zHigh},
-                                               {ids::ToolARotation, u"0"},
-                                               {ids::ToolBRotation, u"0"},
-                                               {ids::ToolCRotation, u"0"}});
+      const CEntityKey plan = StockPlan(type, {{ParameterId::MachBoundaryArcTolerance, c.arcTolerance},
+                                               {ParameterId::PosZLo, c.zLow},
+                                               {ParameterId::PosZHi, c.zHigh},
+                                               {ParameterId::ToolARotation, u"0"},
+                                               {ParameterId::ToolBRotation, u"0"},
+                                               {ParameterId::ToolCRotation, u"0"}});
       EvaPlan evaluator(&db, plan);
       EXPECT_EQ(evaluator.Validate(), c.valid)
           << type << " arc " << CString(c.arcTolerance).ToUtf8() << " z " << CString(c.zLow).ToUtf8();
@@ -150,20 +149,20 @@ TEST_F(StockModelPlansTest, EmptyPassesGiveAZeroZRangeAndTheBoundaryPlansRotatio
     EvaPlan helper(&db, Create(C2DStockModelPlan::kTypeNumber));
     Edit(passes, [&](CPlanBase& p) { EXPECT_TRUE(p.CreateOutputs(helper)); });
   }
-  const CEntityKey boundary = StockPlan(5211, {{ids::ToolARotation, u"90"}});
+  const CEntityKey boundary = StockPlan(5211, {{ParameterId::ToolARotation, u"90"}});
   for (std::int32_t type : {5141, 5211}) {
     const CEntityKey plan = Create(type);
     Edit(plan, [&](CPlanBase& p) {
-      p.SetInputKey(ids::MachiningPassesIn, passes);
-      p.SetInputKey(ids::ConstraintBoundaries, boundary);
+      p.SetInputKey(ParameterId::MachiningPassesIn, passes);
+      p.SetInputKey(ParameterId::ConstraintBoundaries, boundary);
     });
     EvaPlan evaluator(&db, plan);
     double low = -1.0, high = -1.0, a = 0.0;
-    EXPECT_TRUE(evaluator.GetParameter(ids::PosZLo, low)) << type;
-    EXPECT_TRUE(evaluator.GetParameter(ids::PosZHi, high)) << type;
+    EXPECT_TRUE(evaluator.GetParameter(ParameterId::PosZLo, low)) << type;
+    EXPECT_TRUE(evaluator.GetParameter(ParameterId::PosZHi, high)) << type;
     EXPECT_EQ(low, 0.0) << type;
     EXPECT_EQ(high, 0.0) << type;
-    EXPECT_TRUE(evaluator.GetParameter(ids::ToolARotation, a)) << type;
+    EXPECT_TRUE(evaluator.GetParameter(ParameterId::ToolARotation, a)) << type;
     EXPECT_EQ(a, 90.0) << type;
   }
 }

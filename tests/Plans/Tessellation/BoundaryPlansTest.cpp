@@ -12,12 +12,11 @@
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 using namespace plan_test;
-namespace ids = BoundaryPlanIds;
-namespace tool = ToolParameterIds;
 
 class BoundaryPlansTest : public PlanDatabaseTest {
 protected:
@@ -37,13 +36,13 @@ protected:
   // A plan of `type` with its outputs made, as the macro's CreatePlan leaves it.
   CEntityKey CreatePlanWithOutputs(std::int32_t type, CEntityKey boundariesIn = {}) {
     const CEntityKey plan = Create(type);
-    if (!boundariesIn.IsNull()) Edit(plan, [&](CPlanBase& p) { p.SetInputKey(ids::BoundariesIn, boundariesIn); });
+    if (!boundariesIn.IsNull()) Edit(plan, [&](CPlanBase& p) { p.SetInputKey(ParameterId::BoundariesIn, boundariesIn); });
     // The boundary plans' outputs do not depend on the evaluator; a bare plan's serves.
     const CEntityKey helper = Create(kBarePlanType);
     EvaPlan helperEvaluator(&db, helper);
     Edit(plan, [&](CPlanBase& p) { EXPECT_TRUE(p.CreateOutputs(helperEvaluator)); });
     // The tool frame as plain angles: deriving it from the display frame is not what these tests are about.
-    SetExpressions(plan, {{tool::ARotation, u"0"}, {tool::BRotation, u"0"}, {tool::CRotation, u"0"}});
+    SetExpressions(plan, {{ParameterId::ToolARotation, u"0"}, {ParameterId::ToolBRotation, u"0"}, {ParameterId::ToolCRotation, u"0"}});
     return plan;
   }
 
@@ -99,7 +98,7 @@ TEST_F(BoundaryPlansTest, BoxPlanRectangleFollowsTheEdges) {
   for (const RectangleCase& c : cases) {
     boxes.clear();
     const CEntityKey plan = CreatePlanWithOutputs(CBoundingBoxPlan::kTypeNumber);
-    SetExpressions(plan, {{ids::XMin, c.xMin}, {ids::XMax, c.xMax}, {ids::YMin, c.yMin}, {ids::YMax, c.yMax}});
+    SetExpressions(plan, {{ParameterId::XMin, c.xMin}, {ParameterId::XMax, c.xMax}, {ParameterId::YMin, c.yMin}, {ParameterId::YMax, c.yMax}});
     EXPECT_TRUE(RunPlan(plan));
     ASSERT_EQ(boxes.size(), 1u);
     const CBox3f& box = boxes[0];
@@ -118,7 +117,7 @@ TEST_F(BoundaryPlansTest, BoxPlanRectangleFollowsTheEdges) {
 TEST_F(BoundaryPlansTest, BoxPlanFailsWithoutARectangleOrAnEdge) {
   makeFrag = false;
   const CEntityKey noFrag = CreatePlanWithOutputs(CBoundingBoxPlan::kTypeNumber);
-  SetExpressions(noFrag, {{ids::XMin, u"0"}, {ids::XMax, u"1"}, {ids::YMin, u"0"}, {ids::YMax, u"1"}});
+  SetExpressions(noFrag, {{ParameterId::XMin, u"0"}, {ParameterId::XMax, u"1"}, {ParameterId::YMin, u"0"}, {ParameterId::YMax, u"1"}});
   EXPECT_FALSE(RunPlan(noFrag));
   {
     CEntityHolderR<CTessBoundaryCollection> output(&db, OutputOf(noFrag), true);
@@ -127,7 +126,7 @@ TEST_F(BoundaryPlansTest, BoxPlanFailsWithoutARectangleOrAnEdge) {
   makeFrag = true;
   boxes.clear();
   const CEntityKey badEdge = CreatePlanWithOutputs(CBoundingBoxPlan::kTypeNumber);
-  SetExpressions(badEdge, {{ids::XMin, u"0"}, {ids::XMax, u"NoSuchFunction()"}, {ids::YMin, u"0"}, {ids::YMax, u"1"}});
+  SetExpressions(badEdge, {{ParameterId::XMin, u"0"}, {ParameterId::XMax, u"NoSuchFunction()"}, {ParameterId::YMin, u"0"}, {ParameterId::YMax, u"1"}});
   EXPECT_FALSE(RunPlan(badEdge));
   EXPECT_TRUE(boxes.empty());
 }
@@ -136,8 +135,8 @@ TEST_F(BoundaryPlansTest, ToolRecordAfterTheRun) {
   const double degree = std::numbers::pi / 180.0;
   // Without a tool only the rotary frame is recorded, in radians.
   const CEntityKey noTool = CreatePlanWithOutputs(CBoundingBoxPlan::kTypeNumber);
-  SetExpressions(noTool, {{ids::XMin, u"0"}, {ids::XMax, u"1"}, {ids::YMin, u"0"}, {ids::YMax, u"1"},
-                          {tool::ARotation, u"90"}, {tool::BRotation, u"0"}, {tool::CRotation, u"-45"}});
+  SetExpressions(noTool, {{ParameterId::XMin, u"0"}, {ParameterId::XMax, u"1"}, {ParameterId::YMin, u"0"}, {ParameterId::YMax, u"1"},
+                          {ParameterId::ToolARotation, u"90"}, {ParameterId::ToolBRotation, u"0"}, {ParameterId::ToolCRotation, u"-45"}});
   EXPECT_TRUE(RunPlan(noTool));
   {
     CEntityHolderR<CTessBoundaryCollection> output(&db, OutputOf(noTool), true);
@@ -148,9 +147,9 @@ TEST_F(BoundaryPlansTest, ToolRecordAfterTheRun) {
   }
   // A 10 mm cutter with corner radius 2: a corner-radius tool of shaft radius 5.
   const CEntityKey withTool = CreatePlanWithOutputs(CBoundingBoxPlan::kTypeNumber);
-  SetExpressions(withTool, {{ids::XMin, u"0"}, {ids::XMax, u"1"}, {ids::YMin, u"0"}, {ids::YMax, u"1"},
-                            {tool::ARotation, u"0"}, {tool::BRotation, u"30"}, {tool::CRotation, u"0"},
-                            {tool::CutterDiameter, u"10"}, {tool::CornerRadius, u"2"}, {tool::TaperAngle, u"0"}});
+  SetExpressions(withTool, {{ParameterId::XMin, u"0"}, {ParameterId::XMax, u"1"}, {ParameterId::YMin, u"0"}, {ParameterId::YMax, u"1"},
+                            {ParameterId::ToolARotation, u"0"}, {ParameterId::ToolBRotation, u"30"}, {ParameterId::ToolCRotation, u"0"},
+                            {ParameterId::ToolCutterDiameter, u"10"}, {ParameterId::ToolCornerRadius, u"2"}, {ParameterId::ToolTaperAngle, u"0"}});
   EXPECT_TRUE(RunPlan(withTool));
   CEntityHolderR<CTessBoundaryCollection> output(&db, OutputOf(withTool), true);
   EXPECT_EQ(output->toolData.kind, ToolKind::CornerRadius);
@@ -163,7 +162,7 @@ TEST_F(BoundaryPlansTest, ToolRecordAfterTheRun) {
 
 TEST_F(BoundaryPlansTest, RecordsRoundTripAndRefuseOtherVersions) {
   const CEntityKey plan = CreatePlanWithOutputs(CBoundingBoxPlan::kTypeNumber);
-  SetExpressions(plan, {{ids::OffsetDistance, u"5"}});
+  SetExpressions(plan, {{ParameterId::OffsetDistance, u"5"}});
   const auto written = [&](PlanMemoryArchive& archive) {
     CEntityHolderR<CPlanBase> p(&db, plan, true);
     p->Write(archive);
@@ -173,8 +172,8 @@ TEST_F(BoundaryPlansTest, RecordsRoundTripAndRefuseOtherVersions) {
   written(archive);
   CBoundingBoxPlan read;
   read.Read(archive);
-  EXPECT_EQ(read.FindParameter(ids::OffsetDistance).defaultExpression, CString(u"5"));
-  EXPECT_EQ(read.FindParameter(ids::XMax).validationExpression, CString(u"DDV_MinDistance(XMax(), XMin())"));
+  EXPECT_EQ(read.FindParameter(ParameterId::OffsetDistance).defaultExpression, CString(u"5"));
+  EXPECT_EQ(read.FindParameter(ParameterId::XMax).validationExpression, CString(u"DDV_MinDistance(XMax(), XMin())"));
   // Byte 0 is the box plan's version, byte 4 the boundary base's.
   for (std::size_t at : {std::size_t{0}, std::size_t{4}}) {
     PlanMemoryArchive bad;

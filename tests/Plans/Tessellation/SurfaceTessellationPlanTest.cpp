@@ -33,12 +33,12 @@
 #include "Tessellation/Evaluators/PCurveProjection.h"
 #include "Tessellation/Entities/TriangulatedSurface.h"
 #include "Tessellation/TessellationClasses.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 using namespace plan_test;
 using namespace cad_testing;
-namespace ids = TessellationIds;
 
 double Dot(const CVector3d& a, const CVector3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
@@ -115,7 +115,7 @@ protected:
     RegisterDetectTopSurfacesPlan();
     RegisterTestSurfaceClasses();
     source = Create(kBarePlanType);
-    Edit(source, [&](CPlanBase& p) { p.AddOutput(ids::Geometry, CollectionType::Entity); });
+    Edit(source, [&](CPlanBase& p) { p.AddOutput(ParameterId::Geometry, CollectionType::Entity); });
   }
 
   CEntityKey AddPatch(const PatchShape& patch, const char16_t* name) {
@@ -169,7 +169,7 @@ protected:
   CEntityKey Plan(const std::vector<CEntityKey>& members,
                   const std::vector<std::pair<std::int32_t, const char16_t*>>& parameters = {},
                   std::int32_t planType = CSurfaceTessellationPlan::kTypeNumber) {
-    const CEntityKey geometry = OutputOf(source, ids::Geometry);
+    const CEntityKey geometry = OutputOf(source, ParameterId::Geometry);
     Edit<CEntityBase>(geometry, [&](CEntityBase& e) {
       auto& collection = dynamic_cast<CEntityCollection&>(e);
       collection.members.Clear();
@@ -180,13 +180,13 @@ protected:
     EvaPlan helperEvaluator(&db, helper);
     Edit(plan, [&](CPlanBase& p) {
       EXPECT_TRUE(p.CreateOutputs(helperEvaluator));
-      p.SetInputKey(ids::Geometry, source);
+      p.SetInputKey(ParameterId::Geometry, source);
       for (const auto& [id, expression] : parameters) p.SetDefaultExpression(id, expression);
     });
     return plan;
   }
 
-  std::vector<CEntityKey> Run(CEntityKey plan, std::int32_t output = ids::Tessellations) {
+  std::vector<CEntityKey> Run(CEntityKey plan, std::int32_t output = ParameterId::Tessellations) {
     EXPECT_TRUE(CreatePlanEvaluator(&db, plan)->Run(nullptr));
     return Members(OutputOf(plan, output));
   }
@@ -230,7 +230,7 @@ TEST_F(SurfaceTessellationPlanTest, BothTriangulatorsKeepToTheTolerance) {
         const double tol = std::stod(CString(tolerance).ToUtf8());
         const CEntityKey surface = AddPatch(c.patch, u"Patch");
         const auto results =
-            Run(Plan({surface}, {{ids::NewTessellationPlan, road.newTriangulation}, {ids::Tolerance, tolerance}}));
+            Run(Plan({surface}, {{ParameterId::NewTessellationPlan, road.newTriangulation}, {ParameterId::Tolerance, tolerance}}));
         ASSERT_EQ(results.size(), 1u);
         EXPECT_EQ(db.GetEntityTypeNumber(results[0]), road.type);
         const std::vector<Triangle> triangles = TrianglesOf(db, results[0]);
@@ -258,7 +258,7 @@ TEST_F(SurfaceTessellationPlanTest, ResultsCarryTheirSourceAndItsName) {
   const CEntityKey plan = Plan({dome});
   const auto results = Run(plan);
   ASSERT_EQ(results.size(), 1u);
-  EXPECT_TRUE(Members(OutputOf(plan, ids::BrokenSurfaces)).empty());
+  EXPECT_TRUE(Members(OutputOf(plan, ParameterId::BrokenSurfaces)).empty());
   CTypedDtbObjectPtrR<CTriangulatedSurface> s(&db, results[0], true);
   EXPECT_EQ(s->sourceKey, dome);
   CEntityAttributesHolderR attributes(&db, results[0], true);
@@ -273,10 +273,10 @@ TEST_F(SurfaceTessellationPlanTest, SwitchesOfTheNewTriangulation) {
   const CEntityKey dome = AddPatch(Dome(0, 0, 40, 0, 15), u"Dome");
   const CEntityKey plane = AddPatch(PlanePatch(50, 0, 30, 20, 2), u"Plane");
   // Only the surface of that name is triangulated.
-  EXPECT_EQ(Run(Plan({dome, plane}, {{ids::NewTessellationSurface, u"\"Plane\""}})).size(), 1u);
+  EXPECT_EQ(Run(Plan({dome, plane}, {{ParameterId::NewTessellationSurface, u"\"Plane\""}})).size(), 1u);
   // Without the analysis nothing is measured; with it the deviation keeps to the tolerance.
   for (const char16_t* analyse : {u"false", u"true"}) {
-    const auto results = Run(Plan({dome}, {{ids::NewTessellationAnalyse, analyse}}));
+    const auto results = Run(Plan({dome}, {{ParameterId::NewTessellationAnalyse, analyse}}));
     ASSERT_EQ(results.size(), 1u);
     CTypedDtbObjectPtrR<CTriangulatedSurface> s(&db, results[0], true);
     if (analyse[0] == 'f') {
@@ -293,7 +293,7 @@ TEST_F(SurfaceTessellationPlanTest, SwitchesOfTheNewTriangulation) {
 TEST_F(SurfaceTessellationPlanTest, ASourceMetTwiceIsTriangulatedOnce) {
   const CEntityKey dome = AddPatch(Dome(0, 0, 40, 0, 15), u"Dome");
   for (const char16_t* road : {u"true", u"false"}) {
-    const auto results = Run(Plan({dome, dome}, {{ids::NewTessellationPlan, road}}));
+    const auto results = Run(Plan({dome, dome}, {{ParameterId::NewTessellationPlan, road}}));
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0], results[1]);
   }
@@ -301,7 +301,7 @@ TEST_F(SurfaceTessellationPlanTest, ASourceMetTwiceIsTriangulatedOnce) {
 
 TEST_F(SurfaceTessellationPlanTest, AWorkPlaneMovesTheTriangles) {
   const CEntityKey plane = AddPatch(PlanePatch(50, 0, 30, 20, 2), u"Plane");
-  const auto moved = Run(Plan({plane}, {{ids::Workplane, u"[r: 1, 5, 7, 11, 0]"}}));
+  const auto moved = Run(Plan({plane}, {{ParameterId::Workplane, u"[r: 1, 5, 7, 11, 0]"}}));
   const auto still = Run(Plan({plane}));
   ASSERT_EQ(moved.size(), 1u);
   ASSERT_EQ(still.size(), 1u);
@@ -325,9 +325,9 @@ TEST_F(SurfaceTessellationPlanTest, RedoTriangulatesOnlyTheListedMembers) {
     std::vector<CEntityKey> geometry = surfaces;
     if (c.members == 6) geometry.push_back(AddPatch(PlanePatch(300, 0, 30, 20, 0), u"Sixth"));
     // Redone at another tolerance: the earlier plan is not an equivalent one whose results could be reused.
-    const CEntityKey plan = Plan(geometry, {{ids::RedoTriangulation, u"true"}, {ids::SurfaceIndices, u"[i: 2]"},
-                                            {ids::Tolerance, u"0.01"}});
-    Edit(plan, [&](CPlanBase& p) { p.SetInputKey(ids::Surfaces, earlierPlan); });
+    const CEntityKey plan = Plan(geometry, {{ParameterId::RedoTriangulation, u"true"}, {ParameterId::SurfaceIndices, u"[i: 2]"},
+                                            {ParameterId::Tolerance, u"0.01"}});
+    Edit(plan, [&](CPlanBase& p) { p.SetInputKey(ParameterId::Surfaces, earlierPlan); });
     const auto redone = Run(plan);
     ASSERT_EQ(redone.size(), c.members);
     for (std::size_t u = 0; u < 5; ++u)
@@ -361,11 +361,11 @@ TEST_F(SurfaceTessellationPlanTest, TrimmedPlateTriangulatesInsideItsLoops) {
     SCOPED_TRACE(c.name);
     const double tol = std::stod(CString(c.tolerance).ToUtf8());
     const CEntityKey plate = AddPlate(0, 0, size, z, holes, u"Plate", c.turn, c.inset, c.modelSpaceHoles);
-    const CEntityKey plan = Plan({plate}, {{ids::Tolerance, c.tolerance}, {ids::NewTessellationPlan, c.net ? u"false" : u"true"}});
+    const CEntityKey plan = Plan({plate}, {{ParameterId::Tolerance, c.tolerance}, {ParameterId::NewTessellationPlan, c.net ? u"false" : u"true"}});
     const auto results = Run(plan);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(db.GetEntityTypeNumber(results[0]), c.net ? TessGridSurfaceType::Trimmed : TriangulatedSurfaceType::Plain);
-    EXPECT_TRUE(Members(OutputOf(plan, ids::BrokenSurfaces)).empty());
+    EXPECT_TRUE(Members(OutputOf(plan, ParameterId::BrokenSurfaces)).empty());
     const double lo = c.inset * size, hi = (1 - c.inset) * size;
     double area = 0, exact = (hi - lo) * (hi - lo), perimeter = 4 * (hi - lo);
     for (const auto& [centre, radius] : holes) {
@@ -400,7 +400,7 @@ TEST_F(SurfaceTessellationPlanTest, CutCellsOfATrimmedDomeKeepToTheTolerance) {
       SCOPED_TRACE(testing::Message() << "new " << (road[0] == 't') << " inset " << inset);
       constexpr double tol = 0.02;
       const CEntityKey face = AddTrimmed(dome, holes, u"Dome", -1, inset);
-      const auto results = Run(Plan({face}, {{ids::Tolerance, u"0.02"}, {ids::NewTessellationPlan, road}}));
+      const auto results = Run(Plan({face}, {{ParameterId::Tolerance, u"0.02"}, {ParameterId::NewTessellationPlan, road}}));
       ASSERT_EQ(results.size(), 1u);
       const std::vector<Triangle> triangles = TrianglesOf(db, results[0]);
       ASSERT_FALSE(triangles.empty());
@@ -415,7 +415,7 @@ TEST_F(SurfaceTessellationPlanTest, CutCellsOfATrimmedDomeKeepToTheTolerance) {
       EXPECT_LE(worst, tol * 1.01 + 1e-5) << beyond << " samples beyond";
       if (road[0] != 't') continue;
       // The same triangles with their parameters: the surface at each one's centre and edge midpoints.
-      const CEntityKey plan = Plan({face}, {{ids::Tolerance, u"0.02"}});
+      const CEntityKey plan = Plan({face}, {{ParameterId::Tolerance, u"0.02"}});
       EvaSurfaceTessellationPlan evaluator(&db, plan);
       TessellationReuseMap map;
       CProgressScope progress = CProgressScope::ConstructSilent();
@@ -452,10 +452,10 @@ TEST_F(SurfaceTessellationPlanTest, TrimLoopSelection) {
   };
   const Case cases[] = {
       {"all loops", true, {}, size * size - first - second},
-      {"value 1: untrimmed", true, {{ids::NewTessellationValue, u"1"}}, size * size},
+      {"value 1: untrimmed", true, {{ParameterId::NewTessellationValue, u"1"}}, size * size},
       {"one loop round the box", false, {}, size * size},
-      {"edit, empty list: the outer loop only", true, {{ids::NewTessellationEditTrimSurfaces, u"true"}}, size * size},
-      {"the first hole dropped", true, {{ids::NewTessellationEditTrimBoundaryList, u"[i: 1]"}}, size * size - second},
+      {"edit, empty list: the outer loop only", true, {{ParameterId::NewTessellationEditTrimSurfaces, u"true"}}, size * size},
+      {"the first hole dropped", true, {{ParameterId::NewTessellationEditTrimBoundaryList, u"[i: 1]"}}, size * size - second},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -500,7 +500,7 @@ TEST_F(SurfaceTessellationPlanTest, EachRoleGivesItsKind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.plan << " new " << CString(c.newTessellation).ToUtf8());
-    const auto results = Run(Plan({patch, plate, circle, loop}, {{ids::NewTessellationPlan, c.newTessellation}}, c.plan));
+    const auto results = Run(Plan({patch, plate, circle, loop}, {{ParameterId::NewTessellationPlan, c.newTessellation}}, c.plan));
     std::vector<std::int32_t> kinds;
     for (CEntityKey key : results) kinds.push_back(db.GetEntityTypeNumber(key));
     std::vector<std::int32_t> expected;
@@ -545,11 +545,11 @@ TEST_F(SurfaceTessellationPlanTest, BrokenGridTrimmingIsListedTwiceAndNotReused)
   std::vector<CEntityKey> made;
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
-    const CEntityKey plan = Plan({face}, {{ids::NewTessellationPlan, u"false"}});
+    const CEntityKey plan = Plan({face}, {{ParameterId::NewTessellationPlan, u"false"}});
     const auto results = Run(plan);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(db.GetEntityTypeNumber(results[0]), TessGridSurfaceType::BrokenTrimmed);
-    EXPECT_EQ(Members(OutputOf(plan, ids::BrokenSurfaces)), results);
+    EXPECT_EQ(Members(OutputOf(plan, ParameterId::BrokenSurfaces)), results);
     CTypedDtbObjectPtrR<CTessBadTrimmedSurface> bad(&db, results[0], true);
     EXPECT_EQ(bad->regionsValid, 0);
     made.push_back(results[0]);
@@ -620,7 +620,7 @@ TEST_F(SurfaceTessellationPlanTest, ModelSpaceCurvesAreCarriedOntoTheirSurface) 
       return c.collapsedSides != -1 && std::sqrt(p.Dot(p)) < 3.0;
     };
     const int logged = Logged("Worst disp of PCurve projection");
-    const auto results = Run(Plan({loop}, {{ids::NewTessellationPlan, u"false"}, {ids::Tolerance, u"0.02"}},
+    const auto results = Run(Plan({loop}, {{ParameterId::NewTessellationPlan, u"false"}, {ParameterId::Tolerance, u"0.02"}},
                                   CCurveTessellationPlan::kTypeNumber));
     ASSERT_EQ(results.size(), 1u);
     ASSERT_EQ(db.GetEntityTypeNumber(results[0]), CTessPCurve::kTypeNumber);
@@ -658,7 +658,7 @@ TEST_F(SurfaceTessellationPlanTest, ModelSpaceCurvesAreCarriedOntoTheirSurface) 
 TEST_F(SurfaceTessellationPlanTest, UntrimMapsTessellationsBackToTheirGeometry) {
   const CEntityKey dome = AddPatch(Dome(0, 0, 40, 0, 15), u"Dome");
   const CEntityKey plate = AddPlate(50, 0, 40, 0, {{{0.5, 0.5}, 0.2}});
-  const CEntityKey grid = Run(Plan({dome}, {{ids::NewTessellationPlan, u"false"}}))[0];
+  const CEntityKey grid = Run(Plan({dome}, {{ParameterId::NewTessellationPlan, u"false"}}))[0];
   const auto triangulated = Run(Plan({dome, plate}));
   ASSERT_EQ(triangulated.size(), 2u);
   // A mesh read from a file stands for itself; its class needs no geometry here.
@@ -686,8 +686,8 @@ TEST_F(SurfaceTessellationPlanTest, UntrimMapsTessellationsBackToTheirGeometry) 
                                         orphan, source};
   // The members as a plan's first output.
   const CEntityKey tessellations = Create(kBarePlanType);
-  Edit(tessellations, [&](CPlanBase& p) { p.AddOutput(ids::Tessellations, CollectionType::Entity); });
-  Edit<CEntityBase>(OutputOf(tessellations, ids::Tessellations), [&](CEntityBase& e) {
+  Edit(tessellations, [&](CPlanBase& p) { p.AddOutput(ParameterId::Tessellations, CollectionType::Entity); });
+  Edit<CEntityBase>(OutputOf(tessellations, ParameterId::Tessellations), [&](CEntityBase& e) {
     for (CEntityKey key : members) dynamic_cast<CEntityCollection&>(e).Add(key);
   });
   const CEntityKey untrim = Create(CUntrimSurfacesPlan::kTypeNumber);
@@ -792,15 +792,15 @@ TEST_F(SurfaceTessellationPlanTest, EquivalentPlansShareTheirResults) {
   const CEntityKey dome = AddPatch(Dome(0, 0, 40, 0, 15), u"Dome");
   for (const char16_t* road : {u"true", u"false"}) {
     SCOPED_TRACE(CString(road).ToUtf8());
-    const auto first = Run(Plan({dome}, {{ids::NewTessellationPlan, road}, {ids::Tolerance, u"0.05"}}));
-    const auto second = Run(Plan({dome}, {{ids::NewTessellationPlan, road}, {ids::Tolerance, u"0.05"}}));
-    const auto other = Run(Plan({dome}, {{ids::NewTessellationPlan, road}, {ids::Tolerance, u"0.04"}}));
+    const auto first = Run(Plan({dome}, {{ParameterId::NewTessellationPlan, road}, {ParameterId::Tolerance, u"0.05"}}));
+    const auto second = Run(Plan({dome}, {{ParameterId::NewTessellationPlan, road}, {ParameterId::Tolerance, u"0.05"}}));
+    const auto other = Run(Plan({dome}, {{ParameterId::NewTessellationPlan, road}, {ParameterId::Tolerance, u"0.04"}}));
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(second, first);
     EXPECT_NE(other, first);
   }
   // The curve plan takes over the surface plan's grid tessellation only from plans of its own type.
-  const auto surfaceRun = Run(Plan({dome}, {{ids::NewTessellationPlan, u"false"}}));
+  const auto surfaceRun = Run(Plan({dome}, {{ParameterId::NewTessellationPlan, u"false"}}));
   const auto curveRun = Run(Plan({dome}, {}, CCurveTessellationPlan::kTypeNumber));
   EXPECT_NE(curveRun, surfaceRun);
 }
@@ -851,7 +851,7 @@ TEST_F(SurfaceTessellationPlanTest, AStopReachesTheProjectionOfACurve) {
   });
   for (std::int32_t planType : {CSurfaceTessellationPlan::kTypeNumber, CCurveTessellationPlan::kTypeNumber}) {
     SCOPED_TRACE(planType);
-    const CEntityKey plan = Plan({loop}, {{ids::NewTessellationPlan, u"false"}}, planType);
+    const CEntityKey plan = Plan({loop}, {{ParameterId::NewTessellationPlan, u"false"}}, planType);
     StopAtOnce status;
     static CTimerCategory category{CTimerCategory::kPrimaryNameId};
     CPlanProgress progress(&status, category);
@@ -878,7 +878,7 @@ TEST_F(SurfaceTessellationPlanTest, CancellationKeepsFinishedResults) {
   static CTimerCategory category{CTimerCategory::kPrimaryNameId};
   CPlanProgress progress(&status, category);
   EXPECT_THROW(CreatePlanEvaluator(&db, plan)->Execute(&progress), CPlanTerminationException);
-  const auto kept = Members(OutputOf(plan, ids::Tessellations));
+  const auto kept = Members(OutputOf(plan, ParameterId::Tessellations));
   ASSERT_EQ(kept.size(), 1u);
   CTypedDtbObjectPtrR<CTriangulatedSurface> s(&db, kept[0], true);
   EXPECT_EQ(s->sourceKey, first);

@@ -12,11 +12,11 @@
 #include "Plans/Tessellation/TessellationPlan.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 using namespace plan_test;
-namespace ids = TessellationIds;
 
 constexpr std::int32_t kStl = 5034, kRaw = 5038, kBSpline = 128, kPoint = 116;
 
@@ -34,7 +34,7 @@ protected:
     for (std::int32_t type : {kStl, kRaw, kBSpline, kPoint})
       RegisterEntityClass(type, [](std::int32_t t) -> CEntityBase* { return new CFakeGeometry(t); });
     source = Create(kBarePlanType);
-    Edit(source, [&](CPlanBase& p) { p.AddOutput(ids::Geometry, CollectionType::Entity); });
+    Edit(source, [&](CPlanBase& p) { p.AddOutput(ParameterId::Geometry, CollectionType::Entity); });
   }
 
   CEntityKey PlanWithOutputs(std::int32_t type) {
@@ -43,7 +43,7 @@ protected:
     EvaPlan helperEvaluator(&db, helper);
     Edit(plan, [&](CPlanBase& p) {
       EXPECT_TRUE(p.CreateOutputs(helperEvaluator));
-      p.SetInputKey(ids::Geometry, source);
+      p.SetInputKey(ParameterId::Geometry, source);
     });
     return plan;
   }
@@ -52,7 +52,7 @@ protected:
     CEntityKey geometry;
     {
       CEntityHolderR<CPlanBase> p(&db, source, true);
-      geometry = p->GetOutputKey(ids::Geometry);
+      geometry = p->GetOutputKey(ParameterId::Geometry);
     }
     Edit<CEntityBase>(geometry, [&](CEntityBase& e) {
       for (CEntityKey key : members) dynamic_cast<CEntityCollection&>(e).Add(key);
@@ -72,10 +72,10 @@ TEST_F(TessellationPlanTest, OutputsOfEachKind) {
   const CEntityKey curve = PlanWithOutputs(CCurveTessellationPlan::kTypeNumber);
   CEntityHolderR<CPlanBase> s(&db, surface, true);
   ASSERT_EQ(s->Outputs().size(), 3u);
-  EXPECT_EQ(s->Outputs()[0].id, ids::Tessellations);
-  EXPECT_EQ(db.GetEntityTypeNumber(s->GetOutputKey(ids::Tessellations)), CollectionType::Surface);
-  EXPECT_EQ(db.GetEntityTypeNumber(s->GetOutputKey(ids::BrokenSurfaces)), CollectionType::Surface);
-  EXPECT_EQ(db.GetEntityTypeNumber(s->GetOutputKey(ids::DatumPoints)), CollectionType::Tess);
+  EXPECT_EQ(s->Outputs()[0].id, ParameterId::Tessellations);
+  EXPECT_EQ(db.GetEntityTypeNumber(s->GetOutputKey(ParameterId::Tessellations)), CollectionType::Surface);
+  EXPECT_EQ(db.GetEntityTypeNumber(s->GetOutputKey(ParameterId::BrokenSurfaces)), CollectionType::Surface);
+  EXPECT_EQ(db.GetEntityTypeNumber(s->GetOutputKey(ParameterId::DatumPoints)), CollectionType::Tess);
   CEntityHolderR<CPlanBase> c(&db, curve, true);
   ASSERT_EQ(c->Outputs().size(), 1u);
   EXPECT_EQ(db.GetEntityTypeNumber(c->GetOutputKeyAt(0)), CollectionType::Tess);
@@ -89,23 +89,23 @@ TEST_F(TessellationPlanTest, DerivedTolerancesFollowTolerance) {
   const Case cases[] = {{u"0.02", 0.02 / 3, 0.005, 100}, {u"0.001", 0.001 / 3, 0.00025, 10}, {u"1.0", 1.0 / 3, 0.25, 100}};
   for (const Case& c : cases) {
     const CEntityKey plan = Create(CSurfaceTessellationPlan::kTypeNumber);
-    Edit(plan, [&](CPlanBase& p) { p.SetDefaultExpression(ids::Tolerance, c.tolerance); });
+    Edit(plan, [&](CPlanBase& p) { p.SetDefaultExpression(ParameterId::Tolerance, c.tolerance); });
     EvaPlan evaluator(&db, plan);
     double value = 0;
-    EXPECT_TRUE(evaluator.GetParameter(ids::CurveTolerance, value));
+    EXPECT_TRUE(evaluator.GetParameter(ParameterId::CurveTolerance, value));
     EXPECT_NEAR(value, c.curve, 1e-12);
-    EXPECT_TRUE(evaluator.GetParameter(ids::LargeTriangleTolerance, value));
+    EXPECT_TRUE(evaluator.GetParameter(ParameterId::LargeTriangleTolerance, value));
     EXPECT_NEAR(value, c.largeTriangle, 1e-12);
-    EXPECT_TRUE(evaluator.GetParameter(ids::NewTessellationMaxCellSize, value));
+    EXPECT_TRUE(evaluator.GetParameter(ParameterId::NewTessellationMaxCellSize, value));
     EXPECT_NEAR(value, c.maxCellSize, 1e-12);
   }
   const CEntityKey plan = Create(CSurfaceTessellationPlan::kTypeNumber);
   EvaPlan evaluator(&db, plan);
   double ratio = 0;
-  EXPECT_TRUE(evaluator.GetParameter(ids::NewTessellationMaxCellAspectRatio, ratio));
+  EXPECT_TRUE(evaluator.GetParameter(ParameterId::NewTessellationMaxCellAspectRatio, ratio));
   EXPECT_NEAR(ratio, 57.2987, 1e-4);
   bool newPlan = false;
-  EXPECT_TRUE(evaluator.GetParameter(ids::NewTessellationPlan, newPlan));
+  EXPECT_TRUE(evaluator.GetParameter(ParameterId::NewTessellationPlan, newPlan));
   EXPECT_TRUE(newPlan);
 }
 

@@ -10,20 +10,13 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "ToolCatalogueFixture.h"
 #include "support/MacroHarness.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 using tool_catalogue::CatalogueTest;
 
 constexpr std::int32_t kUVFineFinishingMacroType = 5224;
-constexpr std::int32_t kCatalogue = 7262;
-constexpr std::int32_t kTipId = 7263;
-constexpr std::int32_t kHolderId = 7264;
-constexpr std::int32_t kCutterDiameter = 7275;
-constexpr std::int32_t kCornerRadius = 6845;
-constexpr std::int32_t kFluteLength = 7000;
-constexpr std::int32_t kHolderDefinition = 6968;
-constexpr std::int32_t kHolderThickness = 6998;
 
 TEST(ToolLibraryLiteralTest, TextFieldsAreTakenOnlyAsLiteralsOfTheParameterType) {
   const CMacroType real(CMacroType::Real, CMacroType::Singlet), integer(CMacroType::Int, CMacroType::Singlet),
@@ -99,9 +92,9 @@ protected:
     editor_ = std::make_unique<CPlanEditor>(database_.get(), database_->GetSingletonEntity(kUVFineFinishingMacroType));
   }
   void Select(const char16_t* catalogue, std::int32_t tip, std::int32_t holder) {
-    ASSERT_TRUE(editor_->SetParameterText(kCatalogue, catalogue));
-    ASSERT_TRUE(editor_->SetParameterText(kTipId, CString::FromUtf8(std::to_string(tip))));
-    ASSERT_TRUE(editor_->SetParameterText(kHolderId, CString::FromUtf8(std::to_string(holder))));
+    ASSERT_TRUE(editor_->SetParameterText(ParameterId::ToolLibraryCatalogue, catalogue));
+    ASSERT_TRUE(editor_->SetParameterText(ParameterId::ToolLibraryToolTipID, CString::FromUtf8(std::to_string(tip))));
+    ASSERT_TRUE(editor_->SetParameterText(ParameterId::ToolLibraryToolHolderID, CString::FromUtf8(std::to_string(holder))));
   }
   double Real(std::int32_t id) {
     double value = -99;
@@ -135,11 +128,11 @@ TEST_F(ToolLibraryParametersTest, NothingIsLoadedWithoutACatalogueOrARecord) {
   Select(u"\"Test\"", -1, -1);
   EXPECT_TRUE(LoadToolLibraryParameters(*editor_, settings_.get()));
   EXPECT_TRUE(editor_->ToolLibraryParameters().empty());
-  EXPECT_EQ(Real(kCutterDiameter), 10.0);
+  EXPECT_EQ(Real(ParameterId::ToolCutterDiameter), 10.0);
   // A catalogue that does not open with a record named is refused; nothing changes.
   Select(u"\"Unknown\"", 5, -1);
   EXPECT_THROW(LoadToolLibraryParameters(*editor_, settings_.get()), CToolLibraryError);
-  EXPECT_EQ(Real(kCutterDiameter), 10.0);
+  EXPECT_EQ(Real(ParameterId::ToolCutterDiameter), 10.0);
   EXPECT_TRUE(editor_->ToolLibraryParameters().empty());
 }
 
@@ -147,12 +140,12 @@ TEST_F(ToolLibraryParametersTest, TipAloneSetsItsColumnsAndIsRemembered) {
   MakeCatalogue(tool_catalogue::kShopTables);
   Select(u"\"Test\"", 5, -1);
   ASSERT_TRUE(LoadToolLibraryParameters(*editor_, settings_.get()));
-  EXPECT_EQ(Real(kCutterDiameter), 6.0);
-  EXPECT_EQ(Real(kCornerRadius), 3.0);
-  EXPECT_EQ(Real(kFluteLength), 20.0);
-  EXPECT_EQ(Real(kHolderThickness), 1.0) << "the holder row was not read";
+  EXPECT_EQ(Real(ParameterId::ToolCutterDiameter), 6.0);
+  EXPECT_EQ(Real(ParameterId::ToolCornerRadius), 3.0);
+  EXPECT_EQ(Real(ParameterId::ToolFluteLength), 20.0);
+  EXPECT_EQ(Real(ParameterId::ToolHolderThickness), 1.0) << "the holder row was not read";
   // ToolTipID matches no parameter; the NULL definition is skipped; the ids are sorted.
-  EXPECT_EQ(editor_->ToolLibraryParameters(), (std::vector<std::int32_t>{kCornerRadius, kFluteLength, kCutterDiameter}));
+  EXPECT_EQ(editor_->ToolLibraryParameters(), (std::vector<std::int32_t>{ParameterId::ToolCornerRadius, ParameterId::ToolFluteLength, ParameterId::ToolCutterDiameter}));
 }
 
 TEST_F(ToolLibraryParametersTest, TipFieldWinsOverAHolderFieldOfTheSameName) {
@@ -160,24 +153,24 @@ TEST_F(ToolLibraryParametersTest, TipFieldWinsOverAHolderFieldOfTheSameName) {
                 "UPDATE ToolTip SET ToolHolderDefinition = '[r: 1, 1, 2, 2]' WHERE ToolTipID = 5;");
   Select(u"\"Test\"", 5, 2);
   ASSERT_TRUE(LoadToolLibraryParameters(*editor_, settings_.get()));
-  EXPECT_EQ(Values(Reals(kHolderDefinition)), (std::vector<double>{1, 1, 2, 2}));
-  EXPECT_EQ(Real(kHolderThickness), 0.5);
+  EXPECT_EQ(Values(Reals(ParameterId::ToolHolderDefinition)), (std::vector<double>{1, 1, 2, 2}));
+  EXPECT_EQ(Real(ParameterId::ToolHolderThickness), 0.5);
 }
 
 TEST_F(ToolLibraryParametersTest, HolderDefinitionTextBecomesTheListAndHandChangeReleasesTheLink) {
   MakeCatalogue(tool_catalogue::kShopTables);
   Select(u"\"Test\"", 5, 2);
   ASSERT_TRUE(LoadToolLibraryParameters(*editor_, settings_.get()));
-  EXPECT_EQ(Values(Reals(kHolderDefinition)), (std::vector<double>{0, 0, 20, 30}));
+  EXPECT_EQ(Values(Reals(ParameterId::ToolHolderDefinition)), (std::vector<double>{0, 0, 20, 30}));
   // Changing a parameter that did not come from the library keeps the link.
   ASSERT_TRUE(editor_->SetParameterText(7457, u"0.1"));
-  EXPECT_EQ(editor_->Evaluator().GetStringParameter(kCatalogue), CString(u"Test"));
-  ASSERT_TRUE(editor_->SetParameterText(kCutterDiameter, u"8"));
-  EXPECT_EQ(editor_->Evaluator().GetStringParameter(kCatalogue), CString());
-  EXPECT_EQ(Int(kTipId), -1);
-  EXPECT_EQ(Int(kHolderId), -1);
-  EXPECT_EQ(Real(kCutterDiameter), 8.0);
-  EXPECT_EQ(Real(kCornerRadius), 3.0) << "the library's values stay, detached";
+  EXPECT_EQ(editor_->Evaluator().GetStringParameter(ParameterId::ToolLibraryCatalogue), CString(u"Test"));
+  ASSERT_TRUE(editor_->SetParameterText(ParameterId::ToolCutterDiameter, u"8"));
+  EXPECT_EQ(editor_->Evaluator().GetStringParameter(ParameterId::ToolLibraryCatalogue), CString());
+  EXPECT_EQ(Int(ParameterId::ToolLibraryToolTipID), -1);
+  EXPECT_EQ(Int(ParameterId::ToolLibraryToolHolderID), -1);
+  EXPECT_EQ(Real(ParameterId::ToolCutterDiameter), 8.0);
+  EXPECT_EQ(Real(ParameterId::ToolCornerRadius), 3.0) << "the library's values stay, detached";
   EXPECT_TRUE(editor_->ToolLibraryParameters().empty());
 }
 
@@ -187,12 +180,12 @@ TEST_F(ToolLibraryParametersTest, SelectingAgainReleasesWhenTheSelectionCameFrom
                 "CREATE TABLE ToolHolder (ToolHolderID INTEGER, Description TEXT);");
   Select(u"\"Test\"", 5, -1);
   ASSERT_TRUE(LoadToolLibraryParameters(*editor_, settings_.get()));
-  EXPECT_EQ(Int(kHolderId), 2);
+  EXPECT_EQ(Int(ParameterId::ToolLibraryToolHolderID), 2);
   editor_->SetToolLibrarySelection(u"\"Other\"", 7, 8);
   // The holder id came from the library: setting it released the link after the catalogue was written.
-  EXPECT_EQ(editor_->Evaluator().GetStringParameter(kCatalogue), CString());
-  EXPECT_EQ(Int(kTipId), -1);
-  EXPECT_EQ(Int(kHolderId), -1);
+  EXPECT_EQ(editor_->Evaluator().GetStringParameter(ParameterId::ToolLibraryCatalogue), CString());
+  EXPECT_EQ(Int(ParameterId::ToolLibraryToolTipID), -1);
+  EXPECT_EQ(Int(ParameterId::ToolLibraryToolHolderID), -1);
 }
 
 TEST_F(ToolLibraryParametersTest, ColumnNamesCompareExactly) {
@@ -200,9 +193,9 @@ TEST_F(ToolLibraryParametersTest, ColumnNamesCompareExactly) {
                 "INSERT INTO ToolTip VALUES (5, 6.0, 1.0);");
   Select(u"\"Test\"", 5, -1);
   ASSERT_TRUE(LoadToolLibraryParameters(*editor_, settings_.get()));
-  EXPECT_EQ(Real(kCutterDiameter), 10.0);
-  EXPECT_EQ(Real(kCornerRadius), 1.0);
-  EXPECT_EQ(editor_->ToolLibraryParameters(), std::vector<std::int32_t>{kCornerRadius});
+  EXPECT_EQ(Real(ParameterId::ToolCutterDiameter), 10.0);
+  EXPECT_EQ(Real(ParameterId::ToolCornerRadius), 1.0);
+  EXPECT_EQ(editor_->ToolLibraryParameters(), std::vector<std::int32_t>{ParameterId::ToolCornerRadius});
 }
 
 // A text column that is no literal of the parameter it names refuses the row, and nothing of it is set; only
@@ -237,8 +230,8 @@ TEST_F(ToolLibraryParametersTest, TextFieldsThatAreNotLiteralsRefuseTheRow) {
     } catch (const CToolLibraryError& error) {
       EXPECT_NE(std::string(error.what()).find(c.refusal), std::string::npos) << error.what();
     }
-    EXPECT_EQ(Real(kCutterDiameter), 10.0);
-    EXPECT_EQ(Real(kCornerRadius), 5.0);
+    EXPECT_EQ(Real(ParameterId::ToolCutterDiameter), 10.0);
+    EXPECT_EQ(Real(ParameterId::ToolCornerRadius), 5.0);
   }
 }
 
@@ -250,7 +243,7 @@ TEST_F(ToolLibraryParametersTest, BrokenCatalogueIsRefusedWithALoggedError) {
   Select(u"\"Test\"", 5, 2);
   EXPECT_THROW(LoadToolLibraryParameters(*editor_, settings_.get()), CToolLibraryError);
   EXPECT_FALSE(ApplyToolLibraryEntry(*editor_, settings_.get()));
-  EXPECT_EQ(Real(kCutterDiameter), 10.0);
+  EXPECT_EQ(Real(ParameterId::ToolCutterDiameter), 10.0);
   EXPECT_EQ(capture_.Lines().back(),
             "The tool library catalogue Test could not be read (no such table: ToolHolder): the plan was not made.");
   Select(u"\"Text\"", 5, -1);
@@ -258,7 +251,7 @@ TEST_F(ToolLibraryParametersTest, BrokenCatalogueIsRefusedWithALoggedError) {
   EXPECT_EQ(capture_.Lines().back(), "The tool library catalogue Text cannot be used: The file " +
                                          (folder_ / "text.db").string() +
                                          " is not a tool library database (file is not a database). The plan was not made.");
-  EXPECT_EQ(Real(kCutterDiameter), 10.0);
+  EXPECT_EQ(Real(ParameterId::ToolCutterDiameter), 10.0);
 }
 
 TEST_F(ToolLibraryParametersTest, NewMachiningPlansStartWithTheDefaultCatalogue) {
@@ -269,9 +262,9 @@ TEST_F(ToolLibraryParametersTest, NewMachiningPlansStartWithTheDefaultCatalogue)
   KernelSettings::InstallBackend(nullptr);
   ASSERT_TRUE(created);
   CEntityHolderR<CPlanBase> plan(database_.get(), key, true);
-  EXPECT_EQ(plan->FindParameter(kCatalogue).defaultExpression, CString(u"\"Shop\""));
-  EXPECT_EQ(plan->FindParameter(kTipId).defaultExpression, CString(u"-1"));
-  EXPECT_EQ(plan->FindParameter(kHolderId).defaultExpression, CString(u"-1"));
+  EXPECT_EQ(plan->FindParameter(ParameterId::ToolLibraryCatalogue).defaultExpression, CString(u"\"Shop\""));
+  EXPECT_EQ(plan->FindParameter(ParameterId::ToolLibraryToolTipID).defaultExpression, CString(u"-1"));
+  EXPECT_EQ(plan->FindParameter(ParameterId::ToolLibraryToolHolderID).defaultExpression, CString(u"-1"));
 }
 
 }  // namespace

@@ -55,11 +55,11 @@
 #include "Tessellation/Entities/WorkPlane.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "support/PngImage.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 using namespace plan_test;
-namespace ids = TransformPlanIds;
 
 std::string ReadText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -117,9 +117,9 @@ protected:
 
   CEntityKey Transform(CEntityKey input, const std::u16string& steps, int repeat = 1) {
     return WithOutputs(TransformPlanTypes::SurfaceTessellation, [&](CPlanBase& p) {
-      p.SetInputKey(ids::Geometry, input);
-      p.SetDefaultExpression(ids::Workplane, CString(steps));
-      p.SetDefaultExpression(ids::RepeatCount, CString::FromUtf8(std::to_string(repeat)));
+      p.SetInputKey(ParameterId::Geometry, input);
+      p.SetDefaultExpression(ParameterId::Workplane, CString(steps));
+      p.SetDefaultExpression(ParameterId::RepeatCount, CString::FromUtf8(std::to_string(repeat)));
     });
   }
 
@@ -180,15 +180,15 @@ TEST_F(TransformPlansTest, SurfaceTessellationPlanMovesMeshesThroughItsWorkPlane
   const CEntityKey mesh = Mesh(kTriangles);
   const std::vector<CVector3f> before = Vertices(mesh);
   const CEntityKey loader = WithOutputs(kBarePlanType, [](CPlanBase& p) {
-    p.AddOutput(TessellationIds::Geometry, CollectionType::Entity);
+    p.AddOutput(ParameterId::Geometry, CollectionType::Entity);
   });
   {
     CEntityHolderR<CPlanBase> p(&db, loader, true);
     Edit<CEntityBase>(p->GetOutputKeyAt(0), [&](CEntityBase& e) { dynamic_cast<CEntityCollection&>(e).Add(mesh); });
   }
   const CEntityKey plan = WithOutputs(CSurfaceTessellationPlan::kTypeNumber, [&](CPlanBase& p) {
-    p.SetInputKey(TessellationIds::Geometry, loader);
-    p.SetDefaultExpression(TessellationIds::Workplane, u"[r: 1, 0, 0, 5, 0]");
+    p.SetInputKey(ParameterId::Geometry, loader);
+    p.SetDefaultExpression(ParameterId::Workplane, u"[r: 1, 0, 0, 5, 0]");
   });
   ASSERT_TRUE(CreatePlanEvaluator(&db, plan)->Run(nullptr));
   const std::vector<CEntityKey> out = OutputMembers(plan);
@@ -245,8 +245,8 @@ TEST_F(TransformPlansTest, FirstBoundaryRecordsGetTheCurrentRotationDefaultsAndK
   for (const std::int32_t version : {1, 2}) {
     SCOPED_TRACE(version);
     CTransform2DBoundariesPlan written;
-    written.SetDefaultExpression(ids::ToolARotation, former);
-    written.SetDefaultExpression(ids::ToolBRotation, u"12.5");
+    written.SetDefaultExpression(ParameterId::ToolARotation, former);
+    written.SetDefaultExpression(ParameterId::ToolBRotation, u"12.5");
     PlanMemoryArchive archive;
     written.Write(archive);
     archive.StartReading();
@@ -255,10 +255,10 @@ TEST_F(TransformPlansTest, FirstBoundaryRecordsGetTheCurrentRotationDefaultsAndK
     archive.data[4] = static_cast<std::uint8_t>(version);
     CTransform2DBoundariesPlan read;
     read.Read(archive);
-    EXPECT_EQ(read.FindParameter(ids::ToolARotation).defaultExpression,
+    EXPECT_EQ(read.FindParameter(ParameterId::ToolARotation).defaultExpression,
               version == 1 ? FormatTransformedRotationDefault(0) : former);
-    EXPECT_EQ(read.FindParameter(ids::ToolBRotation).defaultExpression, u"12.5");
-    EXPECT_EQ(read.FindParameter(ids::ToolCRotation).defaultExpression, FormatTransformedRotationDefault(2));
+    EXPECT_EQ(read.FindParameter(ParameterId::ToolBRotation).defaultExpression, u"12.5");
+    EXPECT_EQ(read.FindParameter(ParameterId::ToolCRotation).defaultExpression, FormatTransformedRotationDefault(2));
   }
   PlanMemoryArchive newer;
   CTransform3DBoundariesPlan().Write(newer);
@@ -338,8 +338,8 @@ TEST_F(TransformToolpathTest, FragsMoveThroughTheWorkPlaneAsMillToolpathsWithThe
   for (const bool turned : {false, true}) {
     SCOPED_TRACE(turned);
     const CEntityKey plan = WithOutputs(TransformPlanTypes::Toolpath, [&](CPlanBase& p) {
-      p.SetInputKey(ids::Geometry, source);
-      p.SetDefaultExpression(ids::Workplane, turned ? u"[r: 0, 0, 0, 1, 90]" : u"[r: ]");
+      p.SetInputKey(ParameterId::Geometry, source);
+      p.SetDefaultExpression(ParameterId::Workplane, turned ? u"[r: 0, 0, 0, 1, 90]" : u"[r: ]");
     });
     ASSERT_TRUE(CreatePlanEvaluator(&db, plan)->Run(nullptr));
     const std::vector<CEntityKey> frags = OutputMembers(plan);
@@ -365,9 +365,9 @@ protected:
   bool Write(CEntityKey group, const std::filesystem::path& file) {
     const CEntityKey plan = Create(CVRMLWriterPlan::kTypeNumber);
     Edit(plan, [&](CPlanBase& p) {
-      p.SetInputKey(VRMLWriterIds::Entities, group);
-      p.SetDefaultExpression(VRMLWriterIds::FileName, u"\"" + CString::FromUtf8(file.string()) + u"\"");
-      p.SetDefaultExpression(VRMLWriterIds::Compressed, u"false");
+      p.SetInputKey(ParameterId::Entities, group);
+      p.SetDefaultExpression(ParameterId::FileName, u"\"" + CString::FromUtf8(file.string()) + u"\"");
+      p.SetDefaultExpression(ParameterId::Compressed, u"false");
     });
     return CreatePlanEvaluator(&db, plan)->Run(nullptr);
   }
@@ -447,7 +447,7 @@ TEST_F(TransformPlansTest, DialogFactoryGivesTheWorkPlaneSheetAndTheFileSheet) {
   const auto* vrml = dynamic_cast<CVRMLWriterDlg*>(file.get());
   ASSERT_NE(vrml, nullptr);
   EXPECT_EQ(vrml->FileKind(), 8);
-  EXPECT_EQ(vrml->FileParameter(), VRMLWriterIds::FileName);
+  EXPECT_EQ(vrml->FileParameter(), ParameterId::FileName);
 }
 
 }  // namespace
@@ -473,10 +473,10 @@ protected:
                     std::vector<std::pair<std::int32_t, std::u16string>> texts = {}) {
     const CEntityKey plan = Create(CBitmapWriterPlan::kTypeNumber);
     Edit(plan, [&](CPlanBase& p) {
-      p.SetInputKey(BitmapWriterIds::Entities, group);
-      p.SetDefaultExpression(BitmapWriterIds::FileName, u"\"" + CString::FromUtf8(file.string()) + u"\"");
-      p.SetDefaultExpression(BitmapWriterIds::ViewToolAxis, u"[r: 0, 0, 0]");
-      p.SetDefaultExpression(BitmapWriterIds::DrawAxes, u"false");
+      p.SetInputKey(ParameterId::Entities, group);
+      p.SetDefaultExpression(ParameterId::FileName, u"\"" + CString::FromUtf8(file.string()) + u"\"");
+      p.SetDefaultExpression(ParameterId::ViewToolAxis, u"[r: 0, 0, 0]");
+      p.SetDefaultExpression(ParameterId::DrawAxes, u"false");
       for (const auto& [id, text] : texts) p.SetDefaultExpression(id, CString(text));
     });
     return plan;
@@ -500,8 +500,8 @@ TEST_F(BitmapWriterPlanTest, PlansOfUndrawnTypesLeaveTheBackgroundAlone) {
   const CEntityKey boundary = ToolpathSource({Frag(ToolpathType::Mill, {{0, 0, 0}, {10, 0, 0}})}, 5157, 6980,
                                              CollectionType::Boundary);
   ASSERT_TRUE(Run(Writer(Group({boundary}), file,
-                         {{BitmapWriterIds::BackgroundRed, u"10"}, {BitmapWriterIds::BackgroundGreen, u"20"},
-                          {BitmapWriterIds::BackgroundBlue, u"30"}, {BitmapWriterIds::DrawAxes, u"true"}})));
+                         {{ParameterId::BitmapBackgroundColourR, u"10"}, {ParameterId::BitmapBackgroundColourG, u"20"},
+                          {ParameterId::BitmapBackgroundColourB, u"30"}, {ParameterId::DrawAxes, u"true"}})));
   const testing_support::PngImage image = testing_support::ReadPng(file.string());
   ASSERT_TRUE(image.ok);
   ASSERT_EQ(image.width, 600);
@@ -560,7 +560,7 @@ TEST_F(BitmapWriterPlanTest, AxesFollowTheirLengthAndTickSettings) {
     ASSERT_TRUE(settings.WriteString(SettingsRoot::Host, axes, u"GraticuleBool", u"1"));
     ASSERT_TRUE(settings.WriteString(SettingsRoot::Host, axes, u"GraticuleDistance", CString(c.distance)));
     ASSERT_TRUE(settings.WriteString(SettingsRoot::Host, axes, u"Lettering", u"0"));
-    const CEntityKey plan = Writer(Group({Rectangle(20, 10)}), folder / "axes.png", {{BitmapWriterIds::DrawAxes, u"true"}});
+    const CEntityKey plan = Writer(Group({Rectangle(20, 10)}), folder / "axes.png", {{ParameterId::DrawAxes, u"true"}});
     const std::unique_ptr<EvaPlan> evaluator(CreatePlanEvaluator(&db, plan));
     auto* writer = dynamic_cast<EvaBitmapWriterPlan*>(evaluator.get());
     ASSERT_NE(writer, nullptr);
@@ -579,7 +579,7 @@ TEST_F(BitmapWriterPlanTest, AViewOfFewerThanThreeAnglesIsRefused) {
   const std::pair<const char16_t*, bool> cases[] = {
       {u"[r: 0, 0, 0]", true}, {u"[r: 35.264, -30, 0]", true}, {u"[r: 0, 0]", false}, {u"[r: ]", false}};
   for (const auto& [angles, valid] : cases) {
-    const CEntityKey plan = Writer(Group({}), folder / "v.png", {{BitmapWriterIds::ViewToolAxis, angles}});
+    const CEntityKey plan = Writer(Group({}), folder / "v.png", {{ParameterId::ViewToolAxis, angles}});
     EvaPlan evaluator(&db, plan);
     EXPECT_EQ(evaluator.Validate(), valid) << CString(angles).ToUtf8();
   }
@@ -626,8 +626,8 @@ TEST_F(BitmapWriterPlanTest, RecordsOfAnotherVersionAreRefused) {
 
 TEST_F(BitmapWriterPlanTest, TheSheetShowsTheBackgroundAndTheStandardViewOfTheAngles) {
   const CEntityKey plan = Writer(Group({}), folder / "s.png",
-                                 {{BitmapWriterIds::BackgroundRed, u"1"}, {BitmapWriterIds::BackgroundGreen, u"2"},
-                                  {BitmapWriterIds::BackgroundBlue, u"3"}});
+                                 {{ParameterId::BitmapBackgroundColourR, u"1"}, {ParameterId::BitmapBackgroundColourG, u"2"},
+                                  {ParameterId::BitmapBackgroundColourB, u"3"}});
   {
     const std::unique_ptr<CPlanBaseDlg> sheet = CreatePlanDialog(&db, plan);
     auto* dialog = dynamic_cast<CBitmapWriterDlg*>(sheet.get());
@@ -638,7 +638,7 @@ TEST_F(BitmapWriterPlanTest, TheSheetShowsTheBackgroundAndTheStandardViewOfTheAn
     EXPECT_EQ(dialog->general->viewSelection, 4) << "no rotation is the top view";
   }
   const CEntityKey turned =
-      Writer(Group({}), folder / "t.png", {{BitmapWriterIds::ViewToolAxis, u"[r: 1, 2, 3]"}});
+      Writer(Group({}), folder / "t.png", {{ParameterId::ViewToolAxis, u"[r: 1, 2, 3]"}});
   CBitmapWriterDlg other(&db, turned);
   other.general->UpdateControls(true);
   EXPECT_EQ(other.general->viewSelection, CBitmapWriterGeneralPage::kNoStandardView);
@@ -651,13 +651,13 @@ TEST_F(BitmapWriterPlanTest, TheSheetListsTheStandardViews) {
     sheet.general->UpdateControls(true);
     CPlanParameterCtrl* found = nullptr;
     for (const auto& control : sheet.general->Controls())
-      if (control->ParameterId() == BitmapWriterIds::ViewToolAxis) {
+      if (control->ParameterId() == ParameterId::ViewToolAxis) {
         EXPECT_EQ(found, nullptr) << "one control for the view";
         found = control.get();
       }
     return found;
   };
-  CBitmapWriterDlg sheet(&db, Writer(Group({}), folder / "v.png", {{BitmapWriterIds::ViewToolAxis, u"[r: 1, 2, 3]"}}));
+  CBitmapWriterDlg sheet(&db, Writer(Group({}), folder / "v.png", {{ParameterId::ViewToolAxis, u"[r: 1, 2, 3]"}}));
   CPlanParameterCtrl* list = viewList(sheet);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->GetKind(), CPlanParameterCtrl::Kind::ComboBox);
@@ -677,7 +677,7 @@ TEST_F(BitmapWriterPlanTest, TheSheetListsTheStandardViews) {
     entered.selection = view;
     list->Edit(entered);
     list->Apply();
-    EXPECT_EQ(sheet.GetParameterText(BitmapWriterIds::ViewToolAxis), StandardViewAnglesText(view, 15));
+    EXPECT_EQ(sheet.GetParameterText(ParameterId::ViewToolAxis), StandardViewAnglesText(view, 15));
     list->Refresh(true);
     EXPECT_EQ(list->Window().selection, view);
     EXPECT_EQ(list->Window().items.size(), 10u);

@@ -12,6 +12,7 @@
 #include "Entry/PlanExecution.h"
 #include "Plans/Utility/MetaPlan.h"
 #include "UtilityPlanFixture.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ TEST_F(CompactMemoryPlanTest, TheDatabasesOwnRootsStayEvenAsCandidates) {
 TEST_F(CompactMemoryPlanTest, PendingPlansKeepWhatTheyReadAndFinishedOnesGoWithTheirRecords) {
   // The pending plan is no candidate, but the outputs of its input plan are: it reads them later.
   const CEntityKey input = Create(plan_test::kBarePlanType);
-  Edit(input, [](CPlanBase& p) { EXPECT_TRUE(p.AddOutput(6806, CollectionType::Entity)); });
+  Edit(input, [](CPlanBase& p) { EXPECT_TRUE(p.AddOutput(ParameterId::Geometry, CollectionType::Entity)); });
   const CEntityKey inputOutput = OutputOf(input, 6806);
   const CEntityKey member = Create(CollectionType::Entity);
   {

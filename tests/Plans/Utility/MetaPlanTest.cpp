@@ -8,6 +8,7 @@
 #include "Plans/Utility/MetaPlan.h"
 #include "Plans/Utility/UtilityPlanDialogs.h"
 #include "UtilityPlanFixture.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST_F(MetaPlanTest, KeepOnlyAnEmptySelectionKeepsTheCollectionData) {
     c->Add(members[0]);
   }
   const CEntityKey boundaryPlan = Create(CBoundariesPlan::kTypeNumber);
-  Edit(boundaryPlan, [&](CPlanBase& p) { EXPECT_TRUE(p.AddExistingOutput(6980, boundaries)); });
+  Edit(boundaryPlan, [&](CPlanBase& p) { EXPECT_TRUE(p.AddExistingOutput(ParameterId::Boundaries, boundaries)); });
   const CEntityKey plan = CreateLikeMacro(CMetaPlan::kTypeNumber, {{u"SourcePlan", boundaryPlan}},
                                           {{u"OutputID", u"6980"}, {u"MetaOperation", u"2"}});
   ASSERT_TRUE(Run(plan));

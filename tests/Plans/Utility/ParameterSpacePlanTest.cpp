@@ -10,11 +10,11 @@
 #include "Tessellation/Entities/TessGridSurface.h"
 #include "Tessellation/Entities/TriangulatedSurface.h"
 #include "UtilityPlanFixture.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 using namespace utility_test;
-namespace ids = UtilityPlanIds;
 
 using Keys = std::vector<CEntityKey>;
 
@@ -23,7 +23,7 @@ protected:
   // A plan whose first output lists `members`.
   CEntityKey GeometryPlan(const Keys& members) {
     const CEntityKey plan = Create(plan_test::kBarePlanType);
-    Edit(plan, [](CPlanBase& p) { EXPECT_TRUE(p.AddOutput(6806, CollectionType::Tess)); });
+    Edit(plan, [](CPlanBase& p) { EXPECT_TRUE(p.AddOutput(ParameterId::Geometry, CollectionType::Tess)); });
     AddMembers(OutputOf(plan, 6806), members);
     return plan;
   }
@@ -39,8 +39,8 @@ protected:
     const CEntityKey plan =
         CreateLikeMacro(CParameterSpacePlan::kTypeNumber, {{u"Geometry", GeometryPlan(members)}}, {});
     EXPECT_TRUE(Run(plan));
-    return {Members(OutputOf(plan, ids::TrimPCurves)), Members(OutputOf(plan, ids::UntrimmedArea)),
-            Members(OutputOf(plan, ids::TrimmedArea))};
+    return {Members(OutputOf(plan, ParameterId::TrimPCurves)), Members(OutputOf(plan, ParameterId::UntrimmedArea)),
+            Members(OutputOf(plan, ParameterId::TrimmedArea))};
   }
 
   CEntityKey Triangulation(std::int32_t type, CEntityKey surface) {

@@ -8,11 +8,11 @@
 #include "Database/ColourDefinition.h"
 #include "Plans/Utility/UtilityPlanDialogs.h"
 #include "UtilityPlanFixture.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 using namespace utility_test;
-namespace ids = UtilityPlanIds;
 
 constexpr std::int32_t kA = 6806, kB = 6829, kC = 6831;
 
@@ -112,7 +112,7 @@ TEST_F(SelectPlanTest, OnlyTheChosenOutputIsNewAndTheTypeIsTheSources) {
 TEST_F(SelectPlanTest, ToleranceDefaultsToOneIn256AndTheTextCallsTheParameters) {
   const CEntityKey plan = Select({});
   CEntityHolderR<CPlanBase> p(&db, plan, true);
-  EXPECT_EQ(p->FindParameter(ids::SelColotTolerance).defaultExpression, CString(u"0.00390625"));
+  EXPECT_EQ(p->FindParameter(ParameterId::SelColotTolerance).defaultExpression, CString(u"0.00390625"));
   const CString text = SelectionFunctionText();
   EXPECT_EQ(text.ToUtf8(),
             "entityList _ExpresssionEvaluator(const entityList& elInput){    entityList elResult;\t   elResult = "

@@ -20,6 +20,7 @@
 #include "Plans/Utility/UtilityPlanDialogs.h"
 #include "Runtime/Exceptions.h"
 #include "UtilityPlanFixture.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -42,12 +43,12 @@ TEST_F(UtilityPlanTest, ShaftProfileSharesAllButTheFirstOutputAndReportsTheSourc
   CEntityHolderR<CPlanBase> p(&db, plan, true);
   EXPECT_TRUE(p->Outputs()[0].flag);
   EXPECT_EQ(p->GetPlanType(), plan_test::kBarePlanType);
-  EXPECT_EQ(p->FindParameter(6831).defaultExpression, CString(u"EvaluateE(SourcePlan(), 6831)"));
-  EXPECT_EQ(p->FindParameter(6977).defaultExpression, CString(u"EvaluateE(SourcePlan(), 6977)"));
-  EXPECT_EQ(p->FindParameter(7288).defaultExpression, CString(u"EvaluateE(SourcePlan(), 7288)"));
+  EXPECT_EQ(p->FindParameter(ParameterId::Surfaces).defaultExpression, CString(u"EvaluateE(SourcePlan(), 6831)"));
+  EXPECT_EQ(p->FindParameter(ParameterId::ConstraintBoundaries).defaultExpression, CString(u"EvaluateE(SourcePlan(), 6977)"));
+  EXPECT_EQ(p->FindParameter(ParameterId::ProtectedSurfaces).defaultExpression, CString(u"EvaluateE(SourcePlan(), 7288)"));
   // The catalogue's entries for this type: the profile on, trimming to surfaces refused.
-  EXPECT_EQ(p->FindParameter(7327).defaultExpression, CString(u"true"));
-  EXPECT_EQ(p->FindParameter(6990).validationExpression, CString(u"EnableTrimToSurfaces() == false"));
+  EXPECT_EQ(p->FindParameter(ParameterId::ShaftProfileEnable).defaultExpression, CString(u"true"));
+  EXPECT_EQ(p->FindParameter(ParameterId::EnableTrimToSurfaces).validationExpression, CString(u"EnableTrimToSurfaces() == false"));
 }
 
 TEST_F(UtilityPlanTest, ShaftProfileRecordReadsBackAndRefusesVersionTwo) {

@@ -10,23 +10,11 @@
 #include "Plans/ZLevel/HorizontalAreaPasses.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/Ids.h"
 
 namespace machining_base_test {
 namespace {
 
-namespace hids {
-constexpr std::int32_t InflexionGradient = 7272;
-constexpr std::int32_t FlatAreaSize = 7273;
-constexpr std::int32_t ZEpsilonMerge = 7278;
-constexpr std::int32_t ZEpsilonAbove = 7279;
-constexpr std::int32_t ZEpsilonBelow = 7280;
-constexpr std::int32_t WallEdgeOffsetOut = 7281;
-constexpr std::int32_t TipEdgeOffsetIn = 7282;
-constexpr std::int32_t StepMachTolerance = 6860;
-constexpr std::int32_t WeaveFlatTip = 7149;
-constexpr std::int32_t ProfileRemoveUndercuts = 7125;
-constexpr std::int32_t CheckAreaClearanceStockShaft = 7360;
-}  // namespace hids
 
 std::int32_t WordAt(const std::vector<std::uint8_t>& bytes, std::size_t index) {
   std::int32_t word = 0;
@@ -43,7 +31,7 @@ protected:
 
   CEntityKey Plan() {
     const CEntityKey plan = MachiningPlan(CHorizontalAreaPassesPlan::kTypeNumber);
-    for (std::int32_t id : {ids::EnableTrimToSurfaces, ids::EnableTrimToBoundaries, ids::ShaftProfileEnable})
+    for (std::int32_t id : {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToBoundaries, ParameterId::ShaftProfileEnable})
       Set(plan, id, u"false");
     return plan;
   }
@@ -53,20 +41,20 @@ TEST_F(HorizontalAreaPasses, EntityDeclaresTheHorizontalBlock) {
   const std::unique_ptr<CPlanBase> plan(dynamic_cast<CPlanBase*>(CreateEntityObject(CHorizontalAreaPassesPlan::kTypeNumber)));
   ASSERT_TRUE(dynamic_cast<CHorizontalAreaPassesPlan*>(plan.get()));
   ASSERT_EQ(plan->Inputs().size(), 3u);
-  for (std::int32_t id : {hids::InflexionGradient, hids::FlatAreaSize, hids::ZEpsilonMerge, hids::ZEpsilonAbove,
-                          hids::ZEpsilonBelow, hids::WallEdgeOffsetOut}) {
+  for (std::int32_t id : {ParameterId::HorizontalInflexionGradient, ParameterId::HorizontalFlatAreaSize, ParameterId::HorizontalZEpsilonMerge, ParameterId::HorizontalZEpsilonAbove,
+                          ParameterId::HorizontalZEpsilonBelow, ParameterId::HorizontalWallEdgeOffsetOut}) {
     ASSERT_TRUE(plan->HasParameter(id)) << id;
     EXPECT_EQ(plan->FindParameter(id).validationExpression,
               CString(u"DDV_MinDistance(") + LoadResourceString(id) + CString(u"(), 0)"))
         << id;
   }
   // The tip offset may be negative: no distance validation.
-  ASSERT_TRUE(plan->HasParameter(hids::TipEdgeOffsetIn));
-  EXPECT_EQ(plan->FindParameter(hids::TipEdgeOffsetIn).validationExpression.Find(u"DDV"), -1);
-  EXPECT_EQ(plan->FindParameter(hids::ZEpsilonMerge).defaultExpression,
+  ASSERT_TRUE(plan->HasParameter(ParameterId::HorizontalTipEdgeOffsetIn));
+  EXPECT_EQ(plan->FindParameter(ParameterId::HorizontalTipEdgeOffsetIn).validationExpression.Find(u"DDV"), -1);
+  EXPECT_EQ(plan->FindParameter(ParameterId::HorizontalZEpsilonMerge).defaultExpression,
             CString(u"0.75 * (HorizontalZEpsilonAbove() + HorizontalZEpsilonBelow())"));
-  EXPECT_EQ(plan->FindParameter(hids::ProfileRemoveUndercuts).defaultExpression, CString(u"false"));
-  EXPECT_EQ(plan->FindParameter(hids::CheckAreaClearanceStockShaft).defaultExpression, CString(u"false"));
+  EXPECT_EQ(plan->FindParameter(ParameterId::ProfileRemoveUndercuts).defaultExpression, CString(u"false"));
+  EXPECT_EQ(plan->FindParameter(ParameterId::CheckAreaClearanceStockShaft).defaultExpression, CString(u"false"));
 }
 
 TEST_F(HorizontalAreaPasses, RecordCarriesTwoVersionWordsAndRefusesAFirstWordOfTwo) {
@@ -84,7 +72,7 @@ TEST_F(HorizontalAreaPasses, RecordCarriesTwoVersionWordsAndRefusesAFirstWordOfT
     read->Read(archive);
     ADD_FAILURE() << "a first word of 2 was read";
   } catch (const CEntityArchiveException& e) {
-    EXPECT_EQ(e.MessageId(), MessageId::ArchiveNewerVersion);
+    EXPECT_EQ(e.MessageId(), ToInt(MessageId::ArchiveNewerVersion));
   }
 }
 
@@ -107,26 +95,26 @@ TEST_F(HorizontalAreaPasses, DefaultsTable) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     const CEntityKey plan = Plan();
-    Set(plan, ids::ToolShaftRadius, k.shaft);
-    Set(plan, ids::ToolCornerRadius, k.corner);
-    Set(plan, ids::ToolThicknessZ, u"0");
-    Set(plan, hids::StepMachTolerance, k.tolerance);
+    Set(plan, ParameterId::ToolShaftRadius, k.shaft);
+    Set(plan, ParameterId::ToolCornerRadius, k.corner);
+    Set(plan, ParameterId::ToolThicknessZ, u"0");
+    Set(plan, ParameterId::StepMachTolerance, k.tolerance);
     EvaHorizontalAreaClearancePlan eva(&db, plan, nullptr);
     const double epsilon = std::min(0.015, 0.01 * k.t);
-    EXPECT_DOUBLE_EQ(eva.ReadReal(hids::ZEpsilonAbove), epsilon);
-    EXPECT_DOUBLE_EQ(eva.ReadReal(hids::ZEpsilonBelow), epsilon);
-    EXPECT_DOUBLE_EQ(eva.ReadReal(hids::ZEpsilonMerge), 0.75 * 2 * epsilon);
-    EXPECT_DOUBLE_EQ(eva.ReadReal(hids::InflexionGradient), 0.0001);
-    EXPECT_DOUBLE_EQ(eva.ReadReal(hids::FlatAreaSize), 1.0);
-    EXPECT_DOUBLE_EQ(eva.ReadReal(hids::WallEdgeOffsetOut), 1.0);
+    EXPECT_DOUBLE_EQ(eva.ReadReal(ParameterId::HorizontalZEpsilonAbove), epsilon);
+    EXPECT_DOUBLE_EQ(eva.ReadReal(ParameterId::HorizontalZEpsilonBelow), epsilon);
+    EXPECT_DOUBLE_EQ(eva.ReadReal(ParameterId::HorizontalZEpsilonMerge), 0.75 * 2 * epsilon);
+    EXPECT_DOUBLE_EQ(eva.ReadReal(ParameterId::HorizontalInflexionGradient), 0.0001);
+    EXPECT_DOUBLE_EQ(eva.ReadReal(ParameterId::HorizontalFlatAreaSize), 1.0);
+    EXPECT_DOUBLE_EQ(eva.ReadReal(ParameterId::HorizontalWallEdgeOffsetOut), 1.0);
     const bool flatTip = k.c <= 0;
-    EXPECT_EQ(eva.ReadBool(hids::WeaveFlatTip), flatTip);
+    EXPECT_EQ(eva.ReadBool(ParameterId::WeaveFlatTip), flatTip);
     const double flatRadius = flatTip ? 0.0 : k.r - k.c;
     const double weaveRadius = k.r - flatRadius;
     const double resolution =
         1.414 * std::sqrt(weaveRadius * weaveRadius - std::pow(std::max(weaveRadius - k.t, 0.0), 2));
     const double tip = flatTip ? -resolution - std::min(0.5, weaveRadius * 0.8) : flatRadius + 1.0;
-    EXPECT_NEAR(eva.ReadReal(hids::TipEdgeOffsetIn), tip, 1e-12);
+    EXPECT_NEAR(eva.ReadReal(ParameterId::HorizontalTipEdgeOffsetIn), tip, 1e-12);
   }
 }
 

@@ -10,12 +10,11 @@
 #include "tests/Plans/MachiningBaseFixture.h"
 #include "Plans/ZLevel/EvaZProfilePlan.h"
 #include "Plans/ZLevel/ZProfilePlan.h"
+#include "Runtime/Ids.h"
 
 namespace machining_base_test {
 namespace {
 
-constexpr std::int32_t kAdaptiveStepdown = 7096;
-constexpr std::int32_t kCheckAreaClearanceStockShaft = 7360;
 
 class TestZProfilePlan : public EvaZProfilePlan {
 public:
@@ -87,8 +86,8 @@ protected:
 
   std::unique_ptr<TestZProfilePlan> Evaluator(bool adaptive, bool stockShaft = true) {
     const CEntityKey plan = MachiningPlan(5173);
-    Set(plan, kAdaptiveStepdown, adaptive ? u"true" : u"false");
-    Set(plan, kCheckAreaClearanceStockShaft, stockShaft ? u"true" : u"false");
+    Set(plan, ParameterId::AdaptiveStepdown, adaptive ? u"true" : u"false");
+    Set(plan, ParameterId::CheckAreaClearanceStockShaft, stockShaft ? u"true" : u"false");
     auto eva = std::make_unique<TestZProfilePlan>(&db, plan, nullptr);
     watch = std::make_unique<StackWatch>(log, eva->stack.levels);
     auto sink = std::make_unique<CLogSink>();

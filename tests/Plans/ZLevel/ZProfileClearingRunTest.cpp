@@ -17,6 +17,7 @@
 #include "Runtime/ProgressScope.h"
 #include "Runtime/TimerCategory.h"
 #include "tests/Plans/ZProfileFixture.h"
+#include "Runtime/Ids.h"
 
 namespace machining_base_test {
 namespace {
@@ -238,13 +239,13 @@ TEST_F(ZProfileClearingRun, TwoPocketsAreClearedLevelUnderLevel) {
 TEST_F(ZProfileClearingRun, CoreRoughingClearsInsideItsTrimBoundaries) {
   const CEntityKey plan = ZPlan(5216);
   Set(plan, kAdaptiveStepdown, u"true");
-  Set(plan, ids::EnableTrimToBoundaries, u"true");
+  Set(plan, ParameterId::EnableTrimToBoundaries, u"true");
   Set(plan, 7524, u"2");  // CoreRoughingTrimOffset
   CEntityKey trimOutput, passesOutput;
   Edit(plan, [&](CPlanBase& p) {
-    ASSERT_TRUE(p.AddOutput(ZProfileIds::CoreRoughingTrimBoundaries, CollectionType::Boundary));
-    trimOutput = p.GetOutputKey(ZProfileIds::CoreRoughingTrimBoundaries);
-    passesOutput = p.GetOutputKey(ids::MachiningPasses);
+    ASSERT_TRUE(p.AddOutput(ParameterId::CoreRoughingTrimBoundaries, CollectionType::Boundary));
+    trimOutput = p.GetOutputKey(ParameterId::CoreRoughingTrimBoundaries);
+    passesOutput = p.GetOutputKey(ParameterId::MachiningPasses);
   });
   const Run run = Execute(plan);
   ASSERT_TRUE(run.result);

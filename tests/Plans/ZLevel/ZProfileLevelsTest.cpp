@@ -8,6 +8,7 @@
 
 #include "Machining/Toolpaths/ToolpathFrag.h"
 #include "tests/Plans/ZProfileFixture.h"
+#include "Runtime/Ids.h"
 
 namespace machining_base_test {
 namespace {
@@ -117,8 +118,8 @@ TEST_F(ZProfileLevelsTest, BoundaryOffsetEqualToTheWeaveRadiusIsWidened) {
   for (const Case& c : cases) {
     const CEntityKey plan = ZPlan(5174);
     Set(plan, 7152, c.offset);
-    Set(plan, ids::PosContactOnly, c.contactOnly ? u"true" : u"false");
-    Set(plan, ids::EnableTrimToBoundaries, u"false");
+    Set(plan, ParameterId::PosContactOnly, c.contactOnly ? u"true" : u"false");
+    Set(plan, ParameterId::EnableTrimToBoundaries, u"false");
     TestZProfilePlan eva(&db, plan, nullptr);
     CProgressScope silent = CProgressScope::ConstructSilent();
     ASSERT_TRUE(eva.SetUp(false, silent));
@@ -142,12 +143,12 @@ TEST_F(ZProfileLevelsTest, BoundaryOffsetEqualToTheWeaveRadiusIsWidened) {
 TEST_F(ZProfileLevelsTest, CoreRoughingStoresItsTrimBoundariesOnlyWhenItTrims) {
   for (const bool trim : {true, false}) {
     const CEntityKey plan = ZPlan(5216);
-    Set(plan, ids::EnableTrimToBoundaries, trim ? u"true" : u"false");
+    Set(plan, ParameterId::EnableTrimToBoundaries, trim ? u"true" : u"false");
     Set(plan, 7524, u"2");
     CEntityKey output;
     Edit(plan, [&](CPlanBase& p) {
-      ASSERT_TRUE(p.AddOutput(ZProfileIds::CoreRoughingTrimBoundaries, CollectionType::Boundary));
-      output = p.GetOutputKey(ZProfileIds::CoreRoughingTrimBoundaries);
+      ASSERT_TRUE(p.AddOutput(ParameterId::CoreRoughingTrimBoundaries, CollectionType::Boundary));
+      output = p.GetOutputKey(ParameterId::CoreRoughingTrimBoundaries);
     });
     TestZProfilePlan eva(&db, plan, nullptr);
     CProgressScope silent = CProgressScope::ConstructSilent();

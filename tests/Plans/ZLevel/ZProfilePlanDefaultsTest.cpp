@@ -8,26 +8,11 @@
 
 #include "tests/Plans/MachiningBaseFixture.h"
 #include "Plans/ZLevel/ZProfilePlan.h"
+#include "Runtime/Ids.h"
 
 namespace machining_base_test {
 namespace {
 
-constexpr std::int32_t kToolCutterDiameter = 7275;
-constexpr std::int32_t kToolCornerRadius = 6845;
-constexpr std::int32_t kToolThicknessZ = 7456;
-constexpr std::int32_t kToolThicknessXY = 7457;
-constexpr std::int32_t kStepMachTolerance = 6860;
-constexpr std::int32_t kWeaveFlatTip = 7149;
-constexpr std::int32_t kVorProfileFlatRad = 7150;
-constexpr std::int32_t kWeaveCutterRadius = 7271;
-constexpr std::int32_t kMachWeaveResolution = 6970;
-constexpr std::int32_t kBoundaryOutwardsOffsetRad = 7152;
-constexpr std::int32_t kProfileSmoothing = 7119;
-constexpr std::int32_t kProfileRemoveUndercuts = 7125;
-constexpr std::int32_t kCheckAreaClearanceStockShaft = 7360;
-constexpr std::int32_t kWeaveSubdivision = 7106;
-constexpr std::int32_t kMaxOffset = 6826;
-constexpr std::int32_t kCoreRoughingTrimOffset = 7524;
 
 class ZProfilePlanDefaultsTest : public MachiningBaseTest {
 protected:
@@ -81,25 +66,25 @@ TEST_F(ZProfilePlanDefaultsTest, WeaveCutterResolutionAndBoundaryOffsetFollowThe
   };
   for (const Case& c : cases) {
     const CEntityKey plan = MachiningPlan(c.type);
-    Set(plan, kToolCutterDiameter, Text(c.diameter));
-    Set(plan, kToolCornerRadius, Text(c.corner));
+    Set(plan, ParameterId::ToolCutterDiameter, Text(c.diameter));
+    Set(plan, ParameterId::ToolCornerRadius, Text(c.corner));
     // The same allowance all round keeps the adjusted diameter the tool's.
-    Set(plan, kToolThicknessXY, Text(c.thickness));
-    Set(plan, kToolThicknessZ, Text(c.thickness));
-    if (c.tolerance) Set(plan, kStepMachTolerance, Text(*c.tolerance));
+    Set(plan, ParameterId::ToolThicknessXY, Text(c.thickness));
+    Set(plan, ParameterId::ToolThicknessZ, Text(c.thickness));
+    if (c.tolerance) Set(plan, ParameterId::StepMachTolerance, Text(*c.tolerance));
     EvaPlan evaluator(&db, plan);
     SCOPED_TRACE(testing::Message() << c.type << " tool " << c.diameter << " r" << c.corner << " T" << c.thickness);
-    EXPECT_EQ(Bool(evaluator, kWeaveFlatTip), c.flatTip);
-    EXPECT_NEAR(Real(evaluator, kVorProfileFlatRad), c.flatRadius, 1e-12);
-    EXPECT_NEAR(Real(evaluator, kWeaveCutterRadius), c.weaveRadius, 1e-12);
-    EXPECT_NEAR(Real(evaluator, kStepMachTolerance), c.usedTolerance, 1e-12);
+    EXPECT_EQ(Bool(evaluator, ParameterId::WeaveFlatTip), c.flatTip);
+    EXPECT_NEAR(Real(evaluator, ParameterId::VorProfileFlatRad), c.flatRadius, 1e-12);
+    EXPECT_NEAR(Real(evaluator, ParameterId::WeaveCutterRadius), c.weaveRadius, 1e-12);
+    EXPECT_NEAR(Real(evaluator, ParameterId::StepMachTolerance), c.usedTolerance, 1e-12);
     const double resolution = Resolution(c.weaveRadius, c.usedTolerance);
-    EXPECT_NEAR(Real(evaluator, kMachWeaveResolution), resolution, 1e-12);
+    EXPECT_NEAR(Real(evaluator, ParameterId::MachWeaveResolution), resolution, 1e-12);
     if (c.usedTolerance >= c.weaveRadius) {
       EXPECT_NEAR(resolution, 1.414 * c.weaveRadius, 1e-12);
     }
-    EXPECT_EQ(Bool(evaluator, ids::PosContactOnly), c.contactOnly);
-    EXPECT_NEAR(Real(evaluator, kBoundaryOutwardsOffsetRad),
+    EXPECT_EQ(Bool(evaluator, ParameterId::PosContactOnly), c.contactOnly);
+    EXPECT_NEAR(Real(evaluator, ParameterId::BoundaryOutwardsOffsetRad),
                 c.flatRadius + (c.contactOnly ? 1.0 + resolution : 0.0), 1e-12);
     EXPECT_TRUE(evaluator.Validate());
   }
@@ -116,22 +101,22 @@ TEST_F(ZProfilePlanDefaultsTest, SwitchesByType) {
                         {5216, true, true, true, true, false}};
   for (const Case& c : cases) {
     const CEntityKey plan = MachiningPlan(c.type);
-    Set(plan, kToolCutterDiameter, u"20");
-    Set(plan, kToolCornerRadius, u"3.5");
+    Set(plan, ParameterId::ToolCutterDiameter, u"20");
+    Set(plan, ParameterId::ToolCornerRadius, u"3.5");
     EvaPlan evaluator(&db, plan);
     SCOPED_TRACE(c.type);
-    EXPECT_EQ(Bool(evaluator, kProfileSmoothing), c.smoothing);
-    EXPECT_EQ(Bool(evaluator, kProfileRemoveUndercuts), c.undercuts);
-    EXPECT_EQ(Bool(evaluator, ids::EnableTrimToBoundaries), c.trimToBoundaries);
-    EXPECT_EQ(Bool(evaluator, kCheckAreaClearanceStockShaft), c.stockShaft);
-    EXPECT_EQ(Bool(evaluator, kWeaveSubdivision), c.subdivision);
+    EXPECT_EQ(Bool(evaluator, ParameterId::ProfileSmoothing), c.smoothing);
+    EXPECT_EQ(Bool(evaluator, ParameterId::ProfileRemoveUndercuts), c.undercuts);
+    EXPECT_EQ(Bool(evaluator, ParameterId::EnableTrimToBoundaries), c.trimToBoundaries);
+    EXPECT_EQ(Bool(evaluator, ParameterId::CheckAreaClearanceStockShaft), c.stockShaft);
+    EXPECT_EQ(Bool(evaluator, ParameterId::WeaveSubdivision), c.subdivision);
   }
   // A ball-nosed waterline tool has no flat, so its weave is subdivided.
   const CEntityKey ball = MachiningPlan(5174);
-  Set(ball, kToolCutterDiameter, u"6");
-  Set(ball, kToolCornerRadius, u"3");
+  Set(ball, ParameterId::ToolCutterDiameter, u"6");
+  Set(ball, ParameterId::ToolCornerRadius, u"3");
   EvaPlan evaluator(&db, ball);
-  EXPECT_TRUE(Bool(evaluator, kWeaveSubdivision));
+  EXPECT_TRUE(Bool(evaluator, ParameterId::WeaveSubdivision));
 }
 
 TEST_F(ZProfilePlanDefaultsTest, CoreRoughingTrimOffsetIsWhatTheLargestOffsetExceedsTheFlat) {
@@ -147,11 +132,11 @@ TEST_F(ZProfilePlanDefaultsTest, CoreRoughingTrimOffsetIsWhatTheLargestOffsetExc
   };
   for (const Case& c : cases) {
     const CEntityKey plan = MachiningPlan(5216);
-    Set(plan, kToolCutterDiameter, Text(c.diameter));
-    Set(plan, kToolCornerRadius, Text(c.corner));
-    if (c.maxOffset) Set(plan, kMaxOffset, c.maxOffset);
+    Set(plan, ParameterId::ToolCutterDiameter, Text(c.diameter));
+    Set(plan, ParameterId::ToolCornerRadius, Text(c.corner));
+    if (c.maxOffset) Set(plan, ParameterId::MaxOffset, c.maxOffset);
     EvaPlan evaluator(&db, plan);
-    EXPECT_NEAR(Real(evaluator, kCoreRoughingTrimOffset), c.expected, 1e-12) << c.diameter;
+    EXPECT_NEAR(Real(evaluator, ParameterId::CoreRoughingTrimOffset), c.expected, 1e-12) << c.diameter;
   }
 }
 

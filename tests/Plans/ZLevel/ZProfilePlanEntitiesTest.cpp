@@ -12,15 +12,11 @@
 #include "Plans/CataloguePlan.h"
 #include "Plans/ZLevel/ZProfilePlan.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-namespace ids = ZProfileIds;
 constexpr std::int32_t kWaterlineTypes[] = {5174, 5173, 5216};
-constexpr std::int32_t kMinOffset = 6802;
-constexpr std::int32_t kCoreRoughingTrimOffset = 7524;
-constexpr std::int32_t kWeaveFlatTip = 7149;
-constexpr std::int32_t kProfileSmoothing = 7119;
 
 class ZProfilePlanEntitiesTest : public ::testing::Test {
 protected:
@@ -57,21 +53,21 @@ TEST_F(ZProfilePlanEntitiesTest, EachTypeDeclaresItsInputsAndItsPartOfTheCatalog
     ASSERT_TRUE(dynamic_cast<CZProfilePlan*>(plan.get())) << c.type;
     EXPECT_EQ(plan->GetTypeNumber(), c.type);
     ASSERT_EQ(plan->Inputs().size(), 3u) << c.type;
-    EXPECT_EQ(plan->Inputs()[0].id, ids::ConstraintBoundaries);
-    EXPECT_EQ(plan->Inputs()[1].id, ids::Surfaces);
-    EXPECT_EQ(plan->Inputs()[2].id, ids::ProtectedSurfaces);
-    EXPECT_EQ(plan->FindParameter(ids::ConstraintBoundaries).defaultExpression, CString(u"ekConstraintBoundaries"));
-    EXPECT_TRUE(plan->HasParameter(kWeaveFlatTip)) << c.type;
-    EXPECT_EQ(plan->HasParameter(kMinOffset), c.offsets) << c.type;
-    EXPECT_EQ(plan->HasParameter(kCoreRoughingTrimOffset), c.trimOffset) << c.type;
-    EXPECT_EQ(plan->FindParameter(kProfileSmoothing).defaultExpression, CString(c.smoothing ? u"true" : u"false"));
+    EXPECT_EQ(plan->Inputs()[0].id, ParameterId::ConstraintBoundaries);
+    EXPECT_EQ(plan->Inputs()[1].id, ParameterId::Surfaces);
+    EXPECT_EQ(plan->Inputs()[2].id, ParameterId::ProtectedSurfaces);
+    EXPECT_EQ(plan->FindParameter(ParameterId::ConstraintBoundaries).defaultExpression, CString(u"ekConstraintBoundaries"));
+    EXPECT_TRUE(plan->HasParameter(ParameterId::WeaveFlatTip)) << c.type;
+    EXPECT_EQ(plan->HasParameter(ParameterId::MinOffset), c.offsets) << c.type;
+    EXPECT_EQ(plan->HasParameter(ParameterId::CoreRoughingTrimOffset), c.trimOffset) << c.type;
+    EXPECT_EQ(plan->FindParameter(ParameterId::ProfileSmoothing).defaultExpression, CString(c.smoothing ? u"true" : u"false"));
   }
 }
 
 TEST_F(ZProfilePlanEntitiesTest, RecordsCarryTwoClassVersionsAndReadBack) {
   for (std::int32_t type : kWaterlineTypes) {
     const std::unique_ptr<CPlanBase> plan = Create(type);
-    plan->SetDefaultExpression(kProfileSmoothing, u"false");
+    plan->SetDefaultExpression(ParameterId::ProfileSmoothing, u"false");
     PlanMemoryArchive archive;
     plan->Write(archive);
     EXPECT_EQ(WordAt(archive.data, 0), 1) << type;
@@ -80,7 +76,7 @@ TEST_F(ZProfilePlanEntitiesTest, RecordsCarryTwoClassVersionsAndReadBack) {
     archive.StartReading();
     const std::unique_ptr<CPlanBase> read = Create(type);
     read->Read(archive);
-    EXPECT_EQ(read->FindParameter(kProfileSmoothing).defaultExpression, CString(u"false")) << type;
+    EXPECT_EQ(read->FindParameter(ParameterId::ProfileSmoothing).defaultExpression, CString(u"false")) << type;
     PlanMemoryArchive again;
     read->Write(again);
     EXPECT_EQ(again.data, archive.data) << type;
@@ -106,7 +102,7 @@ TEST_F(ZProfilePlanEntitiesTest, RecordsOfOtherVersionsAreRefused) {
         read->Read(archive);
         ADD_FAILURE() << type << " read word " << c.word << " = " << c.value;
       } catch (const CEntityArchiveException& e) {
-        EXPECT_EQ(e.MessageId(), MessageId::ArchiveNewerVersion) << type << " word " << c.word;
+        EXPECT_EQ(e.MessageId(), ToInt(MessageId::ArchiveNewerVersion)) << type << " word " << c.word;
       }
     }
   }

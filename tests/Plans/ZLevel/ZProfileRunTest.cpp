@@ -17,6 +17,7 @@
 #include "Runtime/TimerCategory.h"
 #include "tests/Plans/StageRecorder.h"
 #include "tests/Plans/ZProfileFixture.h"
+#include "Runtime/Ids.h"
 
 namespace machining_base_test {
 namespace {
@@ -164,7 +165,7 @@ TEST_F(ZProfileRunTest, StoppedRunLeavesTheAdjacencyUnmarked) {
   for (int stopAt : {0, 2}) {
     SCOPED_TRACE(testing::Message() << type << " stopped at check " << stopAt);
     const CEntityKey plan = ZPlan(type);
-    if (type == 5216) Set(plan, ids::EnableTrimToBoundaries, u"false");
+    if (type == 5216) Set(plan, ParameterId::EnableTrimToBoundaries, u"false");
     plan_test::StageRecorder status(stopAt);
     EXPECT_THROW(Run(plan, status), CPlanTerminationException);
     ASSERT_FALSE(adjacency.IsNull());
@@ -180,10 +181,10 @@ TEST_F(ZProfileRunTest, EmptyBoundariesAreRefusedBeforeTheRun) {
     SCOPED_TRACE(type);
     const CEntityKey plan = ZPlan(type);
     Edit(plan, [&](CPlanBase& p) {
-      p.SetInputKey(ids::ConstraintBoundaries,
-                    PlanWithOutput(kBarePlanType, ids::Boundaries, Collection(CollectionType::Boundary, {})));
+      p.SetInputKey(ParameterId::ConstraintBoundaries,
+                    PlanWithOutput(kBarePlanType, ParameterId::Boundaries, Collection(CollectionType::Boundary, {})));
     });
-    EXPECT_EQ(FailureText([&] { CreatePlanEvaluator(&db, plan, nullptr); }), LoadResourceString(8032));
+    EXPECT_EQ(FailureText([&] { CreatePlanEvaluator(&db, plan, nullptr); }), LoadResourceString(MessageId::NoBoundariesWereProvidedFor));
   }
 }
 
@@ -195,7 +196,7 @@ TEST_F(ZProfileRunTest, AWeaveTooFineForTheMachineIsRefusedUpFront) {
   for (const std::int32_t type : {5174, 5173, 5178}) {
     SCOPED_TRACE(type);
     const CEntityKey plan = ZPlan(type);
-    Set(plan, ids::MachWeaveResolution, u"0.00001");
+    Set(plan, ParameterId::MachWeaveResolution, u"0.00001");
     plan_test::StageRecorder status(-1);
     const std::string text = FailureText([&] { Run(plan, status); }).ToUtf8();
     EXPECT_EQ(text.rfind("MachWeaveResolution 0.00001 would make ", 0), 0u) << text;

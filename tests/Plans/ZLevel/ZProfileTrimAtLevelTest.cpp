@@ -11,6 +11,7 @@
 #include "Plans/ZLevel/ZProfilePlan.h"
 #include "Plans/ZLevel/ZProfileTrimAtLevel.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/Ids.h"
 
 namespace machining_base_test {
 namespace {
@@ -47,7 +48,7 @@ protected:
   ZProfileTrimAtLevel() {
     RegisterZProfilePlans();
     plan = MachiningPlan(CWaterlinePassesPlan::kTypeNumber);
-    for (std::int32_t id : {ids::EnableTrimToSurfaces, ids::EnableTrimToBoundaries, ids::ShaftProfileEnable})
+    for (std::int32_t id : {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToBoundaries, ParameterId::ShaftProfileEnable})
       Set(plan, id, u"false");
     Set(plan, 7125, u"false");  // ProfileRemoveUndercuts
   }

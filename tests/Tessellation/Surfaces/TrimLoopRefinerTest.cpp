@@ -19,9 +19,6 @@
 
 using namespace surface_testing;
 
-namespace {
-
-}  // namespace
 
 TEST(TrimLoopRefiner, ABoundaryAlongGridEdgesKeepsTheGridTriangles) {
   auto plane = Plane();

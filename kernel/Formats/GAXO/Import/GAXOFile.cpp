@@ -13,14 +13,11 @@
 #include "Formats/GAXO/Properties/GAXOFileProperties.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 constexpr std::int32_t kColourType = 5100;
-constexpr int kPredefinedColourName = 410;
-constexpr int kCustomColourName = 411;
-constexpr int kMalformedRecord = 62030;
-constexpr int kRecordRefersToItself = 62031;
 
 // No model has more elements in one list, and no valid one nests deeper.
 constexpr std::int32_t kMaxCount = 1 << 24;
@@ -50,7 +47,7 @@ void CGAXOFile::Attach(CEntityDatabase* database, EntityList* results, const TkC
 void CGAXOFile::WarnMalformed(const char* kind, const char* fault) const {
   if (database_)
     database_->LogLine(LogSeverity::Warning,
-                       FormatResourceString(kMalformedRecord, CString::FromUtf8(kind), CString::FromUtf8(fault)));
+                       FormatResourceString(MessageId::MalformedRecord, CString::FromUtf8(kind), CString::FromUtf8(fault)));
 }
 
 CGAXOFile::Visit::Visit(CGAXOFile& file, const void* record, const char* kind) : file_(file) {
@@ -58,7 +55,7 @@ CGAXOFile::Visit::Visit(CGAXOFile& file, const void* record, const char* kind) :
   if (std::find(path.begin(), path.end(), record) != path.end()) {
     if (file.database_)
       file.database_->LogLine(LogSeverity::Warning,
-                              FormatResourceString(kRecordRefersToItself, CString::FromUtf8(kind)));
+                              FormatResourceString(MessageId::RecordRefersToItself, CString::FromUtf8(kind)));
     return;
   }
   if (path.size() >= kMaxDepth) {
@@ -190,12 +187,12 @@ CEntityKey CGAXOFile::GetColourKey(std::int32_t code) {
     CEntityHolderW<CColorDefinition> colour(database_, key, kColourType);
     colour->SetFromPackedColor(packed);
     CEntityAttributesHolderW attributes(*colour, true);
-    attributes->SetName(LoadResourceString(kCustomColourName));
+    attributes->SetName(LoadResourceString(MessageId::CustomColourName));
   } else {
     CEntityHolderW<CColorDefinition> colour(database_, key, kColourType);
     colour->SetFromRgba(kPalette[code]);
     CEntityAttributesHolderW attributes(*colour, true);
-    attributes->SetName(LoadResourceString(kPredefinedColourName));
+    attributes->SetName(LoadResourceString(MessageId::PredefinedColourName));
   }
   database_->MarkEntityChanged(key);
   colourKeys_.emplace(code, key);

@@ -12,12 +12,12 @@
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 constexpr std::int32_t kMaxCount = 1 << 24;
 constexpr int kMainStage = 39001;
-constexpr int kUnrecognisedCurve = 940;
 
 int IgnoreProgress(int) { return 0; }
 
@@ -186,6 +186,6 @@ CEntityKey CParasolidFile::ConvertEdgeGeometry(const TkEdgeCurve* edge) {
             static_cast<TkRationalBSplineCurveWithKnots*>(nested->record));
     }
   }
-  if (database_) database_->LogLine(LogSeverity::Warning, LoadResourceString(kUnrecognisedCurve));
+  if (database_) database_->LogLine(LogSeverity::Warning, LoadResourceString(MessageId::UnrecognisedCurve));
   return CGAXOFile::ConvertEdgeCurve(edge);
 }

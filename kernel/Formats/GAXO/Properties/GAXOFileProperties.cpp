@@ -6,12 +6,10 @@
 #include "Runtime/LengthUnits.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr int kInchesText = 799;
-constexpr int kMillimetresText = 800;
-constexpr int kRadiansText = 846;
 
 CString Text(const char* text) { return text ? CString::FromWindows1252(text) : CString(); }
 
@@ -49,24 +47,24 @@ void GAXOFileHeader::Assign(const ToolkitHeaderRecord* record) {
   if (const void* unit = record->lengthUnit) {
     using namespace ToolkitUnitRecord;
     if (UnitCode(unit, kFirstCode) == 12 && UnitCode(unit, kSecondCode) == 26) {
-      lengthUnit = LoadResourceString(kMillimetresText);
+      lengthUnit = LoadResourceString(MessageId::MillimetresText);
       lengthUnitCode = kMillimetres;
     } else if (UnitCode(unit, kFirstCode) == 17) {
-      lengthUnit = LoadResourceString(kInchesText);
+      lengthUnit = LoadResourceString(MessageId::InchesText);
       lengthUnitCode = kInches;
     }
   } else {
     const std::string_view text(record->unitText, strnlen(record->unitText, sizeof record->unitText));
     if (text == "MM") {
-      lengthUnit = LoadResourceString(kMillimetresText);
+      lengthUnit = LoadResourceString(MessageId::MillimetresText);
       lengthUnitCode = kMillimetres;
     } else if (text == "INCH") {
-      lengthUnit = LoadResourceString(kInchesText);
+      lengthUnit = LoadResourceString(MessageId::InchesText);
       lengthUnitCode = kInches;
     }
   }
   if (record->angleUnit && UnitCode(record->angleUnit, ToolkitUnitRecord::kSecondCode) == 24)
-    angleUnit = LoadResourceString(kRadiansText);
+    angleUnit = LoadResourceString(MessageId::RadiansText);
 }
 
 GAXOFileProperties::GAXOFileProperties(CString path, const ToolkitHeaderRecord* record)

@@ -2,6 +2,7 @@
 
 #include "Formats/GAXO/Properties/GAXOFileProperties.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 CGAXOHeaderPage::CGAXOHeaderPage(const GAXOFileProperties& properties)
     : CZELPropertyPage(GAXOSheetIds::kPageTemplate, 0), properties_(properties) {
@@ -14,8 +15,8 @@ bool CGAXOHeaderPage::OnInitDialog() {
   CZELPropertyPage::OnInitDialog();
   list_ = CZELListCtrl();
   list_.Bind(GAXOSheetIds::kHeaderList);
-  list_.InsertColumn(LoadResourceString(GAXOSheetIds::kNameColumn), CZELListCtrl::Alignment::kLeft);
-  list_.InsertColumn(LoadResourceString(GAXOSheetIds::kValueColumn), CZELListCtrl::Alignment::kLeft);
+  list_.InsertColumn(LoadResourceString(MessageId::NameColumn), CZELListCtrl::Alignment::kLeft);
+  list_.InsertColumn(LoadResourceString(MessageId::ValueColumn), CZELListCtrl::Alignment::kLeft);
   for (const GAXOPropertyRow& row : properties_.Rows()) {
     const int item = list_.InsertItem(row.label);
     if (item >= 0) list_.SetItemText(item, 1, row.value);
@@ -25,7 +26,7 @@ bool CGAXOHeaderPage::OnInitDialog() {
 }
 
 bool GAXOFileProperties::ShowProperties() {
-  CGAXOFilePropertiesDlg sheet(*this, GAXOSheetIds::kCaption, nullptr, 0);
+  CGAXOFilePropertiesDlg sheet(*this, ToInt(MessageId::Caption), nullptr, 0);
   sheet.DoModal();
   return false;
 }

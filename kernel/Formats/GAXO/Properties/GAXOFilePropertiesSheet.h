@@ -10,11 +10,8 @@
 class GAXOFileProperties;
 
 namespace GAXOSheetIds {
-constexpr std::int32_t kCaption = 2501;
 constexpr std::int32_t kPageTemplate = 2501;
 constexpr std::int32_t kHeaderList = 2501;
-constexpr std::int32_t kValueColumn = 2502;
-constexpr std::int32_t kNameColumn = 2503;
 }  // namespace GAXOSheetIds
 
 class CGAXOHeaderPage : public CZELPropertyPage {

@@ -13,13 +13,12 @@
 #include "Formats/IGES/Entities/Curves/IGESPoint.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586476925286766559;
 constexpr double kArcRadiusTolerance = static_cast<double>(0.02f);
-constexpr int kRadiusMismatch = 5053;
-constexpr int kZeroRadius = 5052;
 
 template <typename T>
 const T* EntityAs(const EvaBase& evaluator, const char* source, int line) {
@@ -115,11 +114,11 @@ EvaIGESCircularArc::EvaIGESCircularArc(CEntityDatabase* database, const CEntityK
   const double endRadius = std::hypot(arc.endX - arc.centreX, arc.endY - arc.centreY);
   if (std::fabs(endRadius - radius_) > kArcRadiusTolerance) {
     LogEvaluatorMessage(EvaluatorLogSeverity::Error,
-                        FormatResourceString(kRadiusMismatch, arc.GetDirectorySequenceNumber(), radius_, endRadius));
+                        FormatResourceString(MessageId::RadiusMismatch, arc.GetDirectorySequenceNumber(), radius_, endRadius));
     RefuseInput("IGES Geometry\\EvaIGESCircularArc", 41);
   }
   if (radius_ == 0.0) {
-    LogEvaluatorMessage(EvaluatorLogSeverity::Error, FormatResourceString(kZeroRadius, arc.GetDirectorySequenceNumber()));
+    LogEvaluatorMessage(EvaluatorLogSeverity::Error, FormatResourceString(MessageId::ZeroRadius, arc.GetDirectorySequenceNumber()));
     RefuseInput("IGES Geometry\\EvaIGESCircularArc", 47);
   }
   startAngle_ = NormalisedAngle(std::atan2(arc.startY - arc.centreY, arc.startX - arc.centreX));

@@ -4,11 +4,11 @@
 #include "Formats/IGES/Entities/Surfaces/IGESCurveonaParametricSurface.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 constexpr const char* kSource = "IGES Geometry\\EvaIGESCurveonaParametricSurface";
-constexpr int kModelSpaceOnPlane = 5103;
 
 // Plane, plane surface, cylinder, cone, sphere and torus: their parameter box is fitted to the curves on them,
 // so a curve in their (u, v) space has no fixed meaning.
@@ -38,7 +38,7 @@ EvaIGESCurveonaParametricSurface::EvaIGESCurveonaParametricSurface(const CGeomet
   const bool unparameterised = surfaceEntity && HasNoNaturalParameterBox(surfaceEntity->GetTypeNumber());
   if (preference == PCurveRepresentation::ParameterSpace && unparameterised) {
     preference = PCurveRepresentation::ModelSpace;
-    LogEvaluatorMessage(EvaluatorLogSeverity::Warning, LoadResourceString(kModelSpaceOnPlane));
+    LogEvaluatorMessage(EvaluatorLogSeverity::Warning, LoadResourceString(MessageId::ModelSpaceOnPlane));
   } else if (preference != PCurveRepresentation::ParameterSpace && preference != PCurveRepresentation::ModelSpace) {
     preference = unparameterised ? PCurveRepresentation::ModelSpace : PCurveRepresentation::ParameterSpace;
   }

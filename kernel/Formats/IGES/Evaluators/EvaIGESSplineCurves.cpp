@@ -9,12 +9,12 @@
 #include "Formats/IGES/Entities/Curves/IGESRationalBSplineCurve.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 constexpr double kTerminalPointTolerance = 0.001;
 constexpr double kStraightTolerance = 0.001;
-constexpr int kDecreasingKnots = 5060;
 
 double Length(const CVector3d& v) { return std::sqrt(v.Dot(v)); }
 
@@ -155,7 +155,7 @@ EvaIGESRationalBSplineCurve::EvaIGESRationalBSplineCurve(CEntityDatabase* databa
   const auto& knots = spline->knots.values;
   for (std::size_t i = 1; i < knots.size(); ++i)
     if (knots[i] < knots[i - 1]) {
-      LogEvaluatorMessage(EvaluatorLogSeverity::Warning, FormatResourceString(kDecreasingKnots, record));
+      LogEvaluatorMessage(EvaluatorLogSeverity::Warning, FormatResourceString(MessageId::DecreasingKnots, record));
       break;
     }
   SetKnots(spline->knots);

@@ -6,10 +6,10 @@
 #include "Formats/IGES/Entities/Surfaces/IGESTrimmedParametricSurface.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr int kInvalidOuterBoundary = 5203;
 
 EvaluatorHolder<EvaSurface> MakeSurface(const CGeometryEvaluatorArgs& args, CEntityKey surface) {
   EvaluatorHolder<EvaSurface> none, made;
@@ -59,7 +59,7 @@ EvaIGESTrimmedParametricSurface::EvaIGESTrimmedParametricSurface(const CGeometry
     } else {
       const CEntityAttributesHolderR attributes(*trimmed, true);
       LogEvaluatorMessage(EvaluatorLogSeverity::Warning,
-                          FormatResourceString(kInvalidOuterBoundary, trimmed->GetDirectorySequenceNumber(),
+                          FormatResourceString(MessageId::InvalidOuterBoundary, trimmed->GetDirectorySequenceNumber(),
                                                attributes->GetDisplayName()));
     }
   }

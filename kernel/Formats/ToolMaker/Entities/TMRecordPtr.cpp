@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ CString TMDirectoryEntry::Name() const {
 
 std::int32_t TMDirectoryEntry::Number() const { return words[11] == kBlankWord ? 0 : words[11]; }
 
-void RefuseTMItem(int line) { throw CTMRecordException(kSource, line, 0); }
+void RefuseTMItem(int line) { throw CTMRecordException(kSource, line, MessageId::NoText); }
 
 void TMRecordPtr::Fail(int line) const { RefuseTMItem(line); }
 

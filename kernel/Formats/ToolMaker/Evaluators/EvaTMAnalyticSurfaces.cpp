@@ -10,17 +10,13 @@
 #include "Formats/ToolMaker/Entities/TMAxisEntities.h"
 #include "Formats/ToolMaker/Entities/TMNurbs.h"
 #include "Formats/ToolMaker/Evaluators/EvaTMCurves.h"
+#include "Runtime/Ids.h"
 
-namespace {
-
-constexpr int kDecreasingKnots = 5060;
-
-}  // namespace
 
 void RequireNonDecreasingKnots(const std::vector<double>& knots, int record, const char* source) {
   for (std::size_t i = 1; i < knots.size(); ++i)
     if (!(knots[i] >= knots[i - 1])) {
-      LogEvaluatorMessage(EvaluatorLogSeverity::Error, FormatResourceString(kDecreasingKnots, record));
+      LogEvaluatorMessage(EvaluatorLogSeverity::Error, FormatResourceString(MessageId::DecreasingKnots, record));
       ThrowAtSourceLocation(source, __LINE__, MessageId::BadInputData);
     }
 }

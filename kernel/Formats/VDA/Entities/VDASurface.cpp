@@ -5,9 +5,9 @@
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
 #include "Formats/VDA/VDARecordPtr.h"
+#include "Runtime/Ids.h"
 
 namespace {
-constexpr int kInvalidPatchCount = 5310;
 }
 
 bool VDASurface::InputVDARecord(CTextRecordPtr& record, EntityList&) {
@@ -61,7 +61,7 @@ void VDASurface::LogInvalidPatchCounts() const {
       CEntityAttributesHolderR attributes(database, Key(), true);
       if (attributes) name = attributes->GetName();
     }
-    database->LogLine(LogSeverity::Error, FormatResourceString(kInvalidPatchCount, name, uPatchCount, vPatchCount));
+    database->LogLine(LogSeverity::Error, FormatResourceString(MessageId::InvalidPatchCount, name, uPatchCount, vPatchCount));
   }
 }
 

@@ -9,12 +9,11 @@
 #include "Runtime/Messages.h"
 #include "Formats/VDA/Entities/VDAClosedCurveSetOnSurface.h"
 #include "Formats/VDA/Entities/VDACurveOnSurface.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 constexpr const char* kSource = "vda geometry\\VDAClosedCurveSetOnSurface";
-constexpr int kInvalidPieceEnd = 5308;
-constexpr int kRangeExceedsPolynomials = 5312;
 
 double Distance(const CVector3d& a, const CVector3d& b) {
   const CVector3d d = a - b;
@@ -93,9 +92,9 @@ void EvaVDAClosedCurveSetOnSurface::CheckRanges(const VDAClosedCurveSetOnSurface
     const CString name = NameOf(database, loop.curves[i]);
     for (const double value : {starts_[i], ends_[i]})
       if (!range.Contains(value))
-        log(FormatResourceString(kInvalidPieceEnd, name, static_cast<int>(i), value, range.Clamp(value)));
+        log(FormatResourceString(MessageId::InvalidPieceEnd, name, static_cast<int>(i), value, range.Clamp(value)));
     if (segments_[i]->Representation() == PCurveRepresentation::ModelSpace && segments_[i]->RangeExceeded())
-      log(FormatResourceString(kRangeExceedsPolynomials, name));
+      log(FormatResourceString(MessageId::RangeExceedsPolynomials, name));
   }
   if (!reported) {
     cumulative_ = loop.cumulative;

@@ -15,6 +15,7 @@
 #include "IGESLoadFixture.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
 using namespace iges_testing::brep_box;
 using iges_testing::Curve;
@@ -73,7 +74,7 @@ TEST_F(IGESBRepTest, EdgeUseOutsideItsEdgeListLeavesOutOnlyItsFace) {
     ASSERT_TRUE(WasLoaded(keys[kSolid]));
     const auto built = Built(keys[kSolid]);
     EXPECT_EQ(built.size(), 5u);
-    EXPECT_TRUE(Logged(FormatResourceString(62021, 2 * kFirstLoop + 5, index, 12, 2 * (kFirstFace + 2) + 1).ToUtf8()));
+    EXPECT_TRUE(Logged(FormatResourceString(MessageId::EdgeOutOfRange, 2 * kFirstLoop + 5, index, 12, 2 * (kFirstFace + 2) + 1).ToUtf8()));
   }
 }
 
@@ -104,7 +105,7 @@ TEST_F(IGESBRepTest, TopologyPointerToAnotherTypeLeavesOutOnlyItsFace) {
     const auto keys = Load(file);
     ASSERT_TRUE(WasLoaded(keys[kSolid]));
     EXPECT_EQ(Built(keys[kSolid]).size(), 5u);
-    EXPECT_TRUE(Logged(FormatResourceString(62022, c.record, c.found, c.needed).ToUtf8()));
+    EXPECT_TRUE(Logged(FormatResourceString(MessageId::TopologyOfAnotherType, c.record, c.found, c.needed).ToUtf8()));
   }
 }
 
@@ -121,7 +122,7 @@ TEST_F(IGESBRepTest, LoopReadOnlyInPartLeavesOutOnlyItsFace) {
   const auto keys = Load(file);
   ASSERT_TRUE(WasLoaded(keys[kSolid]));
   EXPECT_EQ(Built(keys[kSolid]).size(), 5u);
-  EXPECT_TRUE(Logged(FormatResourceString(62023, 2 * (kFirstLoop + 2) + 1, 2 * (kFirstFace + 2) + 1).ToUtf8()));
+  EXPECT_TRUE(Logged(FormatResourceString(MessageId::LoopNotReadWhole, 2 * (kFirstLoop + 2) + 1, 2 * (kFirstFace + 2) + 1).ToUtf8()));
 }
 
 TEST_F(IGESBRepTest, SolidWithoutAShellStopsTheLoad) {

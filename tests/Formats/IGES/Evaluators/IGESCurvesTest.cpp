@@ -29,6 +29,7 @@
 #include "Runtime/ProgressScope.h"
 #include "Runtime/ThreadDatabase.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
 using iges_testing::Curve;
 using iges_testing::Entity;
@@ -130,10 +131,10 @@ TEST_F(IGESCurvesTest, ArcRangeDependsOnTheSendingSystemAndRadiusIsChecked) {
   EXPECT_DOUBLE_EQ(zeroStart->ParameterRange().hi, kPi / 2);
   ExpectNear(zeroStart->PointAt(kPi / 4), {-10 * std::sin(kPi / 4), 10 * std::cos(kPi / 4), 0}, 1e-12);
   EXPECT_THROW(Evaluate(keys[1]), CExceptionSourceLocation);
-  EXPECT_TRUE(Logged(FormatResourceString(5053, 3, 10.0, 10.03).ToUtf8()));
+  EXPECT_TRUE(Logged(FormatResourceString(MessageId::RadiusMismatch, 3, 10.0, 10.03).ToUtf8()));
   EXPECT_TRUE(Evaluate(keys[2]));
   EXPECT_THROW(Evaluate(keys[3]), CExceptionSourceLocation);
-  EXPECT_TRUE(Logged(FormatResourceString(5052, 7).ToUtf8()));
+  EXPECT_TRUE(Logged(FormatResourceString(MessageId::ZeroRadius, 7).ToUtf8()));
 }
 
 TEST_F(IGESCurvesTest, CompositeJoinsItsConstituents) {
@@ -182,7 +183,7 @@ TEST_F(IGESCurvesTest, TransformationChainsMoveCurvesAndCyclesAreCut) {
   // The line's matrix moves by (5, 6, 7), then its parent turns by 90 degrees about Z.
   ExpectNear(line->PointAt(1.0), {-6, 6, 7}, 1e-12);
   ExpectNear(line->DerivativeAt(0.5, 0), {0, 1, 0}, 1e-12);
-  EXPECT_TRUE(Logged(FormatResourceString(5037, 7, 2).ToUtf8()));
+  EXPECT_TRUE(Logged(FormatResourceString(MessageId::InvalidForm, 7, 2).ToUtf8()));
   // Entries 7 and 9 point at each other: the loop is cut once, at the matrix that closes it.
   CTypedDtbObjectPtrR<IGESTransformationMatrix> first(db.get(), keys[3], true);
   CTypedDtbObjectPtrR<IGESTransformationMatrix> second(db.get(), keys[4], true);
@@ -196,8 +197,8 @@ TEST_F(IGESCurvesTest, ColourDefinitionsColourTheirEntities) {
   file.entities = {line, Curve(314, "314,150.,-3.,50.,4HPINK;"), Curve(314, "314,100.,0.,100.;")};
   const auto keys = Load(file);
   ASSERT_EQ(loaded_.size(), 3u) << (messages_.empty() ? "" : messages_[0]);
-  EXPECT_TRUE(Logged(FormatResourceString(5051, 3).ToUtf8()));
-  EXPECT_FALSE(Logged(FormatResourceString(5051, 5).ToUtf8()));
+  EXPECT_TRUE(Logged(FormatResourceString(MessageId::ColourCorrected, 3).ToUtf8()));
+  EXPECT_FALSE(Logged(FormatResourceString(MessageId::ColourCorrected, 5).ToUtf8()));
   CEntityKey lineColour, definitionColour;
   {
     CEntityAttributesHolderR attributes(db.get(), keys[0], true);
@@ -255,7 +256,7 @@ TEST_F(IGESCurvesTest, BadRecordsAreLeftOutAndTheRestLoads) {
     EXPECT_EQ(WasLoaded(keys[0]), c.loaded);
     EXPECT_TRUE(WasLoaded(keys[1]));
     if (!c.loaded) {
-      const std::string failed = FormatResourceString(5027, 1).ToUtf8();
+      const std::string failed = FormatResourceString(MessageId::FailedInputParameterRecord, 1).ToUtf8();
       EXPECT_NE(std::find(messages_.begin(), messages_.end(), failed), messages_.end());
     }
     if (c.loaded) {
@@ -263,7 +264,7 @@ TEST_F(IGESCurvesTest, BadRecordsAreLeftOutAndTheRestLoads) {
       try {
         made = static_cast<bool>(Evaluate(keys[0]));
       } catch (const CExceptionSourceLocation& e) {
-        EXPECT_EQ(e.MessageId(), MessageId::BadInputData);
+        EXPECT_EQ(e.MessageId(), ToInt(MessageId::BadInputData));
       }
       EXPECT_EQ(made, c.evaluates);
     }
@@ -282,8 +283,8 @@ TEST_F(IGESCurvesTest, ConicFormsAreSetFromTheirClass) {
     CTypedDtbObjectPtrR<IGESConicArc> conic(db.get(), keys[static_cast<std::size_t>(i)], true);
     EXPECT_EQ(conic->GetFormNumber(), expected[i]) << i;
   }
-  EXPECT_TRUE(Logged(FormatResourceString(5038, 1, 0, 1).ToUtf8()));
-  EXPECT_TRUE(Logged(FormatResourceString(5038, 3, 0, 2).ToUtf8()));
+  EXPECT_TRUE(Logged(FormatResourceString(MessageId::InvalidFormCorrected, 1, 0, 1).ToUtf8()));
+  EXPECT_TRUE(Logged(FormatResourceString(MessageId::InvalidFormCorrected, 3, 0, 2).ToUtf8()));
   EXPECT_TRUE(Logged("Parameter record 7: conic arc endpoints do not agree"));
 }
 

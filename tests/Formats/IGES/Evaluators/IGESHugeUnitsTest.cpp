@@ -21,10 +21,10 @@
 #include "Runtime/ProgressScope.h"
 #include "Runtime/SystemQueries.h"
 #include "Tessellation/TessellationClasses.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-namespace ids = TessellationIds;
 
 class IGESHugeUnitsTest : public plan_test::PlanDatabaseTest {
 protected:
@@ -60,11 +60,11 @@ protected:
   // The failure text of tessellating the members; "(tessellated)" with the result count when it succeeds.
   std::string Tessellate(const std::vector<CEntityKey>& members) {
     const CEntityKey source = Create(plan_test::kBarePlanType);
-    Edit(source, [&](CPlanBase& p) { p.AddOutput(ids::Geometry, CollectionType::Entity); });
+    Edit(source, [&](CPlanBase& p) { p.AddOutput(ParameterId::Geometry, CollectionType::Entity); });
     CEntityKey geometry;
     {
       CEntityHolderR<CPlanBase> p(&db, source, true);
-      geometry = p->GetOutputKey(ids::Geometry);
+      geometry = p->GetOutputKey(ParameterId::Geometry);
     }
     Edit<CEntityBase>(geometry, [&](CEntityBase& e) {
       for (const CEntityKey key : members) dynamic_cast<CEntityCollection&>(e).Add(key);
@@ -74,7 +74,7 @@ protected:
     EvaPlan helperEvaluator(&db, helper);
     Edit(plan, [&](CPlanBase& p) {
       EXPECT_TRUE(p.CreateOutputs(helperEvaluator));
-      p.SetInputKey(ids::Geometry, source);
+      p.SetInputKey(ParameterId::Geometry, source);
     });
     try {
       if (!CreatePlanEvaluator(&db, plan)->Run(nullptr)) return "(failed)";
@@ -82,7 +82,7 @@ protected:
       return e.Text().ToUtf8();
     }
     CEntityHolderR<CPlanBase> p(&db, plan, true);
-    CEntityHolderR<CEntityCollection> results(&db, p->GetOutputKey(ids::Tessellations), true);
+    CEntityHolderR<CEntityCollection> results(&db, p->GetOutputKey(ParameterId::Tessellations), true);
     return "(tessellated " + std::to_string(results->members.GetCount()) + ")";
   }
 

@@ -176,7 +176,7 @@ TEST_F(IGESStructureTest, RecordsRoundTripAndRefuseUnknownVersions) {
       c.make()->Read(newerIn);
       ADD_FAILURE() << "a newer record was read";
     } catch (const CEntityArchiveException& e) {
-      EXPECT_EQ(e.MessageId(), MessageId::ArchiveNewerVersion);
+      EXPECT_EQ(e.MessageId(), ToInt(MessageId::ArchiveNewerVersion));
     }
   }
 }

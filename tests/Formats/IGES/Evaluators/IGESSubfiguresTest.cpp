@@ -12,6 +12,7 @@
 #include "IGESLoadFixture.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
 using iges_testing::Curve;
 using iges_testing::Entity;
@@ -71,7 +72,7 @@ TEST_F(IGESSubfiguresTest, InstancesPlaceCopiesOfTheDefinition) {
   ExpectLine(plain[0], {0, 0, 0}, {1, 0, 0});
   // The definition's own line stays where it was drawn.
   ExpectLine(keys[0], {0, 0, 0}, {1, 0, 0});
-  EXPECT_TRUE(Logged(FormatResourceString(5105, 11).ToUtf8()));
+  EXPECT_TRUE(Logged(FormatResourceString(MessageId::UnsupportedInstance, 11).ToUtf8()));
 }
 
 TEST_F(IGESSubfiguresTest, NestedInstancesPlaceInsideTheOuterPlacement) {
@@ -119,7 +120,7 @@ TEST_F(IGESSubfiguresTest, DefinitionContainingItselfExpandsNothing) {
       const CEntityKey instance = keys[static_cast<std::size_t>(i)];
       ASSERT_TRUE(WasLoaded(instance));
       EXPECT_TRUE(ExpansionOf(instance).empty());
-      EXPECT_TRUE(Logged(FormatResourceString(62020, 2 * i + 1).ToUtf8()));
+      EXPECT_TRUE(Logged(FormatResourceString(MessageId::InstanceOfItself, 2 * i + 1).ToUtf8()));
     }
   }
 }
@@ -147,7 +148,7 @@ TEST_F(IGESSubfiguresTest, InstanceNamingNoDefinitionExpandsNothing) {
     const CEntityKey instance = keys[static_cast<std::size_t>(c.instance)];
     ASSERT_TRUE(WasLoaded(instance));
     EXPECT_TRUE(ExpansionOf(instance).empty());
-    EXPECT_TRUE(Logged(FormatResourceString(62025, 2 * c.instance + 1).ToUtf8()));
+    EXPECT_TRUE(Logged(FormatResourceString(MessageId::InstanceOfNoDefinition, 2 * c.instance + 1).ToUtf8()));
   }
 }
 

@@ -26,6 +26,7 @@
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "support/MemoryEntityArchive.h"
+#include "Runtime/Ids.h"
 
 using iges_testing::Curve;
 using iges_testing::Entity;
@@ -117,8 +118,8 @@ TEST_F(IGESSurfacesTest, BadSurfaceRecordsAreRefusedAndTheRestLoads) {
       {"huge K1", Curve(128, "128,2147483647,1,1,1,0,0,0,0,0,0.,1.;"), false, 0, 0},
       {"huge K1 and K2", Curve(128, "128,2147483646,2147483646,1,1,0,0,0,0,0,0.,1.;"), false, 0, 0},
       {"negative degree", Curve(128, "128,1,1,-1,1,0,0,0,0,0,0.,1.;"), false, 0, 0},
-      {"zero weight", Curve(128, QuarterCylinder("0.")), true, MessageId::BadInputData, 5044},
-      {"negative weight", Curve(128, QuarterCylinder("-1.")), true, MessageId::BadInputData, 5044},
+      {"zero weight", Curve(128, QuarterCylinder("0.")), true, ToInt(MessageId::BadInputData), 5044},
+      {"negative weight", Curve(128, QuarterCylinder("-1.")), true, ToInt(MessageId::BadInputData), 5044},
       {"whole", Curve(128, QuarterCylinder()), true, 0, 0},
       {"NaN coordinate", Curve(128, "128,1,1,1,1,0,0,1,0,0,0.,0.,1.,1.,0.,0.,1.,1.,1.,1.,1.,1.,NaN,0.,0.;"), false, 0,
        0},
@@ -131,7 +132,7 @@ TEST_F(IGESSurfacesTest, BadSurfaceRecordsAreRefusedAndTheRestLoads) {
     EXPECT_EQ(WasLoaded(keys[0]), c.loaded);
     EXPECT_TRUE(WasLoaded(keys[1]));
     if (!c.loaded) {
-      const std::string failed = FormatResourceString(5027, 1).ToUtf8();
+      const std::string failed = FormatResourceString(MessageId::FailedInputParameterRecord, 1).ToUtf8();
       EXPECT_NE(std::find(messages_.begin(), messages_.end(), failed), messages_.end());
       continue;
     }
@@ -177,7 +178,7 @@ TEST_F(IGESSurfacesTest, CurveOnSurfaceChoosesItsRepresentation) {
     const auto keys = Load(CurveOnCylinder(c.pointers, c.preference));
     ASSERT_TRUE(WasLoaded(keys[4]));
     if (c.representation == 0) {
-      EXPECT_EQ(RefusalOf<EvaPCurve>(keys[4], c.trimmingPreference), MessageId::BadInputData);
+      EXPECT_EQ(RefusalOf<EvaPCurve>(keys[4], c.trimmingPreference), ToInt(MessageId::BadInputData));
       continue;
     }
     const auto curve = EvaluateAs<EvaPCurve>(keys[4], c.trimmingPreference);
@@ -274,8 +275,8 @@ TEST_F(IGESSurfacesTest, TrimmedSurfaceHandsOnItsLoops) {
       {"no loops", "144,1,0,0,0;", 0, 0, 0, 0},
       {"outer given but missing", "144,1,1,0,0;", 0, 0, 0, 5203},
       {"N1 of 2 keeps its outer loop", "144,1,2,0,13;", 0, 1, 0, 5108},
-      {"a hole that is a plain curve", "144,1,0,1,0,9;", MessageId::EntityWrongTypeInEvaluator, 0, 0, 0},
-      {"a hole on another surface", "144,1,0,1,0,17;", MessageId::EntityWrongTypeInEvaluator, 0, 0, 0},
+      {"a hole that is a plain curve", "144,1,0,1,0,9;", ToInt(MessageId::EntityWrongTypeInEvaluator), 0, 0, 0},
+      {"a hole on another surface", "144,1,0,1,0,17;", ToInt(MessageId::EntityWrongTypeInEvaluator), 0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -327,7 +328,7 @@ TEST_F(IGESSurfacesTest, BoundedSurfaceSkipsBoundariesItCannotEvaluate) {
   file.entities[12] = Curve(143, "143,0,1,0;");
   keys = Load(file);
   EXPECT_TRUE(WasLoaded(keys[12]));
-  EXPECT_TRUE(Logged(FormatResourceString(5054, 25).ToUtf8()));
+  EXPECT_TRUE(Logged(FormatResourceString(MessageId::NoBoundary, 25).ToUtf8()));
   EXPECT_EQ(EvaluateAs<EvaIGESBoundedSurface>(keys[12])->InteriorBoundaryCount(), 0);
   file.entities[12] = Curve(143, "143,0,1,-3,19;");
   EXPECT_FALSE(WasLoaded(Load(file)[12]));
@@ -345,7 +346,7 @@ TEST_F(IGESSurfacesTest, TrimmedSurfaceCountsAreCheckedBeforeSizing) {
   for (int i = 0; i < 1001; ++i) many += ",15";
   const auto keys = Load(TrimmedFile(144, many + ";"));
   ASSERT_TRUE(WasLoaded(keys[9]));
-  EXPECT_TRUE(Logged(FormatResourceString(5109, 19, 1001).ToUtf8()));
+  EXPECT_TRUE(Logged(FormatResourceString(MessageId::BadInnerCount, 19, 1001).ToUtf8()));
   EXPECT_EQ(EvaluateAs<EvaTrimmedSurface>(keys[9])->InteriorBoundaryCount(), 1001);
 }
 
@@ -472,7 +473,7 @@ TEST_F(IGESSurfacesTest, PlaneWithoutANormalIsRefusedBeforeItMakesAnything) {
   file.entities = {Curve(100, "100,3.,1.,2.,6.,2.,6.,2.;"), Curve(108, "108,0.,0.,0.,3.,1,0.,0.,0.,0.;", 1)};
   const auto keys = Load(file);
   EXPECT_FALSE(WasLoaded(keys[1]));
-  EXPECT_TRUE(Logged(FormatResourceString(5046, 3).ToUtf8()));
+  EXPECT_TRUE(Logged(FormatResourceString(MessageId::ZeroCoefficients, 3).ToUtf8()));
   EntityList curves(false), trimmed(false);
   db->GetKeysOfType(curves, 142);
   db->GetKeysOfType(trimmed, 144);

@@ -25,10 +25,10 @@
 #include "Tessellation/Entities/TessToleranceCheck.h"
 #include "Tessellation/Entities/TriangulatedSurface.h"
 #include "Tessellation/TessellationClasses.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-namespace ids = TessellationIds;
 const std::filesystem::path kBearing = "/usr/share/opencascade/data/iges/bearing.iges";
 
 class IGESTrimmedFaceToleranceTest : public plan_test::PlanDatabaseTest {
@@ -60,13 +60,13 @@ TEST_F(IGESTrimmedFaceToleranceTest, CutFacesOfTheBearingKeepToTheTolerance) {
   ASSERT_TRUE(LoadIGESFile(reader, db, keys, progress));
 
   const CEntityKey source = Create(plan_test::kBarePlanType);
-  Edit(source, [&](CPlanBase& p) { p.AddOutput(ids::Geometry, CollectionType::Entity); });
+  Edit(source, [&](CPlanBase& p) { p.AddOutput(ParameterId::Geometry, CollectionType::Entity); });
   const CEntityKey plan = Create(CSurfaceTessellationPlan::kTypeNumber);
   const CEntityKey helper = Create(plan_test::kBarePlanType);
   EvaPlan helperEvaluator(&db, helper);
   Edit(plan, [&](CPlanBase& p) {
     EXPECT_TRUE(p.CreateOutputs(helperEvaluator));
-    p.SetInputKey(ids::Geometry, source);
+    p.SetInputKey(ParameterId::Geometry, source);
   });
   constexpr double kTolerance = 0.02;  // the plan's default
   EvaSurfaceTessellationPlan evaluator(&db, plan);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tests/Plans/ConstantStepoverFixture.h"
+#include "Runtime/Ids.h"
 
 namespace constant_stepover_test {
 namespace {
@@ -20,8 +21,8 @@ TEST_F(ConstantStepoverTest, RingLimitOf3DBoundaryPlans) {
     SCOPED_TRACE(CString(c.count).ToUtf8());
     log.Clear();
     const CEntityKey plan = Plan(5189, boundaries);
-    Set(plan, kLimitOffsets, u"true");
-    Set(plan, kNumberOfOffsets, c.count);
+    Set(plan, ParameterId::MachConstLimitOffsets, u"true");
+    Set(plan, ParameterId::MachConstNumberOfOffsets, c.count);
     const std::vector<Ring> rings = Run<EvaConstantStepoverPassesFrom3DBoundariesPlan>(plan);
     EXPECT_EQ(rings.size(), c.rings);
     EXPECT_EQ(LoggedCount(u"First offset failed."), 0);
@@ -36,7 +37,7 @@ TEST_F(ConstantStepoverTest, RingLimitOf3DBoundaryPlans) {
 // 2.25 and 3.375 times the tolerance), the last with the profile's first point, and the plan stores nothing.
 TEST_F(ConstantStepoverTest, FirstOffsetsOf3DBoundariesRetryWithLargerRadii) {
   const CEntityKey plan = Plan(5189, BoundaryPlan({Circle(50, 50, 3.0)}));
-  Set(plan, k3DTolerance, u"4");
+  Set(plan, ParameterId::Mach3DBoundaryTolerance, u"4");
   EXPECT_TRUE(Run<EvaConstantStepoverPassesFrom3DBoundariesPlan>(plan).empty());
   const std::vector<CString> retries = LinesWith(u"First offset failed.  Retry with rad = ");
   ASSERT_EQ(retries.size(), 3u);

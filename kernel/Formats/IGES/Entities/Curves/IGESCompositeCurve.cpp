@@ -4,9 +4,9 @@
 #include "Files/InputOutputFile.h"
 #include "Formats/IGES/IGESRecordPtr.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 namespace {
-constexpr int kBadCount = 5110;
 }
 
 void IGESCompositeCurve::Fields(RecordFields& fields) {
@@ -22,7 +22,7 @@ bool IGESCompositeCurve::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
   count = cursor.ReadInteger();
   if (count < 1) {
     if (CEntityDatabase* database = GetDatabase())
-      database->LogLine(CInputOutputFile::kError, FormatResourceString(kBadCount, GetDirectorySequenceNumber(), count));
+      database->LogLine(CInputOutputFile::kError, FormatResourceString(MessageId::BadCount, GetDirectorySequenceNumber(), count));
     return false;
   }
   cursor.RequireFields(count);

@@ -6,10 +6,9 @@
 #include "Files/InputOutputFile.h"
 #include "Formats/IGES/IGESRecordPtr.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 namespace {
-constexpr int kFormCorrected = 5038;
-constexpr int kEndPointsOff = 5074;
 constexpr double kEndPointTolerance = static_cast<double>(0.02f);
 }
 
@@ -58,7 +57,7 @@ void IGESConicArc::CheckConic() {
   CEntityDatabase* database = GetDatabase();
   if (GetFormNumber() != kind.form) {
     if (database)
-      database->LogLine(CInputOutputFile::kWarning, FormatResourceString(kFormCorrected, GetDirectorySequenceNumber(),
+      database->LogLine(CInputOutputFile::kWarning, FormatResourceString(MessageId::InvalidFormCorrected, GetDirectorySequenceNumber(),
                                                                          GetFormNumber(), kind.form));
     SetFormNumber(kind.form);
   }
@@ -69,5 +68,5 @@ void IGESConicArc::CheckConic() {
   const double r2 = residual(endX, endY);
   if ((r1 > kEndPointTolerance || r2 > kEndPointTolerance) && database)
     database->LogLine(CInputOutputFile::kWarning,
-                      FormatResourceString(kEndPointsOff, GetDirectorySequenceNumber(), r1, r2));
+                      FormatResourceString(MessageId::EndPointsOff, GetDirectorySequenceNumber(), r1, r2));
 }

@@ -9,11 +9,10 @@
 #include "Formats/IGES/IGESSendingSystem.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr int kInvalidIP = 5075;
-constexpr int kInvalidForm = 5037;
 
 bool IsKnownForm(std::int32_t form) {
   return (form >= 1 && form <= 3) || (form >= 11 && form <= 13) || form == 20 || form == 21 ||
@@ -54,7 +53,7 @@ bool IGESCopiousData::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
     case 3: lists = {&x, &y, &z, &i, &j, &k}; break;
     default:
       if (CEntityDatabase* database = GetDatabase())
-        database->LogLine(CInputOutputFile::kWarning, FormatResourceString(kInvalidIP, GetDirectorySequenceNumber(), ip));
+        database->LogLine(CInputOutputFile::kWarning, FormatResourceString(MessageId::InvalidIP, GetDirectorySequenceNumber(), ip));
       break;
   }
   if (!lists.empty()) {
@@ -70,6 +69,6 @@ bool IGESCopiousData::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
   CheckRecordEnd(cursor);
   if (!IsKnownForm(GetFormNumber()) && GetDatabase())
     GetDatabase()->LogLine(CInputOutputFile::kWarning,
-                           FormatResourceString(kInvalidForm, GetDirectorySequenceNumber(), GetFormNumber()));
+                           FormatResourceString(MessageId::InvalidForm, GetDirectorySequenceNumber(), GetFormNumber()));
   return true;
 }

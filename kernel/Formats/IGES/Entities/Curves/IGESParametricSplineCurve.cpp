@@ -4,10 +4,9 @@
 #include "Files/InputOutputFile.h"
 #include "Formats/IGES/IGESRecordPtr.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 namespace {
-constexpr int kBadSegmentCount = 5106;
-constexpr int kNonIncreasing = 5049;
 }
 
 void IGESParametricSplineCurve::Fields(RecordFields& fields) {
@@ -27,7 +26,7 @@ bool IGESParametricSplineCurve::ReadParameters(CIGESRecordPtr& cursor, EntityLis
   CEntityDatabase* database = GetDatabase();
   if (n < 1) {
     if (database)
-      database->LogLine(CInputOutputFile::kError, FormatResourceString(kBadSegmentCount, GetDirectorySequenceNumber(), n));
+      database->LogLine(CInputOutputFile::kError, FormatResourceString(MessageId::BadSegmentCount, GetDirectorySequenceNumber(), n));
     return false;
   }
   cursor.RequireFields(static_cast<std::int64_t>(n) + 1 + 12 * static_cast<std::int64_t>(n));
@@ -41,7 +40,7 @@ bool IGESParametricSplineCurve::ReadParameters(CIGESRecordPtr& cursor, EntityLis
   for (std::int32_t i = 0; i < n; ++i)
     if (breaks[static_cast<std::size_t>(i)] >= breaks[static_cast<std::size_t>(i) + 1] && database)
       database->LogLine(CInputOutputFile::kWarning,
-                        FormatResourceString(kNonIncreasing, GetDirectorySequenceNumber(), i,
+                        FormatResourceString(MessageId::NonIncreasing, GetDirectorySequenceNumber(), i,
                                              breaks[static_cast<std::size_t>(i)], i + 1,
                                              breaks[static_cast<std::size_t>(i) + 1]));
   return true;

@@ -12,14 +12,10 @@
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr int kReferencesItself = 5104;
-constexpr int kNoShell = 5201;
-constexpr int kEdgeOutOfRange = 62021;
-constexpr int kTopologyOfAnotherType = 62022;
-constexpr int kLoopNotReadWhole = 62023;
 constexpr std::int32_t kFaceType = 510, kLoopType = 508, kEdgeListType = 504;
 constexpr std::int32_t kShellType = 514;
 
@@ -92,7 +88,7 @@ bool IGESManifoldSolidBRepObject::TopologyOfType(CEntityKey key, std::int32_t ty
   if (found == type) return true;
   // A damaged file may point anywhere: opening the entity as the type the B-rep expects would fail the load.
   GetDatabase()->LogLine(CInputOutputFile::kWarning,
-                         FormatResourceString(kTopologyOfAnotherType, record, found, type));
+                         FormatResourceString(MessageId::TopologyOfAnotherType, record, found, type));
   return false;
 }
 
@@ -106,7 +102,7 @@ bool IGESManifoldSolidBRepObject::FaceEdgesInRange(const IGESFace& face) {
     if (loop->lists.size() != uses || loop->indexes.size() != uses || loop->forward.size() != uses ||
         loop->parameterCurves.size() != uses) {
       database->LogLine(CInputOutputFile::kWarning,
-                        FormatResourceString(kLoopNotReadWhole, loop->GetDirectorySequenceNumber(),
+                        FormatResourceString(MessageId::LoopNotReadWhole, loop->GetDirectorySequenceNumber(),
                                              face.GetDirectorySequenceNumber()));
       return false;
     }
@@ -117,7 +113,7 @@ bool IGESManifoldSolidBRepObject::FaceEdgesInRange(const IGESFace& face) {
       const std::int32_t index = loop->indexes[k];
       if (index < 1 || index > static_cast<std::int32_t>(edges->curves.size())) {
         database->LogLine(CInputOutputFile::kWarning,
-                          FormatResourceString(kEdgeOutOfRange, loop->GetDirectorySequenceNumber(), index,
+                          FormatResourceString(MessageId::EdgeOutOfRange, loop->GetDirectorySequenceNumber(), index,
                                                static_cast<std::int32_t>(edges->curves.size()),
                                                face.GetDirectorySequenceNumber()));
         return false;
@@ -198,11 +194,11 @@ bool IGESManifoldSolidBRepObject::CompleteLoad(EntityList& created) {
   const std::int32_t record = GetDirectorySequenceNumber();
   for (CEntityKey key : shells) {
     if (key == Key()) {
-      database->LogLine(CInputOutputFile::kError, FormatResourceString(kReferencesItself, record));
+      database->LogLine(CInputOutputFile::kError, FormatResourceString(MessageId::ReferencesItself, record));
       return false;
     }
     if (key.IsNull() || database->GetEntityTypeNumber(key) != kShellType) {
-      database->LogLine(CInputOutputFile::kError, FormatResourceString(kNoShell, record));
+      database->LogLine(CInputOutputFile::kError, FormatResourceString(MessageId::NoShell, record));
       return false;
     }
   }

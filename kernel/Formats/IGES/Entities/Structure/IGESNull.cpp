@@ -6,10 +6,10 @@
 #include "Formats/IGES/IGESFile.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 namespace {
 constexpr std::int32_t kNullVersion = 1;
-constexpr int kTypeSuffix = 5039;
 constexpr std::int32_t kGeometryRecordOfOlderArchives = 3;
 }
 
@@ -52,7 +52,7 @@ bool IGESNull::ReadParameters(CIGESRecordPtr&, EntityList&) {
   if (!GetDatabase()) return true;
   CEntityAttributesHolderW attributes(*this, true);
   CString name = attributes->GetName();
-  name += FormatResourceString(kTypeSuffix, GetEntityTypeName(representedType_));
+  name += FormatResourceString(MessageId::TypeSuffix, GetEntityTypeName(representedType_));
   attributes->SetName(name);
   return true;
 }

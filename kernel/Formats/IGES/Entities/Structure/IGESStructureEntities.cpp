@@ -12,10 +12,10 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr int kColourCorrected = 5051;
 
 // Definition-like entities take no structure, pattern, level, view, placement, label display or weight.
 void ClearDisplayItems(IGESBase& entity, bool keepTransformation) {
@@ -85,7 +85,7 @@ void IGESColorDefinition::ApplyColour() {
   const auto valid = [](double value) { return value >= 0.0 && value <= 100.0; };
   if (!valid(red) || !valid(green) || !valid(blue)) {
     if (CEntityDatabase* database = GetDatabase())
-      database->LogLine(CInputOutputFile::kWarning, FormatResourceString(kColourCorrected, GetDirectorySequenceNumber()));
+      database->LogLine(CInputOutputFile::kWarning, FormatResourceString(MessageId::ColourCorrected, GetDirectorySequenceNumber()));
     for (double* value : {&red, &green, &blue}) {
       if (*value >= 100.0) *value = 100.0;
       if (!(*value >= 0.0)) *value = 0.0;

@@ -14,12 +14,10 @@
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr int kUnsupportedInstance = 5105;
-constexpr int kInstanceOfItself = 62020;
-constexpr int kInstanceOfNoDefinition = 62025;
 constexpr std::int32_t kCopyableTypes[] = {100, 102, 104, 106, 108, 110, 112, 116, 122,
                                            124, 126, 128, 142, 143, 144, 186};
 
@@ -149,11 +147,11 @@ bool IGESSingularSubfigureInstance::CompleteLoad(EntityList& created) {
   expansion = EntityList(false);
   if (!PlacesADefinition(database, *this)) {
     database->LogLine(CInputOutputFile::kWarning,
-                      FormatResourceString(kInstanceOfNoDefinition, GetDirectorySequenceNumber()));
+                      FormatResourceString(MessageId::InstanceOfNoDefinition, GetDirectorySequenceNumber()));
     return true;
   }
   if (PlacesADefinitionContainingItself(database, *this)) {
-    database->LogLine(CInputOutputFile::kWarning, FormatResourceString(kInstanceOfItself, GetDirectorySequenceNumber()));
+    database->LogLine(CInputOutputFile::kWarning, FormatResourceString(MessageId::InstanceOfItself, GetDirectorySequenceNumber()));
     return true;
   }
   ExpandSubfigure(database, expansion, *this, placement);
@@ -224,7 +222,7 @@ CEntityKey CopyEntityForInstance(CEntityDatabase* database, CEntityKey entity, C
       record = original->GetDirectorySequenceNumber();
     }
     database->LogLine(CInputOutputFile::kError,
-                      FormatResourceString(kUnsupportedInstance, record) + u" : " + GetEntityTypeName(type));
+                      FormatResourceString(MessageId::UnsupportedInstance, record) + u" : " + GetEntityTypeName(type));
     return {};
   }
   const CEntityKey copy = CopyIGESEntity(database, entity);

@@ -12,11 +12,11 @@
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 constexpr std::int32_t kMatrixType = 124;
-constexpr int kInvalidForm = 5037;
 // The archive keeps the rotation first, then the translation.
 constexpr int kArchiveOrder[12] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 3, 7, 11};
 
@@ -75,7 +75,7 @@ void IGESTransformationMatrix::CheckFormAndDeterminant() {
   const std::int32_t form = GetFormNumber();
   if (form != 0 && form != 1 && form != 10 && form != 11 && form != 12) {
     if (CEntityDatabase* database = GetDatabase())
-      database->LogLine(CInputOutputFile::kWarning, FormatResourceString(kInvalidForm, GetDirectorySequenceNumber(), form));
+      database->LogLine(CInputOutputFile::kWarning, FormatResourceString(MessageId::InvalidForm, GetDirectorySequenceNumber(), form));
   }
   const Values& v = values_;
   determinant_ = (v[5] * v[10] - v[6] * v[9]) * v[0] - (v[4] * v[10] - v[6] * v[8]) * v[1] +

@@ -4,9 +4,9 @@
 #include "Files/InputOutputFile.h"
 #include "Formats/IGES/IGESRecordPtr.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 namespace {
-constexpr int kNoBoundary = 5054;
 }
 
 void IGESBoundedSurface::Fields(RecordFields& fields) {
@@ -25,7 +25,7 @@ bool IGESBoundedSurface::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
   surface = cursor.ReadPointer();
   count = cursor.ReadInteger();
   if (count <= 0 && GetDatabase())
-    GetDatabase()->LogLine(CInputOutputFile::kWarning, FormatResourceString(kNoBoundary, GetDirectorySequenceNumber()));
+    GetDatabase()->LogLine(CInputOutputFile::kWarning, FormatResourceString(MessageId::NoBoundary, GetDirectorySequenceNumber()));
   // A negative count sizes nothing: the record is refused.
   if (count < 0) cursor.RequireFields(-1);
   cursor.RequireFields(count);

@@ -2,15 +2,8 @@
 
 #include "Formats/IGES/IGESRecordPtr.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
-namespace {
-
-constexpr int kUNodesNotIncreasing = 5047;
-constexpr int kVNodesNotIncreasing = 5048;
-constexpr int kBadUPatches = 5062;
-constexpr int kBadVPatches = 5063;
-
-}  // namespace
 
 void IGESParametricSplineSurface::Fields(RecordFields& fields) {
   fields.Version();
@@ -27,8 +20,8 @@ bool IGESParametricSplineSurface::ReadParameters(CIGESRecordPtr& cursor, EntityL
   m = cursor.ReadInteger();
   n = cursor.ReadInteger();
   const std::int32_t record = GetDirectorySequenceNumber();
-  if (m <= 0) return RefuseRecord(FormatResourceString(kBadUPatches, record, m));
-  if (n <= 0) return RefuseRecord(FormatResourceString(kBadVPatches, record, n));
+  if (m <= 0) return RefuseRecord(FormatResourceString(MessageId::BadUPatches, record, m));
+  if (n <= 0) return RefuseRecord(FormatResourceString(MessageId::BadVPatches, record, n));
   // The break points and the patches must be in the record before anything is sized for them; the closing
   // blocks may be missing.
   const std::int64_t patches = static_cast<std::int64_t>(m) * n;
@@ -51,10 +44,10 @@ bool IGESParametricSplineSurface::ReadParameters(CIGESRecordPtr& cursor, EntityL
   CorrectFormNumber(0, 0, 0);
   for (std::int32_t k = 0; k < m; ++k)
     if (!(tu[k] < tu[k + 1]))
-      return RefuseRecord(FormatResourceString(kUNodesNotIncreasing, record, k, tu[k], k + 1, tu[k + 1]));
+      return RefuseRecord(FormatResourceString(MessageId::UNodesNotIncreasing, record, k, tu[k], k + 1, tu[k + 1]));
   for (std::int32_t k = 0; k < n; ++k)
     if (!(tv[k] < tv[k + 1]))
-      return RefuseRecord(FormatResourceString(kVNodesNotIncreasing, record, k, tv[k], k + 1, tv[k + 1]));
+      return RefuseRecord(FormatResourceString(MessageId::VNodesNotIncreasing, record, k, tv[k], k + 1, tv[k + 1]));
   return true;
 }
 

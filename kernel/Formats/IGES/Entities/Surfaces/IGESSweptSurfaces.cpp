@@ -5,15 +5,8 @@
 #include "Formats/IGES/IGESRecordPtr.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
-namespace {
-
-constexpr int kRuledCurveInvalid = 5036;
-constexpr int kRevolutionAnglesOutOfOrder = 5040;
-constexpr int kRuledDirectionInvalid = 5041;
-constexpr int kRuledDevelopmentInvalid = 5042;
-
-}  // namespace
 
 void IGESRuledSurface::Fields(RecordFields& fields) {
   const std::int32_t version = fields.Version(2, {1, 2});
@@ -35,11 +28,11 @@ bool IGESRuledSurface::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
   CheckRecordEnd(cursor);
   CorrectFormNumber(0, 1, 0);
   const std::int32_t record = GetDirectorySequenceNumber();
-  if (first.IsNull() || second.IsNull()) return RefuseRecord(FormatResourceString(kRuledCurveInvalid, record));
+  if (first.IsNull() || second.IsNull()) return RefuseRecord(FormatResourceString(MessageId::RuledCurveInvalid, record));
   if (direction != 0 && direction != 1)
-    return RefuseRecord(FormatResourceString(kRuledDirectionInvalid, record, direction));
+    return RefuseRecord(FormatResourceString(MessageId::RuledDirectionInvalid, record, direction));
   if (developable != 0 && developable != 1)
-    return RefuseRecord(FormatResourceString(kRuledDevelopmentInvalid, record, developable));
+    return RefuseRecord(FormatResourceString(MessageId::RuledDevelopmentInvalid, record, developable));
   return true;
 }
 
@@ -65,7 +58,7 @@ bool IGESSurfaceofRevolution::ReadParameters(CIGESRecordPtr& cursor, EntityList&
   FinishRecord(cursor);
   if (terminateAngle < startAngle) {
     if (CEntityDatabase* database = GetDatabase())
-      database->LogLine(CInputOutputFile::kError, FormatResourceString(kRevolutionAnglesOutOfOrder,
+      database->LogLine(CInputOutputFile::kError, FormatResourceString(MessageId::RevolutionAnglesOutOfOrder,
                                                                        GetDirectorySequenceNumber(), startAngle,
                                                                        terminateAngle));
     ThrowAtSourceLocation("IGES Geometry\\IGESSurfaceOfRevolution", __LINE__, MessageId::BadInputData);

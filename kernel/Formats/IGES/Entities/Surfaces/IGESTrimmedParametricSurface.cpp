@@ -4,10 +4,9 @@
 #include "Files/InputOutputFile.h"
 #include "Formats/IGES/IGESRecordPtr.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 namespace {
-constexpr int kBadOuterFlag = 5108;
-constexpr int kBadInnerCount = 5109;
 constexpr std::int32_t kMostInnerBoundaries = 1000;
 }  // namespace
 
@@ -29,9 +28,9 @@ bool IGESTrimmedParametricSurface::ReadParameters(CIGESRecordPtr& cursor, Entity
   CEntityDatabase* database = GetDatabase();
   const std::int32_t record = GetDirectorySequenceNumber();
   if (n1 != 0 && n1 != 1 && database)
-    database->LogLine(CInputOutputFile::kError, FormatResourceString(kBadOuterFlag, record, n1));
+    database->LogLine(CInputOutputFile::kError, FormatResourceString(MessageId::BadOuterFlag, record, n1));
   if ((n2 < 0 || n2 > kMostInnerBoundaries) && database)
-    database->LogLine(CInputOutputFile::kError, FormatResourceString(kBadInnerCount, record, n2));
+    database->LogLine(CInputOutputFile::kError, FormatResourceString(MessageId::BadInnerCount, record, n2));
   // A negative count reads no boundary; a large one is read as long as the record holds it.
   if (n2 < 0) cursor.RequireFields(-1);
   cursor.RequireFields(n2);
