@@ -32,7 +32,6 @@
 
 namespace machining_base_bench {
 
-namespace ids = machining_ids;
 using bench_plans::CollectionOf;
 using bench_plans::EditPlan;
 using bench_plans::InputPlanHolding;

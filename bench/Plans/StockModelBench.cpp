@@ -148,7 +148,7 @@ void Stock2DClearedRegionVsClipper(benchmark::State& state) {
   Eva2DStockModelPlan evaluator(model.db.get(), plan, nullptr);
   CPlanProgress progress(nullptr, GetRootTimerCategory());
   {
-    CProgressScope stage = CProgressScope::ConstructStage(progress, stock_stages::SetUp, 1.0f);
+    CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::SetUpStage, 1.0f);
     if (!evaluator.PrepareToolpathSets(stage) || !evaluator.HasStockRegion()) {
       state.SkipWithError("no toolpath sets");
       return;

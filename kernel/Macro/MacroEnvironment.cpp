@@ -12,10 +12,6 @@
 #include "Runtime/Messages.h"
 #include "Runtime/Ids.h"
 
-namespace {
-
-
-}  // namespace
 
 CMacroEnvironment::CMacroEnvironment(CEntityDatabase* database) : database_(database) { InstallSystemFunctions(); }
 

@@ -12,7 +12,6 @@ namespace {
 
 namespace Msg {
 constexpr int StackOverflow = 4000;
-constexpr int SyntaxError = 4001;
 }  // namespace Msg
 
 using namespace MacroToken;
@@ -159,7 +158,7 @@ CMacroSymbol* CMacroParser::ShiftIdentifier() {
 }
 
 void CMacroParser::SyntaxError() {
-  ReportErrorId(Msg::SyntaxError);
+  ReportErrorId(ToInt(MessageId::SyntaxError4001));
   throw Failure{};
 }
 

@@ -35,7 +35,6 @@ const std::array<const char16_t*, CMacroPostProcessor::kCallbackCount> CMacroPos
 
 namespace {
 
-constexpr int kMainStage = 39001;
 constexpr std::int32_t kDrillingCyclePlan = 5222;
 constexpr std::int32_t kDrillingCycleLinking = 5223;
 // An arc of about half a turn or more goes to the post in pieces: a piece's sweep and sense then follow from
@@ -135,7 +134,7 @@ bool CMacroPostProcessor::WriteTapefile(CProgressScope& progress, const EntityLi
   bool r = CallCallback(kTapefileBegin, nullptr, {&list, &unitList, &names});
   const int n = toolpaths.GetCount();
   for (int i = 0; i < n && r; ++i) {
-    CProgressScope stage = CProgressScope::ConstructStage(progress, kMainStage, static_cast<float>(i + 1) / n);
+    CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::MainStage, static_cast<float>(i + 1) / n);
     r = WriteToolpath(stage, toolpaths[i]);
     stage.Finish();
     if (!r) LogNotWritten(database_, Name(), toolpaths[i]);
@@ -196,7 +195,7 @@ bool CMacroPostProcessor::WriteToolpath(CProgressScope& progress, CEntityKey too
   }
   rotation_ = CQuaternion(CRotationAngles(a, b, c));
   if (frags.empty() || frags.front().moves.empty()) return false;
-  CProgressScope stage = CProgressScope::ConstructStage(progress, kMainStage, 1.0f);
+  CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::MainStage, 1.0f);
   CMacroList start = Points({Rotated(frags.front().moves.front().start)});
   bool s = CallCallback(kToolpathBegin, nullptr, {&planList, &start});
   haveLastPosition_ = false;
@@ -389,7 +388,7 @@ bool CMacroPostProcessor::WriteDrillingToolpath(CProgressScope& progress, CEntit
       s = CallCallback(kGoto, nullptr, {&p, &q});
     }
   }
-  CProgressScope stage = CProgressScope::ConstructStage(progress, kMainStage, 1.0f);
+  CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::MainStage, 1.0f);
   CMacroList cycleResult(CMacroType::Bool, false);
   const auto isHole = [&](int k) {
     CEntityHolderR<CToolpathFrag> frag(database_, frags[k], true);

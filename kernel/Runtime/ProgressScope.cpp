@@ -14,8 +14,8 @@ CProgressScope::CProgressScope(CProgressStatus* status, CTimerCategory& category
 
 CProgressScope CProgressScope::ConstructSilent() { return CProgressScope(&GetRootTimerCategory(), nullptr); }
 
-CProgressScope CProgressScope::ConstructStage(CProgressScope& parent, int stageNameId, float end) {
-  return CProgressScope(parent, stageNameId, end);
+CProgressScope CProgressScope::ConstructStage(CProgressScope& parent, MessageId stageNameId, float end) {
+  return CProgressScope(parent, ToInt(stageNameId), end);
 }
 
 CProgressScope::CProgressScope(CProgressScope& parent, int stageNameId, float end)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Ids.h"
 #include "Runtime/StopPoll.h"
 
 class CProgressStatus;
@@ -20,7 +21,7 @@ public:
   static CProgressScope ConstructSilent();
   // A stage ending at fraction `end` of the parent's range; -1 gives an empty range at the parent's position.
   // The parent's position moves to the stage's end, so the parent's next stage starts there.
-  static CProgressScope ConstructStage(CProgressScope& parent, int stageNameId, float end);
+  static CProgressScope ConstructStage(CProgressScope& parent, MessageId stageNameId, float end);
   // Reports the end of the range (not committed) unless reached, and stops timing.
   ~CProgressScope();
   CProgressScope(const CProgressScope&) = delete;

@@ -40,7 +40,6 @@ namespace machining_base_test {
 
 using namespace plan_test;
 using toolbox_test::ListedFrag;
-namespace ids = machining_ids;
 
 // The evaluators under test: the bases with an empty run.
 class TestMachiningPlan : public EvaMachiningBasePlan {

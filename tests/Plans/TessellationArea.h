@@ -22,7 +22,6 @@ namespace tess_area {
 // type too), by the new triangulation or else by the net and its grid; the keys of its tessellations.
 inline std::vector<CEntityKey> TessellateMembers(CEntityDatabase& db, const std::vector<CEntityKey>& members,
                                                  const char16_t* tolerance = nullptr, bool newTriangulation = true) {
-  namespace ids = TessellationIds;
   auto edit = [&](CEntityKey key, auto change) {
     CEntityBase* entity = db.AcquireEntity(key, AccessMode::Write, true);
     change(*entity);

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kStage = 1234;
+constexpr auto kStage = static_cast<MessageId>(1234);  // any id: the scope only names its timer after it
 
 class ProgressScopeTest : public ::testing::Test {
 protected:

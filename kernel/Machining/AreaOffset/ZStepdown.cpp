@@ -16,13 +16,10 @@
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-namespace stage {
-constexpr int kHackWeave = 39005;
-constexpr int kExtractSinglePocket = 39007;
-}  // namespace stage
 
 constexpr int kDetailInformation = LogSeverity::DiagnosticFlag | LogSeverity::Information;
 constexpr int32_t kMillToolpath = 5076;
@@ -122,23 +119,23 @@ float CZLevelState::PlanStepdowns(CProgressScope& progress) {
     for (;;) {
       const double lim = shaftLevel - parameters.AreaClearStockZStepdown;
       if (lim < level.z) break;
-      CProgressScope put = CProgressScope::ConstructStage(progress, stage::kHackWeave, 0.2f);
+      CProgressScope put = CProgressScope::ConstructStage(progress, MessageId::HackWeaveStage, 0.2f);
       if (!AddStockShaftSet(lim, put)) break;
     }
     if (level.z < shaftLevel) {
-      CProgressScope put = CProgressScope::ConstructStage(progress, stage::kHackWeave, 0.2f);
+      CProgressScope put = CProgressScope::ConstructStage(progress, MessageId::HackWeaveStage, 0.2f);
       AddStockShaftSet(level.z, put);
     }
   }
   {
-    CProgressScope step = CProgressScope::ConstructStage(progress, stage::kHackWeave, 0.8f);
+    CProgressScope step = CProgressScope::ConstructStage(progress, MessageId::HackWeaveStage, 0.8f);
     StepDownLevel(step);
   }
   const double lo = parameters.PosZLo, hi = parameters.PosZHi;
   const double span = hi - lo == 0.0 ? 1.0 : hi - lo;
   level.fraction = static_cast<float>((std::clamp(level.z, std::min(lo, hi), std::max(lo, hi)) - lo) / span);
   {
-    CProgressScope extract = CProgressScope::ConstructStage(progress, stage::kExtractSinglePocket, 1.0f);
+    CProgressScope extract = CProgressScope::ConstructStage(progress, MessageId::ExtractSinglePocketStage, 1.0f);
     std::vector<ToolBoxSet*> sets;
     for (const auto& holder : shaftSets) sets.push_back(holder.get());
     level.BuildLoopGroups(resolveAmbiguous ? surfaces : nullptr, resolveAmbiguous && stockShaftMode ? &sets : nullptr,
@@ -206,7 +203,7 @@ void CZLevelState::StepDownLevel(CProgressScope& progress) {
     const float e = static_cast<float>(p.AdaptiveStepDownBetweenDistanceOffset);
     const double limit = p.AdaptiveStepDownDiff;
     const auto fill = [&](CWeave& weave, double height) {
-      CProgressScope none = CProgressScope::ConstructStage(progress, stage::kHackWeave, 0.0f);
+      CProgressScope none = CProgressScope::ConstructStage(progress, MessageId::HackWeaveStage, 0.0f);
       weave.SetZLevelAndAddSurfaces(height - T, *surfaces, none);
     };
     const auto findLevel = [&](double lo, double hi) {
@@ -257,7 +254,7 @@ void CZLevelState::StepDownLevel(CProgressScope& progress) {
   } else {
     // 9. The fixed step.
     {
-      CProgressScope fixed = CProgressScope::ConstructStage(progress, stage::kHackWeave, 1.0f);
+      CProgressScope fixed = CProgressScope::ConstructStage(progress, MessageId::HackWeaveStage, 1.0f);
       L.SetZLevelAndAddSurfaces(c - T, *surfaces, fixed);
     }
     L.z = L.zCopy = c;

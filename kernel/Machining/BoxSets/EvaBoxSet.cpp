@@ -19,11 +19,10 @@
 #include "Runtime/HugePageVector.h"
 #include "Runtime/ThreadParts.h"
 #include "Runtime/Memory/ThreadHeap.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr int kSpoolStageId = 39048;  // "Build boxset spool tess w/o boxes"
-constexpr int kSortStageId = 39049;   // "Build boxset sort boxes"
 constexpr int kAttempts = 10;
 constexpr double kMaxCells = 3.2e7;
 constexpr std::uint32_t kStampMask = 0x0FFFFFFFu;
@@ -340,7 +339,7 @@ void EvaBoxSet::Fill(const CBoxSetCounter& counter, std::vector<EvaTessArea*>* s
   LayOut(edgeRanges_, counter.edgeCounts);
   if (spooled) spooled->clear();
   {
-    CProgressScope stage = CProgressScope::ConstructStage(progress, kSpoolStageId, 0.8f);
+    CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::SpoolStage, 0.8f);
     if (counter.pieces.empty()) {
       CBoxSetFeeder<EvaBoxSet> feeder(*this, grid_);
       FeedBoxSetCollection(feeder, *this, stage, spooled);
@@ -358,7 +357,7 @@ void EvaBoxSet::Fill(const CBoxSetCounter& counter, std::vector<EvaTessArea*>* s
   skipMargin_ = 0.0f;
   {
     // Each band of rows sorts its own cells.
-    CProgressScope stage = CProgressScope::ConstructStage(progress, kSortStageId, 1.0f);
+    CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::SortStage, 1.0f);
     const bool reports = !stage.IsSilent();
     const auto columns = static_cast<std::size_t>(grid_.columns);
     const int parts = CellBands(*this, grid_.rows);

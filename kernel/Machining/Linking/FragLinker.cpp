@@ -20,11 +20,10 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Entities/TessBoundary.h"
 #include "Runtime/StopPoll.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr int kStageSpoolOther = 39032;
-constexpr int kStageProfile = 39031;
 
 bool IsAreaKind(std::int32_t kind) {
   return kind == LinkPassKind::AreaClearance || kind == LinkPassKind::HorizontalArea ||
@@ -272,10 +271,10 @@ CEntityKey FragLinker::LinkNext(CEntityKey pendingKey, CEntityKey fragKey, const
                                 CProgressScope& progress) {
   const int kind = record.Kind;
   if (kind == 4 || kind == 5 || kind == 6) {
-    CProgressScope stage = CProgressScope::ConstructStage(progress, kStageProfile, 1.0f);
+    CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::StageProfileStage, 1.0f);
     return LinkToNextFrag(pendingKey, fragKey, record, stage);
   }
-  CProgressScope stage = CProgressScope::ConstructStage(progress, kStageSpoolOther, 1.0f);
+  CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::StageSpoolOtherStage, 1.0f);
   if (kind == 2) return LinkFragPair(pendingKey, fragKey, record, true, stage);
   return LinkByConnect(pendingKey, fragKey, record, stage);
 }

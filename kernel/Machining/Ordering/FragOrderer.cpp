@@ -15,10 +15,10 @@
 #include "Runtime/ProgressScope.h"
 #include "Runtime/StopPoll.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr int kNearbyStage = 39062;
 
 // The factory's evaluator of a frag, refused as the holders refuse one of another class.
 EvaToolpathFrag* NewFragEvaluator(CEntityDatabase* database, CEntityKey key) {
@@ -139,13 +139,13 @@ FragOrderer::FragOrderer(const FragStageHost& linker, const EntityList& cluster,
       source->second.Append(keys[i]);
     }
     if (order_.LinkORSameLevelUseApproach && order_.LinkORAccurateClosestPair) {
-      CProgressScope stage = CProgressScope::ConstructStage(progress, kNearbyStage, 0.3f);
+      CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::NearbyStage, 0.3f);
       MakeMapNearbyCaches(stage);
       CLogFilePtr(LogSeverity::Information | LogSeverity::DiagnosticFlag, database_)
           .AppendText(u"MakeMapNearbyCaches finished");
     }
     if (!order_.LinkORWholeLevelBeforeNext) {
-      CProgressScope stage = CProgressScope::ConstructStage(progress, kNearbyStage, 0.3f);
+      CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::NearbyStage, 0.3f);
       BuildOverlapMaps(stage);
       aheadOf_.reserve(n);
       behindOf_.reserve(n);

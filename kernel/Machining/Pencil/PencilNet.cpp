@@ -8,12 +8,10 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr int kBisectStage = 39021;
-constexpr int kCornersStage = 39020;
-constexpr int kSubdivideStage = 39022;
 
 [[noreturn]] void AlgorithmFailure(int line) {
   throw CExceptionSourceLocation("fullpennet", line, MessageId::GenericAlgorithmFailure);
@@ -114,15 +112,15 @@ bool CPencilNet::Run(const CPencilBiTangentCriteria& first, const CStepCriteria*
   if (second && second->minHorizontalChange < d) d = second->minHorizontalChange;
   if (!StepResolvable(root.box, d)) throw CExceptionSourceLocation("fullpennet", 315, MessageId::GenericAlgorithmFailure);
   {
-    CProgressScope stage = CProgressScope::ConstructStage(progress, kCornersStage, 0.2f);
+    CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::PencilInitialCornersStage, 0.2f);
     InitialCorners(stage);
   }
   {
-    CProgressScope stage = CProgressScope::ConstructStage(progress, kBisectStage, 0.4f);
+    CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::BisectStage, 0.4f);
     BisectInitialBorders(first, stage);
   }
   {
-    CProgressScope stage = CProgressScope::ConstructStage(progress, kSubdivideStage, 0.9f);
+    CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::SubdivideStage, 0.9f);
     SubdivideToTolerance(first, second, stage);
   }
   return PairChains();

@@ -9,10 +9,10 @@
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr int kSubdivideStage = 39022;
 constexpr std::uint32_t kKeepMark = 0x80000000u;
 
 CLogFilePtr Information() { return CLogFilePtr(LogSeverity::Information | LogSeverity::DiagnosticFlag); }
@@ -159,13 +159,13 @@ bool CPencilNet::SubdivideToTolerance(const CPencilBiTangentCriteria& k, const C
   while (t < rowCount) {
     m = std::max(m, t);
     CProgressScope rowStage = CProgressScope::ConstructStage(
-        progress, kSubdivideStage, static_cast<float>(m + 1) / static_cast<float>(rowCount));
+        progress, MessageId::SubdivideStage, static_cast<float>(m + 1) / static_cast<float>(rowCount));
     Information().AppendText(u"scan row ").AppendInt(t);
     bool back = false, retry = false;
     for (std::int32_t p = 0; p < rowLength; ++p) {
       {
         CProgressScope cellStage = CProgressScope::ConstructStage(
-            rowStage, kSubdivideStage, static_cast<float>(p + 1) / static_cast<float>(rowLength));
+            rowStage, MessageId::SubdivideStage, static_cast<float>(p + 1) / static_cast<float>(rowLength));
         SubdivideGridCell(cellAt(t, p), k, s, cellStage);
       }
       back = back || (t > 0 && !cellAt(t - 1, p).pendingStack.empty());

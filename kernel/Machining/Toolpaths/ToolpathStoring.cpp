@@ -13,6 +13,7 @@
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -30,8 +31,6 @@ std::vector<CGridCView> ViewsOf(const std::vector<WorkGridC>& polylines) {
   return views;
 }
 
-constexpr int kPrepareLevelStage = 39043;
-constexpr int kTrimBySurfacesStage = 39016;
 constexpr std::int32_t kMainRegionTag = 30;
 constexpr std::int32_t kIslandRegionTag = 31;
 
@@ -43,12 +42,12 @@ Pieces TrimAgainstSurfaces(ToolpathSurfaceTrim& trimmer, const WorkMsArray& stor
                            std::vector<WorkGridC>* second, double levelHeight, CProgressScope& scope,
                            float stageEnd) {
   if (trimmer.TrimsPerLevel()) {
-    CProgressScope stage = CProgressScope::ConstructStage(scope, kPrepareLevelStage, 0.1f);
+    CProgressScope stage = CProgressScope::ConstructStage(scope, MessageId::DunnoStage, 0.1f);
     trimmer.PrepareZLevel(levelHeight, stage);
   }
   Pieces pieces;
   {
-    CProgressScope stage = CProgressScope::ConstructStage(scope, kTrimBySurfacesStage, stageEnd);
+    CProgressScope stage = CProgressScope::ConstructStage(scope, MessageId::TrimBySurfacesStage, stageEnd);
     pieces = trimmer.TrimProfiles(store.View(), ViewsOf(first), stage);
   }
   // A list the trimmer did not give keeps nothing of its polyline.

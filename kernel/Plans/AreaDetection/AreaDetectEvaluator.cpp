@@ -24,7 +24,6 @@
 #include "Runtime/Messages.h"
 #include "Runtime/Ids.h"
 
-namespace param = area_detection_ids;
 
 namespace {
 
@@ -180,7 +179,7 @@ bool EvaAreaDetectPlan::BuildDetectionBoxSet(double extraMargin, CProgressScope&
   const double resolution = ReadReal(ParameterId::MachWeaveResolution);
   const float margin =
       static_cast<float>(2.0 * (cutter.radius + resolution + extraMargin) + LastProfileRadius(cutter) + endTolerance);
-  CProgressScope stage = CProgressScope::ConstructStage(progress, param::BuildBoxSetStage, 1.0f);
+  CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::BuildBoxSetStage, 1.0f);
   BuildMachiningBoxSet(boundaryEvaluator->box, margin, stage);
   return true;
 }
@@ -189,7 +188,7 @@ bool EvaAreaDetectPlan::DetectAreas(CProgressScope& progress) {
   const double stepover = ReadReal(ParameterId::MachConstStepover);
   {
     CProgressScope outer =
-        CProgressScope::ConstructStage(progress, param::DetectAreaStage, stepover == 0.0 ? 0.95f : 0.8f);
+        CProgressScope::ConstructStage(progress, MessageId::DetectAreaStage, stepover == 0.0 ? 0.95f : 0.8f);
     const double extra = constraintCheck && ReadBool(ParameterId::BoundaryOffsetContactEnable) ? ReadReal(ParameterId::ToolShaftRadius) : 0.0;
     const double endTolerance = ReadReal(ParameterId::MachFibreEndpointTolerance);
     const double e = endTolerance + extra;
@@ -219,11 +218,11 @@ bool EvaAreaDetectPlan::DetectAreas(CProgressScope& progress) {
     engine.ConstructOverToolBoxSet(&SbspS, static_cast<float>(resolution), static_cast<float>(e + 2.0 * resolution),
                                    static_cast<float>(offsets * stepover), enginePlan_.get(), *boundaryEvaluator,
                                    HasReferenceCutter() ? &referenceToolBoxes : nullptr);
-    CProgressScope inner = CProgressScope::ConstructStage(outer, param::DetectAreaStage, 1.0f);
+    CProgressScope inner = CProgressScope::ConstructStage(outer, MessageId::DetectAreaStage, 1.0f);
     engine.BuildCellsFromWeave(detect, inner);
     storedCells = static_cast<std::int64_t>(engine.StoredCellCount());
   }
-  CProgressScope offset = CProgressScope::ConstructStage(progress, param::AreaOffsetStage, 1.0f);
+  CProgressScope offset = CProgressScope::ConstructStage(progress, MessageId::AreaOffsetStage, 1.0f);
   return OffsetAreas(offset);
 }
 
@@ -280,12 +279,12 @@ bool EvaAreaDetectPlan::OffsetAreas(CProgressScope& progress) {
     engine.CoverRowsNear(previous, offsetSettings.params.offset, engine.weave.chordTolerance);
     previous.BuildBoxes(GetDatabase(), false, 10.0f, 1.0f);
     {
-      CProgressScope advance = CProgressScope::ConstructStage(progress, param::ConstStepoverPassStage, 0.5f);
+      CProgressScope advance = CProgressScope::ConstructStage(progress, MessageId::PassStage, 0.5f);
       engine.AdvanceOffset(offsetSettings.params, &previous, advance);
     }
     engine.Reset();
     {
-      CProgressScope field = CProgressScope::ConstructStage(progress, param::ConstStepoverPassStage, 1.0f);
+      CProgressScope field = CProgressScope::ConstructStage(progress, MessageId::PassStage, 1.0f);
       engine.BuildOffsetField(offsetSettings.params, &previous, offsetCriteria, field);
     }
     points = WorkMsArray();

@@ -18,7 +18,6 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Runtime/Ids.h"
 
-namespace param = area_detection_ids;
 
 namespace {
 
@@ -57,7 +56,7 @@ bool EvaAreaDetectRestPlan::Execute(CPlanProgress* progress) {
   CProgressScope& run = progress ? static_cast<CProgressScope&>(*progress) : silent;
   CEntityDatabase* database = GetDatabase();
   {
-    CProgressScope stage = CProgressScope::ConstructStage(run, param::BuildBoxSetStage, 0.1f);
+    CProgressScope stage = CProgressScope::ConstructStage(run, MessageId::BuildBoxSetStage, 0.1f);
     BuildDetectionBoxSet(0.0, stage);
   }
   WarnOfCoarseTriangulation();
@@ -104,6 +103,6 @@ bool EvaAreaDetectRestPlan::Execute(CPlanProgress* progress) {
       return false;
     }
   }
-  CProgressScope stage = CProgressScope::ConstructStage(run, param::DetectAreaAndOffsetStage, 1.0f);
+  CProgressScope stage = CProgressScope::ConstructStage(run, MessageId::DetectAreaAndOffsetStage, 1.0f);
   return DetectAreas(stage);
 }

@@ -8,7 +8,6 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Runtime/Ids.h"
 
-namespace param = area_detection_ids;
 
 namespace {
 
@@ -22,10 +21,10 @@ bool EvaAreaDetectShallowPlan::Execute(CPlanProgress* progress) {
   CProgressScope silent = CProgressScope::ConstructSilent();
   CProgressScope& run = RunScope(progress, silent);
   {
-    CProgressScope stage = CProgressScope::ConstructStage(run, param::BuildBoxSetStage, 0.1f);
+    CProgressScope stage = CProgressScope::ConstructStage(run, MessageId::BuildBoxSetStage, 0.1f);
     BuildDetectionBoxSet(0.0, stage);
   }
-  CProgressScope stage = CProgressScope::ConstructStage(run, param::DetectAreaAndOffsetStage, 1.0f);
+  CProgressScope stage = CProgressScope::ConstructStage(run, MessageId::DetectAreaAndOffsetStage, 1.0f);
   return DetectAreas(stage);
 }
 
@@ -39,7 +38,7 @@ bool EvaAreaDetectCutterContactPlan::Execute(CPlanProgress* progress) {
   CProgressScope silent = CProgressScope::ConstructSilent();
   CProgressScope& run = RunScope(progress, silent);
   {
-    CProgressScope stage = CProgressScope::ConstructStage(run, param::BuildBoxSetStage, 0.1f);
+    CProgressScope stage = CProgressScope::ConstructStage(run, MessageId::BuildBoxSetStage, 0.1f);
     BuildDetectionBoxSet(0.0, stage);
   }
   if (ReadBool(ParameterId::BoundaryOffsetContactEnable)) cutter.SetFlatBulge(ReadReal(ParameterId::FlatBulgeFac));
@@ -62,10 +61,10 @@ bool EvaAreaDetectCutterContactPlan::Execute(CPlanProgress* progress) {
       const double reach = cutter.profileTable.empty() ? 0.0 : cutter.profileTable.back().x;
       const float margin = static_cast<float>(ReadReal(ParameterId::MachFibreEndpointTolerance) +
                                               2.0 * (cutter.radius + ReadReal(ParameterId::MachWeaveResolution)) + reach);
-      CProgressScope stage = CProgressScope::ConstructStage(run, param::BuildBoxSetStage, 0.2f);
+      CProgressScope stage = CProgressScope::ConstructStage(run, MessageId::BuildBoxSetStage, 0.2f);
       BuildProtectedBoxSet(boundaryEvaluator->box, margin, stage);
     }
   }
-  CProgressScope stage = CProgressScope::ConstructStage(run, param::DetectAreaAndOffsetStage, 1.0f);
+  CProgressScope stage = CProgressScope::ConstructStage(run, MessageId::DetectAreaAndOffsetStage, 1.0f);
   return DetectAreas(stage);
 }

@@ -18,7 +18,6 @@
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Runtime/Ids.h"
 
-namespace param = area_detection_ids;
 
 namespace {
 
@@ -60,14 +59,14 @@ bool EvaAreaDetectTheoreticalRestPlan::Execute(CPlanProgress* progress) {
   {
     double cell = 0.0;
     if (!GetParameter(ParameterId::PencilBigCellResolution, cell)) cell = ReadReal(ParameterId::PencilBigCellResolution);
-    CProgressScope stage = CProgressScope::ConstructStage(run, param::BuildBoxSetStage, 0.1f);
+    CProgressScope stage = CProgressScope::ConstructStage(run, MessageId::BuildBoxSetStage, 0.1f);
     BuildDetectionBoxSet(static_cast<double>(1.3f) * cell, stage);
   }
   {
-    CProgressScope stage = CProgressScope::ConstructStage(run, param::TheoreticalPencilPassesStage, 0.6f);
+    CProgressScope stage = CProgressScope::ConstructStage(run, MessageId::TheoreticalPencilPassesStage, 0.6f);
     BuildTheoreticalPencilPasses(stage);
   }
-  CProgressScope stage = CProgressScope::ConstructStage(run, param::DetectAreaAndOffsetStage, 1.0f);
+  CProgressScope stage = CProgressScope::ConstructStage(run, MessageId::DetectAreaAndOffsetStage, 1.0f);
   return DetectAreas(stage);
 }
 
@@ -98,7 +97,7 @@ bool EvaAreaDetectTheoreticalRestPlan::BuildTheoreticalPencilPasses(CProgressSco
       ReadReal(ParameterId::MinContactPointSlotLimit));
   const CStepCriteria stepCriteria = ReadStepCriteria();
   {
-    CProgressScope stage = CProgressScope::ConstructStage(progress, param::MainStage, 0.9f);
+    CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::MainStage, 0.9f);
     net_->Run(pencilCriteria, &stepCriteria, stage);
   }
 
@@ -170,7 +169,7 @@ bool EvaAreaDetectTheoreticalRestPlan::BuildTheoreticalPencilPasses(CProgressSco
     const double reach = cutter.profileTable.empty() ? 0.0 : cutter.profileTable.back().x;
     const float margin = static_cast<float>(ReadReal(ParameterId::MachFibreEndpointTolerance) +
                                             2.0 * (cutter.radius + ReadReal(ParameterId::MachWeaveResolution)) + reach);
-    CProgressScope stage = CProgressScope::ConstructStage(progress, param::BuildBoxSetStage, 1.0f);
+    CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::BuildBoxSetStage, 1.0f);
     BuildProtectedBoxSet(boundaryEvaluator->box, margin, stage);
   }
   net_->Release();

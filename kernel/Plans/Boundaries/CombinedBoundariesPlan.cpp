@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kAreaStage = 39039;
 constexpr int kIntersectionName = 434;
 constexpr int kUnionName = 435;
 }  // namespace
@@ -146,7 +145,7 @@ bool EvaCombinedBoundariesPlan::Execute(CPlanProgress* progress) {
   const RegionRequest request = Request(name);
   std::vector<RegionLoop> region;
   {
-    CProgressScope stage = CProgressScope::ConstructStage(root, kAreaStage, 0.9f);
+    CProgressScope stage = CProgressScope::ConstructStage(root, MessageId::AreaStage, 0.9f);
     if (const auto* frags = dynamic_cast<const EvaToolBoxFrags*>(input_)) {
       if (request.operation == RegionOperation::Intersection) {
         region = IntersectFrags(*frags, request.chordTolerance);

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kAreaStage = 39039;
-constexpr int kWeaveStage = 39005;
 constexpr std::int32_t kLength = QuantityKind::Length;
 constexpr std::int32_t kAngle = QuantityKind::Angle;
 
@@ -118,7 +116,7 @@ bool EvaSilhouetteBoundaryPlan::Execute(CPlanProgress* progress) {
   region.BuildBoxes(database, true, -1.0f, 1.0f);
   working_.ConstructOverBox(region, (r + R) * 2.0f, r);
   {
-    CProgressScope stage = CProgressScope::ConstructStage(root, kAreaStage, 0.2f);
+    CProgressScope stage = CProgressScope::ConstructStage(root, MessageId::AreaStage, 0.2f);
     // Everything outside the constraint area grown by the cylinder is not wanted.
     working_.FillFromToolBoxSet(region, R, 1, true, nullptr);
   }
@@ -130,7 +128,7 @@ bool EvaSilhouetteBoundaryPlan::Execute(CPlanProgress* progress) {
   working_.cutter = CCutterShape(R, 0.0);
   constraint_ = working_;
   {
-    CProgressScope stage = CProgressScope::ConstructStage(root, kWeaveStage, 0.9f);
+    CProgressScope stage = CProgressScope::ConstructStage(root, MessageId::HackWeaveStage, 0.9f);
     working_.SetZLevelAndAddSurfaces(zLow, *model, stage);
   }
   // The free area where the cylinder fits, grown back by the cylinder: what it can reach. The outlines are

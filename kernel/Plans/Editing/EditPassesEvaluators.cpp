@@ -12,7 +12,6 @@
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Runtime/Ids.h"
 
-namespace stage = EditingStages;
 
 namespace {
 
@@ -43,7 +42,7 @@ bool EvaToolpathEditingPlan::Execute(CPlanProgress* given) {
   CEntityDatabase* database = GetDatabase();
   const bool shaftProfile = ReadBool(ParameterId::ShaftProfileEnable);
   {
-    CProgressScope trim = CProgressScope::ConstructStage(*progress, stage::UnionResult, shaftProfile ? 0.9f : 1.0f);
+    CProgressScope trim = CProgressScope::ConstructStage(*progress, MessageId::UnionResultStage, shaftProfile ? 0.9f : 1.0f);
     const CEntityKey input = InputPassesOf(*this);
     EntityList passes;
     {
@@ -58,12 +57,12 @@ bool EvaToolpathEditingPlan::Execute(CPlanProgress* given) {
     TrimPassesToBoundaries(passes, trim);
   }
   if (shaftProfile) {
-    CProgressScope shaft = CProgressScope::ConstructStage(*progress, stage::ShaftProfile, 1.0f);
+    CProgressScope shaft = CProgressScope::ConstructStage(*progress, MessageId::ShaftProfileStage, 1.0f);
     {
-      CProgressScope boxes = CProgressScope::ConstructStage(shaft, stage::BuildBoxSet, 0.1f);
+      CProgressScope boxes = CProgressScope::ConstructStage(shaft, MessageId::BuildBoxSetStage, 0.1f);
       BuildMachiningBoxSet(model->AreaBox(), static_cast<float>(ReadReal(ParameterId::ShaftProfileMaxShaftRadius)), boxes);
     }
-    CProgressScope profile = CProgressScope::ConstructStage(shaft, stage::ShaftProfile, 1.0f);
+    CProgressScope profile = CProgressScope::ConstructStage(shaft, MessageId::ShaftProfileStage, 1.0f);
     ComputeShaftProfile(profile);
   }
   return true;
@@ -74,11 +73,11 @@ bool EvaTrimPassesToSurfacePlan::Execute(CPlanProgress* given) {
   CPlanProgress* progress = given ? given : &silent;
   bool ok = false;
   {
-    CProgressScope main = CProgressScope::ConstructStage(*progress, stage::Main, 0.8f);
+    CProgressScope main = CProgressScope::ConstructStage(*progress, MessageId::MainStage, 0.8f);
     ok = TrimInputPasses(main);
   }
   if (ok && ReadBool(ParameterId::ShaftProfileEnable)) {
-    CProgressScope shaft = CProgressScope::ConstructStage(*progress, stage::ShaftProfile, 1.0f);
+    CProgressScope shaft = CProgressScope::ConstructStage(*progress, MessageId::ShaftProfileStage, 1.0f);
     ComputeShaftProfile(shaft);
   }
   return ok;
@@ -98,11 +97,11 @@ bool EvaTrimPassesToSurfacePlan::TrimInputPasses(CProgressScope& progress) {
     const float d = static_cast<float>(i) / static_cast<float>(n);
     EntityList pass(false);
     {
-      CProgressScope next = CProgressScope::ConstructStage(progress, stage::Dunno, d);
+      CProgressScope next = CProgressScope::ConstructStage(progress, MessageId::DunnoStage, d);
       pass.Append(surfaceTrimmer.GetInputPass(i - 1, next));
     }
     {
-      CProgressScope store = CProgressScope::ConstructStage(progress, stage::UnionResult, d);
+      CProgressScope store = CProgressScope::ConstructStage(progress, MessageId::UnionResultStage, d);
       TrimPassesToBoundaries(pass, store);
     }
     progress.SetProgress(d);

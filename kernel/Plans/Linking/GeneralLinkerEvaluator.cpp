@@ -38,19 +38,8 @@ constexpr std::int32_t kAxiallyOffsetPasses = 5179;
 constexpr std::int32_t kMetaPlan = 5158;
 
 // Stage texts.
-constexpr int kSetup = 39026;
-constexpr int kRefurbish = 39027;
-constexpr int kOrder = 39028;
-constexpr int kBuildBoxSet = 39000;
-constexpr int kLink = 39029;
-constexpr int kShaftProfile = 39035;
-constexpr int kSpoolFrag = 39030;
-constexpr int kZClearance = 39033;
-constexpr int kClusters = 39043;
-constexpr int kSetUpOrderer = 39060;
-constexpr int kOrderNext = 39063;
 
-CProgressScope Stage(CProgressScope& parent, int text, float end) { return CProgressScope::ConstructStage(parent, text, end); }
+CProgressScope Stage(CProgressScope& parent, MessageId text, float end) { return CProgressScope::ConstructStage(parent, text, end); }
 
 std::int32_t StoredType(CEntityDatabase* database, const CEntityKey& key) { return database->GetEntityTypeNumber(key); }
 
@@ -413,15 +402,15 @@ bool EvaGeneralLinkerPlan::Execute(CPlanProgress* progress) {
   CProgressScope silent = CProgressScope::ConstructSilent();
   CProgressScope& run = progress ? static_cast<CProgressScope&>(*progress) : silent;
   {
-    CProgressScope stage = Stage(run, kSetup, 0.05f);
+    CProgressScope stage = Stage(run, MessageId::SetupStage, 0.05f);
     SetupStage(stage);
   }
   if (passKind != LinkPassKind::DrillingCycle) {
-    CProgressScope stage = Stage(run, kRefurbish, 0.10f);
+    CProgressScope stage = Stage(run, MessageId::RefurbishStage, 0.10f);
     RefurbishStage(stage);
   }
   {
-    CProgressScope stage = Stage(run, kOrder, 0.20f);
+    CProgressScope stage = Stage(run, MessageId::OrderStage, 0.20f);
     if (passKind == LinkPassKind::DrillingCycle)
       OrderDrillingFrags();
     else
@@ -429,13 +418,13 @@ bool EvaGeneralLinkerPlan::Execute(CPlanProgress* progress) {
   }
   BuildLinkBoxSet(run);
   {
-    CProgressScope stage = Stage(run, kLink, 0.95f);
+    CProgressScope stage = Stage(run, MessageId::LinkStage, 0.95f);
     LinkStage(stage);
   }
   bool shaftProfile = false;
   GetParameter(7327, shaftProfile);
   if (shaftProfile && !frags_.IsEmpty()) {
-    CProgressScope stage = Stage(run, kShaftProfile, 1.0f);
+    CProgressScope stage = Stage(run, MessageId::ShaftProfileStage, 1.0f);
     ComputeShaftProfile(stage);
   }
   return true;
@@ -468,12 +457,12 @@ void EvaGeneralLinkerPlan::BuildLinkBoxSet(CProgressScope& run) {
     float margin = table.empty() ? 0.0f : static_cast<float>(table.back().x);
     if (shaftProfile) margin = std::max(margin, static_cast<float>(ReadReal(ParameterId::ShaftProfileMaxShaftRadius)));
     {
-      CProgressScope stage = Stage(run, kBuildBoxSet, 0.25f);
+      CProgressScope stage = Stage(run, MessageId::BuildBoxSetStage, 0.25f);
       BuildMachiningBoxSet(box, margin, stage);
     }
     if (model) drops_.emplace(GetDatabase(), *model, cutter, holderThickness_, link);
     if (OpenProtectedSurfaces()) {
-      CProgressScope stage = Stage(run, kBuildBoxSet, 0.30f);
+      CProgressScope stage = Stage(run, MessageId::BuildBoxSetStage, 0.30f);
       BuildProtectedBoxSet(box, margin, stage);
     }
   } else {
@@ -630,14 +619,14 @@ void EvaGeneralLinkerPlan::OrderStage(CProgressScope& stage) {
 
   std::vector<FragCluster> clusters;
   {
-    CProgressScope step = Stage(stage, kClusters, 0.1f);
+    CProgressScope step = Stage(stage, MessageId::DunnoStage, 0.1f);
     clusters = BuildClusters(step);
   }
   EntityList ordered(false);
   int orderedCount = 0;
   const int n = static_cast<int>(clusters.size());
   for (int i = 1; i <= n; ++i) {
-    CProgressScope step = Stage(stage, kClusters, 0.1f + 0.9f * static_cast<float>(i) / static_cast<float>(n));
+    CProgressScope step = Stage(stage, MessageId::DunnoStage, 0.1f + 0.9f * static_cast<float>(i) / static_cast<float>(n));
     if (!OrderClusters(clusters, orderedCount, ordered, step)) break;
   }
   frags_ = ordered;
@@ -706,11 +695,11 @@ bool EvaGeneralLinkerPlan::OrderClusters(std::vector<FragCluster>& clusters, int
   }
   std::unique_ptr<FragOrderer> orderer;
   {
-    CProgressScope step = Stage(progress, kSetUpOrderer, 0.1f);
+    CProgressScope step = Stage(progress, MessageId::SetUpOrdererStage, 0.1f);
     orderer = std::make_unique<FragOrderer>(*this, cluster.frags, *adjacency_, step);
   }
   {
-    CProgressScope step = Stage(progress, kOrderNext, 0.9f);
+    CProgressScope step = Stage(progress, MessageId::OrderNextStage, 0.9f);
     orderer->OrderAll(step);
   }
   cluster.ordered = true;
@@ -774,18 +763,18 @@ void EvaGeneralLinkerPlan::LinkStage(CProgressScope& stage) {
     const double distance =
         linker_->emittedLength + lengths[static_cast<std::size_t>(i)] + linker_->PendingFragLength() - lastClearance;
     if (limited && distance > maxCuttingDist) {
-      CProgressScope step = Stage(stage, kZClearance, before);
+      CProgressScope step = Stage(stage, MessageId::ZClearanceStage, before);
       linker_->FinishChain(FragLinkEntry(FragLinkKind::Retract), true, step);
       lastClearance = linker_->emittedLength;
       clearancesBefore_.push_back(i);
     }
     {
-      CProgressScope step = Stage(stage, kSpoolFrag, before);
+      CProgressScope step = Stage(stage, MessageId::SpoolFragStage, before);
       linker_->AddFrag(frags_[i], linkEntries_[static_cast<std::size_t>(i)], step);
     }
     stage.SetProgress(static_cast<float>(i + 1) / static_cast<float>(n));
   }
-  CProgressScope step = Stage(stage, kZClearance, 1.0f);
+  CProgressScope step = Stage(stage, MessageId::ZClearanceStage, 1.0f);
   linker_->FinishChain(linkEntries_.back(), false, step);
 }
 

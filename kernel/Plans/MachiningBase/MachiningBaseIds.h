@@ -3,16 +3,6 @@
 
 #include <cstdint>
 
-namespace machining_ids {
-// Inputs and outputs.
-// Boundary and thinning.
-// Cutter.
-// Surface model, contact and Z range.
-// Raster stepover.
-// Steps.
-// Shaft profile.
-// Trimming.
-}  // namespace machining_ids
 
 // Plan types the bases treat apart.
 namespace machining_plan_types {

@@ -24,10 +24,6 @@ namespace types = machining_plan_types;
 
 namespace {
 
-constexpr int kBuildBoxSetStage = 39000;
-constexpr int kBuildFacetsStage = 39045;
-constexpr int kSmoothNormalsStage = 39046;
-constexpr int kFitMemoryStage = 39047;
 constexpr float kSkipMargin = 10.0f;
 constexpr double kDefaultChordTolerance = 0.01;
 // How far below the facets a smoothed drop may stand: rounding only.
@@ -43,8 +39,8 @@ bool AnyFacetSmoothed(const EvaBoxSet& set) {
 }
 
 // The box set of a model over the box's plan extent, its facets first and, when asked, smoothed normals.
-void BuildModelBoxSet(EvaMachLocBasePlan& plan, EvaBoxSet& set, const CBox3f& box, float margin, int firstStage,
-                      int lastStage, CProgressScope& progress) {
+void BuildModelBoxSet(EvaMachLocBasePlan& plan, EvaBoxSet& set, const CBox3f& box, float margin, MessageId firstStage,
+                      MessageId lastStage, CProgressScope& progress) {
   set.Prepare();
   std::size_t facetBytes = 0;
   {
@@ -52,7 +48,7 @@ void BuildModelBoxSet(EvaMachLocBasePlan& plan, EvaBoxSet& set, const CBox3f& bo
     facetBytes = set.BuildEdgeTables(false, stage, set.BuildThreadCount());
   }
   if (set.Grid().smoothingFlag) {
-    CProgressScope stage = CProgressScope::ConstructStage(progress, kSmoothNormalsStage, 0.5f);
+    CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::SmoothNormalsStage, 0.5f);
     CSmoothingParameters smoothing;
     smoothing.minProportionSmoothed = plan.ReadReal(ParameterId::PosSmoothMinProportionSmoothed);
     smoothing.triangleExpandLimit = plan.ReadReal(ParameterId::PosSmoothTriangleExpandLimit);
@@ -107,13 +103,13 @@ void EvaMachLocBasePlan::BuildMachiningBoxSet(const CBox3f& box, float margin, C
   const float total = static_cast<float>(2.0 * ReadReal(ParameterId::SurfaceBoxWidth) + margin + 0.1);
   // A boundary far larger than the model must not cost cells (memory, time) that no drop can use.
   model->windowToAreas = true;
-  BuildModelBoxSet(*this, *model, box, total, kBuildFacetsStage, kFitMemoryStage, progress);
+  BuildModelBoxSet(*this, *model, box, total, MessageId::BuildFacetsStage, MessageId::FitMemoryStage, progress);
   model->ComputeSkipSpans(kSkipMargin);
 }
 
 void EvaMachLocBasePlan::BuildProtectedBoxSet(const CBox3f& box, float margin, CProgressScope& progress) {
   if (!HasSurfaces(protectedModel)) return;
-  BuildModelBoxSet(*this, *protectedModel, box, static_cast<float>(margin + 0.1), kBuildBoxSetStage, kBuildBoxSetStage,
+  BuildModelBoxSet(*this, *protectedModel, box, static_cast<float>(margin + 0.1), MessageId::BuildBoxSetStage, MessageId::BuildBoxSetStage,
                    progress);
 }
 
@@ -161,7 +157,7 @@ void EvaMachLocBasePlan::BuildProtectedSurfacesModel(CProgressScope& progress) {
   // protected element, so the grid takes in the reach of theirs about every point within it of the surfaces.
   if (surfaceTrimmer.IsSetUp())
     margin = std::max(margin, 2.0 * std::max(reachOf(surfaceTrimmer.surfaceCutter), reachOf(surfaceTrimmer.defragmentCutter)));
-  CProgressScope stage = CProgressScope::ConstructStage(progress, kBuildBoxSetStage, 1.0f);
+  CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::BuildBoxSetStage, 1.0f);
   BuildProtectedBoxSet(box, static_cast<float>(margin), stage);
 }
 

@@ -25,7 +25,6 @@ namespace types = machining_plan_types;
 namespace {
 
 constexpr int kNoBoundariesMessage = 8032;
-constexpr int kDropCutterPointsStage = 39055;
 // Profile codes of the horizontal-area passes, which core roughing keeps in their own direction.
 constexpr std::int32_t kHorizontalProfileCodes[] = {30, 31};
 
@@ -159,7 +158,7 @@ void EvaMachiningBasePlan::FinishPasses(const EntityList& passes, EvaToolBoxFrag
     take(TrimFragsToZRange(database, working, lo, hi));
   }
   if (ReadBool(ParameterId::EnableTrimToSurfaces) && !ReadBool(ParameterId::TrimToSurfaceSimultanious)) {
-    CProgressScope stage = CProgressScope::ConstructStage(progress, kDropCutterPointsStage, 0.9f);
+    CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::DropCutterPointsStage, 0.9f);
     take(surfaceTrimmer.TrimPassList(working, stage));
   }
 

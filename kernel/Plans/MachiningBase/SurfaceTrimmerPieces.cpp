@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kDropCutterPointsStage = 39055;
-constexpr int kFindInsideStage = 39017;
 
 struct Stretch {
   double from = 0.0, to = 0.0;  // along the path; `to` beyond the length runs over the closing point
@@ -113,7 +111,7 @@ std::vector<std::vector<TrimPiece>> SurfaceTrimmer::TrimProfiles(const CMsArrayV
   const std::size_t n = polylines.size();
   for (std::size_t i = 0; i < n; ++i) {
     CProgressScope stage = CProgressScope::ConstructStage(
-        progress, kDropCutterPointsStage, static_cast<float>(i + 1) / static_cast<float>(n));
+        progress, MessageId::DropCutterPointsStage, static_cast<float>(i + 1) / static_cast<float>(n));
     kept.push_back(TrimProfile(points, polylines, i, stage));
   }
   return kept;
@@ -137,14 +135,14 @@ void SurfaceTrimmer::ComputePieces(FragPathView& view, std::vector<TrimPiece>& k
   const std::vector<TrimPiece> whole{{view.StartPosition(), view.EndPosition()}};
   std::vector<TrimPiece> coarse;
   if (coarseSearch) {
-    CProgressScope stage = CProgressScope::ConstructStage(progress, kFindInsideStage, 0.4f);
+    CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::FindInsideStage, 0.4f);
     FindInsidePieces(view, coarse, whole, 1, stage);
   } else {
     coarse = whole;
   }
   std::vector<TrimPiece> fine;
   {
-    CProgressScope stage = CProgressScope::ConstructStage(progress, kFindInsideStage, 0.8f);
+    CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::FindInsideStage, 0.8f);
     FindInsidePieces(view, fine, coarse, 0, stage);
   }
   int orderWrap = -1;

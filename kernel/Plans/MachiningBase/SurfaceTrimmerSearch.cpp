@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int kLoopFragStage = 39018;
 
 // One move of the walk: a line or a planar arc, heights interpolated linearly along it.
 struct MoveRecord {
@@ -185,7 +184,7 @@ void SurfaceTrimmer::FindInsidePieces(FragPathView& view, std::vector<TrimPiece>
     touching = ToolTouchesAt(interval.a.point, mode) == 1;
     pieceStart = interval.a;
     {
-      CProgressScope stage = CProgressScope::ConstructStage(progress, kLoopFragStage, 0.9f);
+      CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::LoopFragStage, 0.9f);
       WalkInterval(view, out, touching, interval.a, interval.b, pieceStart, wrapEnd, mode, stage);
     }
     // An interval still touching at its end closes its piece there, also when it touched all along.

@@ -17,10 +17,10 @@
 #include "Machining/BoxSets/SurfaceFeeds.h"
 #include "Plans/MachiningBase/MachiningBaseTrimmer.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr int kHackWeaveStage = 39005;
 // The cover's growth beyond a cell's diagonal, for the single precision of the fibres and of the drops.
 constexpr double kCoverSlack = 0.02;
 // Pass points stored in single precision may lie this far below the level their slice was prepared for.
@@ -100,7 +100,7 @@ void SurfaceTrimmer::PrepareZLevel(double z, CProgressScope& progress) {
     if (!keep) sliceWeave.ClearIntervals();
     sliceWeave.zLevel = level;
     {
-      CProgressScope stage = CProgressScope::ConstructStage(progress, kHackWeaveStage, 1.0f);
+      CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::HackWeaveStage, 1.0f);
       SliceFeed feed(sliceWeave, reach);
       FeedWeaveCollection(feed, *protectedModel, stage);
     }

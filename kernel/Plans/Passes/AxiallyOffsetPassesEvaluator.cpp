@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kMainStage = 39001;
-constexpr int kLevelStage = 39004;
 
 // The copy's frags: the z-level kinds make theirs as level frags in reverse, other kinds plainly.
 EntityList MakeFrags(CEntityDatabase* database, const CEntityKey& copy) {
@@ -117,7 +115,7 @@ bool EvaAxiallyOffsetPassesPlan::MakeOffsetPasses(const CEntityKey& passes, Orde
   const double stepdown = ReadReal(ParameterId::Stepdown);
   const std::int32_t offsets = ReadInt(ParameterId::NumberOfOffsets);
 
-  CProgressScope main = CProgressScope::ConstructStage(progress, kMainStage, 1.0f);
+  CProgressScope main = CProgressScope::ConstructStage(progress, MessageId::MainStage, 1.0f);
   const float total = static_cast<float>(sources.GetCount() * (offsets + 1));
   EntityList remaining = sources;
   CEntityKey current;
@@ -146,13 +144,13 @@ bool EvaAxiallyOffsetPassesPlan::MakeOffsetPasses(const CEntityKey& passes, Orde
   for (int s = 0; s < sources.GetCount(); ++s) {
     group.clear();
     if (order == Order::ByAdjacency) {
-      CProgressScope stage = CProgressScope::ConstructStage(main, kLevelStage, stageEnd());
+      CProgressScope stage = CProgressScope::ConstructStage(main, MessageId::ZProfileLevelStage, stageEnd());
       current = ChooseNextSourceToolpath(current, remaining, *adjacency);
       for (std::int32_t j = offsets; j >= 0; --j) copyAt(j, stage);
     } else {
       current = sources[s];
       for (std::int32_t j = offsets; j >= 0; --j) {
-        CProgressScope stage = CProgressScope::ConstructStage(main, kLevelStage, stageEnd());
+        CProgressScope stage = CProgressScope::ConstructStage(main, MessageId::ZProfileLevelStage, stageEnd());
         copyAt(j, stage);
       }
     }

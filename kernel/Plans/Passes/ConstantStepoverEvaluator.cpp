@@ -34,12 +34,6 @@
 namespace {
 
 
-namespace stage {
-constexpr int BuildBoxSet = 39000;
-constexpr int InitialPass = 39023;
-constexpr int Pass = 39024;
-constexpr int ShaftProfile = 39035;
-}  // namespace stage
 
 constexpr std::int32_t kMillToolpathType = 5076;
 // The builder's shortest move, a single-precision constant widened.
@@ -192,7 +186,7 @@ void EvaConstantStepoverPassesPlan::SetUp(CProgressScope& progress) {
     for (int i = 0; i < driveBoundaryKeys.GetCount(); ++i) regions.back().push_back(i);
   }
   {
-    CProgressScope build = CProgressScope::ConstructStage(progress, stage::BuildBoxSet, 0.8f);
+    CProgressScope build = CProgressScope::ConstructStage(progress, MessageId::BuildBoxSetStage, 0.8f);
     BuildMachiningBoxSet(box, margin, build);
   }
 }
@@ -258,17 +252,17 @@ bool EvaConstantStepoverPassesPlan::Execute(CPlanProgress* progress) {
   CProgressScope& run = progress ? static_cast<CProgressScope&>(*progress) : silent;
   CEntityDatabase* database = GetDatabase();
   {
-    CProgressScope build = CProgressScope::ConstructStage(run, stage::BuildBoxSet, BoxSetStageEnd());
+    CProgressScope build = CProgressScope::ConstructStage(run, MessageId::BuildBoxSetStage, BoxSetStageEnd());
     SetUp(build);
   }
   {
-    CProgressScope initial = CProgressScope::ConstructStage(run, stage::InitialPass, InitialStageEnd());
+    CProgressScope initial = CProgressScope::ConstructStage(run, MessageId::InitialPassStage, InitialStageEnd());
     const std::size_t n = regions.size();
     for (std::size_t i = 0; i < n; ++i) {
       EntityList keys(false);
       for (const int index : regions[i]) keys.Add(driveBoundaryKeys[index]);
       {
-        CProgressScope region = CProgressScope::ConstructStage(initial, stage::InitialPass,
+        CProgressScope region = CProgressScope::ConstructStage(initial, MessageId::InitialPassStage,
                                                                static_cast<float>(i + 1) / static_cast<float>(n));
         StartRegion(keys, region);
       }
@@ -286,7 +280,7 @@ bool EvaConstantStepoverPassesPlan::Execute(CPlanProgress* progress) {
   remainingCells = totalCells;
   remainingWork = totalWork;
   {
-    CProgressScope rings = CProgressScope::ConstructStage(run, stage::Pass, 0.9f);
+    CProgressScope rings = CProgressScope::ConstructStage(run, MessageId::PassStage, 0.9f);
     while (!fronts.empty()) {
       StepFront(fronts.back(), stepoverStep, rings, false);
       rings.SetProgress(-1.0f);
@@ -295,7 +289,7 @@ bool EvaConstantStepoverPassesPlan::Execute(CPlanProgress* progress) {
   bool shaftProfile = false;
   GetParameter(ParameterId::ShaftProfileEnable, shaftProfile);
   if (shaftProfile) {
-    CProgressScope shaft = CProgressScope::ConstructStage(run, stage::ShaftProfile, 1.0f);
+    CProgressScope shaft = CProgressScope::ConstructStage(run, MessageId::ShaftProfileStage, 1.0f);
     ComputeShaftProfile(shaft);
   }
   fragAdjacency.Release();

@@ -15,10 +15,10 @@
 #include "Runtime/LogSink.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/StopPoll.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr int kPassStage = 39024;
 constexpr std::int32_t kMillToolpathType = 5076;
 constexpr double kMinMoveLength = static_cast<double>(0.0003f);
 // Points of a profile sampled to tell a stray profile outside the area.
@@ -81,8 +81,8 @@ EvaConstantStepoverPassesPlan::StepResult EvaConstantStepoverPassesPlan::StepFro
     engine.passPolylines.clear();
   }
   {
-    CProgressScope advance = CProgressScope::ConstructStage(progress, kPassStage, -1.0f);
-    CProgressScope inner = CProgressScope::ConstructStage(advance, kPassStage, 0.5f);
+    CProgressScope advance = CProgressScope::ConstructStage(progress, MessageId::PassStage, -1.0f);
+    CProgressScope inner = CProgressScope::ConstructStage(advance, MessageId::PassStage, 0.5f);
     engine.AdvanceOffset(step.params, set, inner);
   }
   if (stepping) ++engine.offsetCount;
@@ -92,10 +92,10 @@ EvaConstantStepoverPassesPlan::StepResult EvaConstantStepoverPassesPlan::StepFro
 
   const double end =
       initial || totalWork == 0.0 ? 1.0 : 1.0 - (engine.weightedCellCount + remainingWork) / totalWork;
-  CProgressScope pass = CProgressScope::ConstructStage(progress, kPassStage, static_cast<float>(end));
-  { CProgressScope opened = CProgressScope::ConstructStage(pass, kPassStage, 0.5f); }
+  CProgressScope pass = CProgressScope::ConstructStage(progress, MessageId::PassStage, static_cast<float>(end));
+  { CProgressScope opened = CProgressScope::ConstructStage(pass, MessageId::PassStage, 0.5f); }
   {
-    CProgressScope field = CProgressScope::ConstructStage(pass, kPassStage, 0.9f);
+    CProgressScope field = CProgressScope::ConstructStage(pass, MessageId::PassStage, 0.9f);
     engine.BuildOffsetField(step.params, set, &*stepCriteria, field);
   }
 

@@ -23,13 +23,7 @@
 namespace {
 
 
-namespace param {
-}  // namespace param
 
-namespace stage {
-constexpr int BuildBoxSet = 39000;
-constexpr int Main = 39001;
-}  // namespace stage
 
 // The chains' toolpaths are told apart from the passes of pass plans by their order value.
 constexpr std::int32_t kChainToolpathValue = 1000;
@@ -78,10 +72,10 @@ CPencilPoint EvaFilletSurfacesPlan::DropPencilPoint(double x, double y) {
 
 bool EvaFilletSurfacesPlan::Execute(CPlanProgress* progress) {
   {
-    CProgressScope setUp = CProgressScope::ConstructStage(*progress, stage::BuildBoxSet, 0.1f);
+    CProgressScope setUp = CProgressScope::ConstructStage(*progress, MessageId::BuildBoxSetStage, 0.1f);
     SetUp(setUp);
   }
-  CProgressScope main = CProgressScope::ConstructStage(*progress, stage::Main, 1.0f);
+  CProgressScope main = CProgressScope::ConstructStage(*progress, MessageId::MainStage, 1.0f);
   MakeFilletSurfaces(main);
   return true;
 }
@@ -100,7 +94,7 @@ bool EvaFilletSurfacesPlan::SetUp(CProgressScope& progress) {
   const double outermost = cutter.profileTable.empty() ? cutter.radius : cutter.profileTable.back().x;
   const float margin = static_cast<float>(2.0 * cell + outermost);
   {
-    CProgressScope build = CProgressScope::ConstructStage(progress, stage::BuildBoxSet, 0.8f);
+    CProgressScope build = CProgressScope::ConstructStage(progress, MessageId::BuildBoxSetStage, 0.8f);
     BuildMachiningBoxSet(model->AreaBox(), margin, build);
   }
 
@@ -118,7 +112,7 @@ bool EvaFilletSurfacesPlan::SetUp(CProgressScope& progress) {
 bool EvaFilletSurfacesPlan::MakeFilletSurfaces(CProgressScope& progress) {
   CEntityDatabase* database = GetDatabase();
   {
-    CProgressScope run = CProgressScope::ConstructStage(progress, stage::Main, 0.9f);
+    CProgressScope run = CProgressScope::ConstructStage(progress, MessageId::MainStage, 0.9f);
     net_->Run(*pencilCriteria, &*stepCriteria, run);
   }
 

@@ -21,13 +21,6 @@
 namespace {
 
 
-namespace stage {
-constexpr int BuildBoxSet = 39000;
-constexpr int Main = 39001;
-constexpr int ZProfileLevel = 39004;
-constexpr int TrimToolpathBySurfaces = 39016;
-constexpr int ShaftProfile = 39035;
-}  // namespace stage
 
 constexpr std::int32_t kMillToolpathType = 5076;
 // The builder's shortest move, a single-precision constant widened.
@@ -98,11 +91,11 @@ bool EvaGridPassesPlan::Execute(CPlanProgress* progress) {
   LoadTrimBoundaries();
   bool result;
   {
-    CProgressScope main = CProgressScope::ConstructStage(*progress, stage::Main, 0.9f);
+    CProgressScope main = CProgressScope::ConstructStage(*progress, MessageId::MainStage, 0.9f);
     result = RunMain(main);
   }
   if (ReadBool(ParameterId::ShaftProfileEnable)) {
-    CProgressScope shaft = CProgressScope::ConstructStage(*progress, stage::ShaftProfile, 1.0f);
+    CProgressScope shaft = CProgressScope::ConstructStage(*progress, MessageId::ShaftProfileStage, 1.0f);
     ComputeShaftProfile(shaft);
   }
   fragAdjacency.Release();
@@ -115,7 +108,7 @@ bool EvaGridPassesPlan::RunMain(CProgressScope& scope) {
   double margin = ReadBool(ParameterId::ShaftProfileEnable) ? ReadReal(ParameterId::ShaftProfileMaxShaftRadius) : 0.0;
   if (!cutter.profileTable.empty() && cutter.profileTable.back().x >= margin) margin = cutter.profileTable.back().x;
   {
-    CProgressScope build = CProgressScope::ConstructStage(scope, stage::BuildBoxSet, 0.1f);
+    CProgressScope build = CProgressScope::ConstructStage(scope, MessageId::BuildBoxSetStage, 0.1f);
     CBox3f box = boundaryEvaluator->box;
     if (box.IsEmpty())
       if (const auto* collection = dynamic_cast<const CTessCollection*>(boundaryEvaluator->Entity()))
@@ -123,7 +116,7 @@ bool EvaGridPassesPlan::RunMain(CProgressScope& scope) {
     BuildMachiningBoxSet(box, static_cast<float>(margin), build);
   }
   BuildPasses();
-  CProgressScope inner = CProgressScope::ConstructStage(scope, stage::Main, 1.0f);
+  CProgressScope inner = CProgressScope::ConstructStage(scope, MessageId::MainStage, 1.0f);
   const std::size_t n = grid_.groups.size();
   const int threads = SteppingThreads(n);
   std::optional<GridPassAhead> ahead;
@@ -133,7 +126,7 @@ bool EvaGridPassesPlan::RunMain(CProgressScope& scope) {
         [this](std::size_t k, GridPassStepper& stepper, std::vector<GridPass>& passes) { StepGroup(k, stepper, &passes); });
   for (std::size_t k = 0; k < n; ++k) {
     CProgressScope group =
-        CProgressScope::ConstructStage(inner, stage::ZProfileLevel, static_cast<float>(k + 1) / static_cast<float>(n));
+        CProgressScope::ConstructStage(inner, MessageId::ZProfileLevelStage, static_cast<float>(k + 1) / static_cast<float>(n));
     builder.Setup(builderParameters, 0, kMinMoveLength);
     if (ahead) {
       for (const GridPass& pass : ahead->Take(k))
@@ -175,7 +168,7 @@ void EvaGridPassesPlan::StoreGroup(std::size_t k, CProgressScope& group) {
   EntityList frags(false);
   CEntityKey key;
   {
-    CProgressScope store = CProgressScope::ConstructStage(group, stage::TrimToolpathBySurfaces, 0.1f);
+    CProgressScope store = CProgressScope::ConstructStage(group, MessageId::TrimBySurfacesStage, 0.1f);
     builder.StoreTrimmedToolpath(key, GetDatabase(), frags, trimNow ? &surfaceTrimmer : nullptr, kMillToolpathType,
                                  &store, outputPasses.GetCount());
   }

@@ -8,9 +8,6 @@
 
 #include "Plans/MachiningBase/MachiningBasePlan.h"
 
-namespace GridPassesIds {
-// The boundary passes plan's own parameter; the string table holds its name at this id.
-}  // namespace GridPassesIds
 
 // The record and output that every passes plan entity shares.
 class CPassesPlanEntity : public CMachiningBasePlan {

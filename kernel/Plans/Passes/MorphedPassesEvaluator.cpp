@@ -11,10 +11,6 @@
 #include "Tessellation/Entities/TessBoundary.h"
 #include "Runtime/Ids.h"
 
-namespace {
-
-
-}  // namespace
 
 EvaMorphedPassesPlan::~EvaMorphedPassesPlan() = default;
 

@@ -16,12 +16,6 @@ namespace {
 
 
 
-namespace stage {
-constexpr int BuildBoxSet = 39000;
-constexpr int Main = 39001;
-constexpr int PencilInitialCorners = 39020;
-constexpr int ShaftProfile = 39035;
-}  // namespace stage
 
 constexpr std::int32_t kMillToolpathType = 5076;
 // The builder's shortest move, a single-precision constant widened.
@@ -48,22 +42,22 @@ EvaPencilPassesPlan::~EvaPencilPassesPlan() = default;
 
 bool EvaPencilPassesPlan::Execute(CPlanProgress* progress) {
   {
-    CProgressScope build = CProgressScope::ConstructStage(*progress, stage::BuildBoxSet, 0.1f);
+    CProgressScope build = CProgressScope::ConstructStage(*progress, MessageId::BuildBoxSetStage, 0.1f);
     BuildPencilNet(build);
   }
   {
-    CProgressScope main = CProgressScope::ConstructStage(*progress, stage::Main, 0.9f);
+    CProgressScope main = CProgressScope::ConstructStage(*progress, MessageId::MainStage, 0.9f);
     net_->Run(*pencilCriteria, &*stepCriteria, main);
   }
   CLogFilePtr(LogSeverity::Information | LogSeverity::DiagnosticFlag)
       .AppendText(u"pencil chains ")
       .AppendInt(static_cast<int>(net_->Chains().size()));
   {
-    CProgressScope corners = CProgressScope::ConstructStage(*progress, stage::PencilInitialCorners, 0.9f);
+    CProgressScope corners = CProgressScope::ConstructStage(*progress, MessageId::PencilInitialCornersStage, 0.9f);
     MakePassesFromChains(corners);
   }
   if (ReadBool(ParameterId::ShaftProfileEnable)) {
-    CProgressScope shaft = CProgressScope::ConstructStage(*progress, stage::ShaftProfile, 1.0f);
+    CProgressScope shaft = CProgressScope::ConstructStage(*progress, MessageId::ShaftProfileStage, 1.0f);
     ComputeShaftProfile(shaft);
   }
   const CEntityKey adjacency = fragAdjacencyKey;
@@ -84,7 +78,7 @@ bool EvaPencilPassesPlan::BuildPencilNet(CProgressScope& progress) {
   double margin = 2.0 * cellSize + (cutter.profileTable.empty() ? 0.0 : cutter.profileTable.back().x);
   margin = std::max(margin, ReadBool(ParameterId::ShaftProfileEnable) ? ReadReal(ParameterId::ShaftProfileMaxShaftRadius) : 0.0);
   {
-    CProgressScope build = CProgressScope::ConstructStage(progress, stage::BuildBoxSet, 0.8f);
+    CProgressScope build = CProgressScope::ConstructStage(progress, MessageId::BuildBoxSetStage, 0.8f);
     CBox3f box = boundaryEvaluator->box;
     if (box.IsEmpty())
       if (const auto* collection = dynamic_cast<const CTessCollection*>(boundaryEvaluator->Entity()))

@@ -21,8 +21,6 @@
 namespace {
 
 
-constexpr int kMainStage = 39001;
-constexpr int kShaftProfileStage = 39035;
 constexpr std::int32_t kProfileCode = 25;
 constexpr double kMinMoveLength = 0.0003;
 
@@ -91,11 +89,11 @@ bool EvaToolpathSisterToolingPlan::Execute(CPlanProgress* progress) {
   CProgressScope silent = CProgressScope::ConstructSilent();
   CProgressScope& run = progress ? static_cast<CProgressScope&>(*progress) : silent;
   {
-    CProgressScope stage = CProgressScope::ConstructStage(run, kMainStage, 0.8f);
+    CProgressScope stage = CProgressScope::ConstructStage(run, MessageId::MainStage, 0.8f);
     MakeSisterToolpath(stage);
   }
   if (ReadBool(ParameterId::ShaftProfileEnable)) {
-    CProgressScope stage = CProgressScope::ConstructStage(run, kShaftProfileStage, 1.0f);
+    CProgressScope stage = CProgressScope::ConstructStage(run, MessageId::ShaftProfileStage, 1.0f);
     ComputeShaftProfile(stage);
   }
   return true;

@@ -33,7 +33,7 @@ void Eva2DStockModelPlan::ComputeZLevels() {
 
 bool Eva2DStockModelPlan::Execute(CPlanProgress* progress) {
   {
-    CProgressScope stage = CProgressScope::ConstructStage(*progress, stock_stages::SetUp, 0.01f);
+    CProgressScope stage = CProgressScope::ConstructStage(*progress, MessageId::SetUpStage, 0.01f);
     if (!PrepareToolpathSets(stage)) return false;
   }
   if (!HasStockRegion()) return true;
@@ -57,7 +57,7 @@ bool Eva2DStockModelPlan::Execute(CPlanProgress* progress) {
   std::vector<std::vector<CStockMove>> moves;
   for (EvaluatorHolder<ToolBoxSet>& set : toolpathSets) moves.push_back(CollectStockMoves(*set));
 
-  CProgressScope stage = CProgressScope::ConstructStage(*progress, stock_stages::Main, 0.9f);
+  CProgressScope stage = CProgressScope::ConstructStage(*progress, MessageId::MainStage, 0.9f);
   const float total = static_cast<float>(levels.size() - 1);
   CWeave level;
   level.CopySetup(region);

@@ -59,7 +59,7 @@ EvaStockModelPlan::~EvaStockModelPlan() = default;
 
 bool EvaStockModelPlan::Execute(CPlanProgress* progress) {
   {
-    CProgressScope stage = CProgressScope::ConstructStage(*progress, stock_stages::SetUp, 0.05f);
+    CProgressScope stage = CProgressScope::ConstructStage(*progress, MessageId::SetUpStage, 0.05f);
     if (!PrepareToolpathSets(stage)) return false;
   }
   if (!HasStockRegion()) return true;
@@ -73,16 +73,16 @@ bool EvaStockModelPlan::Execute(CPlanProgress* progress) {
   model->finished = false;
   InitialiseGrid(*model);
   {
-    CProgressScope stage = CProgressScope::ConstructStage(*progress, stock_stages::SetUp, 0.5f);
+    CProgressScope stage = CProgressScope::ConstructStage(*progress, MessageId::SetUpStage, 0.5f);
     CarveCells(*model, stage);
   }
   {
-    CProgressScope stage = CProgressScope::ConstructStage(*progress, stock_stages::SetUp, 0.95f);
+    CProgressScope stage = CProgressScope::ConstructStage(*progress, MessageId::SetUpStage, 0.95f);
     Sharpen(*model, stage);
   }
   model->toolRotation = CRotationAngles(aRotation, bRotation, cRotation);
   {
-    CProgressScope stage = CProgressScope::ConstructStage(*progress, stock_stages::SetUp, 1.0f);
+    CProgressScope stage = CProgressScope::ConstructStage(*progress, MessageId::SetUpStage, 1.0f);
     model->ChooseDiagonals(stage);
     model->ComputeBlockBoxes();
   }

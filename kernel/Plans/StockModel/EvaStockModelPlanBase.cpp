@@ -104,7 +104,7 @@ bool EvaStockModelPlanBase::PrepareToolpathSets(CProgressScope& progress) {
   groupNumbers = StockToolGroups(tools);
   const CBox3f& region = boundaryEvaluator->box;
   for (std::size_t i = 0; i < n; ++i) {
-    CProgressScope stage = CProgressScope::ConstructStage(progress, stock_stages::BuildBoxSet,
+    CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::BuildBoxSetStage,
                                                           static_cast<float>(i + 1) / static_cast<float>(n));
     ToolBoxSet& set = *toolpathSets[i];
     const float w = StockBoxWidth(static_cast<float>(CuttingTop(set.cutter).x), resolution);

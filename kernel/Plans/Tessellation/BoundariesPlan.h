@@ -6,9 +6,6 @@
 
 #include "Plans/Framework/PlanBase.h"
 
-namespace BoundaryPlanIds {
-// The box plan's own parameter names; the string table holds them at these ids.
-}  // namespace BoundaryPlanIds
 
 
 class CBoundariesPlan : public CPlanBase {

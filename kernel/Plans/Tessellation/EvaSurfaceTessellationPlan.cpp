@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr int kStageMain = 39001;
 constexpr std::int32_t kBrokenTrimmedTriangulation = 5042;
 constexpr std::int32_t kTrimmedFilledSurface = 5032;
 constexpr std::int32_t kDetectTopSurfacesPlan = 5155;
@@ -94,7 +93,7 @@ CEntityKey EvaSurfaceTessellationPlan::TessellateMember(CEntityKey key, Tessella
     case 0:
     case 1:
       if (newTriangulation) {
-        CProgressScope stage = CProgressScope::ConstructStage(progress, kStageMain, end);
+        CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::MainStage, end);
         return TriangulateSurface(key, map, stage);
       }
       if (IsTrimmedSurfaceType(GetDatabase()->GetEntityTypeNumber(key))) return TessellateTrimmedSurface(key, map);

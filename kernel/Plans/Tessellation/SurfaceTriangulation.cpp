@@ -28,10 +28,6 @@
 
 namespace {
 
-constexpr int kStageTriangulate = 39073;
-constexpr int kStageUntrimmed = 39074;
-constexpr int kStageAnalyse = 39091;
-constexpr int kStageCreate = 39092;
 
 // The triangles of one region of a workspace (any region when region is -1) as independent triangles.
 CTessStrip StripOf(const ParamMesh& mesh, std::int32_t region) {
@@ -96,7 +92,7 @@ void EvaSurfaceTessellationPlan::TriangulateBoundedSurface(SurfaceTriangulationJ
   const int loopCount =
       job.trimmed ? job.trimmedSurface->ExteriorBoundaryIndicator() + job.trimmedSurface->InteriorBoundaryCount() : 0;
   {
-    CProgressScope stage = CProgressScope::ConstructStage(progress, kStageUntrimmed, 0.5f);
+    CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::StageUntrimmedStage, 0.5f);
     GridCellSizeSettings grid;
     GetParameter(ParameterId::NewTessellationAdjustGridCellSizes, grid.adjustGridCellSizes);
     GetParameter(ParameterId::NewTessellationMaxCellSize, grid.maxCellSize);
@@ -151,12 +147,12 @@ CEntityKey EvaSurfaceTessellationPlan::BuildTriangulatedSurface(CEntityKey key, 
   job.boundaryChordTolerance = curveTolerance;
 
   {
-    CProgressScope attempt = CProgressScope::ConstructStage(stage, kStageTriangulate, 0.9f);
+    CProgressScope attempt = CProgressScope::ConstructStage(stage, MessageId::StageTriangulateStage, 0.9f);
     TriangulateBoundedSurface(job, tolerance, curveTolerance, attempt);
   }
   if (job.result.failed) {
     job.Reset();
-    CProgressScope attempt = CProgressScope::ConstructStage(stage, kStageTriangulate, 0.901f);
+    CProgressScope attempt = CProgressScope::ConstructStage(stage, MessageId::StageTriangulateStage, 0.901f);
     TriangulateBoundedSurface(job, tolerance * 0.5, curveTolerance * 0.5, attempt);
   }
   const ParamSpaceTriangulationResult& r = job.result;
@@ -164,7 +160,7 @@ CEntityKey EvaSurfaceTessellationPlan::BuildTriangulatedSurface(CEntityKey key, 
   double deviation = -1.0;
   std::int32_t count = -1;
   {
-    CProgressScope analyse = CProgressScope::ConstructStage(stage, kStageAnalyse, 0.99f);
+    CProgressScope analyse = CProgressScope::ConstructStage(stage, MessageId::StageAnalyseStage, 0.99f);
     bool wanted = false;
     GetParameter(ParameterId::NewTessellationAnalyse, wanted);
     if (r.allCollapsed) {
@@ -177,7 +173,7 @@ CEntityKey EvaSurfaceTessellationPlan::BuildTriangulatedSurface(CEntityKey key, 
     }
   }
 
-  CProgressScope create = CProgressScope::ConstructStage(stage, kStageCreate, 1.0f);
+  CProgressScope create = CProgressScope::ConstructStage(stage, MessageId::StageCreateStage, 1.0f);
   CEntityKey made;
   const bool bad = !full && r.failed;
   {

@@ -6,9 +6,6 @@
 
 #include "Plans/Framework/PlanBase.h"
 
-namespace TessellationIds {
-// Ids of the string table's names from CurveTolerance on, in declaration order.
-}  // namespace TessellationIds
 
 class CTessellationPlan : public CPlanBase {
 public:

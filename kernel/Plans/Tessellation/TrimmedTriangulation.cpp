@@ -18,13 +18,6 @@
 #include "Tessellation/Surfaces/TrimmedMeshTolerance.h"
 #include "Runtime/Ids.h"
 
-namespace {
-
-constexpr int kStageLinearise = 39079;
-constexpr int kStageBoundaries = 39080;
-constexpr int kStageRefine = 39085;
-
-}  // namespace
 
 bool GetTrimLoopParameterBox(EvaTrimmedSurface& trimmed, EvaSurface& surface, CInterval& uRange, CInterval& vRange,
                              bool widen) {
@@ -56,7 +49,6 @@ bool GetTrimLoopParameterBox(EvaTrimmedSurface& trimmed, EvaSurface& surface, CI
 
 void EvaSurfaceTessellationPlan::TrimTriangulation(SurfaceTriangulationJob& job, double loopChordTolerance,
                                                     bool naturalOuter, int loopCount, CProgressScope& progress) {
-  namespace ids = TessellationIds;
   ParamSpaceTriangulationResult& r = job.result;
   EvaTrimmedSurface& trimmed = *job.trimmedSurface;
   // The loops considered, in order: the outer boundary first when there is one.
@@ -79,7 +71,7 @@ void EvaSurfaceTessellationPlan::TrimTriangulation(SurfaceTriangulationJob& job,
 
   bool singleLoop = true, allDegenerate = !loops.empty();
   {
-    CProgressScope stage = CProgressScope::ConstructStage(progress, kStageLinearise, 0.55f);
+    CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::StageLineariseStage, 0.55f);
     for (std::size_t j = 0; j < loops.size() && !r.failed; ++j) {
       EvaPCurve* curve = loops[j];
       if (!curve) ThrowAtSourceLocation("Plans\\TrimmedTriangulation", 70, MessageId::EntityWrongTypeInEvaluator);
@@ -104,10 +96,10 @@ void EvaSurfaceTessellationPlan::TrimTriangulation(SurfaceTriangulationJob& job,
   if (!singleLoop && !allDegenerate) {
     singleLoop = true;
     allDegenerate = true;
-    CProgressScope stage = CProgressScope::ConstructStage(progress, kStageBoundaries, 0.6f);
+    CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::StageBoundariesStage, 0.6f);
     for (std::size_t j = 0; j < loops.size() && !r.failed; ++j) {
       CProgressScope loopStage = CProgressScope::ConstructStage(
-          stage, kStageBoundaries, static_cast<float>(j + 1) / static_cast<float>(loops.size()));
+          stage, MessageId::StageBoundariesStage, static_cast<float>(j + 1) / static_cast<float>(loops.size()));
       TrimLoopSamples& loop = job.loops[j];
       MsArray store;
       for (const CVector3f& p : loop.points) store.Append(p);
@@ -128,7 +120,7 @@ void EvaSurfaceTessellationPlan::TrimTriangulation(SurfaceTriangulationJob& job,
     }
   }
   if (allDegenerate) r.allCollapsed = true;
-  CProgressScope stage = CProgressScope::ConstructStage(progress, kStageRefine, 1.0f);
+  CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::StageRefineStage, 1.0f);
   if (r.failed || r.allCollapsed || singleLoop) return;
   std::vector<HeapVector<BoundarySpan>> boundaries;
   for (TrimLoopSamples& loop : job.loops) boundaries.push_back(loop.spans);

@@ -39,10 +39,6 @@ namespace {
 constexpr std::int32_t kClassVersion = 1;
 constexpr std::int32_t kStockModelEntity = 5105;
 
-constexpr int kStoreToolpathsStage = 62410;
-constexpr int kStoreSurfacesStage = 62411;
-constexpr int kStoreSmoothSurfacesStage = 62412;
-constexpr int kStoreBoundariesStage = 62413;
 
 enum class PlanRole { Toolpaths, Stock, Tessellation, Boundaries, Stock2D, Other };
 
@@ -162,7 +158,7 @@ bool EvaVRMLWriterPlan::Execute(CPlanProgress* progress) {
         if (toolpath->toolData.HasKind()) {
           writer.SetToolAxis(toolpath->toolData.rotationA, toolpath->toolData.rotationB,
                              toolpath->toolData.rotationC);
-          CProgressScope stage = CProgressScope::ConstructStage(run, kStoreToolpathsStage, end);
+          CProgressScope stage = CProgressScope::ConstructStage(run, MessageId::StoreToolpathsStage, end);
           WriteToolpaths(writer, toolpath->members, stage);
         }
         break;
@@ -173,11 +169,11 @@ bool EvaVRMLWriterPlan::Execute(CPlanProgress* progress) {
             database, RequireOutput(plan->GetOutputKey(ParameterId::Tessellations)), true);
         writer.SetToolAxis(surfaces->GetRotationA(), surfaces->GetRotationB(), surfaces->GetRotationC());
         if (role == PlanRole::Stock2D) {
-          CProgressScope stage = CProgressScope::ConstructStage(run, kStoreToolpathsStage, end);
+          CProgressScope stage = CProgressScope::ConstructStage(run, MessageId::StoreToolpathsStage, end);
           WriteToolpaths(writer, surfaces->members, stage);
         } else {
           CProgressScope stage = CProgressScope::ConstructStage(
-              run, outputNormals ? kStoreSmoothSurfacesStage : kStoreSurfacesStage, end);
+              run, outputNormals ? MessageId::StoreSmoothSurfacesStage : MessageId::StoreSurfacesStage, end);
           WriteSurfaces(writer, surfaces->members, stage, outputNormals);
         }
         break;
@@ -186,7 +182,7 @@ bool EvaVRMLWriterPlan::Execute(CPlanProgress* progress) {
         writer.SetToolAxis(0.0, 0.0, 0.0);
         const CTypedDtbObjectPtrR<CEntityCollection> surfaces(
             database, RequireOutput(plan->GetOutputKeyAt(0)), true);
-        CProgressScope stage = CProgressScope::ConstructStage(run, kStoreSurfacesStage, end);
+        CProgressScope stage = CProgressScope::ConstructStage(run, MessageId::StoreSurfacesStage, end);
         WriteSurfaces(writer, surfaces->members, stage, false);
         break;
       }
@@ -201,7 +197,7 @@ bool EvaVRMLWriterPlan::Execute(CPlanProgress* progress) {
   writer.SetBoundaryHeight(writer.sceneBox.zmax + 3.0f);
   writer.sceneBox.zmax += 3.0f;
   if (boundaries.GetCount() > 0) {
-    CProgressScope stage = CProgressScope::ConstructStage(run, kStoreBoundariesStage, 1.0f);
+    CProgressScope stage = CProgressScope::ConstructStage(run, MessageId::StoreBoundariesStage, 1.0f);
     WriteBoundaries(writer, boundaries, stage);
   }
   run.SetProgress(1.0f);

@@ -18,8 +18,6 @@
 namespace {
 
 constexpr std::int32_t kColourDefinitionType = 5101;
-constexpr int kSetUpStage = 39072;
-constexpr int kFinaliseStage = 39034;
 
 struct SchedulerSlot {
   std::mutex mutex;
@@ -102,7 +100,7 @@ bool EvaCompactMemoryPlan::Execute(CPlanProgress* progress) {
   const std::shared_ptr<CCompactionScheduler> scheduler = Scheduler();
   const EntityList extra = ExtraRoots(*database, scheduler.get(), Plan().Key());
   {
-    CProgressScope stage = CProgressScope::ConstructStage(run, kSetUpStage, 0.25f);
+    CProgressScope stage = CProgressScope::ConstructStage(run, MessageId::SetUpStage, 0.25f);
     const EntityList retained = CollectionMembers(database, retain);
     EntityArchiveCounter counter(database);
     const float rootCount = static_cast<float>(retained.GetCount() + extra.GetCount());
@@ -117,7 +115,7 @@ bool EvaCompactMemoryPlan::Execute(CPlanProgress* progress) {
                       CompactMemoryLogLine(counter.ByteTotal()));
   }
   const auto finalise = [&] {
-    CProgressScope stage = CProgressScope::ConstructStage(run, kFinaliseStage, 1.0f);
+    CProgressScope stage = CProgressScope::ConstructStage(run, MessageId::FinaliseStage, 1.0f);
     database->RemoveEntities(doomed);
     stage.SetProgress(1.0f);
   };

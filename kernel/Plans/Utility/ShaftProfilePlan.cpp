@@ -18,9 +18,6 @@
 
 namespace {
 
-constexpr int kBuildBoxSetStage = 39000;
-constexpr int kMainStage = 39001;
-constexpr int kShaftProfileStage = 39035;
 
 CString FromSource(std::int32_t id) {
   return u"EvaluateE(" + FormatParameterCall(ParameterId::SourcePlan) + u", " + IntToString(id) + u")";
@@ -65,7 +62,7 @@ bool EvaShaftProfilePlan::Execute(CPlanProgress* progress) {
   const double cutterRadius = cutter.profileTable.empty() ? 0.0 : cutter.profileTable.back().x;
   const float radius = static_cast<float>(std::max(shaft, cutterRadius));
   {
-    CProgressScope stage = CProgressScope::ConstructStage(run, kBuildBoxSetStage, 0.1f);
+    CProgressScope stage = CProgressScope::ConstructStage(run, MessageId::BuildBoxSetStage, 0.1f);
     BuildMachiningBoxSet(boundaryEvaluator->box, radius, stage);
   }
   EntityList passes;
@@ -78,7 +75,7 @@ bool EvaShaftProfilePlan::Execute(CPlanProgress* progress) {
       adjacency = collection->associatedKey1;
   }
   {
-    CProgressScope stage = CProgressScope::ConstructStage(run, kMainStage, 0.2f);
+    CProgressScope stage = CProgressScope::ConstructStage(run, MessageId::MainStage, 0.2f);
     LoadTrimBoundaries();
     TrimPassesToBoundaries(passes, stage);
   }
@@ -87,7 +84,7 @@ bool EvaShaftProfilePlan::Execute(CPlanProgress* progress) {
     own->associatedKey1 = adjacency;
   }
   if (shaftProfile) {
-    CProgressScope stage = CProgressScope::ConstructStage(run, kShaftProfileStage, 1.0f);
+    CProgressScope stage = CProgressScope::ConstructStage(run, MessageId::ShaftProfileStage, 1.0f);
     ComputeShaftProfile(stage);
   }
   run.SetProgress(1.0f);

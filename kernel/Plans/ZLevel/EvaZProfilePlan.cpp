@@ -26,7 +26,6 @@ namespace zids {
 constexpr std::int32_t DebugOutputs[] = {7135, 7136, 7137, 7138};
 }  // namespace zids
 
-namespace stage = zprofile_stage;
 
 constexpr std::int32_t kHorizontalAreaPasses = 5178;
 
@@ -184,7 +183,7 @@ bool EvaZProfilePlan::SetUp(bool keepReferenceWeaves, CProgressScope& progress) 
   if (anyItem) {
     const double shaft = ReadBool(ParameterId::ShaftProfileEnable) ? ReadReal(ParameterId::ShaftProfileMaxShaftRadius) : 0.0;
     const double m = std::max(cutter.profileTable.empty() ? 0.0 : cutter.profileTable.back().x, shaft);
-    CProgressScope build = CProgressScope::ConstructStage(progress, stage::BuildBoxSet, 1.0f);
+    CProgressScope build = CProgressScope::ConstructStage(progress, MessageId::BuildBoxSetStage, 1.0f);
     CBox3f box = region.box;
     if (box.IsEmpty())
       if (const auto* collection = dynamic_cast<const CTessCollection*>(boundaryEvaluator->Entity()))
@@ -221,7 +220,7 @@ void EvaZProfilePlan::SetUpTrimBoundaries() {
 
 int EvaZProfilePlan::FinaliseShaftProfile(CProgressScope& progress) {
   if (ReadBool(ParameterId::ShaftProfileEnable)) {
-    CProgressScope shaft = CProgressScope::ConstructStage(progress, stage::ShaftProfile, 1.0f);
+    CProgressScope shaft = CProgressScope::ConstructStage(progress, MessageId::ShaftProfileStage, 1.0f);
     ComputeShaftProfile(shaft);
   }
   return 3;
@@ -243,43 +242,43 @@ void EvaZProfilePlan::ChasePockets(int mode, CProgressScope& progress) {
   for (int i = 0; i < n; ++i) {
     stack.currentPocket = i;
     CProgressScope single =
-        CProgressScope::ConstructStage(progress, stage::SinglePocket, static_cast<float>(i) / static_cast<float>(n));
+        CProgressScope::ConstructStage(progress, MessageId::SinglePocketStage, static_cast<float>(i) / static_cast<float>(n));
     {
-      CProgressScope extract = CProgressScope::ConstructStage(single, stage::ExtractSinglePocket, 0.1f);
+      CProgressScope extract = CProgressScope::ConstructStage(single, MessageId::ExtractSinglePocketStage, 0.1f);
       ExtractSinglePocket(extract);
     }
-    CProgressScope chase = CProgressScope::ConstructStage(single, stage::ChasesSinglePocket, 1.0f);
+    CProgressScope chase = CProgressScope::ConstructStage(single, MessageId::ChasesSinglePocketStage, 1.0f);
     ChaseSinglePocket(mode, chase);
   }
 }
 
 bool EvaZProfilePlan::RunLevels(CProgressScope& progress) {
   {
-    CProgressScope setUp = CProgressScope::ConstructStage(progress, stage::SetUp, 0.1f);
+    CProgressScope setUp = CProgressScope::ConstructStage(progress, MessageId::SetUpStage, 0.1f);
     if (!SetUp(ReadBool(ParameterId::AdaptiveStepdown), setUp)) return false;
   }
   {
-    CProgressScope main = CProgressScope::ConstructStage(progress, stage::Main, 0.9f);
+    CProgressScope main = CProgressScope::ConstructStage(progress, MessageId::MainStage, 0.9f);
     while (!stack.levels.empty()) {
       float rest = 0.0f;
       {
-        CProgressScope hack = CProgressScope::ConstructStage(main, stage::HackWeave, -1.0f);
+        CProgressScope hack = CProgressScope::ConstructStage(main, MessageId::HackWeaveStage, -1.0f);
         rest = PlanStepdowns(hack);
       }
-      CProgressScope level = CProgressScope::ConstructStage(main, stage::ZProfileLevel, 1.0f - rest);
+      CProgressScope level = CProgressScope::ConstructStage(main, MessageId::ZProfileLevelStage, 1.0f - rest);
       {
-        CProgressScope pockets = CProgressScope::ConstructStage(level, stage::ZProfileLevel, 0.8f);
+        CProgressScope pockets = CProgressScope::ConstructStage(level, MessageId::ZProfileLevelStage, 0.8f);
         ChasePockets(clearance ? 2 : 0, pockets);
       }
       {
-        CProgressScope trim = CProgressScope::ConstructStage(level, stage::TrimConcAtAdjLevel, 0.9f);
+        CProgressScope trim = CProgressScope::ConstructStage(level, MessageId::TrimConcAtAdjLevelStage, 0.9f);
         TrimAtAdjacentLevel(0, trim);
       }
-      CProgressScope spawn = CProgressScope::ConstructStage(level, stage::SpawnPutBackWeaveStack, 1.0f);
+      CProgressScope spawn = CProgressScope::ConstructStage(level, MessageId::SpawnPutBackWeaveStackStage, 1.0f);
       SpawnPutBackWeaveStack(spawn);
     }
   }
-  CProgressScope finalise = CProgressScope::ConstructStage(progress, stage::Finalise, 1.0f);
+  CProgressScope finalise = CProgressScope::ConstructStage(progress, MessageId::FinaliseStage, 1.0f);
   FinaliseShaftProfile(finalise);
   return true;
 }

@@ -24,7 +24,6 @@ namespace {
 
 
 
-namespace stage = zprofile_stage;
 
 constexpr const char* kSourceFile = "plans\\EvaHorizontalAreaClearancePlan";
 constexpr int kNoPassRecordLine = 496;
@@ -130,19 +129,19 @@ bool EvaHorizontalAreaClearancePlan::Execute(CPlanProgress* progress) {
   CProgressScope& run = progress ? static_cast<CProgressScope&>(*progress) : silent;
   CEntityDatabase* database = GetDatabase();
   {
-    CProgressScope setUp = CProgressScope::ConstructStage(run, stage::SetUp, 0.1f);
+    CProgressScope setUp = CProgressScope::ConstructStage(run, MessageId::SetUpStage, 0.1f);
     if (!SetUp(true, setUp)) return false;
   }
   DetectHorizontalLevels();
   while (!stack.levels.empty()) {
-    CProgressScope level = CProgressScope::ConstructStage(run, stage::ZProfileLevel, 0.5f);
+    CProgressScope level = CProgressScope::ConstructStage(run, MessageId::ZProfileLevelStage, 0.5f);
     {
-      CProgressScope hack = CProgressScope::ConstructStage(level, stage::HackWeave, 0.3f);
+      CProgressScope hack = CProgressScope::ConstructStage(level, MessageId::HackWeaveStage, 0.3f);
       if (!HackWeaveAtLevel(hack)) continue;
     }
     WeaveStackEntry& entry = *stack.currentLevel;
     {
-      CProgressScope chase = CProgressScope::ConstructStage(level, stage::ZProfileLevel, 0.8f);
+      CProgressScope chase = CProgressScope::ConstructStage(level, MessageId::ZProfileLevelStage, 0.8f);
       ChasePockets(kRegionChase, chase);
     }
     // The region toolpaths, unnumbered.
@@ -160,14 +159,14 @@ bool EvaHorizontalAreaClearancePlan::Execute(CPlanProgress* progress) {
     entry.ResetLevel();
     entry.CopyCoverage(stack.prevWeave);
     {
-      CProgressScope extract = CProgressScope::ConstructStage(level, stage::ExtractSinglePocket, 0.85f);
+      CProgressScope extract = CProgressScope::ConstructStage(level, MessageId::ExtractSinglePocketStage, 0.85f);
       std::vector<ToolBoxSet*> sets;
       for (const auto& holder : stack.shaftSets) sets.push_back(holder.get());
       entry.BuildLoopGroups(stack.resolveAmbiguous ? stack.surfaces : nullptr,
                             stack.resolveAmbiguous && stack.stockShaftMode ? &sets : nullptr, false, extract);
     }
     {
-      CProgressScope chase = CProgressScope::ConstructStage(level, stage::ZProfileLevel, 0.9f);
+      CProgressScope chase = CProgressScope::ConstructStage(level, MessageId::ZProfileLevelStage, 0.9f);
       ChasePockets(kPassChase, chase);
     }
     // The pass toolpaths, numbered.
@@ -175,14 +174,14 @@ bool EvaHorizontalAreaClearancePlan::Execute(CPlanProgress* progress) {
       for (ZPocketResult& record : pocket) record.status = record.StoreNumberedToolpath(database, trimCounter, clearance).Value();
     MatchRegionsToPasses(regions);
     {
-      CProgressScope trim = CProgressScope::ConstructStage(level, stage::TrimConcAtAdjLevel, 0.95f);
+      CProgressScope trim = CProgressScope::ConstructStage(level, MessageId::TrimConcAtAdjLevelStage, 0.95f);
       TrimAtAdjacentLevel(1, trim);
     }
-    CProgressScope spawn = CProgressScope::ConstructStage(level, stage::SpawnPutBackWeaveStack, 1.0f);
+    CProgressScope spawn = CProgressScope::ConstructStage(level, MessageId::SpawnPutBackWeaveStackStage, 1.0f);
     SpawnPutBackWeaveStack(spawn);
   }
   {
-    CProgressScope finalise = CProgressScope::ConstructStage(run, stage::Finalise, 1.0f);
+    CProgressScope finalise = CProgressScope::ConstructStage(run, MessageId::FinaliseStage, 1.0f);
     FinaliseShaftProfile(finalise);
   }
   fragAdjacency.Release();

@@ -9,13 +9,10 @@
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-namespace stage {
-constexpr int kHackWeave = 39005;
-constexpr int kExtractSinglePocket = 39007;
-}  // namespace stage
 
 constexpr double kMinMoveLength = 0.0003;
 constexpr int kBreakMarker = 4;
@@ -137,7 +134,7 @@ bool HackWeaveAtLevel(CZLevelState& state, const std::vector<HorizontalLevel>& l
 
   // 8.-10. The upper slice in the entry, the lower one in the working weave.
   {
-    CProgressScope slice = CProgressScope::ConstructStage(progress, stage::kHackWeave, 0.9f);
+    CProgressScope slice = CProgressScope::ConstructStage(progress, MessageId::HackWeaveStage, 0.9f);
     entry.SetZLevelAndAddSurfaces(zUpper - T, *state.surfaces, slice);
   }
   state.prevWeave.CopyCoverage(entry);
@@ -145,7 +142,7 @@ bool HackWeaveAtLevel(CZLevelState& state, const std::vector<HorizontalLevel>& l
   lower.CopyCoverage(entry);
   lower.cutter = entry.cutter;
   {
-    CProgressScope slice = CProgressScope::ConstructStage(progress, stage::kHackWeave, 0.95f);
+    CProgressScope slice = CProgressScope::ConstructStage(progress, MessageId::HackWeaveStage, 0.95f);
     lower.SetZLevelAndAddSurfaces(zLower - T, *state.surfaces, slice);
   }
 
@@ -187,7 +184,7 @@ bool HackWeaveAtLevel(CZLevelState& state, const std::vector<HorizontalLevel>& l
 
   // 18. The flat's pockets.
   {
-    CProgressScope extract = CProgressScope::ConstructStage(progress, stage::kExtractSinglePocket, 1.0f);
+    CProgressScope extract = CProgressScope::ConstructStage(progress, MessageId::ExtractSinglePocketStage, 1.0f);
     std::vector<ToolBoxSet*> sets;
     for (const auto& holder : state.shaftSets) sets.push_back(holder.get());
     entry.BuildLoopGroups(settings.resolveAmbiguous ? state.surfaces : nullptr,

@@ -24,10 +24,6 @@ namespace {
 
 
 
-namespace stage {
-constexpr int Dunno = 39043;
-constexpr int TrimBySurfaces = 39016;
-}  // namespace stage
 
 constexpr std::int32_t kOutlineTag = 30;
 constexpr std::int32_t kIslandTag = 31;
@@ -235,12 +231,12 @@ void EvaZProfilePlan::TrimProfileToSurfaces(ZPocketResult& record, bool second,
   std::vector<WorkGridC>& source = second ? record.secondGeometryCodes : record.codes;
   const WorkMsArray& store = second ? record.secondGeometry : record.geometry;
   if (surfaceTrimmer.TrimsPerLevel()) {
-    CProgressScope prepare = CProgressScope::ConstructStage(progress, stage::Dunno, 0.1f);
+    CProgressScope prepare = CProgressScope::ConstructStage(progress, MessageId::DunnoStage, 0.1f);
     surfaceTrimmer.PrepareZLevel(store.offset, prepare);
   }
   std::vector<std::vector<PositionSpan>> trimmed;
   {
-    CProgressScope trim = CProgressScope::ConstructStage(progress, stage::TrimBySurfaces, 0.1f);
+    CProgressScope trim = CProgressScope::ConstructStage(progress, MessageId::TrimBySurfacesStage, 0.1f);
     std::vector<CGridCView> views;
     for (const WorkGridC& p : source) views.push_back(p.View());
     trimmed = surfaceTrimmer.TrimProfiles(store.View(), views, trim);
@@ -289,7 +285,7 @@ void EvaZProfilePlan::TrimAtAdjacentLevel(int mode, CProgressScope& progress) {
         std::vector<std::vector<PositionSpan>> pieces;
         if (simultaneous) {
           {
-            CProgressScope dunno = CProgressScope::ConstructStage(progress, stage::Dunno, 0.1f);
+            CProgressScope dunno = CProgressScope::ConstructStage(progress, MessageId::DunnoStage, 0.1f);
             TrimProfileToSurfaces(record, false, pieces, dunno);
           }
           const EntityList keys = StoreGroupedToolpaths(record, database, trimCounter, clearance, false);
@@ -368,7 +364,7 @@ void EvaZProfilePlan::StoreTrimmedAgainstCarried(ZPocketResult& record, bool sim
       EntityList stored;
       if (trimmed || simultaneous) {
         if (simultaneous) {
-          CProgressScope dunno = CProgressScope::ConstructStage(progress, stage::Dunno, 0.1f);
+          CProgressScope dunno = CProgressScope::ConstructStage(progress, MessageId::DunnoStage, 0.1f);
           TrimProfileToSurfaces(record, trimmed, pieces, dunno);
         }
         stored = StoreGroupedToolpaths(record, database, trimCounter, clearance, trimmed);

@@ -9,12 +9,11 @@
 #include "Runtime/ProgressScope.h"
 #include "Tessellation/Entities/TessToleranceCheck.h"
 #include "Tessellation/Surfaces/ParamBoundaryTracer.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 // Stage names (string ids).
-constexpr int kStageMakeSpans = 39083;
-constexpr int kStageCreateBoundaries = 39084;
 constexpr int kMaxWalkSteps = 9999;
 constexpr double kSeamCrossingGap = 2.220446049250313e-15;
 
@@ -566,7 +565,7 @@ void ParamBoundaryTracer::TraceBoundary(ParamMesh& mesh_, EvaSurface& surface_, 
   runsAlongBox = PlaceBoundary(mesh_, surface_, polyline, parameters, curveTolerance_, tolerance, progress, placed);
   HeapVector<BoundarySpan> spans;
   {
-    CProgressScope stage = CProgressScope::ConstructStage(progress, kStageMakeSpans, 0.9f);
+    CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::StageMakeSpansStage, 0.9f);
     for (std::size_t i = 1; i < placed.size() && !failed; ++i) {
       MakeSegmentSpans(*locator_, spans, placed[i - 1], placed[i]);
       if (!spans.empty()) KeepSeamSide(spans.back(), placed, i);
@@ -576,7 +575,7 @@ void ParamBoundaryTracer::TraceBoundary(ParamMesh& mesh_, EvaSurface& surface_, 
   if (spans.size() >= 2 && spans[0].startOnSide && !spans[0].endOnSide && spans[0].triangle != spans[1].triangle)
     spans[0].triangle = spans[1].triangle;
   {
-    CProgressScope stage = CProgressScope::ConstructStage(progress, kStageCreateBoundaries, 1.0f);
+    CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::StageCreateBoundariesStage, 1.0f);
     if (!failed) CreateBoundarySpans(spans, boundarySpans);
     BuildChains(boundarySpans, chains, oddSeamCrossings);
     stage.Finish();

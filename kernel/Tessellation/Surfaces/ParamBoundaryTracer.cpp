@@ -8,12 +8,11 @@
 #include "Runtime/ProgressScope.h"
 #include "Runtime/StopPoll.h"
 #include "Tessellation/Entities/TessToleranceCheck.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
 // Stage names (string ids).
-constexpr int kStageSetUpTriangles = 39081;
-constexpr int kStagePlaceOnTriangles = 39082;
 
 double Distance2(const CVector3f& a, const CVector3f& b) {
   const CVector3f d = a - b;
@@ -277,14 +276,14 @@ bool ParamBoundaryTracer::PlaceBoundary(ParamMesh& mesh_, EvaSurface& surface_, 
   locator_ = std::make_unique<CTessToleranceCheck>(CVector2d{mesh->uMax - mesh->uMin, mesh->vMax - mesh->vMin});
   CTessToleranceCheck& locator = *locator_;
   {
-    CProgressScope stage = CProgressScope::ConstructStage(progress, kStageSetUpTriangles, 0.2f);
+    CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::StageSetUpTrianglesStage, 0.2f);
     for (const ParamTriangle& t : mesh->triangles)
       locator.AddTriangleWithParameters(VertexPoint(t.c0), VertexPoint(t.c1), VertexPoint(t.c2),
                                         mesh->VertexParam(t.c0), mesh->VertexParam(t.c1), mesh->VertexParam(t.c2));
   }
   bool runsAlongBox = false;
   {
-    CProgressScope stage = CProgressScope::ConstructStage(progress, kStagePlaceOnTriangles, 0.3f);
+    CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::StagePlaceOnTrianglesStage, 0.3f);
     const int count = polyline.Count();
     for (int i = 0; i < count; ++i) {
       PollStop();

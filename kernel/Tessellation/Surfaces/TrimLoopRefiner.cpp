@@ -6,14 +6,10 @@
 #include "Geometry/Curves/Segment.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/StopPoll.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
-constexpr int kStagePlacePoints = 39086;
-constexpr int kStageCheckSpans = 39087;
-constexpr int kStageRefineTriangles = 39088;
-constexpr int kStageCheckTriangles = 39089;
-constexpr int kStageSetRegions = 39090;
 // Flip rounds for one span before its crossings are split; detours per triangle; improvement passes.
 constexpr int kMaxFlipRounds = 64;
 constexpr int kMaxDetours = 100;
@@ -126,15 +122,15 @@ void TrimLoopRefiner::CombineSpans(const std::vector<HeapVector<BoundarySpan>>& 
 
 void TrimLoopRefiner::EmbedSpans(bool invert, CProgressScope& progress) {
   {
-    CProgressScope stage = CProgressScope::ConstructStage(progress, kStagePlacePoints, 0.1f);
+    CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::StagePlacePointsStage, 0.1f);
     PlacePointsOnEdges();
   }
   {
-    CProgressScope stage = CProgressScope::ConstructStage(progress, kStageCheckSpans, 0.2f);
+    CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::StageCheckSpansStage, 0.2f);
     CheckSpans();
   }
   {
-    CProgressScope stage = CProgressScope::ConstructStage(progress, kStageRefineTriangles, 0.8f);
+    CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::StageRefineTrianglesStage, 0.8f);
     const auto n = static_cast<std::int32_t>(source_->triangles.size());
     for (std::int32_t t = 0; t < n && !failed; ++t) {
       PollStop();
@@ -144,7 +140,7 @@ void TrimLoopRefiner::EmbedSpans(bool invert, CProgressScope& progress) {
   }
   std::vector<std::int32_t> counts;
   {
-    CProgressScope stage = CProgressScope::ConstructStage(progress, kStageCheckTriangles, 0.9f);
+    CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::StageCheckTrianglesStage, 0.9f);
     if (!failed && !AllSpansEmbedded()) failed = 1;
     if (failed) return;
     for (const ParamTriangle& t : target_->triangles)
@@ -156,7 +152,7 @@ void TrimLoopRefiner::EmbedSpans(bool invert, CProgressScope& progress) {
       }
     for (const BoundarySpan& span : spans) counts.push_back(span.useCount);
   }
-  CProgressScope stage = CProgressScope::ConstructStage(progress, kStageSetRegions, 1.0f);
+  CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::StageSetRegionsStage, 1.0f);
   if (!target_->SetRegions(counts, invert, curveTolerance_)) failed = 1;
 }
 

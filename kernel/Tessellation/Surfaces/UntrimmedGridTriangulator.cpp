@@ -14,6 +14,7 @@
 #include "Runtime/StopPoll.h"
 #include "Tessellation/Entities/TessToleranceCheck.h"
 #include "Tessellation/Surfaces/GridSizeEstimate.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -352,10 +353,6 @@ constexpr double kFarPastLimit = 4.0;
 constexpr std::size_t kExtraSplitVertices = 10000;
 
 // Stage names (string ids).
-constexpr int kStageGenerateGrid = 39075;
-constexpr int kStageSetUpCells = 39076;
-constexpr int kStageTriangulateCells = 39077;
-constexpr int kStageCheckWithinTolerance = 39078;
 
 void FetchValues(EvaSurface& surface, bool alongU, HeapVector<double>& list) {
   std::vector<double> breaks;
@@ -590,7 +587,7 @@ void UntrimmedGridTriangulator::Triangulate(EvaSurface& surface, double toleranc
   }
   HeapVector<CellCheck> checks;
   {
-    CProgressScope stage = CProgressScope::ConstructStage(progress, kStageGenerateGrid, 0.3f);
+    CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::StageGenerateGridStage, 0.3f);
     // A grid that would be many times past its limit is resampled at once: refining it there takes minutes.
     const GridSizeEstimate estimate =
         EstimateGridSize(surface, CInterval{u.front(), u.back()}, CInterval{v.front(), v.back()}, tolerance,
@@ -605,15 +602,15 @@ void UntrimmedGridTriangulator::Triangulate(EvaSurface& surface, double toleranc
   }
   grid.DetectClosureAndPoles(u, v);
   {
-    CProgressScope stage = CProgressScope::ConstructStage(progress, kStageSetUpCells, 0.5f);
+    CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::StageSetUpCellsStage, 0.5f);
     grid.SetUpCells(u, v, checks, approximate);
   }
   {
-    CProgressScope stage = CProgressScope::ConstructStage(progress, kStageTriangulateCells, 0.7f);
+    CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::StageTriangulateCellsStage, 0.7f);
     grid.TriangulateCells();
   }
   {
-    CProgressScope stage = CProgressScope::ConstructStage(progress, kStageCheckWithinTolerance, 1.0f);
+    CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::StageCheckWithinToleranceStage, 1.0f);
     if (!approximate && !grid.CheckWithinTolerance()) approximate = true;
   }
   result.CopySettings(grid.mesh);

@@ -22,7 +22,6 @@
 namespace machining_base_test {
 namespace {
 
-namespace stage = zprofile_stage;
 using PairList = std::vector<CFragAdjacency::PassPair>;
 
 // A block 10 high over (20, 25)-(80, 65) with two pockets side by side, sunk to 4 and to 6.
@@ -110,10 +109,10 @@ void ExpectRange(const plan_test::StageRecorder& status, int i, float from, floa
 // The stages opened in `parent` are these, in order, each running from where the one before ended to its end
 // fraction of the parent's range; their indices.
 std::vector<int> ExpectStages(const plan_test::StageRecorder& status, int parent,
-                              const std::vector<std::pair<int, float>>& expected) {
+                              const std::vector<std::pair<MessageId, float>>& expected) {
   const std::vector<int> children = status.Children(parent);
   std::vector<int> ids;
-  for (const auto& e : expected) ids.push_back(e.first);
+  for (const auto& e : expected) ids.push_back(ToInt(e.first));
   EXPECT_EQ(status.Ids(children), ids) << "in stage #" << parent;
   if (children.size() != expected.size()) return children;
   const float from = parent < 0 ? 0.0f : status[parent].from, to = parent < 0 ? 1.0f : status[parent].to;
@@ -129,10 +128,10 @@ std::vector<int> ExpectStages(const plan_test::StageRecorder& status, int parent
 // The pocket stages of a chase stage: the i-th of n ends at i/n, its extraction at a tenth of it.
 void ExpectPocketStages(const plan_test::StageRecorder& status, int chase) {
   const std::size_t n = status.Children(chase).size();
-  std::vector<std::pair<int, float>> pockets;
-  for (std::size_t i = 0; i < n; ++i) pockets.emplace_back(stage::SinglePocket, float(i) / float(n));
+  std::vector<std::pair<MessageId, float>> pockets;
+  for (std::size_t i = 0; i < n; ++i) pockets.emplace_back(MessageId::SinglePocketStage, float(i) / float(n));
   for (const int pocket : ExpectStages(status, chase, pockets))
-    ExpectStages(status, pocket, {{stage::ExtractSinglePocket, 0.1f}, {stage::ChasesSinglePocket, 1.0f}});
+    ExpectStages(status, pocket, {{MessageId::ExtractSinglePocketStage, 0.1f}, {MessageId::ChasesSinglePocketStage, 1.0f}});
 }
 
 class ZProfileRunTest : public ZProfileTest {
@@ -217,13 +216,13 @@ TEST_F(ZProfileRunTest, LevelStagesTakeTheirSharesOfTheRun) {
   const auto range = [&](int i, float from, float to) { ExpectRange(status, i, from, to); };
   const auto ids = [&](const std::vector<int>& stages) { return status.Ids(stages); };
   const std::vector<int> top = status.Children(-1);
-  ASSERT_EQ(ids(top), (std::vector<int>{stage::SetUp, stage::Main, stage::Finalise}));
+  ASSERT_EQ(ids(top), (std::vector<int>{ToInt(MessageId::SetUpStage), ToInt(MessageId::MainStage), ToInt(MessageId::FinaliseStage)}));
   range(top[0], 0.0f, 0.1f);
   range(top[1], 0.1f, 0.9f);
   range(top[2], 0.9f, 1.0f);
   EXPECT_TRUE(status.Children(top[2]).empty());  // no shaft profile asked for
   const std::vector<int> setUp = status.Children(top[0]);
-  ASSERT_EQ(ids(setUp), std::vector<int>{stage::BuildBoxSet});
+  ASSERT_EQ(ids(setUp), std::vector<int>{ToInt(MessageId::BuildBoxSetStage)});
   range(setUp[0], 0.0f, 0.1f);
 
   // The levels' heights, from the stored toolpaths in the order stored.
@@ -240,14 +239,14 @@ TEST_F(ZProfileRunTest, LevelStagesTakeTheirSharesOfTheRun) {
   for (std::size_t k = 0; k < heights.size(); ++k) {
     SCOPED_TRACE(testing::Message() << "level " << heights[k]);
     const int hack = main[2 * k], level = main[2 * k + 1];
-    ASSERT_EQ(status[hack].id, stage::HackWeave);
-    ASSERT_EQ(status[level].id, stage::ZProfileLevel);
+    ASSERT_EQ(status[hack].id, ToInt(MessageId::HackWeaveStage));
+    ASSERT_EQ(status[level].id, ToInt(MessageId::ZProfileLevelStage));
     range(hack, at, at);
     const double left = (std::clamp(heights[k], lo, hi) - lo) / (hi - lo);
     range(level, at, static_cast<float>(0.1 + 0.8 * (1.0 - left)));
     const float from = status[level].from, width = status[level].to - from;
     const std::vector<int> parts = status.Children(level);
-    ASSERT_EQ(ids(parts), (std::vector<int>{stage::ZProfileLevel, stage::TrimConcAtAdjLevel, stage::SpawnPutBackWeaveStack}));
+    ASSERT_EQ(ids(parts), (std::vector<int>{ToInt(MessageId::ZProfileLevelStage), ToInt(MessageId::TrimConcAtAdjLevelStage), ToInt(MessageId::SpawnPutBackWeaveStackStage)}));
     range(parts[0], from, from + 0.8f * width);
     range(parts[1], from + 0.8f * width, from + 0.9f * width);
     range(parts[2], from + 0.9f * width, from + width);
@@ -255,12 +254,12 @@ TEST_F(ZProfileRunTest, LevelStagesTakeTheirSharesOfTheRun) {
     ++pocketCounts[pockets.size()];
     float position = from;
     for (std::size_t i = 0; i < pockets.size(); ++i) {
-      ASSERT_EQ(status[pockets[i]].id, stage::SinglePocket);
+      ASSERT_EQ(status[pockets[i]].id, ToInt(MessageId::SinglePocketStage));
       const float end = from + 0.8f * width * static_cast<float>(i) / static_cast<float>(pockets.size());
       range(pockets[i], position, end);
       position = end;
       const std::vector<int> inner = status.Children(pockets[i]);
-      ASSERT_EQ(ids(inner), (std::vector<int>{stage::ExtractSinglePocket, stage::ChasesSinglePocket}));
+      ASSERT_EQ(ids(inner), (std::vector<int>{ToInt(MessageId::ExtractSinglePocketStage), ToInt(MessageId::ChasesSinglePocketStage)}));
       const float w = end - status[pockets[i]].from;
       range(inner[0], status[pockets[i]].from, status[pockets[i]].from + 0.1f * w);
       range(inner[1], status[pockets[i]].from + 0.1f * w, end);
@@ -418,16 +417,16 @@ TEST_F(ZProfileRunTest, HorizontalStagesTakeTheirSharesOfTheRun) {
   plan_test::StageRecorder status;
   ASSERT_TRUE(Run(ZPlan(5178), status));
   const std::vector<int> top = ExpectStages(status, -1,
-      {{stage::SetUp, 0.1f}, {stage::ZProfileLevel, 0.5f}, {stage::ZProfileLevel, 0.5f}, {stage::Finalise, 1.0f}});
+      {{MessageId::SetUpStage, 0.1f}, {MessageId::ZProfileLevelStage, 0.5f}, {MessageId::ZProfileLevelStage, 0.5f}, {MessageId::FinaliseStage, 1.0f}});
   ASSERT_EQ(top.size(), 4u);
   ExpectRange(status, top[2], 0.5f, 0.5f);
-  ExpectStages(status, top[0], {{stage::BuildBoxSet, 1.0f}});
+  ExpectStages(status, top[0], {{MessageId::BuildBoxSetStage, 1.0f}});
   for (const int level : {top[1], top[2]}) {
     const std::vector<int> parts = ExpectStages(status, level,
-        {{stage::HackWeave, 0.3f}, {stage::ZProfileLevel, 0.8f}, {stage::ExtractSinglePocket, 0.85f},
-         {stage::ZProfileLevel, 0.9f}, {stage::TrimConcAtAdjLevel, 0.95f}, {stage::SpawnPutBackWeaveStack, 1.0f}});
+        {{MessageId::HackWeaveStage, 0.3f}, {MessageId::ZProfileLevelStage, 0.8f}, {MessageId::ExtractSinglePocketStage, 0.85f},
+         {MessageId::ZProfileLevelStage, 0.9f}, {MessageId::TrimConcAtAdjLevelStage, 0.95f}, {MessageId::SpawnPutBackWeaveStackStage, 1.0f}});
     ASSERT_EQ(parts.size(), 6u);
-    ExpectStages(status, parts[0], {{stage::HackWeave, 0.9f}, {stage::HackWeave, 0.95f}, {stage::ExtractSinglePocket, 1.0f}});
+    ExpectStages(status, parts[0], {{MessageId::HackWeaveStage, 0.9f}, {MessageId::HackWeaveStage, 0.95f}, {MessageId::ExtractSinglePocketStage, 1.0f}});
     ExpectPocketStages(status, parts[1]);
     ExpectPocketStages(status, parts[3]);
     EXPECT_EQ(status.Children(parts[1]).size(), 1u);

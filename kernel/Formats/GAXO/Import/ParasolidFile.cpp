@@ -17,7 +17,6 @@
 namespace {
 
 constexpr std::int32_t kMaxCount = 1 << 24;
-constexpr int kMainStage = 39001;
 
 int IgnoreProgress(int) { return 0; }
 
@@ -72,7 +71,7 @@ bool CParasolidFile::ReadBodies(CEntityDatabase& database, EntityList& results, 
         for (std::int32_t j = 0; j < shellCount; ++j) {
           const float end = (static_cast<float>(i) + static_cast<float>(j + 1) / n) / nb;
           {
-            CProgressScope stage = CProgressScope::ConstructStage(progress, kMainStage, end);
+            CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::MainStage, end);
             ConvertShell(static_cast<TkSelect*>(shells[j]), &stage);
           }
           shells[j] = t.fre_shell(shells[j]);
