@@ -27,7 +27,6 @@
 #include "Machining/Weave/Weave.h"
 #include "Plans/StockModel/Eva2DStockModelPlan.h"
 #include "Plans/StockModel/EvaStockModelPlan.h"
-#include "Plans/StockModel/StockModelPlanIds.h"
 #include "Plans/StockModel/StockSliceRegion.h"
 #include "Runtime/ThreadDatabase.h"
 #include "Runtime/TimerCategory.h"

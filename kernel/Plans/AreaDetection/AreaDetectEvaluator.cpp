@@ -12,7 +12,6 @@
 #include "Machining/CutterQueries/ToolBoxSetRaw.h"
 #include "Machining/CutterQueries/ToolBoxSignedDistance.h"
 #include "Machining/Passes/PassSmoothing.h"
-#include "Plans/AreaDetection/AreaDetectionIds.h"
 #include "Plans/MachiningBase/MachiningBaseIds.h"
 #include "Plans/MachiningBase/PlanDropParts.h"
 #include "Runtime/LogFilePtr.h"

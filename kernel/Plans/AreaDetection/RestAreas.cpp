@@ -6,7 +6,6 @@
 #include "Evaluator/TessEvaluatorFactory.h"
 #include "Geometry/Quaternion.h"
 #include "Plans/AreaDetection/AreaDetectEvaluators.h"
-#include "Plans/AreaDetection/AreaDetectionIds.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Plans/MachiningBase/MachiningBaseIds.h"
 #include "Runtime/LengthUnits.h"

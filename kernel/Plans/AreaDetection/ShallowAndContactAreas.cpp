@@ -1,7 +1,6 @@
 #include "Database/EntityDatabase.h"
 #include "Evaluator/TessEvaluatorFactory.h"
 #include "Plans/AreaDetection/AreaDetectEvaluators.h"
-#include "Plans/AreaDetection/AreaDetectionIds.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Plans/MachiningBase/MachiningBaseIds.h"
 #include "Runtime/ProgressScope.h"

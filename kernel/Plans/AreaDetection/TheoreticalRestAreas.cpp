@@ -9,7 +9,6 @@
 #include "Machining/Toolpaths/ToolpathBuilder.h"
 #include "Machining/Toolpaths/ToolpathKinds.h"
 #include "Plans/AreaDetection/AreaDetectEvaluators.h"
-#include "Plans/AreaDetection/AreaDetectionIds.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Plans/MachiningBase/MachiningBaseIds.h"
 #include "Runtime/LogFilePtr.h"

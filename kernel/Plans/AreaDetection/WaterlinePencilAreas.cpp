@@ -1,6 +1,5 @@
 #include "Database/EntityDatabase.h"
 #include "Plans/AreaDetection/AreaDetectEvaluators.h"
-#include "Plans/AreaDetection/AreaDetectionIds.h"
 #include "Plans/AreaDetection/NearPencilPasses.h"
 #include "Plans/MachiningBase/MachiningBaseIds.h"
 #include "Runtime/Ids.h"

@@ -3,7 +3,6 @@
 #include "Database/EntityDatabase.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Evaluator/TessEvaluatorFactory.h"
-#include "Plans/Editing/EditingPlanIds.h"
 #include "Runtime/Exceptions.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/ProgressScope.h"

@@ -6,7 +6,6 @@
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
 #include "Plans/Boundaries/PlanRecordVersion.h"
-#include "Plans/Editing/EditingPlanIds.h"
 #include "Plans/Framework/PlanParameter.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/Exceptions.h"

@@ -4,7 +4,6 @@
 #include "Database/EntityDatabase.h"
 #include "Plans/Editing/CopiedParameters.h"
 #include "Plans/Boundaries/PlanRecordVersion.h"
-#include "Plans/Editing/EditingPlanIds.h"
 #include "Plans/Framework/PlanParameter.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Plans/Framework/StandInPlans.h"

@@ -3,7 +3,6 @@
 #include "Database/Archive/EntityArchive.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Plans/Boundaries/PlanRecordVersion.h"
-#include "Plans/Editing/EditingPlanIds.h"
 #include "Plans/Framework/PlanParameter.h"
 #include "Plans/Framework/StandInPlans.h"
 #include "Runtime/Exceptions.h"

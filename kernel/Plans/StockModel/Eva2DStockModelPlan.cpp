@@ -9,7 +9,6 @@
 #include "Plans/StockModel/StockSliceRegion.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Plans/MachiningBase/MachiningBaseEvaluators.h"
-#include "Plans/StockModel/StockModelPlanIds.h"
 #include "Plans/StockModel/StockSliceVisitor.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/Ids.h"

@@ -9,7 +9,6 @@
 #include "Database/EntityDatabase.h"
 #include "Machining/CutterQueries/ToolBoxDropQuery.h"
 #include "Plans/Framework/PlanProgress.h"
-#include "Plans/StockModel/StockModelPlanIds.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/MachineThreads.h"

@@ -7,7 +7,6 @@
 #include "Evaluator/TessEvaluatorFactory.h"
 #include "Geometry/Quaternion.h"
 #include "Machining/CutterQueries/ToolBoxFrags.h"
-#include "Plans/StockModel/StockModelPlanIds.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/ProgressScope.h"

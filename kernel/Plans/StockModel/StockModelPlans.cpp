@@ -3,7 +3,6 @@
 #include "Database/Archive/EntityArchive.h"
 #include "Database/TessCollection.h"
 #include "Plans/Framework/PlanParameter.h"
-#include "Plans/StockModel/StockModelPlanIds.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Ids.h"
 

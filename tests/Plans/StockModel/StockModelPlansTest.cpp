@@ -15,7 +15,6 @@
 #include "Plans/PlanTestSupport.h"
 #include "Plans/StockModel/EvaStockModelPlanBase.h"
 #include "Plans/StockModel/StockModelPlanDialogs.h"
-#include "Plans/StockModel/StockModelPlanIds.h"
 #include "Plans/StockModel/StockModelPlanRegistration.h"
 #include "Plans/StockModel/StockModelPlans.h"
 #include "Runtime/Exceptions.h"
