@@ -18,7 +18,7 @@
 #include "Plans/CataloguePlan.h"
 #include "Plans/Passes/ConstantStepoverEvaluator.h"
 #include "Plans/Passes/ConstantStepoverPlans.h"
-#include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/ProgressStatus.h"
 #include "Runtime/ThreadDatabase.h"

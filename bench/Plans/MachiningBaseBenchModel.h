@@ -19,7 +19,7 @@
 #include "Machining/CutterQueries/ToolBoxFragSets.h"
 #include "Plans/CataloguePlan.h"
 #include "Plans/MachiningBase/MachiningBaseEvaluators.h"
-#include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "Plans/Framework/PlanBase.h"
 #include "Runtime/ThreadDatabase.h"
 #include "SystemFunctions/SystemFunctionNatives.h"

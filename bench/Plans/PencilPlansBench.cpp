@@ -19,7 +19,7 @@
 #include "Database/EntityCollection.h"
 #include "Plans/Passes/FilletSurfacesPlan.h"
 #include "Plans/Passes/GridPassesPlan.h"
-#include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "Plans/Passes/PencilPassesPlan.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Templates/TypedDtbObjectPtrR.h"

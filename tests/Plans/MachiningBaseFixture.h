@@ -21,7 +21,7 @@
 #include "Machining/Toolpaths/ToolpathMemberServices.h"
 #include "Database/CollectionMemberServices.h"
 #include "Plans/MachiningBase/MachiningBaseEvaluators.h"
-#include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "MachiningBaseRegistration.h"
 #include "PlanTestSupport.h"
 #include "Runtime/Messages.h"

@@ -12,7 +12,7 @@
 #include "Machining/CutterQueries/ToolBoxSetRaw.h"
 #include "Machining/CutterQueries/ToolBoxSignedDistance.h"
 #include "Machining/Passes/PassSmoothing.h"
-#include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "Plans/MachiningBase/PlanDropParts.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"

@@ -6,7 +6,7 @@
 #include "Database/EntityDatabase.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Evaluator/TessEvaluatorFactory.h"
-#include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "Plans/Passes/PencilPassesPlan.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedReferenceErrors.h"

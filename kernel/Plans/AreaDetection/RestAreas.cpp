@@ -7,7 +7,7 @@
 #include "Geometry/Quaternion.h"
 #include "Plans/AreaDetection/AreaDetectEvaluators.h"
 #include "Plans/Framework/PlanProgress.h"
-#include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "Runtime/LengthUnits.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"

@@ -2,7 +2,7 @@
 #include "Evaluator/TessEvaluatorFactory.h"
 #include "Plans/AreaDetection/AreaDetectEvaluators.h"
 #include "Plans/Framework/PlanProgress.h"
-#include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Runtime/Ids.h"

@@ -10,7 +10,7 @@
 #include "Machining/Toolpaths/ToolpathKinds.h"
 #include "Plans/AreaDetection/AreaDetectEvaluators.h"
 #include "Plans/Framework/PlanProgress.h"
-#include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/ProgressScope.h"

@@ -1,7 +1,7 @@
 #include "Database/EntityDatabase.h"
 #include "Plans/AreaDetection/AreaDetectEvaluators.h"
 #include "Plans/AreaDetection/NearPencilPasses.h"
-#include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "Runtime/Ids.h"
 
 

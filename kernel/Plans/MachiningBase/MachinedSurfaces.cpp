@@ -7,7 +7,7 @@
 #include "Database/EntityDatabase.h"
 #include "Database/TessCollection.h"
 #include "Plans/Framework/PlanBase.h"
-#include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Runtime/Ids.h"

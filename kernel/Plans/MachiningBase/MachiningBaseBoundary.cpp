@@ -4,7 +4,7 @@
 #include "Database/TessBoundaryCollection.h"
 #include "Evaluator/TessEvaluatorFactory.h"
 #include "Plans/MachiningBase/MachiningBaseEvaluators.h"
-#include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumericHelpers.h"

@@ -8,7 +8,7 @@
 #include "Evaluator/TessEvaluatorFactory.h"
 #include "Machining/Toolpaths/CutterProfile.h"
 #include "Plans/MachiningBase/MachiningBaseEvaluators.h"
-#include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "Plans/MachiningBase/MachinedSurfaces.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogFilePtr.h"

@@ -13,7 +13,7 @@
 #include "Machining/Toolpaths/ToolpathBuilder.h"
 #include "Machining/Weave/Weave.h"
 #include "Plans/MachiningBase/MachiningBaseEvaluators.h"
-#include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/NumericHelpers.h"
 #include "Runtime/ProgressScope.h"

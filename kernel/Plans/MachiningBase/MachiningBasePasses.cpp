@@ -12,7 +12,7 @@
 #include "Machining/Toolpaths/ToolpathFrag.h"
 #include "Machining/Toolpaths/ToolpathMoveIterator.h"
 #include "Plans/MachiningBase/MachiningBaseEvaluators.h"
-#include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/NumericHelpers.h"
 #include "Runtime/ProgressScope.h"

@@ -11,7 +11,7 @@
 #include "Machining/CutterQueries/DropCutter.h"
 #include "Machining/Toolpaths/ToolpathMoveIterator.h"
 #include "Plans/MachiningBase/MachiningBaseEvaluators.h"
-#include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/MachineThreads.h"
 #include "Runtime/ProgressScope.h"

@@ -12,7 +12,7 @@
 #include "Tessellation/Entities/TessBoundary.h"
 #include "Database/TessCollection.h"
 #include "Plans/MachiningBase/MachiningBaseEvaluators.h"
-#include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/NumericHelpers.h"
 #include "Templates/TypedDtbObjectPtrR.h"

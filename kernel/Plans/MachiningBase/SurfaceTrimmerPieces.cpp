@@ -8,7 +8,7 @@
 #include "Database/EntityDatabase.h"
 #include "Machining/Toolpaths/FragCreation.h"
 #include "Plans/MachiningBase/MachiningBaseEvaluators.h"
-#include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "Plans/MachiningBase/MachiningBaseTrimmer.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/Ids.h"

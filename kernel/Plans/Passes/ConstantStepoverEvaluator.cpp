@@ -15,7 +15,7 @@
 #include "Machining/CutterQueries/DropCutter.h"
 #include "Machining/CutterQueries/ToolBoxFragSets.h"
 #include "Plans/Passes/ConstantStepoverPlans.h"
-#include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "Plans/MachiningBase/PlanDropParts.h"
 #include "Plans/Framework/JobSizeCheck.h"
 #include "Plans/MachiningBase/WeaveSizeCheck.h"

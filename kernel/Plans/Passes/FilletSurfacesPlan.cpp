@@ -11,7 +11,7 @@
 #include "Machining/BoxSets/EvaBoxSet.h"
 #include "Machining/CutterQueries/ToolBoxSet.h"
 #include "Machining/Toolpaths/ToolpathBuilder.h"
-#include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/Exceptions.h"

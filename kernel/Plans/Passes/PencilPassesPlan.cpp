@@ -5,7 +5,7 @@
 #include "Database/EntityDatabase.h"
 #include "Database/EntityFactory.h"
 #include "Database/TessCollection.h"
-#include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/LogFilePtr.h"

@@ -7,7 +7,7 @@
 #include "Database/TessBoundaryCollection.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Plans/Framework/StandInPlans.h"
-#include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 #include "Runtime/ProgressScope.h"

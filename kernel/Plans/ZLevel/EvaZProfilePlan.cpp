@@ -7,7 +7,7 @@
 #include "Database/TessBoundaryCollection.h"
 #include "Evaluator/TessEvaluatorFactory.h"
 #include "Machining/Toolpaths/FragAdjacency.h"
-#include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "Plans/MachiningBase/WeaveSizeCheck.h"
 #include "Plans/Framework/PlanBase.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"

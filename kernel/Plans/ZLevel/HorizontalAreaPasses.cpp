@@ -7,7 +7,7 @@
 #include "Machining/CutterQueries/ToolBoxSignedDistance.h"
 #include "Machining/Toolpaths/ToolpathKinds.h"
 #include "Plans/ZLevel/HorizontalFlatRegion.h"
-#include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Plans/ZLevel/ZProfileStages.h"

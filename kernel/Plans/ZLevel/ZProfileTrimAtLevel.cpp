@@ -14,7 +14,7 @@
 #include "Machining/Toolpaths/ToolpathKinds.h"
 #include "Machining/Passes/UndercutTrim.h"
 #include "Plans/ZLevel/EvaZProfilePlan.h"
-#include "Plans/MachiningBase/MachiningBaseIds.h"
+#include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"

@@ -1,10 +1,8 @@
 #pragma once
-// The parameter, input and output ids the machining evaluator bases read, by their catalogue names.
+// The plan types the machining evaluator bases treat apart.
 
 #include <cstdint>
 
-
-// Plan types the bases treat apart.
 namespace machining_plan_types {
 constexpr std::int32_t RasterPasses = 5124;
 constexpr std::int32_t SilhouetteBoundary = 5131;
