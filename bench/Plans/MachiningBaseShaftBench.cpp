@@ -8,8 +8,8 @@
 
 #include "MachiningBaseBenchModel.h"
 #include "Plans/MachiningBase/MachiningBaseEvaluators.h"
-#include "Runtime/ProgressScope.h"
 #include "Runtime/Ids.h"
+#include "Runtime/ProgressScope.h"
 
 namespace {
 

@@ -33,8 +33,8 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS_Compound.hxx>
 
-#include "tests/Plans/OcctFaces.h"
 #include "Runtime/Ids.h"
+#include "tests/Plans/OcctFaces.h"
 #endif
 
 namespace {

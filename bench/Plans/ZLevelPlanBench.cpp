@@ -20,10 +20,10 @@
 #include "Plans/Framework/PlanBase.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Framework/PlanProgress.h"
+#include "Runtime/Ids.h"
 #include "Runtime/MachineThreads.h"
 #include "Runtime/TimerCategory.h"
 #include "Templates/TypedDtbObjectPtrR.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

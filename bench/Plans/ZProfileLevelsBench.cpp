@@ -35,7 +35,6 @@ public:
   bool Execute(CPlanProgress*) override { return true; }
 };
 
-
 void BM_WaterlineLevelLoop(benchmark::State& state) {
   RegisterZProfilePlans();
   TerrainPlans& terrain = Terrain();
@@ -74,8 +73,6 @@ void BM_WaterlineLevelLoop(benchmark::State& state) {
   state.counters["s_per_pocket"] = pockets > 0 ? seconds / pockets : 0.0;
 }
 BENCHMARK(BM_WaterlineLevelLoop)->Args({5, 0})->Args({2, 0})->Args({5, 1})->Unit(benchmark::kSecond)->Iterations(1);
-
-
 
 // Axis-aligned blocks [x0, x1] x [y0, y1] x [0, top] as one surface of independent triangles.
 void FillBlocks(CTriangulatedSurface& s) {

@@ -4,9 +4,9 @@
 #include "Database/EntityDatabase.h"
 #include "Database/EntityTypeTable.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
-#include "Runtime/Ids.h"
 
 namespace {
 constexpr int kInputVDARecordLine = 52;

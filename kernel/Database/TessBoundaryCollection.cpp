@@ -179,7 +179,6 @@ void CTessToolpathCollection::Read(EntityArchive& archive) {
     cutting.feedrates = RealList();
 }
 
-
 std::int32_t CTessToolpathCollection::GetCuttingParameterInt(int parameterId) const {
   if (cuttingData.toolNumber < 0) return 0;
   switch (parameterId) {

@@ -8,9 +8,9 @@
 #include "Database/EntityDatabase.h"
 #include "Database/EntityStore.h"
 #include "Database/EntityTypeTable.h"
+#include "Runtime/Ids.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Runtime/Ids.h"
 
 namespace {
 constexpr std::int32_t kAttributesType = 2;

@@ -39,7 +39,6 @@ constexpr int kEntities = 6829;
 constexpr std::int32_t kNotRecorded = 2;
 constexpr int kMacroPieceLength = 1020;
 
-
 std::mutex drillingReaderLock;
 DrillingPointReader& CurrentDrillingReader() {
   static DrillingPointReader reader;

@@ -20,9 +20,9 @@
 #include "Database/EntityTypeTable.h"
 #include "Diagnostics/DatabaseMacroWriter.h"
 #include "Plans/Framework/EvaPlan.h"
+#include "Runtime/Ids.h"
 #include "Runtime/KernelSettings.h"
 #include "platform/UniqueFile.h"
-#include "Runtime/Ids.h"
 
 extern char** environ;
 

@@ -82,7 +82,6 @@ bool RunMainMacro(CEntityDatabase& database, const CString& path, EntityList& re
   return AssignDatabaseList(result, resultList);
 }
 
-
 // Why a result that "main" returned is no result of a run.
 void LogRejectedResult(CEntityDatabase& database, const CString& macroPath, const EntityList& result) {
   if (result.GetCount() != 1) {

@@ -16,7 +16,6 @@
 
 namespace {
 
-
 template <class Reader>
 void Register(int fileType, bool (*recognise)(const CString&)) {
   CDatabaseFileReader reader;

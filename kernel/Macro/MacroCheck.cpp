@@ -2,8 +2,8 @@
 
 #include "Macro/MacroEnvironment.h"
 #include "Macro/MacroNode.h"
-#include "Runtime/Messages.h"
 #include "Runtime/Ids.h"
+#include "Runtime/Messages.h"
 
 namespace {
 

@@ -8,10 +8,9 @@
 #include "Macro/MacroLog.h"
 #include "Macro/MacroParser.h"
 #include "Macro/SystemFunctions.h"
+#include "Runtime/Ids.h"
 #include "Runtime/KernelSettings.h"
 #include "Runtime/Messages.h"
-#include "Runtime/Ids.h"
-
 
 CMacroEnvironment::CMacroEnvironment(CEntityDatabase* database) : database_(database) { InstallSystemFunctions(); }
 

@@ -11,11 +11,10 @@
 
 #include "Macro/MacroEnvironment.h"
 #include "Macro/MacroLog.h"
-#include "Runtime/Messages.h"
 #include "Runtime/Ids.h"
+#include "Runtime/Messages.h"
 
 namespace {
-
 
 // Macro sources are programs a person writes: anything larger is not one, and a device would never end.
 constexpr std::size_t kMaxMacroSourceBytes = 64u << 20;

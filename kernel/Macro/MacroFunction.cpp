@@ -4,8 +4,8 @@
 #include "Macro/MacroLog.h"
 #include "Macro/MacroProgram.h"
 #include "Runtime/Exceptions.h"
-#include "Runtime/Messages.h"
 #include "Runtime/Ids.h"
+#include "Runtime/Messages.h"
 
 CMacroFunction::CMacroFunction(CMacroSymbol* symbol, CMacroSymbolTablePtr scope, CMacroParameterList parameters)
     : symbol_(symbol), scope_(std::move(scope)), parameters_(std::move(parameters)) {

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "Macro/MacroEnvironment.h"
-#include "Runtime/Messages.h"
 #include "Runtime/Ids.h"
+#include "Runtime/Messages.h"
 
 namespace {
 

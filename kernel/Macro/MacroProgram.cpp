@@ -14,7 +14,6 @@
 
 namespace {
 
-
 std::atomic<MacroPlanEvaluatorMaker> planEvaluatorMaker{nullptr};
 
 // Keeps a counter raised for as long as a call runs, also when an exception passes.

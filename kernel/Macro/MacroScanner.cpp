@@ -6,9 +6,9 @@
 #include <unordered_map>
 
 #include "Macro/MacroEnvironment.h"
+#include "Runtime/Ids.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

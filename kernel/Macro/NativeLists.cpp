@@ -4,8 +4,8 @@
 #include "Macro/MacroEnvironment.h"
 #include "Macro/MacroNativeSupport.h"
 #include "Macro/SystemFunctions.h"
-#include "Runtime/Messages.h"
 #include "Runtime/Ids.h"
+#include "Runtime/Messages.h"
 
 namespace {
 

@@ -20,7 +20,6 @@
 #include "Runtime/Messages.h"
 #include "Runtime/Ids.h"
 
-
 std::vector<std::int32_t> CatalogueInputsOf(std::int32_t planType) {
   const std::vector<std::int32_t> surfaceInputs = {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces};
   if (MachiningPlanGroups::IsLinkingPlan(planType)) return {ParameterId::MachiningPasses, ParameterId::LinkClampSurfaces, ParameterId::TrimBoundaries};

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "Runtime/FileException.h"
+#include "Runtime/Ids.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "Plans/Framework/PlanParameter.h"
 #include "Plans/Tools/ToolLibraryConnection.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

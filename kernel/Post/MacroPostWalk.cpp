@@ -18,11 +18,11 @@
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanBase.h"
 #include "Post/MacroPostProcessor.h"
+#include "Runtime/Ids.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
-#include "Runtime/Ids.h"
 
 const std::array<const char16_t*, CMacroPostProcessor::kCallbackCount> CMacroPostProcessor::kCallbackNames = {
     u"ppTapefile", u"ppTapefileBegin", u"ppTapefileEnd", u"ppToolpath", u"ppToolpathBegin", u"ppToolpathEnd",

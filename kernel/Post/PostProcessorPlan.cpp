@@ -20,7 +20,6 @@
 
 namespace {
 
-
 CString FileNameDefault() {
   return u"GetProjectDirectory() + GetProjectPrefix() + IntToStringEx(" +
          FormatParameterCall(CPostProcessorPlan::kPlanInstance) + u", 2) + ppGetDefaultTapeFileNameExtension(" +

@@ -1,10 +1,10 @@
 #include "Post/TapeFile.h"
 
 #include "Runtime/FileException.h"
+#include "Runtime/Ids.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
-#include "Runtime/Ids.h"
 
 namespace {
 constexpr std::size_t kFlushSize = 1 << 16;

@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include "Runtime/FileException.h"
+#include "Runtime/Ids.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"
 #include "Runtime/Paths.h"
 #include "Runtime/StopPoll.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "Runtime/BoundedFileRead.h"
+#include "Runtime/Ids.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"
 #include "Runtime/Paths.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

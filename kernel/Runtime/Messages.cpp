@@ -1,5 +1,5 @@
-#include "Runtime/Messages.h"
 #include "Runtime/Ids.h"
+#include "Runtime/Messages.h"
 
 #include <algorithm>
 #include <mutex>
@@ -11,7 +11,6 @@
 extern const char kMessageTableText[];
 
 namespace {
-
 
 struct Table {
   std::unordered_map<int, CString> texts;

@@ -1,9 +1,9 @@
 #include "SystemFunctions/DrillingDataLabel.h"
 
+#include "Runtime/Ids.h"
 #include "Runtime/LengthUnits.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"
-#include "Runtime/Ids.h"
 
 namespace {
 }

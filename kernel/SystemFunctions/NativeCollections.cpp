@@ -15,6 +15,7 @@
 #include "Geometry/RotaryAngles.h"
 #include "Macro/MacroLog.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumericHelpers.h"
 #include "SystemFunctions/FrameWindowEntity.h"
@@ -23,10 +24,8 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Entities/TessBoundary.h"
-#include "Runtime/Ids.h"
 
 namespace {
-
 
 CEntityDatabase* Database(CMacroProgram& program) {
   CEntityDatabase* database = program.GetDatabase();

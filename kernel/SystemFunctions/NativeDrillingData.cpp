@@ -16,7 +16,6 @@
 
 namespace {
 
-
 // Each complete record of `recordSize` reals becomes one datum; a trailing partial record is ignored.
 void AddDrillingData(CMacroProgram& program, int recordSize) {
   const CMacroList& plans = SingletArgument(program, 0, CMacroType::Entity);

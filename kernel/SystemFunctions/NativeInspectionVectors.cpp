@@ -7,6 +7,7 @@
 #include "Database/EntityTypeTable.h"
 #include "Database/TessCollection.h"
 #include "Plans/Framework/PlanBase.h"
+#include "Runtime/Ids.h"
 #include "Runtime/Messages.h"
 #include "SystemFunctions/CallPlace.h"
 #include "SystemFunctions/NativeArguments.h"
@@ -14,10 +15,8 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Inspection/InspectionVector.h"
-#include "Runtime/Ids.h"
 
 namespace {
-
 
 CVector3f Point(const CMacroList& values, int at) {
   return {static_cast<float>(values.GetReal(at)), static_cast<float>(values.GetReal(at + 1)),

@@ -3,13 +3,12 @@
 
 #include "Macro/MacroLog.h"
 #include "Plans/Tools/ToolLibraryConnection.h"
+#include "Runtime/Ids.h"
 #include "Runtime/Messages.h"
 #include "SystemFunctions/NativeArguments.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
-#include "Runtime/Ids.h"
 
 namespace {
-
 
 // A catalogue that does not open gives the empty text quietly; a failing query is logged, with no one to ask.
 CString QueryDescription(const CString& catalogue, CString (CToolLibraryConnection::*query)(std::int32_t),

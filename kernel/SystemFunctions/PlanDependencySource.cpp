@@ -7,13 +7,12 @@
 #include "Database/EntityTypeTable.h"
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanBase.h"
+#include "Runtime/Ids.h"
 #include "Runtime/NumberText.h"
 #include "SystemFunctions/FrameWindowEntity.h"
 #include "Templates/TypedDtbObjectPtrR.h"
-#include "Runtime/Ids.h"
 
 namespace {
-
 
 bool IsPlanOrPlanCollection(std::int32_t typeNumber) {
   return IsPlanTypeRole(typeNumber) || typeNumber == CPlanCollection::kTypeNumber;

@@ -6,9 +6,9 @@
 
 #include "Database/Archive/EntityArchiveFileProperties.h"
 #include "Database/EntityTypeTable.h"
+#include "Runtime/Ids.h"
 #include "Runtime/Messages.h"
 #include "Runtime/TextFormat.h"
-#include "Runtime/Ids.h"
 
 namespace {
 constexpr double kUnixEpochDate = 25569.0;

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "Database/EntityDatabase.h"
+#include "Runtime/Ids.h"
 #include "Runtime/KernelSettings.h"
 #include "Runtime/LengthUnits.h"
 #include "Runtime/Messages.h"
@@ -15,7 +16,6 @@
 #include "Runtime/TextFormat.h"
 #include "UI/PlanDialogPages.h"
 #include "UI/SheetView.h"
-#include "Runtime/Ids.h"
 
 void CDrawContext::DrawArc(const CVector2d& centre, double radius, double from, double to) {
   const auto at = [&](double angle) { return CVector2d{centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)}; };

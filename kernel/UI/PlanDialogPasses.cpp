@@ -1,8 +1,8 @@
 #include "UI/PlanDialogPasses.h"
 
 #include "Database/EntityDatabase.h"
-#include "Runtime/Messages.h"
 #include "Runtime/Ids.h"
+#include "Runtime/Messages.h"
 
 namespace {
 

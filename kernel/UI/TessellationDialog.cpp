@@ -1,9 +1,8 @@
 #include "UI/TessellationDialog.h"
 
 #include "Database/Lists.h"
-#include "Tessellation/Entities/WorkPlane.h"
 #include "Runtime/Ids.h"
-
+#include "Tessellation/Entities/WorkPlane.h"
 
 CTessellationWorkPlanePage::CTessellationWorkPlanePage(EvaPlan* evaluator, std::int32_t templateNumber)
     : CPlanBasePage(evaluator, templateNumber, 0) {}

@@ -14,8 +14,8 @@
 #include "Database/TessBoundaryCollection.h"
 #include "Files/MemoryMappedFile.h"
 #include "Runtime/FileException.h"
-#include "Runtime/Messages.h"
 #include "Runtime/Ids.h"
+#include "Runtime/Messages.h"
 
 using namespace collection_testing;
 

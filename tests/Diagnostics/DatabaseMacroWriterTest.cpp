@@ -8,9 +8,9 @@
 
 #include "Database/EntityCollection.h"
 #include "Plans/Framework/PlanBase.h"
+#include "Runtime/Ids.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Holes/DrillingData.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

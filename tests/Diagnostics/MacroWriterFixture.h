@@ -12,11 +12,11 @@
 #include "Diagnostics/DatabaseMacroWriter.h"
 #include "Entry/KernelEntry.h"
 #include "Plans/Framework/PlanBase.h"
+#include "Runtime/Ids.h"
 #include "SystemFunctions/SystemFunctionTestSupport.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "support/TempFolder.h"
-#include "Runtime/Ids.h"
 
 // Takes every plan a macro creates without running it.
 class AcceptingExecution : public CPlanExecutionService {

@@ -137,7 +137,6 @@ std::string MessageOf(const std::function<void()>& run) {
   return "no exception";
 }
 
-
 struct PieceCase {
   const char* name;
   std::vector<CVector3f> points;

@@ -11,8 +11,8 @@
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
-#include "Runtime/Messages.h"
 #include "Runtime/Ids.h"
+#include "Runtime/Messages.h"
 
 namespace {
 

@@ -29,7 +29,6 @@
 
 namespace {
 
-
 class SlicePlanServicesTest : public KernelDatabaseTest {
 protected:
   template <class Change>

@@ -6,8 +6,8 @@
 #include "Evaluator/GeometryEvaluatorFactory.h"
 #include "EvaluatorFixture.h"
 #include "ExpectFailure.h"
-#include "Runtime/Messages.h"
 #include "Runtime/Ids.h"
+#include "Runtime/Messages.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "Evaluator/EvaluatorLog.h"
 #include "Evaluator/Nurbs/NurbsSurface.h"
 #include "ExpectFailure.h"
-#include "Runtime/Messages.h"
 #include "Runtime/Ids.h"
+#include "Runtime/Messages.h"
 
 namespace {
 

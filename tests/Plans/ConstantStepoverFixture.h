@@ -24,7 +24,6 @@ namespace constant_stepover_test {
 
 using namespace machining_base_test;
 
-
 // One stored ring pass: its order value, its points and the order values of the passes before it.
 struct Ring {
   std::int32_t order = -1;

@@ -13,7 +13,6 @@ namespace {
 
 using plan_test::CBarePlan;
 
-
 // The stored parameter count of a plan record written at the start of the archive (after the class
 // version and the entity base version).
 std::int32_t StoredParameterCount(const PlanMemoryArchive& archive, std::size_t prefixInts) {

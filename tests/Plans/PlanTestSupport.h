@@ -13,13 +13,13 @@
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanBase.h"
 #include "Plans/Framework/PlanOfPlans.h"
+#include "Runtime/Ids.h"
 #include "Runtime/LogLineCollector.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/ThreadDatabase.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
 #include "Templates/DtbObjectPtr.h"
 #include "support/TempFolder.h"
-#include "Runtime/Ids.h"
 
 namespace plan_test {
 

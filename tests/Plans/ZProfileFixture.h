@@ -10,8 +10,8 @@
 #include "MachiningBaseFixture.h"
 #include "Plans/ZLevel/EvaZProfilePlan.h"
 #include "Plans/ZLevel/ZProfilePlan.h"
-#include "tests/Machining/BoxSetTestSupport.h"
 #include "Runtime/Ids.h"
+#include "tests/Machining/BoxSetTestSupport.h"
 
 namespace machining_base_test {
 

@@ -10,11 +10,11 @@
 #include "Plans/CataloguePlan.h"
 #include "Plans/Drilling/DrillingDataPlan.h"
 #include "Plans/Framework/PlanBase.h"
+#include "Runtime/Ids.h"
 #include "SystemFunctions/DrillingDataLabel.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Holes/DrillingData.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

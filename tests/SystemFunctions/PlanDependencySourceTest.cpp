@@ -12,9 +12,9 @@
 #include "Database/EntityOrderer.h"
 #include "Plans/PlanTestSupport.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 #include "SystemFunctions/FrameWindowEntity.h"
 #include "SystemFunctions/PlanDependencySource.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

@@ -21,7 +21,6 @@
 
 namespace {
 
-
 class ToolLibraryNativesTest : public SystemFunctionTest {
 protected:
   void SetUp() override {
@@ -225,7 +224,6 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"HugeDiameter", RefusalCase::Sql, "UPDATE ToolTip SET ToolCutterDiameter = 9e999;", 5, -1,
                     "gives infinity for ToolCutterDiameter"}),
     [](const auto& info) { return std::string(info.param.name); });
-
 
 // The shipped example catalogue is the database its SQL makes, and a plan takes its tool from it.
 TEST_F(ToolLibraryNativesTest, ExampleCatalogueGivesItsToolAndHolderToAPlan) {

@@ -22,7 +22,6 @@ namespace {
 
 using namespace plan_test;
 
-
 class CSheetTestPlan : public CPlanBase {
 public:
   explicit CSheetTestPlan(std::int32_t type) : CPlanBase(type) {

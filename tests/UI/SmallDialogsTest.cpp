@@ -5,12 +5,12 @@
 
 #include "Database/Archive/EntityArchiveFileProperties.h"
 #include "Database/EntityTypeTable.h"
+#include "Runtime/Ids.h"
 #include "Runtime/Messages.h"
 #include "UI/ArchivePropertiesSheet.h"
 #include "UI/PropertySheet.h"
 #include "UI/SmallDialogs.h"
 #include "UI/ZELDialog.h"
-#include "Runtime/Ids.h"
 
 #include <string>
 #include <vector>

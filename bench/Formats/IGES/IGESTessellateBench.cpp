@@ -43,7 +43,6 @@
 
 namespace {
 
-
 constexpr int kColumns = 40, kRows = 25, kSurfaces = kColumns * kRows;
 constexpr double kDeflection = 0.01;
 

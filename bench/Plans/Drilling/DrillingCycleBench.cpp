@@ -14,8 +14,8 @@
 #include "Plans/Drilling/DrillingDataPlan.h"
 #include "Plans/Drilling/DrillingPlans.h"
 #include "Plans/Framework/PlanOfPlans.h"
-#include "bench/Plans/MachiningBaseBenchModel.h"
 #include "Runtime/Ids.h"
+#include "bench/Plans/MachiningBaseBenchModel.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "Evaluator/Nurbs/NurbsCurve.h"
 #include "Evaluator/ParameterRange.h"
 #include "Runtime/Exceptions.h"
-#include "Runtime/Messages.h"
 #include "Runtime/Ids.h"
+#include "Runtime/Messages.h"
 
 namespace {
 constexpr const char* kSource = "evaluator\\EvaRationalBSplineSurface";

@@ -7,8 +7,8 @@
 #include "Formats/IGES/IGESFile.h"
 #include "Formats/IGES/IGESRecordPtr.h"
 #include "Runtime/Exceptions.h"
-#include "Runtime/Messages.h"
 #include "Runtime/Ids.h"
+#include "Runtime/Messages.h"
 
 namespace {
 

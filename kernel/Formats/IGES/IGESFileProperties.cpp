@@ -1,9 +1,9 @@
 #include "Formats/IGES/IGESFileProperties.h"
 
 #include "Database/EntityTypeTable.h"
+#include "Runtime/Ids.h"
 #include "Runtime/Messages.h"
 #include "Runtime/TextFormat.h"
-#include "Runtime/Ids.h"
 
 namespace {
 constexpr int kFirstGlobalLabel = 5076;  // global field 3; the labels of fields 3 to 25 follow in order

@@ -2,9 +2,9 @@
 
 #include "Formats/Mesh/RAWFileProperties.h"
 #include "Formats/Mesh/STLFileProperties.h"
+#include "Runtime/Ids.h"
 #include "Runtime/Messages.h"
 #include "Runtime/TextFormat.h"
-#include "Runtime/Ids.h"
 
 CSTLHeaderPage::CSTLHeaderPage(const STLFileProperties& properties)
     : CZELPropertyPage(MeshSheetIds::kSTLPageTemplate, 0), properties_(properties) {}

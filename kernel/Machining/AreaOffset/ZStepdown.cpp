@@ -20,7 +20,6 @@
 
 namespace {
 
-
 constexpr int kDetailInformation = LogSeverity::DiagnosticFlag | LogSeverity::Information;
 constexpr int32_t kMillToolpath = 5076;
 

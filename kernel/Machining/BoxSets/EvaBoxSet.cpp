@@ -86,7 +86,6 @@ void CheckFilled(const Ranges& ranges, const std::vector<std::uint32_t>& counts)
   }
 }
 
-
 }  // namespace
 
 bool AreasWindow(const EvaBoxSet& set, double grow, CGridWindow& window) {

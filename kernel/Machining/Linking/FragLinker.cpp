@@ -24,7 +24,6 @@
 
 namespace {
 
-
 bool IsAreaKind(std::int32_t kind) {
   return kind == LinkPassKind::AreaClearance || kind == LinkPassKind::HorizontalArea ||
          kind == LinkPassKind::CoreRoughing;

@@ -19,7 +19,6 @@
 
 namespace {
 
-
 // The factory's evaluator of a frag, refused as the holders refuse one of another class.
 EvaToolpathFrag* NewFragEvaluator(CEntityDatabase* database, CEntityKey key) {
   EvaBase* made = CreateTessEvaluator(database, key, CQuaternion(), 0);

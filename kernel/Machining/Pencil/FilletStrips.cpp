@@ -9,11 +9,11 @@
 #include "Machining/CutterQueries/ToolBoxDropQuery.h"
 #include "Machining/CutterQueries/ToolBoxSet.h"
 #include "Machining/Pencil/FilletPaths.h"
+#include "Runtime/Ids.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Entities/TessGridSurface.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

@@ -6,12 +6,11 @@
 #include "Machining/Pencil/FilletPaths.h"
 #include "Machining/Pencil/PencilNetPlan.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 #include "Runtime/Messages.h"
 #include "Runtime/ProgressScope.h"
-#include "Runtime/Ids.h"
 
 namespace {
-
 
 [[noreturn]] void AlgorithmFailure(int line) {
   throw CExceptionSourceLocation("fullpennet", line, MessageId::GenericAlgorithmFailure);

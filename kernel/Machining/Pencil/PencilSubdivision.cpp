@@ -6,10 +6,10 @@
 #include "Machining/Pencil/PencilNet.h"
 #include "Machining/Pencil/PencilNetPlan.h"
 #include "Machining/Pencil/PencilSideCrossings.h"
+#include "Runtime/Ids.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/ProgressScope.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

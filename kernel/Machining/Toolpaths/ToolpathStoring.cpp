@@ -9,11 +9,11 @@
 #include "Machining/Toolpaths/ToolpathGeometry.h"
 #include "Machining/Toolpaths/ToolpathKinds.h"
 #include "Machining/Toolpaths/ToolpathSurfaceTrim.h"
+#include "Runtime/Ids.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "Geometry/GridVal.h"
 #include "Runtime/Exceptions.h"
-#include "Runtime/PolynomialRoots.h"
 #include "Runtime/Ids.h"
+#include "Runtime/PolynomialRoots.h"
 
 namespace {
 

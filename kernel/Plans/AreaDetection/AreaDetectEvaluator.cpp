@@ -23,7 +23,6 @@
 #include "Runtime/Messages.h"
 #include "Runtime/Ids.h"
 
-
 namespace {
 
 constexpr double kMinMoveLength = static_cast<double>(0.0003f);

@@ -4,9 +4,8 @@
 #include "Database/TessBoundaryCollection.h"
 #include "Plans/Framework/PlanParameter.h"
 #include "Runtime/Exceptions.h"
-#include "Runtime/Messages.h"
 #include "Runtime/Ids.h"
-
+#include "Runtime/Messages.h"
 
 CAreaDetectionPlan::CAreaDetectionPlan(std::int32_t planType, std::initializer_list<std::int32_t> inputs)
     : CMachiningBasePlan(planType) {

@@ -8,7 +8,6 @@
 
 #include "Plans/MachiningBase/MachiningBasePlan.h"
 
-
 class CAreaDetectionPlan : public CMachiningBasePlan {
 public:
   static constexpr std::int32_t kClassVersion = 1;

@@ -8,9 +8,9 @@
 #include "Evaluator/TessEvaluatorFactory.h"
 #include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "Plans/Passes/PencilPassesPlan.h"
+#include "Runtime/Ids.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedReferenceErrors.h"
-#include "Runtime/Ids.h"
 
 namespace {
 // Pass ends closer than this are one place.

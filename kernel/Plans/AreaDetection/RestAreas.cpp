@@ -8,6 +8,7 @@
 #include "Plans/AreaDetection/AreaDetectEvaluators.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Plans/MachiningBase/MachiningPlanTypes.h"
+#include "Runtime/Ids.h"
 #include "Runtime/LengthUnits.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
@@ -15,8 +16,6 @@
 #include "Runtime/NumberText.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
-#include "Runtime/Ids.h"
-
 
 namespace {
 

@@ -3,10 +3,9 @@
 #include "Plans/AreaDetection/AreaDetectEvaluators.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Plans/MachiningBase/MachiningPlanTypes.h"
+#include "Runtime/Ids.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
-#include "Runtime/Ids.h"
-
 
 namespace {
 

@@ -11,12 +11,11 @@
 #include "Plans/AreaDetection/AreaDetectEvaluators.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Plans/MachiningBase/MachiningPlanTypes.h"
+#include "Runtime/Ids.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Runtime/Ids.h"
-
 
 namespace {
 

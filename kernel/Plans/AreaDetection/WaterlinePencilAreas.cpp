@@ -4,7 +4,6 @@
 #include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "Runtime/Ids.h"
 
-
 EvaWaterlinePlusParallelPencilPassesPlan::EvaWaterlinePlusParallelPencilPassesPlan(CEntityDatabase* database,
                                                                                    const CEntityKey& key,
                                                                                    const CPlanRecord* record)

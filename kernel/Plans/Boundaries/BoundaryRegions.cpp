@@ -9,8 +9,8 @@
 #include "Machining/CutterQueries/ToolBoxFrags.h"
 #include "Machining/Toolpaths/ToolpathBuilder.h"
 #include "Runtime/Exceptions.h"
-#include "Runtime/StopPoll.h"
 #include "Runtime/Ids.h"
+#include "Runtime/StopPoll.h"
 
 namespace {
 

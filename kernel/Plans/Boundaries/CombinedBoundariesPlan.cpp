@@ -17,7 +17,6 @@
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Runtime/Ids.h"
 
-
 namespace {
 
 constexpr int kIntersectionName = 434;

@@ -20,13 +20,12 @@
 #include "Plans/Boundaries/PlanRecordVersion.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumericHelpers.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Entities/TessBoundary.h"
-#include "Runtime/Ids.h"
-
 
 namespace {
 
@@ -52,7 +51,6 @@ CString ToolRotationDefault(int i) {
          u"DisplayGlobalRotation()), " +
          Index(i) + u")";
 }
-
 
 // A boundary of the frag's lines and arcs turned by the rotation and flattened to z 0, or null when the path
 // is too short: a closed one needs more than three vertices, an open one more than one. Arcs that the

@@ -12,11 +12,11 @@
 #include "Machining/Toolpaths/EvaToolpathFrag.h"
 #include "Machining/Toolpaths/ToolpathBuilder.h"
 #include "Machining/Toolpaths/ToolpathMoveIterator.h"
+#include "Runtime/Ids.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Entities/TessBoundary.h"
 #include "Tessellation/Entities/TessLinearBase.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

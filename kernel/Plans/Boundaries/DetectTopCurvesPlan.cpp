@@ -13,7 +13,6 @@
 #include "Tessellation/Entities/TessBase.h"
 #include "Runtime/Ids.h"
 
-
 namespace {
 
 // Which status test an entity faces and what it gives when it passes (or has no test).

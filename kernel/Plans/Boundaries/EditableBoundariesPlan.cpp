@@ -4,10 +4,9 @@
 #include "Database/EntityDatabase.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Runtime/Ids.h"
-
 
 CEditableBoundariesPlan::CEditableBoundariesPlan() : CBoundariesPlan(kTypeNumber) { DeclareRotationParameters(); }
 

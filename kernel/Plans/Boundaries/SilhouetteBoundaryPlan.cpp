@@ -15,7 +15,6 @@
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Runtime/Ids.h"
 
-
 namespace {
 
 constexpr std::int32_t kLength = QuantityKind::Length;

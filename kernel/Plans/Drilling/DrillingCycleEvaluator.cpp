@@ -17,6 +17,7 @@
 #include "Plans/Drilling/DrillingDataPlan.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Framework/PlanProgress.h"
+#include "Runtime/Ids.h"
 #include "Runtime/LengthUnits.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
@@ -27,7 +28,6 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Holes/DrillingData.h"
 #include "Tessellation/Holes/HoleData.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

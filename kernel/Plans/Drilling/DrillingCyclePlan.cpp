@@ -5,14 +5,12 @@
 #include "Database/TessBoundaryCollection.h"
 #include "Database/TessCollection.h"
 #include "Runtime/Exceptions.h"
-#include "Runtime/Messages.h"
 #include "Runtime/Ids.h"
+#include "Runtime/Messages.h"
 
 namespace {
 
 using namespace DrillingCycleIds;
-
-
 
 constexpr const char16_t* kDrillTypes = u"((DrillingCycleType() == 0) || (DrillingCycleType() == 1) || (DrillingCycleType() == 2))";
 

@@ -12,6 +12,7 @@
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 #include "Runtime/LengthUnits.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"
@@ -19,10 +20,8 @@
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Entities/WorkPlane.h"
 #include "Tessellation/Holes/DrillingData.h"
-#include "Runtime/Ids.h"
 
 namespace {
-
 
 constexpr std::int32_t kEntities = 6829;
 constexpr std::int32_t kDetectTopSurfaces = 5155;

@@ -24,7 +24,6 @@ public:
   bool CreateOutputs(EvaPlan& evaluator) override;
 };
 
-
 // The position of a point entity of a CAD reader (IGES, VDA-FS, toolkit points); each reader's kinds are
 // registered by whoever starts the kernel with those readers.
 using PointEntityPosition = std::function<std::optional<CVector3d>(const CEntityBase& entity)>;

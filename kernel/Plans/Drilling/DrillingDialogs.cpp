@@ -1,13 +1,11 @@
 #include "Plans/Drilling/DrillingDialogs.h"
 
-
-#include "Runtime/NumberText.h"
 #include "Runtime/Ids.h"
+#include "Runtime/NumberText.h"
 
 namespace {
 
 constexpr std::int32_t kDrillingToolPage = 7556;
-
 
 CString Text15(double value) { return FormatReal(value, 15, false, u".", true, false); }
 

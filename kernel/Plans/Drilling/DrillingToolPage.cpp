@@ -6,15 +6,14 @@
 #include "Plans/Drilling/DrillingCyclePlan.h"
 #include "Plans/Framework/PlanEditor.h"
 #include "Plans/Tools/RunToolStores.h"
+#include "Runtime/Ids.h"
 #include "Runtime/LengthUnits.h"
 #include "Runtime/NumberText.h"
 #include "Runtime/TextFormat.h"
-#include "Runtime/Ids.h"
 
 namespace {
 
 using namespace DrillingCycleIds;
-
 
 CString Distance(double millimetres) {
   return FormatDistance(millimetres, GetDisplayDecimalPlaces(), false, GetDecimalSeparator().str(), true, false);

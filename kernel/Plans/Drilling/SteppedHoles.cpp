@@ -5,15 +5,14 @@
 
 #include "Database/EntityDatabase.h"
 #include "Plans/Drilling/DetectHolesPlan.h"
+#include "Runtime/Ids.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Holes/HoleData.h"
-#include "Runtime/Ids.h"
 
 namespace {
-
 
 struct AxialSpan {
   double far, smaller;

@@ -3,8 +3,8 @@
 #include "Database/EntityDatabase.h"
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanBase.h"
-#include "Templates/TypedDtbObjectPtrR.h"
 #include "Runtime/Ids.h"
+#include "Templates/TypedDtbObjectPtrR.h"
 
 namespace {
 

@@ -11,9 +11,7 @@
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Runtime/Ids.h"
 
-
 namespace {
-
 
 CEntityKey OutputOfPlan(CEntityDatabase* database, const CEntityKey& plan, std::int32_t id, bool first) {
   if (plan.IsNull()) ThrowAtSourceLocation("Plans\\EditPassesEvaluators", __LINE__, MessageId::RecordNotOfExpectedType);

@@ -13,7 +13,6 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Runtime/Ids.h"
 
-
 CConvertToPrimaryOutputPlan::CConvertToPrimaryOutputPlan(std::int32_t type) : CPlanBase(type) {
   AddInput(ParameterId::SourcePlan, PlanLinkKind::Dependency);
   AddIntParameter(ParameterId::OutputID, 0);

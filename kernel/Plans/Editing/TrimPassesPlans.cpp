@@ -6,9 +6,8 @@
 #include "Plans/Framework/PlanParameter.h"
 #include "Plans/Framework/StandInPlans.h"
 #include "Runtime/Exceptions.h"
-#include "Runtime/Messages.h"
 #include "Runtime/Ids.h"
-
+#include "Runtime/Messages.h"
 
 void CTrimPassesBasePlan::Write(EntityArchive& archive) const {
   archive.WriteInt(kClassVersion);

@@ -13,12 +13,12 @@
 #include "Plans/Framework/MachiningPlanGroups.h"
 #include "Plans/Framework/ParameterRanges.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 #include "Runtime/LengthUnits.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"
 #include "Templates/TypedDtbObjectPtrR.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

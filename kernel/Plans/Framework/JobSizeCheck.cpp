@@ -4,13 +4,12 @@
 #include <cmath>
 
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"
 #include "Runtime/SystemQueries.h"
-#include "Runtime/Ids.h"
 
 namespace {
-
 
 CString Whole(double value) { return FormatReal(std::floor(value), 0, false, u".", true, false); }
 

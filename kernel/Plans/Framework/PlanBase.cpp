@@ -12,12 +12,11 @@
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanTypeTable.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Runtime/Ids.h"
 
 namespace {
-
 
 void AddKeyByListRule(EntityList& keys, CEntityKey key) {
   if (keys.IsSorted())

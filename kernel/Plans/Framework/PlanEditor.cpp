@@ -7,9 +7,9 @@
 #include "Database/EntityDatabase.h"
 #include "Plans/Framework/ParameterRanges.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

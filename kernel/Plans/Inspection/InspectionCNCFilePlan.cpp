@@ -14,6 +14,7 @@
 #include "Runtime/BoundedFileRead.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/FileException.h"
+#include "Runtime/Ids.h"
 #include "Runtime/InspectionProbeDefinitions.h"
 #include "Runtime/KernelSettings.h"
 #include "Runtime/LengthUnits.h"
@@ -25,7 +26,6 @@
 #include "Runtime/SafeFileReplacement.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Inspection/InspectionVector.h"
-#include "Runtime/Ids.h"
 
 using namespace InspectionCNCIds;
 

@@ -4,6 +4,7 @@
 #include "Plans/Inspection/InspectionCNCFilePlan.h"
 #include "Plans/Inspection/InspectionResultsPlan.h"
 #include "Plans/Inspection/InspectionVectorsPlan.h"
+#include "Runtime/Ids.h"
 #include "Runtime/InspectionProbeDefinitions.h"
 #include "Runtime/KernelSettings.h"
 #include "Runtime/LengthUnits.h"
@@ -11,7 +12,6 @@
 #include "Runtime/NumberText.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Inspection/InspectionVector.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include "Database/EntityDatabase.h"
 #include "Database/TessCollection.h"
 #include "Plans/Inspection/InspectionResultsPlan.h"
+#include "Runtime/Ids.h"
 #include "Runtime/LengthUnits.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Evaluators/TessEvaluatorRegistration.h"
 #include "Tessellation/Inspection/InspectionResult.h"
-#include "Runtime/Ids.h"
 
 using namespace InspectionResultsIds;
 

@@ -15,6 +15,7 @@
 #include "Plans/Inspection/InspectionResultsTable.h"
 #include "Runtime/BoundedFileRead.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
@@ -23,12 +24,10 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Inspection/InspectionResult.h"
-#include "Runtime/Ids.h"
 
 using namespace InspectionResultsIds;
 
 namespace {
-
 
 struct ColourDefault {
   std::int32_t red, green, blue;

@@ -17,11 +17,10 @@
 #include "Plans/Framework/PlanProgress.h"
 #include "Render/OutlineFont.h"
 #include "Runtime/Exceptions.h"
-#include "Templates/TypedDtbObjectPtrW.h"
 #include "Runtime/Ids.h"
+#include "Templates/TypedDtbObjectPtrW.h"
 
 namespace {
-
 
 constexpr float kMillimetresPerPoint = 0.35277778f;
 constexpr int kPixelsPerInch = 96;

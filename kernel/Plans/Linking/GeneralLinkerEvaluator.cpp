@@ -33,7 +33,6 @@
 
 namespace {
 
-
 constexpr std::int32_t kAxiallyOffsetPasses = 5179;
 constexpr std::int32_t kMetaPlan = 5158;
 

@@ -10,9 +10,9 @@
 #include "Database/EntityDatabase.h"
 #include "Files/MemoryMappedFile.h"
 #include "Runtime/FileException.h"
+#include "Runtime/Ids.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

@@ -11,10 +11,9 @@
 #include "Database/EntityFactory.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Runtime/Ids.h"
-
 
 namespace {
 

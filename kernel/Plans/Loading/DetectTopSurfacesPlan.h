@@ -13,7 +13,6 @@
 class CEntityBase;
 class CEntityDatabase;
 
-
 class CDetectTopSurfacesPlan : public CPlanBase {
 public:
   static constexpr std::int32_t kTypeNumber = 5155;

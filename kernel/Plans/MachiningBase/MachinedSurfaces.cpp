@@ -8,10 +8,9 @@
 #include "Database/TessCollection.h"
 #include "Plans/Framework/PlanBase.h"
 #include "Plans/MachiningBase/MachiningPlanTypes.h"
+#include "Runtime/Ids.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Runtime/Ids.h"
-
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include "Machining/Weave/Weave.h"
 #include "Plans/MachiningBase/MachiningBaseEvaluators.h"
 #include "Plans/MachiningBase/MachiningPlanTypes.h"
+#include "Runtime/Ids.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/NumericHelpers.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
-#include "Runtime/Ids.h"
 
 namespace types = machining_plan_types;
 

@@ -16,7 +16,6 @@ namespace {
 
 std::atomic<bool> gRestrainNegativeThickness{true};
 
-
 }  // namespace
 
 bool RestrainNegativeThickness() { return gRestrainNegativeThickness.load(); }

@@ -13,13 +13,13 @@
 #include "Plans/MachiningBase/MachiningBaseEvaluators.h"
 #include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 #include "Runtime/MachineThreads.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/StopPoll.h"
 #include "Runtime/SystemQueries.h"
 #include "Runtime/ThreadParts.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Runtime/Ids.h"
 
 namespace types = machining_plan_types;
 

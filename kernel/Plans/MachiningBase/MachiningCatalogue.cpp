@@ -10,7 +10,6 @@ namespace {
 
 constexpr int kLinkingRole = 7;
 
-
 }  // namespace
 
 std::int32_t ToolSourceOf(const CPlanBase& plan, std::int32_t planType) {

@@ -15,7 +15,6 @@
 
 namespace {
 
-
 struct Stretch {
   double from = 0.0, to = 0.0;  // along the path; `to` beyond the length runs over the closing point
   CToolpathFragEnd a, b;

@@ -15,12 +15,11 @@
 #include "Plans/MachiningBase/MachiningBaseEvaluators.h"
 #include "Plans/MachiningBase/MachiningBaseTrimmer.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
-#include "Runtime/Ids.h"
 
 namespace {
-
 
 // One move of the walk: a line or a planar arc, heights interpolated linearly along it.
 struct MoveRecord {

@@ -16,8 +16,8 @@
 #include "Machining/BoxSets/EvaBoxSet.h"
 #include "Machining/BoxSets/SurfaceFeeds.h"
 #include "Plans/MachiningBase/MachiningBaseTrimmer.h"
-#include "Runtime/ProgressScope.h"
 #include "Runtime/Ids.h"
+#include "Runtime/ProgressScope.h"
 
 namespace {
 

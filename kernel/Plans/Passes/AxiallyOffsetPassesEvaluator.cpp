@@ -18,7 +18,6 @@
 
 namespace {
 
-
 // The copy's frags: the z-level kinds make theirs as level frags in reverse, other kinds plainly.
 EntityList MakeFrags(CEntityDatabase* database, const CEntityKey& copy) {
   const std::int32_t type = database->GetEntityTypeNumber(copy);

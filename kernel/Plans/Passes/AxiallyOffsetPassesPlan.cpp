@@ -2,9 +2,8 @@
 
 #include "Database/EntityFactory.h"
 #include "Plans/Framework/PlanParameter.h"
-#include "Runtime/Messages.h"
 #include "Runtime/Ids.h"
-
+#include "Runtime/Messages.h"
 
 CAxiallyOffsetPassesPlan::CAxiallyOffsetPassesPlan() : CPassesPlanEntity(kTypeNumber) {
   AddInput(ParameterId::MachiningPassesIn, PlanLinkKind::Dependency);

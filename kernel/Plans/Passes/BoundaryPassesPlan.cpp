@@ -1,9 +1,8 @@
 #include "Evaluator/TessEvaluatorFactory.h"
 #include "Plans/Passes/GridPassesPlan.h"
 #include "Plans/Passes/GridPassesPlanEntities.h"
-#include "Templates/TypedDtbObjectPtrR.h"
 #include "Runtime/Ids.h"
-
+#include "Templates/TypedDtbObjectPtrR.h"
 
 void EvaBoundaryPassesPlan::BuildPasses() {
   const double tolerance = ReadReal(ParameterId::BoundaryLinearisationTolerance);

@@ -30,10 +30,7 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Runtime/Ids.h"
 
-
 namespace {
-
-
 
 constexpr std::int32_t kMillToolpathType = 5076;
 // The builder's shortest move, a single-precision constant widened.

@@ -11,11 +11,11 @@
 #include "Machining/CutterQueries/ToolBoxSetRaw.h"
 #include "Machining/CutterQueries/ToolBoxSignedDistance.h"
 #include "Plans/Passes/ConstantStepoverEvaluator.h"
+#include "Runtime/Ids.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/StopPoll.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

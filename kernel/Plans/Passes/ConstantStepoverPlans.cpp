@@ -5,9 +5,8 @@
 #include "Database/TessBoundaryCollection.h"
 #include "Plans/Framework/PlanParameter.h"
 #include "Runtime/Exceptions.h"
-#include "Runtime/Messages.h"
 #include "Runtime/Ids.h"
-
+#include "Runtime/Messages.h"
 
 CConstantStepoverPassesFromPassesPlan::CConstantStepoverPassesFromPassesPlan() : CMachiningBasePlan(kTypeNumber) {
   for (const std::int32_t input : {ParameterId::ConstraintBoundaries, ParameterId::MachiningPassesIn, ParameterId::ProtectedSurfaces, ParameterId::WppDriver})

@@ -7,7 +7,6 @@
 
 #include "Plans/MachiningBase/MachiningBasePlan.h"
 
-
 // Rings grown from the passes of another plan (for example a pencil passes plan).
 class CConstantStepoverPassesFromPassesPlan : public CMachiningBasePlan {
 public:

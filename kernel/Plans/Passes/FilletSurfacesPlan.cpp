@@ -22,9 +22,6 @@
 
 namespace {
 
-
-
-
 // The chains' toolpaths are told apart from the passes of pass plans by their order value.
 constexpr std::int32_t kChainToolpathValue = 1000;
 constexpr double kMinMoveLength = static_cast<double>(0.0003f);

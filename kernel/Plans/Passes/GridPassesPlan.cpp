@@ -20,8 +20,6 @@
 
 namespace {
 
-
-
 constexpr std::int32_t kMillToolpathType = 5076;
 // The builder's shortest move, a single-precision constant widened.
 constexpr double kMinMoveLength = static_cast<double>(0.0003f);

@@ -10,7 +10,6 @@
 
 namespace {
 
-
 void DeclarePassesPlan(CPassesPlanEntity& plan, std::int32_t planType, std::initializer_list<std::int32_t> inputs) {
   for (std::int32_t input : inputs) plan.AddInput(input, PlanLinkKind::Dependency, CEntityKey(), true);
   plan.DeclareParameters(planType);

@@ -8,7 +8,6 @@
 
 #include "Plans/MachiningBase/MachiningBasePlan.h"
 
-
 // The record and output that every passes plan entity shares.
 class CPassesPlanEntity : public CMachiningBasePlan {
 public:

@@ -11,7 +11,6 @@
 #include "Tessellation/Entities/TessBoundary.h"
 #include "Runtime/Ids.h"
 
-
 EvaMorphedPassesPlan::~EvaMorphedPassesPlan() = default;
 
 MorphPassSettings EvaMorphedPassesPlan::ReadSettings() {

@@ -6,11 +6,11 @@
 
 #include "Geometry/Curves/Arc2d.h"
 #include "Geometry/Polylines/PolylineOrientation.h"
+#include "Runtime/Ids.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
 #include "Tessellation/Entities/TessBoundary.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

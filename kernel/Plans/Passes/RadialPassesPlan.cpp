@@ -2,7 +2,6 @@
 #include "Plans/Passes/GridPassesPlan.h"
 #include "Runtime/Ids.h"
 
-
 RadialLayout EvaRadialPassesPlan::ReadLayout() {
   RadialLayout layout;
   layout.focus = {ReadReal(ParameterId::RadialFocalPointX), ReadReal(ParameterId::RadialFocalPointY)};

@@ -20,7 +20,6 @@
 
 namespace {
 
-
 constexpr std::int32_t kProfileCode = 25;
 constexpr double kMinMoveLength = 0.0003;
 

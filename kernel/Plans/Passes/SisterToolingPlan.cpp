@@ -6,7 +6,6 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/Ids.h"
 
-
 CToolpathSisterToolingPlan::CToolpathSisterToolingPlan() : CMachiningBasePlan(kTypeNumber) {
   AddInput(ParameterId::ToolpathIn, PlanLinkKind::Dependency);
   AddInput(ParameterId::ProtectedSurfaces, PlanLinkKind::Dependency);

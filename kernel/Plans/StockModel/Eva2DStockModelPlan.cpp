@@ -13,7 +13,6 @@
 #include "Runtime/ProgressScope.h"
 #include "Runtime/Ids.h"
 
-
 Eva2DStockModelPlan::Eva2DStockModelPlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record)
     : EvaStockModelPlanBase(database, key, record) {}
 

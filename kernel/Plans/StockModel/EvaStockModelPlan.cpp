@@ -9,6 +9,7 @@
 #include "Database/EntityDatabase.h"
 #include "Machining/CutterQueries/ToolBoxDropQuery.h"
 #include "Plans/Framework/PlanProgress.h"
+#include "Runtime/Ids.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/MachineThreads.h"
@@ -16,7 +17,6 @@
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/StockModel/StockModel.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include "Evaluator/TessEvaluatorFactory.h"
 #include "Geometry/Quaternion.h"
 #include "Machining/CutterQueries/ToolBoxFrags.h"
+#include "Runtime/Ids.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

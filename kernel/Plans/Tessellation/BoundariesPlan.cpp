@@ -5,7 +5,6 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/Ids.h"
 
-
 namespace {
 
 constexpr std::int32_t kLength = QuantityKind::Length;

@@ -6,8 +6,6 @@
 
 #include "Plans/Framework/PlanBase.h"
 
-
-
 class CBoundariesPlan : public CPlanBase {
 public:
   static constexpr std::int32_t kTypeNumber = 5159;

@@ -11,7 +11,6 @@
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Runtime/Ids.h"
 
-
 namespace {
 
 std::mutex gMakerMutex;

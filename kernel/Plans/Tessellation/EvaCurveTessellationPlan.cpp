@@ -6,7 +6,6 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/Ids.h"
 
-
 CEntityKey EvaCurveTessellationPlan::TessellateMember(CEntityKey key, TessellationReuseMap& map, bool newTessellation) {
   switch (TessellationRoleOfType(GetDatabase()->GetEntityTypeNumber(key))) {
     case 0:

@@ -29,7 +29,6 @@
 #include "Tessellation/Surfaces/TessNet.h"
 #include "Runtime/Ids.h"
 
-
 namespace {
 
 constexpr std::int32_t kBrokenTrimmedTriangulation = 5042;

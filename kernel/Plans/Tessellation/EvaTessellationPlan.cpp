@@ -29,7 +29,6 @@
 #include "Tessellation/Surfaces/TessNet.h"
 #include "Runtime/Ids.h"
 
-
 namespace {
 
 constexpr std::int32_t kSimpleCurve = 5012;
@@ -190,7 +189,6 @@ CEntityKey EvaTessellationPlan::TessellateUntrimmedSurface(CEntityKey key, EvaSu
   EnterReusable(map, key, result);
   return result;
 }
-
 
 void EvaTessellationPlan::MakeWorkPlane() {
   RealList workPlane;

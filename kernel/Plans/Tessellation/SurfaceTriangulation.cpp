@@ -14,6 +14,7 @@
 #include "Plans/Tessellation/TrimExteriorChoice.h"
 #include "Plans/Tessellation/TrimmedTriangulation.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/Messages.h"
 #include "Runtime/ProgressScope.h"
@@ -23,11 +24,8 @@
 #include "Tessellation/Surfaces/ParamMesh.h"
 #include "Tessellation/Surfaces/SurfaceTessellation.h"
 #include "Tessellation/Surfaces/UntrimmedGridTriangulator.h"
-#include "Runtime/Ids.h"
-
 
 namespace {
-
 
 // The triangles of one region of a workspace (any region when region is -1) as independent triangles.
 CTessStrip StripOf(const ParamMesh& mesh, std::int32_t region) {

@@ -6,7 +6,6 @@
 
 #include "Plans/Framework/PlanBase.h"
 
-
 class CTessellationPlan : public CPlanBase {
 public:
   static constexpr std::int32_t kClassVersion = 1;

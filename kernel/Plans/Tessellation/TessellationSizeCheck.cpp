@@ -16,7 +16,6 @@
 #include "Tessellation/Surfaces/UntrimmedGridTriangulator.h"
 #include "Runtime/Ids.h"
 
-
 namespace {
 
 // The work mesh of a surface holds a vertex, its lookups, a triangle and its edges for each triangle it makes;

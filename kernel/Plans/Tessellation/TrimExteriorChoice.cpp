@@ -5,10 +5,10 @@
 #include "Evaluator/EvaTrimmedSurface.h"
 #include "Plans/Tessellation/CurveSampling.h"
 #include "Plans/Tessellation/TrimmedTriangulation.h"
+#include "Runtime/Ids.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/Messages.h"
 #include "Tessellation/Surfaces/LoopNesting.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

@@ -18,7 +18,6 @@
 #include "Tessellation/Surfaces/TrimmedMeshTolerance.h"
 #include "Runtime/Ids.h"
 
-
 bool GetTrimLoopParameterBox(EvaTrimmedSurface& trimmed, EvaSurface& surface, CInterval& uRange, CInterval& vRange,
                              bool widen) {
   std::vector<EvaPCurve*> loops;

@@ -14,7 +14,6 @@
 #include "Tessellation/Entities/TriangulatedSurface.h"
 #include "Runtime/Ids.h"
 
-
 CUntrimSurfacesPlan::CUntrimSurfacesPlan() : CPlanBase(kTypeNumber) {
   AddInput(kTessellations, PlanLinkKind::Dependency, CEntityKey(), true);
 }

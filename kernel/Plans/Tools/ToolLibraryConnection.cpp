@@ -6,10 +6,10 @@
 #include <cctype>
 #include <cmath>
 
+#include "Runtime/Ids.h"
 #include "Runtime/KernelSettings.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"
-#include "Runtime/Ids.h"
 
 const char16_t* const kToolLibrarySection = u"6.0\\ToolLibrary";
 const char16_t* const kToolLibraryCataloguesSection = u"6.0\\ToolLibrary\\Catalogues";

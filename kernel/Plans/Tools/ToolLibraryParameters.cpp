@@ -7,8 +7,8 @@
 #include "Plans/Framework/PlanEditor.h"
 #include "Plans/Tools/ToolLibraryConnection.h"
 #include "Plans/Tools/ToolLibraryRecord.h"
-#include "Runtime/Messages.h"
 #include "Runtime/Ids.h"
+#include "Runtime/Messages.h"
 
 namespace {
 

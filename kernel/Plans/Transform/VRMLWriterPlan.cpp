@@ -33,12 +33,10 @@
 #include "Tessellation/Evaluators/EvaTessArea.h"
 #include "Runtime/Ids.h"
 
-
 namespace {
 
 constexpr std::int32_t kClassVersion = 1;
 constexpr std::int32_t kStockModelEntity = 5105;
-
 
 enum class PlanRole { Toolpaths, Stock, Tessellation, Boundaries, Stock2D, Other };
 

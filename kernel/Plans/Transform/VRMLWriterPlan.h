@@ -11,7 +11,6 @@
 class CVRMLWriter;
 class CProgressScope;
 
-
 class CVRMLWriterPlan : public CPlanBase {
 public:
   static constexpr std::int32_t kTypeNumber = 5185;

@@ -13,7 +13,6 @@
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Runtime/Ids.h"
 
-
 namespace {
 
 constexpr std::int32_t kClassVersion = 1;

@@ -9,7 +9,6 @@
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanBase.h"
 
-
 namespace TransformPlanTypes {
 constexpr std::int32_t SurfaceTessellation = 5197;
 constexpr std::int32_t Toolpath = 5198;

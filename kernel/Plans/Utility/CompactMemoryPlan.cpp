@@ -10,10 +10,9 @@
 #include "Plans/Framework/PlanProgress.h"
 #include "Plans/Framework/PlanTypeTable.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 #include "Runtime/NumberText.h"
 #include "Templates/TypedDtbObjectPtrR.h"
-#include "Runtime/Ids.h"
-
 
 namespace {
 

@@ -17,7 +17,6 @@
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Runtime/Ids.h"
 
-
 namespace {
 
 struct Pieces {

@@ -8,7 +8,6 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/Ids.h"
 
-
 namespace {
 
 struct LoaderSlot {

@@ -9,10 +9,9 @@
 #include "Plans/Framework/PlanProgress.h"
 #include "Plans/Framework/StandInPlans.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Runtime/Ids.h"
-
 
 namespace {
 

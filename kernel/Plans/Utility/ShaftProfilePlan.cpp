@@ -9,15 +9,13 @@
 #include "Plans/Framework/StandInPlans.h"
 #include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 #include "Runtime/Messages.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Runtime/Ids.h"
-
 
 namespace {
-
 
 CString FromSource(std::int32_t id) {
   return u"EvaluateE(" + FormatParameterCall(ParameterId::SourcePlan) + u", " + IntToString(id) + u")";

@@ -9,7 +9,6 @@
 #include "Plans/Utility/ShaftProfilePlan.h"
 #include "Runtime/Ids.h"
 
-
 CProjectSettingsDlg::CProjectSettingsDlg(CEntityDatabase* database, CEntityKey plan, const StringList& profiles)
     : CPlanBaseDlg(database, plan) {
   AddPages({kTemplateNumber}, {});

@@ -20,12 +20,10 @@
 
 namespace {
 
-
 namespace zids {
 // Debug outputs a plan entity may carry.
 constexpr std::int32_t DebugOutputs[] = {7135, 7136, 7137, 7138};
 }  // namespace zids
-
 
 constexpr std::int32_t kHorizontalAreaPasses = 5178;
 

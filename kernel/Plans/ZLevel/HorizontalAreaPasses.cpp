@@ -22,9 +22,6 @@
 
 namespace {
 
-
-
-
 constexpr const char* kSourceFile = "plans\\EvaHorizontalAreaClearancePlan";
 constexpr int kNoPassRecordLine = 496;
 // Chase modes: the regions of the flat first, then the passes over it.

@@ -13,7 +13,6 @@
 
 namespace {
 
-
 constexpr double kMinMoveLength = 0.0003;
 constexpr int kBreakMarker = 4;
 // The level builders write their loops this far above the weave's level.

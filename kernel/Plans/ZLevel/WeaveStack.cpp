@@ -6,11 +6,10 @@
 #include "Machining/CutterQueries/ToolBoxFragSets.h"
 #include "Plans/ZLevel/EvaZProfilePlan.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/ProgressScope.h"
-#include "Runtime/Ids.h"
-
 
 CZLevel::CZLevel(const ToolBoxSet& set, float margin, float resolution, double startHeight, double axialThickness,
                  const CCutterShape& shape) {

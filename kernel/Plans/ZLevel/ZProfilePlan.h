@@ -8,7 +8,6 @@
 
 #include "Plans/Passes/GridPassesPlanEntities.h"
 
-
 // The base record is that of every passes plan: class version 1, then the machining plan record (versions 4
 // and 5), each other version refused with message 8012.
 class CZProfilePlan : public CPassesPlanEntity {

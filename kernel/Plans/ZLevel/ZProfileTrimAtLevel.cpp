@@ -22,9 +22,6 @@
 
 namespace {
 
-
-
-
 constexpr std::int32_t kOutlineTag = 30;
 constexpr std::int32_t kIslandTag = 31;
 constexpr float kUndercutMinLength = 0.0003f;

@@ -34,7 +34,6 @@ constexpr std::uint32_t GuardPage = 0x80000001u;
 constexpr std::uint32_t InvalidHandle = 0xC0000008u;
 }  // namespace ExceptionCode
 
-
 // The system's exception record, with address-sized words.
 struct CExceptionRecord {
   static constexpr unsigned kMaximumParameters = 15;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Ids.h"
 #include "Runtime/LengthUnits.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"
 #include "Tessellation/Entities/TessArchive.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "Database/EntityDatabase.h"
 #include "Geometry/Curves/Segment.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Entities/TessCurves.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

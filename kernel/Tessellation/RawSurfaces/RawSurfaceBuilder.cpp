@@ -12,12 +12,12 @@
 #include "Database/ColourDefinition.h"
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityDatabase.h"
+#include "Runtime/Ids.h"
 #include "Runtime/MachineThreads.h"
 #include "Runtime/Messages.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/RawSurfaces/RawNetCleaning.h"
-#include "Runtime/Ids.h"
 
 namespace {
 constexpr std::int32_t kColourDefinitionType = 5100;

@@ -7,11 +7,11 @@
 #include "Database/EntityDatabase.h"
 #include "Evaluator/EvaSurface.h"
 #include "Geometry/SortedLists.h"
+#include "Runtime/Ids.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
 #include "Tessellation/Entities/TessToleranceCheck.h"
 #include "Tessellation/Surfaces/TessTrimSurfaceStructure.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

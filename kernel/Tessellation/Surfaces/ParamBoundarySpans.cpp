@@ -6,10 +6,10 @@
 
 #include "Evaluator/EvaSurface.h"
 #include "Geometry/Curves/Segment.h"
+#include "Runtime/Ids.h"
 #include "Runtime/ProgressScope.h"
 #include "Tessellation/Entities/TessToleranceCheck.h"
 #include "Tessellation/Surfaces/ParamBoundaryTracer.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

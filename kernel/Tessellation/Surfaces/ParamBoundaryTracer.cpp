@@ -5,10 +5,10 @@
 
 #include "Evaluator/EvaSurface.h"
 #include "Geometry/Curves/Segment.h"
+#include "Runtime/Ids.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/StopPoll.h"
 #include "Tessellation/Entities/TessToleranceCheck.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include "Database/EntityDatabase.h"
 #include "Database/GeometryBase.h"
 #include "Evaluator/EvaSurface.h"
+#include "Runtime/Ids.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Entities/TessSimpleNet.h"
 #include "Tessellation/Evaluators/CurveTessellation.h"
 #include "Tessellation/Surfaces/tracktrace.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "Evaluator/EvaTrimmedSurface.h"
 #include "Geometry/SortedLists.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
 #include "Tessellation/Surfaces/CellTrimGrid.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

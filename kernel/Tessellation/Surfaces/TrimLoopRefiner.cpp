@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "Geometry/Curves/Segment.h"
+#include "Runtime/Ids.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/StopPoll.h"
-#include "Runtime/Ids.h"
 
 namespace {
 
@@ -30,7 +30,6 @@ bool SegmentsCross(const CVector2d& a, const CVector2d& b, const CVector2d& c, c
   const double d1 = Cross(a, b, c), d2 = Cross(a, b, d), d3 = Cross(c, d, a), d4 = Cross(c, d, b);
   return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
 }
-
 
 // The corners of side k of a triangle: 0 c0-c1, 1 c1-c2, 2 c2-c0.
 std::pair<std::int32_t, std::int32_t> SideCorners(const ParamTriangle& t, int k) {

@@ -11,11 +11,11 @@
 #include "Evaluator/EvaTrimmedSurface.h"
 #include "Geometry/Curves/Segment.h"
 #include "Geometry/SortedLists.h"
+#include "Runtime/Ids.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
 #include "Tessellation/Surfaces/LoopNesting.h"
 #include "Tessellation/Surfaces/TessTrimSurfaceStructure.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 
 #include "Evaluator/EvaSurface.h"
 #include "Geometry/SortedLists.h"
+#include "Runtime/Ids.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/StopPoll.h"
 #include "Tessellation/Entities/TessToleranceCheck.h"
 #include "Tessellation/Surfaces/GridSizeEstimate.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

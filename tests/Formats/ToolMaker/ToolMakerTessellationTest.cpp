@@ -21,7 +21,6 @@ using namespace tm_testing;
 
 namespace {
 
-
 class ToolMakerTessellationTest : public plan_test::PlanDatabaseTest {
 protected:
   ToolMakerTessellationTest() {

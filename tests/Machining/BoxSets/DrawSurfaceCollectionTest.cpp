@@ -103,7 +103,6 @@ TEST_F(DrawSurfaceCollectionTest, SurfaceCollectionToolOffsetDrawingNeedsAPlan) 
   EXPECT_FALSE(processor.triangles.empty());
 }
 
-
 TEST_F(DrawSurfaceCollectionTest, SpoolSegmentsSendsEdgesAndTrianglesUnlessWireframe) {
   const CEntityKey far = [&] {
     CEntityKey key;

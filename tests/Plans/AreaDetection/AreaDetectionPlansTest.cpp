@@ -40,7 +40,6 @@ const PlanCase kPlans[] = {
      {7249, 6704, 6968, 7023}},
 };
 
-
 class AreaDetectionPlansTest : public PlanDatabaseTest {
 protected:
   AreaDetectionPlansTest() { RegisterAreaDetectionPlans(); }

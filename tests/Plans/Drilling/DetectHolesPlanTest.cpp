@@ -12,12 +12,12 @@
 #include "HoleDatabaseTest.h"
 #include "Plans/Drilling/DetectHolesPlan.h"
 #include "Plans/Drilling/DrillingPlans.h"
+#include "Runtime/Ids.h"
 #include "Runtime/NumericHelpers.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Holes/HoleData.h"
 #include "tests/Plans/PlanTestSupport.h"
 #include "tests/support/MemoryEntityArchive.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

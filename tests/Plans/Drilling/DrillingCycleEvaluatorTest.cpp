@@ -19,10 +19,10 @@
 #include "Plans/Drilling/DrillingPlans.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Framework/PlanOfPlans.h"
+#include "Runtime/Ids.h"
 #include "Runtime/NumberText.h"
 #include "Tessellation/Holes/DrillingData.h"
 #include "tests/Plans/MachiningBaseFixture.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "Plans/Drilling/DrillingToolPage.h"
 #include "Plans/Framework/PlanEditor.h"
 #include "Plans/Tools/CutterStore.h"
+#include "Runtime/Ids.h"
 #include "tests/Plans/PlanTestSupport.h"
 #include "tests/support/MemoryEntityArchive.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

@@ -58,7 +58,6 @@ protected:
     InstallToolpathMemberServices();
   }
 
-
   // Loads the plate, selects its surfaces as the top surfaces, tessellates them and runs the detection; the
   // keys of its output collections.
   EntityList Detect(const hole_plate::Plate& plate, const char16_t* checkTypes, const char16_t* workplane = u"[r: ]") {

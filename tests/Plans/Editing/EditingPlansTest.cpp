@@ -17,9 +17,9 @@
 #include "Plans/Editing/TrimPassesPlans.h"
 #include "Plans/Tools/CutterPage.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 #include "Runtime/Messages.h"
 #include "Tessellation/Entities/TriangulatedSurface.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

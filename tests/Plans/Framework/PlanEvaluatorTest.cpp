@@ -16,7 +16,6 @@ namespace {
 
 using namespace plan_test;
 
-
 int ErrorId(const std::function<void()>& action) {
   try {
     action();

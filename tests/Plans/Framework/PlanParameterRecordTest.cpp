@@ -9,7 +9,6 @@
 
 namespace {
 
-
 // 0, or the message id of the archive exception the record's reading raised.
 template <class Record>
 int ReadRecord(Record& record, PlanMemoryArchive& archive) {

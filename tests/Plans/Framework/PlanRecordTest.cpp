@@ -15,7 +15,6 @@ namespace {
 
 using namespace plan_test;
 
-
 class PlanRecordTest : public PlanDatabaseTest {
 protected:
   // The record of a plan with one output, whose parameter the record stores under the output's id.

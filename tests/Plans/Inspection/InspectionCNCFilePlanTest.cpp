@@ -10,12 +10,12 @@
 #include "Database/TessCollection.h"
 #include "Plans/Inspection/InspectionCNCFilePlan.h"
 #include "Plans/Inspection/InspectionVectorsPlan.h"
+#include "Runtime/Ids.h"
 #include "Runtime/KernelSettings.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Inspection/InspectionVector.h"
 #include "tests/Plans/PlanTestSupport.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "Database/EntityAttributesHolder.h"
 #include "Database/TessCollection.h"
 #include "Plans/Inspection/InspectionResultsPlan.h"
+#include "Runtime/Ids.h"
 #include "Runtime/NumberText.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Inspection/InspectionResult.h"
 #include "tests/Plans/PlanTestSupport.h"
-#include "Runtime/Ids.h"
 
 namespace inspection_test {
 

@@ -9,9 +9,9 @@
 #include <sys/stat.h>
 
 #include "Plans/Inspection/InspectionResultsTable.h"
+#include "Runtime/Ids.h"
 #include "Runtime/LogSink.h"
 #include "tests/Plans/Inspection/InspectionResultsFixture.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

@@ -19,7 +19,6 @@ namespace {
 
 using namespace plan_test;
 
-
 std::unique_ptr<CPlanBase> NewPlan(std::int32_t type) {
   return std::unique_ptr<CPlanBase>(dynamic_cast<CPlanBase*>(CreateEntityObject(type)));
 }
@@ -45,7 +44,6 @@ public:
 private:
   int major_, minor_;
 };
-
 
 void SetWord(PlanMemoryArchive& archive, std::size_t index, std::int32_t value) {
   std::memcpy(archive.data.data() + 4 * index, &value, 4);

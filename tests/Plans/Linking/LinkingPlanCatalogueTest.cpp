@@ -12,8 +12,8 @@
 #include "Plans/Linking/GeneralLinkerPlan.h"
 #include "Plans/Linking/LinkingGridPlans.h"
 #include "Plans/Linking/LinkingPlanClasses.h"
-#include "tests/Plans/PlanTestSupport.h"
 #include "Runtime/Ids.h"
+#include "tests/Plans/PlanTestSupport.h"
 
 namespace {
 

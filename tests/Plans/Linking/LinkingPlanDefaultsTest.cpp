@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "Plans/Framework/EvaPlan.h"
-#include "tests/Plans/SurfaceModelStandIn.h"
 #include "Runtime/Ids.h"
+#include "tests/Plans/SurfaceModelStandIn.h"
 
 namespace {
 

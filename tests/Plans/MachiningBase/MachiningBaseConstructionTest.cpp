@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "tests/Plans/MachiningBaseFixture.h"
 #include "Runtime/Ids.h"
+#include "tests/Plans/MachiningBaseFixture.h"
 
 namespace machining_base_test {
 namespace {

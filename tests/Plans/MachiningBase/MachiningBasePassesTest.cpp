@@ -181,7 +181,6 @@ TEST_F(MachiningBasePasses, CoreRoughingReversesPassesWithoutHorizontalProfiles)
   EXPECT_EQ(a->sourceKey, b->sourceKey);
 }
 
-
 TEST_F(MachiningBasePasses, FinishingTrimsToTheZRange) {
   struct Case {
     const char16_t* lo;

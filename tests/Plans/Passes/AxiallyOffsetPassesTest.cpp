@@ -26,7 +26,6 @@ namespace {
 
 using namespace machining_base_test;
 
-
 // (a, b): output a comes before output b.
 using Precedence = std::pair<std::int32_t, std::int32_t>;
 

@@ -15,7 +15,6 @@
 
 namespace {
 
-
 class ConstantStepoverPlansTest : public ::testing::Test {
 protected:
   void SetUp() override { RegisterPlanFramework(); }

@@ -15,7 +15,6 @@
 
 namespace {
 
-
 class GridPassesPlanEntitiesTest : public ::testing::Test {
 protected:
   void SetUp() override {

@@ -27,7 +27,6 @@ namespace {
 
 using namespace machining_base_test;
 
-
 constexpr double kPassZ = 12.0;
 constexpr double kLeadRadius = 3.0;
 constexpr double kLinkZ = 30.0;

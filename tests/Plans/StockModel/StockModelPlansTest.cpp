@@ -24,7 +24,6 @@ namespace {
 
 using namespace plan_test;
 
-
 class StockModelPlansTest : public PlanDatabaseTest {
 protected:
   StockModelPlansTest() {
@@ -52,7 +51,6 @@ protected:
 std::unique_ptr<CPlanBase> NewPlan(std::int32_t type) {
   return std::unique_ptr<CPlanBase>(dynamic_cast<CPlanBase*>(CreateEntityObject(type)));
 }
-
 
 TEST_F(StockModelPlansTest, DeclareTheirInputsInOrderAndTheStockParametersOfTheirType) {
   struct Case {

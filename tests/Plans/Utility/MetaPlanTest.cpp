@@ -7,8 +7,8 @@
 #include "Plans/Tessellation/BoundariesPlan.h"
 #include "Plans/Utility/MetaPlan.h"
 #include "Plans/Utility/UtilityPlanDialogs.h"
-#include "UtilityPlanFixture.h"
 #include "Runtime/Ids.h"
+#include "UtilityPlanFixture.h"
 
 namespace {
 

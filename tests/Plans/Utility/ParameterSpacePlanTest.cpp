@@ -7,10 +7,10 @@
 #include "Database/TessCollection.h"
 #include "Plans/Tessellation/TessellationPlan.h"
 #include "Plans/Utility/ParameterSpacePlan.h"
+#include "Runtime/Ids.h"
 #include "Tessellation/Entities/TessGridSurface.h"
 #include "Tessellation/Entities/TriangulatedSurface.h"
 #include "UtilityPlanFixture.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "Database/ColourDefinition.h"
 #include "Plans/Utility/UtilityPlanDialogs.h"
-#include "UtilityPlanFixture.h"
 #include "Runtime/Ids.h"
+#include "UtilityPlanFixture.h"
 
 namespace {
 

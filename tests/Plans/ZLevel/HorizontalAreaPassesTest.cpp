@@ -15,7 +15,6 @@
 namespace machining_base_test {
 namespace {
 
-
 std::int32_t WordAt(const std::vector<std::uint8_t>& bytes, std::size_t index) {
   std::int32_t word = 0;
   std::memcpy(&word, bytes.data() + 4 * index, 4);

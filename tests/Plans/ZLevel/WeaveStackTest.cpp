@@ -15,7 +15,6 @@
 namespace machining_base_test {
 namespace {
 
-
 class TestZProfilePlan : public EvaZProfilePlan {
 public:
   using EvaZProfilePlan::EvaZProfilePlan;

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "Machining/Toolpaths/ToolpathFrag.h"
-#include "tests/Plans/ZProfileFixture.h"
 #include "Runtime/Ids.h"
+#include "tests/Plans/ZProfileFixture.h"
 
 namespace machining_base_test {
 namespace {

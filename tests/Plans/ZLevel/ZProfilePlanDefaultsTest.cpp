@@ -13,7 +13,6 @@
 namespace machining_base_test {
 namespace {
 
-
 class ZProfilePlanDefaultsTest : public MachiningBaseTest {
 protected:
   ZProfilePlanDefaultsTest() { RegisterZProfilePlanEntities(); }

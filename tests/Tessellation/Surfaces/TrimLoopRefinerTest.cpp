@@ -19,7 +19,6 @@
 
 using namespace surface_testing;
 
-
 TEST(TrimLoopRefiner, ABoundaryAlongGridEdgesKeepsTheGridTriangles) {
   auto plane = Plane();
   ParamMesh mesh = TriangulatedGrid(*plane, 0.01, 16);

@@ -11,9 +11,9 @@
 #include "Formats/GAXO/Entities/GAXOTopology.h"
 #include "Formats/GAXO/Import/GAXOFileMake.h"
 #include "Formats/GAXO/Properties/GAXOFileProperties.h"
+#include "Runtime/Ids.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "Formats/GAXO/Import/GAXOFileMake.h"
 #include "Formats/GAXO/Import/ToolkitReadScope.h"
 #include "Formats/GAXO/Toolkit/ToolkitBinding.h"
+#include "Runtime/Ids.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
 #include "Runtime/ProgressScope.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

@@ -3,13 +3,12 @@
 #include <cstring>
 #include <string_view>
 
+#include "Runtime/Ids.h"
 #include "Runtime/LengthUnits.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"
-#include "Runtime/Ids.h"
 
 namespace {
-
 
 CString Text(const char* text) { return text ? CString::FromWindows1252(text) : CString(); }
 

@@ -1,8 +1,8 @@
 #include "Formats/GAXO/Properties/GAXOFilePropertiesSheet.h"
 
 #include "Formats/GAXO/Properties/GAXOFileProperties.h"
-#include "Runtime/Messages.h"
 #include "Runtime/Ids.h"
+#include "Runtime/Messages.h"
 
 CGAXOHeaderPage::CGAXOHeaderPage(const GAXOFileProperties& properties)
     : CZELPropertyPage(GAXOSheetIds::kPageTemplate, 0), properties_(properties) {

@@ -39,7 +39,6 @@ double NormalisedAngle(double angle) {
 
 double Length(const CVector3d& v) { return std::sqrt(v.Dot(v)); }
 
-
 }  // namespace
 
 IGESSendingSystem SendingSystemOf(const EvaGeometryBase& evaluator) {

@@ -3,8 +3,8 @@
 #include "Evaluator/EvaluatorLog.h"
 #include "Formats/IGES/Entities/Surfaces/IGESCurveonaParametricSurface.h"
 #include "Runtime/Exceptions.h"
-#include "Runtime/Messages.h"
 #include "Runtime/Ids.h"
+#include "Runtime/Messages.h"
 
 namespace {
 

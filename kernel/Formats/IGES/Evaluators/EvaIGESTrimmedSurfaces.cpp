@@ -5,11 +5,10 @@
 #include "Formats/IGES/Entities/Surfaces/IGESBoundedSurface.h"
 #include "Formats/IGES/Entities/Surfaces/IGESTrimmedParametricSurface.h"
 #include "Runtime/Exceptions.h"
-#include "Runtime/Messages.h"
 #include "Runtime/Ids.h"
+#include "Runtime/Messages.h"
 
 namespace {
-
 
 EvaluatorHolder<EvaSurface> MakeSurface(const CGeometryEvaluatorArgs& args, CEntityKey surface) {
   EvaluatorHolder<EvaSurface> none, made;

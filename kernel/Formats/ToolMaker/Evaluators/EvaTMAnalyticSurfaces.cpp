@@ -12,7 +12,6 @@
 #include "Formats/ToolMaker/Evaluators/EvaTMCurves.h"
 #include "Runtime/Ids.h"
 
-
 void RequireNonDecreasingKnots(const std::vector<double>& knots, int record, const char* source) {
   for (std::size_t i = 1; i < knots.size(); ++i)
     if (!(knots[i] >= knots[i - 1])) {

@@ -25,7 +25,6 @@
 
 namespace {
 
-
 class IGESHugeUnitsTest : public plan_test::PlanDatabaseTest {
 protected:
   IGESHugeUnitsTest() {

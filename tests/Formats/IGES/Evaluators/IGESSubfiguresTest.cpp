@@ -10,9 +10,9 @@
 #include "Formats/IGES/Entities/Structure/IGESSubfigures.h"
 #include "Formats/IGES/Entities/Structure/IGESTransformationMatrix.h"
 #include "IGESLoadFixture.h"
+#include "Runtime/Ids.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"
-#include "Runtime/Ids.h"
 
 using iges_testing::Curve;
 using iges_testing::Entity;

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "tests/Plans/ConstantStepoverFixture.h"
 #include "Runtime/Ids.h"
+#include "tests/Plans/ConstantStepoverFixture.h"
 
 namespace constant_stepover_test {
 namespace {

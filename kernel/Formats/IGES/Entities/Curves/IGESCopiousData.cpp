@@ -7,12 +7,11 @@
 #include "Formats/IGES/IGESFile.h"
 #include "Formats/IGES/IGESRecordPtr.h"
 #include "Formats/IGES/IGESSendingSystem.h"
+#include "Runtime/Ids.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"
-#include "Runtime/Ids.h"
 
 namespace {
-
 
 bool IsKnownForm(std::int32_t form) {
   return (form >= 1 && form <= 3) || (form >= 11 && form <= 13) || form == 20 || form == 21 ||

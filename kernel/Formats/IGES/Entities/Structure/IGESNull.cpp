@@ -5,8 +5,8 @@
 #include "Database/EntityTypeTable.h"
 #include "Formats/IGES/IGESFile.h"
 #include "Runtime/Exceptions.h"
-#include "Runtime/Messages.h"
 #include "Runtime/Ids.h"
+#include "Runtime/Messages.h"
 
 namespace {
 constexpr std::int32_t kNullVersion = 1;

@@ -16,7 +16,6 @@
 
 namespace {
 
-
 // Definition-like entities take no structure, pattern, level, view, placement, label display or weight.
 void ClearDisplayItems(IGESBase& entity, bool keepTransformation) {
   entity.SetStructure(CEntityKey());

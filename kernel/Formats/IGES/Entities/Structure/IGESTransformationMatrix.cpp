@@ -9,10 +9,10 @@
 #include "Formats/IGES/IGESFile.h"
 #include "Formats/IGES/IGESRecordPtr.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Ids.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
-#include "Runtime/Ids.h"
 
 namespace {
 

@@ -1,9 +1,8 @@
 #include "Formats/IGES/Entities/Surfaces/IGESSplineOffsetSurfaces.h"
 
 #include "Formats/IGES/IGESRecordPtr.h"
-#include "Runtime/Messages.h"
 #include "Runtime/Ids.h"
-
+#include "Runtime/Messages.h"
 
 void IGESParametricSplineSurface::Fields(RecordFields& fields) {
   fields.Version();

@@ -4,9 +4,8 @@
 #include "Files/InputOutputFile.h"
 #include "Formats/IGES/IGESRecordPtr.h"
 #include "Runtime/Exceptions.h"
-#include "Runtime/Messages.h"
 #include "Runtime/Ids.h"
-
+#include "Runtime/Messages.h"
 
 void IGESRuledSurface::Fields(RecordFields& fields) {
   const std::int32_t version = fields.Version(2, {1, 2});
