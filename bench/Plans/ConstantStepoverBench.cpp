@@ -88,9 +88,9 @@ public:
       p.AddOutput(ParameterId::MachiningPasses, CollectionType::MachiningPasses, true);
       for (const auto& [id, text] : {std::pair<std::int32_t, const char16_t*>{ParameterId::EnableTrimToSurfaces, u"false"},
                                      {ParameterId::ShaftProfileEnable, u"false"},
-                                     {7275, u"6"},
-                                     {6845, u"0"},
-                                     {7085, u"1"},
+                                     {ParameterId::ToolCutterDiameter, u"6"},
+                                     {ParameterId::ToolCornerRadius, u"0"},
+                                     {ParameterId::MachConstStepoverHorizontal, u"1"},
                                      {ParameterId::MachWeaveResolution, u"0.25"}})
         p.SetDefaultExpression(id, text);
     });

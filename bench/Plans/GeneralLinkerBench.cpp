@@ -172,7 +172,7 @@ void LinkingStages(benchmark::State& state) {
     Set(db, plan, 6845, u"3");
     Set(db, plan, 7275, u"6");
   }
-  for (const auto& [id, text] : {std::pair{6753, u"0"}, {6754, u"0"}, {6755, u"10"}, {6756, u"10"}})
+  for (const auto& [id, text] : {std::pair{ParameterId::LinkStartX, u"0"}, {ParameterId::LinkStartY, u"0"}, {ParameterId::LinkSafeZ, u"10"}, {ParameterId::LinkZClearance, u"10"}})
     Set(db, linking, id, text);
 
   double setup = 0, refurbish = 0, order = 0, boxSet = 0, link = -1;

@@ -5,6 +5,7 @@
 #include "Macro/MacroEnvironment.h"
 #include "Plans/CataloguePlan.h"
 #include "Plans/Framework/EvaPlan.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -60,9 +61,9 @@ void OverrideAndEvaluateShaftRadius(benchmark::State& state) {
   }
   EvaPlan evaluator(&database, key);
   for (auto _ : state) {
-    evaluator.OverrideParameter(7300, u"0");
+    evaluator.OverrideParameter(ParameterId::PlanInstance, u"0");
     double radius = 0;
-    benchmark::DoNotOptimize(evaluator.GetParameter(6846, radius));
+    benchmark::DoNotOptimize(evaluator.GetParameter(ParameterId::ToolShaftRadius, radius));
   }
 }
 BENCHMARK(OverrideAndEvaluateShaftRadius)->Unit(benchmark::kMicrosecond);

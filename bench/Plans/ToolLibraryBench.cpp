@@ -12,6 +12,7 @@
 #include "Plans/Tools/ToolLibraryParameters.h"
 #include "Runtime/KernelSettings.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -68,9 +69,9 @@ void CreatePlanWithCatalogueTool(benchmark::State& state) {
   int tip = 1;
   for (auto _ : state) {
     CPlanEditor editor(&database, prototype);
-    editor.SetParameterText(7262, u"\"Bench\"");
-    editor.SetParameterText(7263, CString::FromUtf8(std::to_string(tip)));
-    editor.SetParameterText(7264, u"2");
+    editor.SetParameterText(ParameterId::ToolLibraryCatalogue, u"\"Bench\"");
+    editor.SetParameterText(ParameterId::ToolLibraryToolTipID, CString::FromUtf8(std::to_string(tip)));
+    editor.SetParameterText(ParameterId::ToolLibraryToolHolderID, u"2");
     ApplyToolLibraryEntry(editor, &settings);
     benchmark::DoNotOptimize(editor.CreatePlan(true));
     tip = tip % kTips + 7919;
@@ -87,7 +88,7 @@ void CreatePlanWithMacroTool(benchmark::State& state) {
   const CEntityKey prototype = database.GetSingletonEntity(5224);
   for (auto _ : state) {
     CPlanEditor editor(&database, prototype);
-    editor.SetParameterText(7275, u"6");
+    editor.SetParameterText(ParameterId::ToolCutterDiameter, u"6");
     ApplyToolLibraryEntry(editor);
     benchmark::DoNotOptimize(editor.CreatePlan(true));
   }

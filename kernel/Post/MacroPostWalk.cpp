@@ -158,15 +158,15 @@ std::vector<PostFrag> CMacroPostProcessor::CollectToolpathMoves(CEntityKey toolp
   std::vector<PostMove> moves = ReadFragMoves(database_, frags);
   EvaPlan plan(database_, toolpathPlan);
   FeedrateControl control;
-  control.enabled = PlanValue<bool>(plan, 7463, false);
+  control.enabled = PlanValue<bool>(plan, ParameterId::FeedrateControlEnabled, false);
   if (control.enabled) {
-    control.cutterRadius = PlanValue<double>(plan, 7275, 0.0) / 2.0;
-    control.minimum = PlanValue<double>(plan, 7460, 0.0) * 0.01;
-    control.maximum = PlanValue<double>(plan, 7461, 100.0) * 0.01;
-    control.areaClearanceScale = PlanValue<double>(plan, 7466, 1.0);
+    control.cutterRadius = PlanValue<double>(plan, ParameterId::ToolCutterDiameter, 0.0) / 2.0;
+    control.minimum = PlanValue<double>(plan, ParameterId::FeedrateControlMin, 0.0) * 0.01;
+    control.maximum = PlanValue<double>(plan, ParameterId::FeedrateControlMax, 100.0) * 0.01;
+    control.areaClearanceScale = PlanValue<double>(plan, ParameterId::FeedrateControlAreaClearanceScaleFactor, 1.0);
     EvaPlan linking(database_, linkingPlan);
-    control.linkDirectionStyle = PlanValue<std::int32_t>(linking, 6768, 0);
-    control.reverse = PlanValue<bool>(linking, 6763, false);
+    control.linkDirectionStyle = PlanValue<std::int32_t>(linking, ParameterId::LinkDirectionStyle, 0);
+    control.reverse = PlanValue<bool>(linking, ParameterId::LinkReverseDirection, false);
     control.linkingPlanType = database_->GetEntityTypeNumber(linkingPlan);
     ComputeFeedrateFactors(control, moves);
     ApplyFeedrateLookAhead(control, moves);
@@ -189,9 +189,9 @@ bool CMacroPostProcessor::WriteToolpath(CProgressScope& progress, CEntityKey too
   double a = 0.0, b = 0.0, c = 0.0;
   {
     EvaPlan plan(database_, toolpathPlan);
-    a = DegreesToRadiansOf(PlanValue<double>(plan, 6833, 0.0));
-    b = DegreesToRadiansOf(PlanValue<double>(plan, 6834, 0.0));
-    c = DegreesToRadiansOf(PlanValue<double>(plan, 7427, 0.0));
+    a = DegreesToRadiansOf(PlanValue<double>(plan, ParameterId::ToolARotation, 0.0));
+    b = DegreesToRadiansOf(PlanValue<double>(plan, ParameterId::ToolBRotation, 0.0));
+    c = DegreesToRadiansOf(PlanValue<double>(plan, ParameterId::ToolCRotation, 0.0));
   }
   rotation_ = CQuaternion(CRotationAngles(a, b, c));
   if (frags.empty() || frags.front().moves.empty()) return false;
@@ -352,12 +352,12 @@ bool CMacroPostProcessor::WriteDrillingToolpath(CProgressScope& progress, CEntit
   }
   {
     EvaPlan plan(database_, toolpathPlan);
-    rapidFeed = PlanValue<double>(plan, 6743, 0.0);
-    a = DegreesToRadiansOf(PlanValue<double>(plan, 6833, 0.0));
-    b = DegreesToRadiansOf(PlanValue<double>(plan, 6834, 0.0));
-    c = DegreesToRadiansOf(PlanValue<double>(plan, 7427, 0.0));
+    rapidFeed = PlanValue<double>(plan, ParameterId::FeedrateRapid, 0.0);
+    a = DegreesToRadiansOf(PlanValue<double>(plan, ParameterId::ToolARotation, 0.0));
+    b = DegreesToRadiansOf(PlanValue<double>(plan, ParameterId::ToolBRotation, 0.0));
+    c = DegreesToRadiansOf(PlanValue<double>(plan, ParameterId::ToolCRotation, 0.0));
     EvaPlan cycle(database_, cyclePlan);
-    clearance = PlanValue<double>(cycle, 7555, 0.0);
+    clearance = PlanValue<double>(cycle, ParameterId::DrillingSetUpClearance, 0.0);
   }
   rotation_ = CQuaternion(CRotationAngles(a, b, c));
   EntityList frags;
@@ -448,10 +448,10 @@ bool CMacroPostProcessor::WriteDrillingToolpath(CProgressScope& progress, CEntit
 bool CMacroPostProcessor::WriteDrillingCycle(CEntityKey cyclePlan, const std::vector<CVector3d>& holes,
                                              CMacroList& cycleResult) {
   EvaPlan cycle(database_, cyclePlan);
-  const std::int32_t type = PlanValue<std::int32_t>(cycle, 7548, -1);
-  const double clearance = PlanValue<double>(cycle, 7555, 0.0);
-  const double depth = std::fabs(PlanValue<double>(cycle, 7542, 0.0));
-  const double dwell = PlanValue<double>(cycle, 7557, 0.0);
+  const std::int32_t type = PlanValue<std::int32_t>(cycle, ParameterId::DrillingCycleType, -1);
+  const double clearance = PlanValue<double>(cycle, ParameterId::DrillingSetUpClearance, 0.0);
+  const double depth = std::fabs(PlanValue<double>(cycle, ParameterId::DrillingDepth, 0.0));
+  const double dwell = PlanValue<double>(cycle, ParameterId::DrillingDwell, 0.0);
   CMacroList h(CMacroType::Point, false);
   for (const CVector3d& p : holes) h.AddPoint(p.x, p.y, p.z);
   CMacroList cl = Reals({clearance}), d = Reals({depth}), dw = Reals({dwell});
@@ -461,7 +461,7 @@ bool CMacroPostProcessor::WriteDrillingCycle(CEntityKey cyclePlan, const std::ve
                          : CallCallback(kCycleSpotDrilling, &cycleResult, {&h, &cl, &d});
     case 1:
     case 2: {
-      CMacroList peck = Reals({PlanValue<double>(cycle, 7543, 0.0)});
+      CMacroList peck = Reals({PlanValue<double>(cycle, ParameterId::DrillingPeckDepth, 0.0)});
       return CallCallback(type == 1 ? kCycleDeepDrilling : kCycleFastDeepDrilling, &cycleResult, {&h, &cl, &d, &peck});
     }
     case 3:
@@ -469,14 +469,14 @@ bool CMacroPostProcessor::WriteDrillingCycle(CEntityKey cyclePlan, const std::ve
                          : CallCallback(kCycleReaming, &cycleResult, {&h, &cl, &d});
     case 4:
     case 5: {
-      CMacroList pitch = Reals({PlanValue<double>(cycle, 7559, 0.0)});
+      CMacroList pitch = Reals({PlanValue<double>(cycle, ParameterId::TappingPitch, 0.0)});
       CMacroList mode(CMacroType::Int, false);
       mode.AddInt(type == 4 ? 1 : 2);
       return CallCallback(kCycleTapping, &cycleResult, {&h, &cl, &d, &pitch, &dw, &mode});
     }
     case 6: return CallCallback(kCycleBoring, &cycleResult, {&h, &cl, &d, &dw});
     case 7: {
-      CMacroList offset = Reals({PlanValue<double>(cycle, 7558, 0.0)});
+      CMacroList offset = Reals({PlanValue<double>(cycle, ParameterId::BoringOffset, 0.0)});
       return CallCallback(kCycleFineBoring, &cycleResult, {&h, &cl, &d, &offset});
     }
     default: return false;

@@ -4,6 +4,7 @@
 
 #include "CollectionTestSupport.h"
 #include "Database/TessBoundaryCollection.h"
+#include "Runtime/Ids.h"
 
 using namespace collection_testing;
 
@@ -210,10 +211,10 @@ TEST_F(BoundaryCollectionTest, ToolpathRecordHoldsTheSecondKeyTwice) {
   EXPECT_EQ(read.associatedKey2, CEntityKey(22));
   EXPECT_EQ(read.members.Elements(), written.members.Elements());
   EXPECT_EQ(read.cuttingData.feedrates.Elements(), feedrates.Elements());
-  EXPECT_EQ(read.GetCuttingParameterInt(6730), 9999);
-  EXPECT_EQ(read.GetCuttingParameterInt(6733), 3);
-  EXPECT_EQ(read.GetCuttingParameterReal(6776), 1000.0);
-  EXPECT_EQ(read.GetCuttingParameterReal(6846), 3.0);
+  EXPECT_EQ(read.GetCuttingParameterInt(ParameterId::ToolpathSpindleSpeed), 9999);
+  EXPECT_EQ(read.GetCuttingParameterInt(ParameterId::ToolpathCoolant), 3);
+  EXPECT_EQ(read.GetCuttingParameterReal(ParameterId::FeedrateCutting), 1000.0);
+  EXPECT_EQ(read.GetCuttingParameterReal(ParameterId::ToolShaftRadius), 3.0);
   // The twice-written key sits right after the passes record: count its occurrences.
   int occurrences = 0;
   for (std::size_t at = 0; at + 4 <= archive.bytes.size(); at += 4)
@@ -263,19 +264,19 @@ TEST_F(BoundaryCollectionTest, QueriesWithoutCuttingOrToolDataGiveZero) {
   toolpath.cuttingData.feedrateRapid = 7000;
   toolpath.cuttingData.feedrates.Append(5.0);
   toolpath.toolData.shaftRadius = 3.0;
-  EXPECT_EQ(toolpath.GetCuttingParameterInt(6726), 0);
-  EXPECT_EQ(toolpath.GetCuttingParameterInt(6730), 0);
-  EXPECT_EQ(toolpath.GetCuttingParameterReal(6743), 0.0);
-  EXPECT_EQ(toolpath.GetCuttingParameterReal(6846), 0.0);
+  EXPECT_EQ(toolpath.GetCuttingParameterInt(ParameterId::ToolpathToolNumber), 0);
+  EXPECT_EQ(toolpath.GetCuttingParameterInt(ParameterId::ToolpathSpindleSpeed), 0);
+  EXPECT_EQ(toolpath.GetCuttingParameterReal(ParameterId::FeedrateRapid), 0.0);
+  EXPECT_EQ(toolpath.GetCuttingParameterReal(ParameterId::ToolShaftRadius), 0.0);
   RealList list;
   list.Append(42.0);
-  toolpath.GetCuttingParameterRealList(6732, list);
+  toolpath.GetCuttingParameterRealList(ParameterId::ToolpathFeedrates, list);
   EXPECT_EQ(list.Elements(), std::vector<double>{42.0});
   toolpath.cuttingData.toolNumber = 0;
-  EXPECT_EQ(toolpath.GetCuttingParameterInt(6726), 0);
-  EXPECT_EQ(toolpath.GetCuttingParameterReal(6743), 7000.0);
+  EXPECT_EQ(toolpath.GetCuttingParameterInt(ParameterId::ToolpathToolNumber), 0);
+  EXPECT_EQ(toolpath.GetCuttingParameterReal(ParameterId::FeedrateRapid), 7000.0);
   EXPECT_EQ(toolpath.GetCuttingParameterInt(1234), 0);
-  toolpath.GetCuttingParameterRealList(6732, list);
+  toolpath.GetCuttingParameterRealList(ParameterId::ToolpathFeedrates, list);
   EXPECT_EQ(list.Elements(), std::vector<double>{5.0});
 }
 

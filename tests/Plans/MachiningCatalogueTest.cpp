@@ -125,21 +125,21 @@ TEST_F(MachiningCatalogueTest, RasterPlanDefaults) {
     EXPECT_NEAR(value, c.value, 1e-12) << c.id;
   }
   bool flag = true;
-  ASSERT_TRUE(evaluator.GetParameter(6772, flag));
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::ToolIsBallNosed, flag));
   EXPECT_FALSE(flag);  // ToolIsBallNosed: |20 - 7| / 2 is not below 0.001
-  ASSERT_TRUE(evaluator.GetParameter(7617, flag));
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::DisplayGlobalRotation, flag));
   EXPECT_TRUE(flag);
   std::int32_t state = 5;
-  ASSERT_TRUE(evaluator.GetParameter(7387, state));
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::FluteBodyState, state));
   EXPECT_EQ(state, 0);  // FluteBodyState: flute and shank agree
-  ASSERT_TRUE(evaluator.GetParameter(7263, state));
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::ToolLibraryToolTipID, state));
   EXPECT_EQ(state, -1);
-  EXPECT_EQ(evaluator.GetStringParameter(7618), CString(u"XYZ"));
-  EXPECT_EQ(evaluator.GetStringParameter(7015), CString(u"Raster Passes"));
-  EXPECT_EQ(evaluator.GetStringParameter(7452), CString(u"Raster Passes"));
-  EXPECT_EQ(evaluator.GetStringParameter(7131), CString(u"Raster Passes 0 [20x3.5, 0]"));
+  EXPECT_EQ(evaluator.GetStringParameter(ParameterId::PreferredRotationModel), CString(u"XYZ"));
+  EXPECT_EQ(evaluator.GetStringParameter(ParameterId::Strategy), CString(u"Raster Passes"));
+  EXPECT_EQ(evaluator.GetStringParameter(ParameterId::Caption), CString(u"Raster Passes"));
+  EXPECT_EQ(evaluator.GetStringParameter(ParameterId::DefaultEntityLabel), CString(u"Raster Passes 0 [20x3.5, 0]"));
   RealList holder;
-  ASSERT_TRUE(evaluator.GetListParameter(6968, holder));
+  ASSERT_TRUE(evaluator.GetListParameter(ParameterId::ToolHolderDefinition, holder));
   EXPECT_TRUE(holder.IsEmpty());
 }
 
@@ -147,14 +147,14 @@ TEST_F(MachiningCatalogueTest, UVFineFinishingDefaults) {
   const CEntityKey key = Create(CUVFineFinishingMacroPlan::kTypeNumber);
   EvaPlan evaluator(&db, key);
   double radius = 0, flat = -1;
-  ASSERT_TRUE(evaluator.GetParameter(6845, radius));
-  ASSERT_TRUE(evaluator.GetParameter(6782, flat));
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::ToolCornerRadius, radius));
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::ToolFlatRadius, flat));
   EXPECT_EQ(radius, 5);
   EXPECT_EQ(flat, 0);
   bool ball = false;
-  ASSERT_TRUE(evaluator.GetParameter(6772, ball));
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::ToolIsBallNosed, ball));
   EXPECT_TRUE(ball);
-  EXPECT_TRUE(evaluator.OverrideParameter(6845, u"6"));
+  EXPECT_TRUE(evaluator.OverrideParameter(ParameterId::ToolCornerRadius, u"6"));
   bool valid = true;
   ASSERT_TRUE(evaluator.EvaluateBoolFunction(u"ToolCornerRadius_Validate", valid));
   EXPECT_FALSE(valid);

@@ -6,6 +6,7 @@
 #include "Database/CollectionTestSupport.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Templates/TypedDtbObjectPtrW.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ TEST_F(CuttingDataTest, KeysThatAreNoToolpathFail) {
   CEntityKey other;
   ASSERT_TRUE(database->CreateEntity(CollectionType::Entity, other));
   CMacroList k(CMacroType::Entity, false), number(CMacroType::Int, false), result(CMacroType::Int, false);
-  number.AddInt(6726);
+  number.AddInt(ParameterId::ToolpathToolNumber);
   for (const auto& [key, error] : {std::pair{CEntityKey(), 8018}, std::pair{other, 8026}}) {
     k.Clear();
     k.AddEntity(key.Value());

@@ -23,7 +23,7 @@ using namespace plan_test;
 // Plan types of different plan roles, a linking plan type outside the plan roles, and a plan role type that
 // the test gives a class that is no plan.
 constexpr std::int32_t kPassesType = 5143, kLinkingType = 5148, kBoundaryType = 5130, kGridLinkingType = 5147;
-constexpr std::int32_t kInputIds[] = {6800, 6806, 6829, 6841, 6977, 6775, 6778, 6807};
+constexpr std::int32_t kInputIds[] = {ParameterId::ArchiverBlockingPlans, ParameterId::Geometry, ParameterId::Entities, ParameterId::SourcePlan, ParameterId::ConstraintBoundaries, ParameterId::CollectionOfPlansIn, ParameterId::CollectionOfPlansOut, ParameterId::FileName};
 
 // A plan with as many entity inputs as a test needs, filled in order.
 class CInputsPlan : public CPlanBase {

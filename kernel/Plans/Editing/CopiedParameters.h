@@ -6,6 +6,7 @@
 #include <span>
 
 #include "Plans/Framework/PlanBase.h"
+#include "Runtime/Ids.h"
 
 struct CopiedParameter {
   static constexpr int kRealList = -1;
@@ -19,17 +20,17 @@ struct CopiedParameter {
 
 // The cutter's shape past its diameter and corner: taper, tip and shank, angles, holder and its clearance.
 inline constexpr CopiedParameter kCopiedToolShape[] = {
-    {6995, CMacroType::Real, QuantityKind::Angle, u"EvaluateA", u"DDV_MinMaxReal(%1, 0, 90)"},
-    {7000, CMacroType::Real, QuantityKind::Length, u"EvaluateR",
+    {ParameterId::ToolTaperAngle, CMacroType::Real, QuantityKind::Angle, u"EvaluateA", u"DDV_MinMaxReal(%1, 0, 90)"},
+    {ParameterId::ToolFluteLength, CMacroType::Real, QuantityKind::Length, u"EvaluateR",
      u"DDV_MinDistance(%1, (ToolTaperAngle() == 0.0 ? ToolCornerRadius() : ToolCornerRadius() - ToolCornerRadius() * "
      u"cos(90.0 - ToolTaperAngle())))"},
-    {7274, CMacroType::Real, QuantityKind::Length, u"EvaluateR", u"DDV_MinDistance(%1, 0)"},
-    {6996, CMacroType::Real, QuantityKind::Length, u"EvaluateR", u"DDV_MinDistance(%1, ToolFluteLength())"},
-    {6833, CMacroType::Real, QuantityKind::Angle, u"EvaluateA", u"true"},
-    {6834, CMacroType::Real, QuantityKind::Angle, u"EvaluateA", u"true"},
-    {7427, CMacroType::Real, QuantityKind::Angle, u"EvaluateA", u"true"},
+    {ParameterId::ToolShankDiameter, CMacroType::Real, QuantityKind::Length, u"EvaluateR", u"DDV_MinDistance(%1, 0)"},
+    {ParameterId::ToolBodyLength, CMacroType::Real, QuantityKind::Length, u"EvaluateR", u"DDV_MinDistance(%1, ToolFluteLength())"},
+    {ParameterId::ToolARotation, CMacroType::Real, QuantityKind::Angle, u"EvaluateA", u"true"},
+    {ParameterId::ToolBRotation, CMacroType::Real, QuantityKind::Angle, u"EvaluateA", u"true"},
+    {ParameterId::ToolCRotation, CMacroType::Real, QuantityKind::Angle, u"EvaluateA", u"true"},
     {6968, CopiedParameter::kRealList, QuantityKind::Length, u"EvaluateRL", u"DDV_ToolHolderDefinition(%1)"},
-    {6998, CMacroType::Real, QuantityKind::Length, u"EvaluateR", u"DDV_MinDistance(%1, 0.0)"},
+    {ParameterId::ToolHolderThickness, CMacroType::Real, QuantityKind::Length, u"EvaluateR", u"DDV_MinDistance(%1, 0.0)"},
 };
 
 void DeclareCopiedParameters(CPlanBase& plan, const CString& source, std::span<const CopiedParameter> entries,

@@ -45,19 +45,19 @@ CCuttingParametersPlan::CCuttingParametersPlan() : CPlanBase(kTypeNumber) {
   AddRealParameter(ParameterId::FeedrateControlAreaClearanceScaleFactor, None, 0.3, u"DDV_MinReal(%1, 0.0)", f);
 
   static constexpr CopiedParameter kTool[] = {
-      {7262, CMacroType::String, None, u"EvaluateS", u"true"},
-      {7263, CMacroType::Int, None, u"EvaluateI", u"true"},
-      {7264, CMacroType::Int, None, u"EvaluateI", u"true"},
-      {7275, CMacroType::Real, Length, u"EvaluateR", u"true"},
-      {7459, CMacroType::Real, Length, u"EvaluateR", u"true"},
-      {6845, CMacroType::Real, Length, u"EvaluateR", u"true"},
-      {6846, CMacroType::Real, Length, u"EvaluateR", u"DDV_MinDistance(%1, ToolCornerRadius())"},
-      {6772, CMacroType::Bool, None, u"EvaluateB", u"true"},
-      {6782, CMacroType::Real, Length, u"EvaluateR", u"DDV_MinDistance(%1, 0.0)"},
+      {ParameterId::ToolLibraryCatalogue, CMacroType::String, None, u"EvaluateS", u"true"},
+      {ParameterId::ToolLibraryToolTipID, CMacroType::Int, None, u"EvaluateI", u"true"},
+      {ParameterId::ToolLibraryToolHolderID, CMacroType::Int, None, u"EvaluateI", u"true"},
+      {ParameterId::ToolCutterDiameter, CMacroType::Real, Length, u"EvaluateR", u"true"},
+      {ParameterId::ToolCutterDiameterAdjusted, CMacroType::Real, Length, u"EvaluateR", u"true"},
+      {ParameterId::ToolCornerRadius, CMacroType::Real, Length, u"EvaluateR", u"true"},
+      {ParameterId::ToolShaftRadius, CMacroType::Real, Length, u"EvaluateR", u"DDV_MinDistance(%1, ToolCornerRadius())"},
+      {ParameterId::ToolIsBallNosed, CMacroType::Bool, None, u"EvaluateB", u"true"},
+      {ParameterId::ToolFlatRadius, CMacroType::Real, Length, u"EvaluateR", u"DDV_MinDistance(%1, 0.0)"},
   };
   static constexpr CopiedParameter kThickness[] = {
-      {7457, CMacroType::Real, Length, u"EvaluateR", u"true"},
-      {7456, CMacroType::Real, Length, u"EvaluateR", u"true"},
+      {ParameterId::ToolThicknessXY, CMacroType::Real, Length, u"EvaluateR", u"true"},
+      {ParameterId::ToolThicknessZ, CMacroType::Real, Length, u"EvaluateR", u"true"},
   };
   DeclareCopiedParameters(*this, u"ToolpathIn()", kTool);
   DeclareCopiedParameters(*this, u"ToolpathIn()", kCopiedToolShape);
@@ -71,7 +71,7 @@ CCuttingParametersPlan::CCuttingParametersPlan() : CPlanBase(kTypeNumber) {
   AddIntParameter(ParameterId::WorkOffset, 0);
   AddExpressionParameter(ParameterId::ToolpathSpindleSpeed, CMacroType::Int, None, fromInput(u"GetCuttingParameterInt", 6730, u"3500"));
   const CString notFromInput = u"!(" + e + u")";
-  for (auto [id, feed] : {std::pair{6743, u"10000"}, {6773, u"2000"}, {6776, u"4000"}, {6779, u"6000"}})
+  for (auto [id, feed] : {std::pair<std::int32_t, const char16_t*>{ParameterId::FeedrateRapid, u"10000"}, {ParameterId::FeedrateRampDown, u"2000"}, {ParameterId::FeedrateCutting, u"4000"}, {ParameterId::FeedrateRampUp, u"6000"}})
     AddRealExpressionParameter(id, Length, fromInput(u"GetCuttingParameterReal", id, feed), u"DDV_MinDistanceEx(%1, 0)",
                                notFromInput);
   AddParameter(ParameterId::ToolpathFeedrates, CMacroType(CMacroType::Real, 0), Length,
@@ -132,5 +132,5 @@ void CCuttingParametersDlg::TakeCuttingDataExpressions() {
   const std::int32_t type = GetDatabase()->GetEntityTypeNumber(input);
   if (type != kLoadToolpathsPlan && type != kUVFineFinishingMacroPlan) return;
   // Tool number, spindle speed, coolant, then the rapid, ramp-down, cutting and ramp-up feeds.
-  ResetParametersToDefaults({6726, 6730, 6733, 6743, 6773, 6776, 6779});
+  ResetParametersToDefaults({ParameterId::ToolpathToolNumber, ParameterId::ToolpathSpindleSpeed, ParameterId::ToolpathCoolant, ParameterId::FeedrateRapid, ParameterId::FeedrateRampDown, ParameterId::FeedrateCutting, ParameterId::FeedrateRampUp});
 }

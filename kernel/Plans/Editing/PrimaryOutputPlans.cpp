@@ -58,16 +58,16 @@ CEditedPassesPlan::CEditedPassesPlan() : CConvertToPrimaryOutputPlan(kTypeNumber
   const CString lowest = RestrainNegativeThickness() ? u"ToolCornerRadius" : u"ToolCutterDiameterAdjusted";
   const CString thickness = u"DDV_MinDistance(%1, -" + lowest + u"())";
   static constexpr CopiedParameter kSize[] = {
-      {6845, CMacroType::Real, Length, u"EvaluateR", u"true"},
-      {7275, CMacroType::Real, Length, u"EvaluateR", u"true"},
-      {7459, CMacroType::Real, Length, u"EvaluateR", u"true"},
+      {ParameterId::ToolCornerRadius, CMacroType::Real, Length, u"EvaluateR", u"true"},
+      {ParameterId::ToolCutterDiameter, CMacroType::Real, Length, u"EvaluateR", u"true"},
+      {ParameterId::ToolCutterDiameterAdjusted, CMacroType::Real, Length, u"EvaluateR", u"true"},
   };
   static constexpr CopiedParameter kThicknessAndName[] = {
-      {7457, CMacroType::Real, Length, u"EvaluateR", nullptr},
-      {7456, CMacroType::Real, Length, u"EvaluateR", nullptr},
-      {7262, CMacroType::String, QuantityKind::None, u"EvaluateS", u"true"},
-      {7263, CMacroType::Int, QuantityKind::None, u"EvaluateI", u"true"},
-      {7264, CMacroType::Int, QuantityKind::None, u"EvaluateI", u"true"},
+      {ParameterId::ToolThicknessXY, CMacroType::Real, Length, u"EvaluateR", nullptr},
+      {ParameterId::ToolThicknessZ, CMacroType::Real, Length, u"EvaluateR", nullptr},
+      {ParameterId::ToolLibraryCatalogue, CMacroType::String, QuantityKind::None, u"EvaluateS", u"true"},
+      {ParameterId::ToolLibraryToolTipID, CMacroType::Int, QuantityKind::None, u"EvaluateI", u"true"},
+      {ParameterId::ToolLibraryToolHolderID, CMacroType::Int, QuantityKind::None, u"EvaluateI", u"true"},
   };
   DeclareCopiedParameters(*this, edited, kSize);
   DeclareCopiedParameters(*this, edited, kCopiedToolShape);

@@ -96,15 +96,15 @@ void EvaGeneralLinkerPlan::LoadLinkerParameters() {
   linker.linkTrimmingStyle = ReadInt(ParameterId::LinkTrimmingStyle);
   // Parameters of the profile and later link kinds that not every linking plan declares keep their plain
   // defaults.
-  GetParameter(7401, linker.profileLinkAllowOvershoot);
-  GetParameter(6801, linker.minProfileDiameter);
-  GetParameter(7402, linker.linkRampDownToPasses);
-  GetParameter(7432, linker.startFromHomePoint);
-  GetParameter(7431, linker.returnToHomePoint);
-  GetParameter(7391, linker.homePoint.x);
-  GetParameter(7392, linker.homePoint.y);
-  GetParameter(7393, linker.homePoint.z);
-  GetParameter(7419, linker.surfaceRampMaxVerticalChange);
+  GetParameter(ParameterId::ProfileLinkAllowOvershoot, linker.profileLinkAllowOvershoot);
+  GetParameter(ParameterId::MinProfileDiameter, linker.minProfileDiameter);
+  GetParameter(ParameterId::LinkRampDownToPasses, linker.linkRampDownToPasses);
+  GetParameter(ParameterId::LnkStartFromHomePoint, linker.startFromHomePoint);
+  GetParameter(ParameterId::LinkReturnToHomePoint, linker.returnToHomePoint);
+  GetParameter(ParameterId::LinkHomePointX, linker.homePoint.x);
+  GetParameter(ParameterId::LinkHomePointY, linker.homePoint.y);
+  GetParameter(ParameterId::LinkHomePointZ, linker.homePoint.z);
+  GetParameter(ParameterId::SurfaceRampMaxVerticalChange, linker.surfaceRampMaxVerticalChange);
   if (!passesPlan_.IsNull()) {
     EvaPlan passes(GetDatabase(), passesPlan_, Depth() + 1);
     passes.GetParameter(ParameterId::Stepdown, linker.passesStepdown);
@@ -114,7 +114,7 @@ void EvaGeneralLinkerPlan::LoadLinkerParameters() {
 EvaGeneralLinkerPlan::~EvaGeneralLinkerPlan() = default;
 
 CQuaternion EvaGeneralLinkerPlan::ToolOrientation() {
-  return CQuaternion(CRotationAngles{ReadAngle(6833), ReadAngle(6834), ReadAngle(7427)});
+  return CQuaternion(CRotationAngles{ReadAngle(ParameterId::ToolARotation), ReadAngle(ParameterId::ToolBRotation), ReadAngle(ParameterId::ToolCRotation)});
 }
 
 bool EvaGeneralLinkerPlan::IsAreaKind() const {
@@ -126,10 +126,10 @@ bool EvaGeneralLinkerPlan::ToolDiffersFromRootPlan(const CEntityKey& root) {
   if (root.IsNull()) return false;
   EvaPlan other(GetDatabase(), root, Depth() + 1);
   RealList mine, theirs;
-  GetListParameter(6968, mine);
-  other.GetListParameter(6968, theirs);
+  GetListParameter(ParameterId::ToolHolderDefinition, mine);
+  other.GetListParameter(ParameterId::ToolHolderDefinition, theirs);
   if (mine.Elements() != theirs.Elements()) return true;
-  for (std::int32_t parameter : {6845, 7459, 6995, 6846, 6996, 7386, 7274, 6833, 6834, 7427, 7457, 7456, 6998}) {
+  for (std::int32_t parameter : {ParameterId::ToolCornerRadius, ParameterId::ToolCutterDiameterAdjusted, ParameterId::ToolTaperAngle, ParameterId::ToolShaftRadius, ParameterId::ToolBodyLength, ParameterId::FluteDiameter, ParameterId::ToolShankDiameter, ParameterId::ToolARotation, ParameterId::ToolBRotation, ParameterId::ToolCRotation, ParameterId::ToolThicknessXY, ParameterId::ToolThicknessZ, ParameterId::ToolHolderThickness}) {
     double a = 0.0, b = 0.0;
     GetParameter(parameter, a);
     other.GetParameter(parameter, b);
@@ -220,11 +220,11 @@ void EvaGeneralLinkerPlan::LoadLinkSettings() {
   link.curlDownRadius = ReadReal(ParameterId::LinkCurlDownRadius);
   // Only the curling retract smooths its corners.
   link.smoothingRadius = retractStyle == 0 ? ReadReal(ParameterId::LinkSmoothingRadius) : 0.0;
-  link.minSmoothingAngle = ReadAngle(6950);
+  link.minSmoothingAngle = ReadAngle(ParameterId::LinkMinSmoothingAngle);
   link.clearSurfaceWithin = ReadReal(ParameterId::LinkClearSurfaceWithin);
   link.clearSurfaceBy = ReadReal(ParameterId::LinkClearSurfaceBy);
   ReadReal(ParameterId::LinkCutterNarrowByPercent);
-  link.minArcAngle = static_cast<float>(ReadAngle(6954));
+  link.minArcAngle = static_cast<float>(ReadAngle(ParameterId::LinkMinArcAngle));
   link.minThinningTolerance = static_cast<float>(ReadReal(ParameterId::LinkMinThinningTolerance));
   link.linkRampHeightOffset = static_cast<float>(ReadReal(ParameterId::LinkRampHeightOffset));
   link.wanderInitialOffset = ReadReal(ParameterId::LinkWanderInitialOffset);
@@ -244,7 +244,7 @@ void EvaGeneralLinkerPlan::LoadLinkSettings() {
     link.surfaceRampSmooth = ReadBool(ParameterId::LinkSurfaceRampSmooth);
     emission.surfaceRamp = ReadInt(ParameterId::SurfaceRampStyle) == 1;
     link.surfaceRampMaxDeviation = ReadReal(ParameterId::SurfaceRampMaxDeviation);
-    const double angle = ReadAngle(6735);
+    const double angle = ReadAngle(ParameterId::SurfaceRampAngle);
     emission.rampCosine = std::cos(angle);
     emission.rampRun = link.stepdown / std::tan((1.0 - ReadReal(ParameterId::SurfaceRampAngleDiff) * 0.01) * angle);
     emission.rampStep = emission.rampRun / ReadInt(ParameterId::SurfaceRampSteps);
@@ -252,8 +252,8 @@ void EvaGeneralLinkerPlan::LoadLinkSettings() {
   const bool noHorizontalLeads = passKind == LinkPassKind::AreaClearance || passKind == LinkPassKind::CoreRoughing;
   link.horizontalLeadInRadius = noHorizontalLeads ? 0.0 : ReadReal(ParameterId::HorizontalLeadInRadius);
   link.horizontalLeadOutRadius = noHorizontalLeads ? 0.0 : ReadReal(ParameterId::HorizontalLeadOutRadius);
-  link.liftAngle = ReadAngle(6804);
-  link.maxRampAngle = ReadAngle(6734);
+  link.liftAngle = ReadAngle(ParameterId::LiftAngle);
+  link.maxRampAngle = ReadAngle(ParameterId::MaxRampAngle);
   if (IsAreaKind()) LoadProfileLinkSettings();
 
   bool trimmed = false;
@@ -264,7 +264,7 @@ void EvaGeneralLinkerPlan::LoadLinkSettings() {
     }();
     EvaPlan passes(database, passesPlan_, Depth() + 1);
     bool enable = false, simultaneous = false;
-    if (passes.GetParameter(6990, enable) && enable) passes.GetParameter(7399, simultaneous);
+    if (passes.GetParameter(ParameterId::EnableTrimToSurfaces, enable) && enable) passes.GetParameter(ParameterId::TrimToSurfaceSimultanious, simultaneous);
     trimmed = enable && simultaneous;
     useModelBox_ = retyped || trimmed;
   }
@@ -276,7 +276,7 @@ void EvaGeneralLinkerPlan::LoadLinkSettings() {
   stageOptions_.LinkStartY = ReadReal(ParameterId::LinkStartY);
   tangentFactor_ = passKind == LinkPassKind::DrillingCycle || !profileArea ? ReadReal(ParameterId::SurfaceRampTangentFactor) : 0.0;
   orientation_ = ToolOrientation();
-  toolAngles_ = CRotationAngles{ReadAngle(6833), ReadAngle(6834), ReadAngle(7427)};
+  toolAngles_ = CRotationAngles{ReadAngle(ParameterId::ToolARotation), ReadAngle(ParameterId::ToolBRotation), ReadAngle(ParameterId::ToolCRotation)};
 }
 
 void EvaGeneralLinkerPlan::LoadProfileLinkSettings() {
@@ -421,7 +421,7 @@ bool EvaGeneralLinkerPlan::Execute(CPlanProgress* progress) {
     LinkStage(stage);
   }
   bool shaftProfile = false;
-  GetParameter(7327, shaftProfile);
+  GetParameter(ParameterId::ShaftProfileEnable, shaftProfile);
   if (shaftProfile && !frags_.IsEmpty()) {
     CProgressScope stage = Stage(run, MessageId::ShaftProfileStage, 1.0f);
     ComputeShaftProfile(stage);
@@ -451,7 +451,7 @@ void EvaGeneralLinkerPlan::BuildLinkBoxSet(CProgressScope& run) {
                                         0.1);
     box.xmin -= xy, box.xmax += xy, box.ymin -= xy, box.ymax += xy, box.zmin -= z, box.zmax += z;
     bool shaftProfile = false;
-    GetParameter(7327, shaftProfile);
+    GetParameter(ParameterId::ShaftProfileEnable, shaftProfile);
     const auto& table = clearanceCutter_.profileTable;
     float margin = table.empty() ? 0.0f : static_cast<float>(table.back().x);
     if (shaftProfile) margin = std::max(margin, static_cast<float>(ReadReal(ParameterId::ShaftProfileMaxShaftRadius)));

@@ -48,58 +48,58 @@ bool CAreaLinkingPlanBase::CreateOutputs(EvaPlan& evaluator) {
 }
 
 void CAreaLinkingPlanBase::DeclareClimbCuttingDirection(const char16_t* minProfileDiameter) {
-  Int(6768, 0);
-  Bool(6766, false);
-  Bool(7326, true);
-  BoolExpr(6763, u"!LinkClimbMilling()");
-  Bool(6725, false);
-  RealExpr(6801, Length, minProfileDiameter, MinD);
+  Int(ParameterId::LinkDirectionStyle, 0);
+  Bool(ParameterId::LinkReverseOrder, false);
+  Bool(ParameterId::LinkClimbMilling, true);
+  BoolExpr(ParameterId::LinkReverseDirection, u"!LinkClimbMilling()");
+  Bool(ParameterId::LinkByZLevel, false);
+  RealExpr(ParameterId::MinProfileDiameter, Length, minProfileDiameter, MinD);
 }
 
 void CAreaLinkingPlanBase::DeclareLevelOrder(bool horizontalArea) {
   if (horizontalArea)
-    Bool(6798, true);
+    Bool(ParameterId::ExcludeFirstLevel, true);
   else
-    BoolExpr(6798, kExcludeFirstLevel);
-  Bool(6926, true);
-  Bool(6805, true);
-  Bool(6767, false);
-  Bool(6927, true);
-  RealExpr(6928, Length, u"2.0 * EvaluateR(MachiningPasses(), 6802) * 1.1", MinD);
-  Bool(6929, true);
-  Bool(6930, true);
-  RealExpr(6931, Length, u"LinkORSameLevelOverlap()", MinD);
-  Bool(6932, true);
-  Bool(6933, true);
-  for (std::int32_t id : {6934, 6935, 6936, 6937, 6938}) Bool(id, false);
+    BoolExpr(ParameterId::ExcludeFirstLevel, kExcludeFirstLevel);
+  Bool(ParameterId::LinkORWholeLevelBeforeNext, true);
+  Bool(ParameterId::LinkHeadNorthwards, true);
+  Bool(ParameterId::LinkSimpleOrder, false);
+  Bool(ParameterId::LinkORLimitRangeSameLevel, true);
+  RealExpr(ParameterId::LinkORSameLevelOverlap, Length, u"2.0 * EvaluateR(MachiningPasses(), 6802) * 1.1", MinD);
+  Bool(ParameterId::LinkORSameLevelUseApproach, true);
+  Bool(ParameterId::LinkORLimitRangeAdjacentLevel, true);
+  RealExpr(ParameterId::LinkORAdjacentLevelOverlap, Length, u"LinkORSameLevelOverlap()", MinD);
+  Bool(ParameterId::LinkORMeasureInUV, true);
+  Bool(ParameterId::LinkORAccurateClosestPair, true);
+  for (std::int32_t id : {ParameterId::LinkORLocalNorth, ParameterId::LinkORLocalNorthReverseFor, ParameterId::LinkORRestrictOverlapForReversed, ParameterId::LinkORCoagulateBunches, ParameterId::LinkORUsePrerequisiteStack}) Bool(id, false);
   DeclareClusterRows(u"0.3 * LinkORAdjacentLevelOverlap() / 2.0", horizontalArea ? u"false" : kForwardedOrTrimmed);
 }
 
 void CAreaLinkingPlanBase::DeclareProfileLinks() {
-  RealExpr(6943, Length, CString(kForwardedOrTrimmed) + u" ? ToolCutterDiameterAdjusted() : 200.0", MinD);
-  RealExpr(6780, Length, u"max(0.5, (0.25 * EvaluateR(MachiningPasses(), 6802)))", MinD);
-  RealExpr(7293, Length, u"3.0 * ProfileLinkRadius()", MinD);
-  Real(6787, Length, 1, MinD);
-  Bool(7401, true, u"%1");
-  RealExpr(6970, Length, u"max(4.0, 1.1 * ProfileLinkClearance())", MinDEx);
+  RealExpr(ParameterId::LinkMaxStayOnSurface, Length, CString(kForwardedOrTrimmed) + u" ? ToolCutterDiameterAdjusted() : 200.0", MinD);
+  RealExpr(ParameterId::ProfileLinkRadius, Length, u"max(0.5, (0.25 * EvaluateR(MachiningPasses(), 6802)))", MinD);
+  RealExpr(ParameterId::ProfileLinkAdvanceRound, Length, u"3.0 * ProfileLinkRadius()", MinD);
+  Real(ParameterId::ProfileLinkClearance, Length, 1, MinD);
+  Bool(ParameterId::ProfileLinkAllowOvershoot, true, u"%1");
+  RealExpr(ParameterId::MachWeaveResolution, Length, u"max(4.0, 1.1 * ProfileLinkClearance())", MinDEx);
 }
 
 void CAreaLinkingPlanBase::DeclareHelixRamp(bool waterline) {
   const char16_t* positive = waterline ? MinD : MinDEx;
-  Bool(7402, false, u"!%1");
+  Bool(ParameterId::LinkRampDownToPasses, false, u"!%1");
   if (waterline)
-    Real(6734, Angle, 10, u"DDV_MinReal(%1, 0) && DDV_MaxRealEx(%1, 90)");
+    Real(ParameterId::MaxRampAngle, Angle, 10, u"DDV_MinReal(%1, 0) && DDV_MaxRealEx(%1, 90)");
   else
-    Real(6734, Angle, 2, Angle90Ex);
-  Real(6740, Length, 3, MinD);
-  RealExpr(6729, Length,
+    Real(ParameterId::MaxRampAngle, Angle, 2, Angle90Ex);
+  Real(ParameterId::RampHeightOffset, Length, 3, MinD);
+  RealExpr(ParameterId::HelixDiameter, Length,
            waterline ? u"ToolIsBallNosed() ? 2.0 * ToolCornerRadius() : 1.9 * ToolFlatRadius()" : kBallOrFlat,
            positive);
-  Int(6744, 1);
-  RealExpr(6761, Length, u"HelixDiameter() * Pi() * tan(MaxRampAngle())");
-  RealExpr(6774, Length, u"1.1 * ToolShaftRadius()", positive);
-  RealExpr(6777, Length, u"ProfileRampScanForward() * tan(MaxRampAngle())", positive);
-  RealExpr(6731, Length, u"HelixDiameter()", positive);
+  Int(ParameterId::ProfileRampStyle, 1);
+  RealExpr(ParameterId::DropPerHelixRevolution, Length, u"HelixDiameter() * Pi() * tan(MaxRampAngle())");
+  RealExpr(ParameterId::ProfileRampScanForward, Length, u"1.1 * ToolShaftRadius()", positive);
+  RealExpr(ParameterId::ProfileRampDropPerStep, Length, u"ProfileRampScanForward() * tan(MaxRampAngle())", positive);
+  RealExpr(ParameterId::MinProfileRampDiameter, Length, u"HelixDiameter()", positive);
 }
 
 // ---- area clearance
@@ -133,7 +133,7 @@ bool CCoreRoughingLinkingPlan::CreateOutputs(EvaPlan& evaluator) {
 
 void CCoreRoughingLinkingPlan::DeclareLeadParameters() {
   DeclareLeadGroup({.trimmingStyle = 0, .verticalLeadInRadius = 2});
-  RealExpr(7526, Length, u"max(ToolCutterDiameterAdjusted() * 0.55, CoreRoughingTrimOffset())",
+  RealExpr(ParameterId::CoreRoughingExtensionOffset, Length, u"max(ToolCutterDiameterAdjusted() * 0.55, CoreRoughingTrimOffset())",
            u"DDV_MinDistance(%1, CoreRoughingTrimOffset())");
 }
 
@@ -160,11 +160,11 @@ void CHorizontalAreaLinkingPlan::DeclareLeadParameters() {
 }
 
 void CHorizontalAreaLinkingPlan::DeclareSurfaceLinkParameters() {
-  Real(6943, Length, 200, MinD);
-  RealExpr(6780, Length, u"max(0.5, (0.25 * EvaluateR(MachiningPasses(), 6802)))", MinD);
-  RealExpr(7293, Length, u"3.0 * ProfileLinkRadius()", MinD);
-  Real(6787, Length, 1, MinD);
-  BoolExpr(7401, u"!InputPassesAxiallyOffset()");
+  Real(ParameterId::LinkMaxStayOnSurface, Length, 200, MinD);
+  RealExpr(ParameterId::ProfileLinkRadius, Length, u"max(0.5, (0.25 * EvaluateR(MachiningPasses(), 6802)))", MinD);
+  RealExpr(ParameterId::ProfileLinkAdvanceRound, Length, u"3.0 * ProfileLinkRadius()", MinD);
+  Real(ParameterId::ProfileLinkClearance, Length, 1, MinD);
+  BoolExpr(ParameterId::ProfileLinkAllowOvershoot, u"!InputPassesAxiallyOffset()");
 }
 
 void CHorizontalAreaLinkingPlan::DeclareRetractParameters() { DeclareRetractGroup({.rampHeightOffset = u"1"}); }
@@ -173,24 +173,24 @@ void CHorizontalAreaLinkingPlan::DeclareRetractParameters() { DeclareRetractGrou
 
 CWaterlineLinkingPlan::CWaterlineLinkingPlan() : CAreaLinkingPlanBase(kTypeNumber) {
   DeclareRefurbishGroups();
-  Int(7356, 0);
-  IntExpr(6768, u"LinkWaterlineDirectionStyle() == 2 ? 1 /* birectional */ : 0 /* one way */");
-  BoolExpr(6763, u"LinkWaterlineDirectionStyle() == 1");
-  Bool(6766, false);
-  Bool(6725, false);
-  RealExpr(6801, Length, kAnyProfile, MinD);
-  Bool(6972, false);
-  BoolExpr(6926, u"DisableIntelligentOrder()");
-  Bool(6805, true);
-  Bool(6767, false);
-  Bool(6927, true);
-  RealExpr(6931, Length, u"2.2 * ToolShaftRadius()", MinD);
-  RealExpr(6928, Length, u"LinkORAdjacentLevelOverlap()", MinD);
-  Bool(6929, true);
-  Bool(6930, true);
-  Bool(6932, true);
-  Bool(6933, true);
-  for (std::int32_t id : {6934, 6935, 6936, 6937, 6938}) Bool(id, false);
+  Int(ParameterId::LinkWaterlineDirectionStyle, 0);
+  IntExpr(ParameterId::LinkDirectionStyle, u"LinkWaterlineDirectionStyle() == 2 ? 1 /* birectional */ : 0 /* one way */");
+  BoolExpr(ParameterId::LinkReverseDirection, u"LinkWaterlineDirectionStyle() == 1");
+  Bool(ParameterId::LinkReverseOrder, false);
+  Bool(ParameterId::LinkByZLevel, false);
+  RealExpr(ParameterId::MinProfileDiameter, Length, kAnyProfile, MinD);
+  Bool(ParameterId::DisableIntelligentOrder, false);
+  BoolExpr(ParameterId::LinkORWholeLevelBeforeNext, u"DisableIntelligentOrder()");
+  Bool(ParameterId::LinkHeadNorthwards, true);
+  Bool(ParameterId::LinkSimpleOrder, false);
+  Bool(ParameterId::LinkORLimitRangeSameLevel, true);
+  RealExpr(ParameterId::LinkORAdjacentLevelOverlap, Length, u"2.2 * ToolShaftRadius()", MinD);
+  RealExpr(ParameterId::LinkORSameLevelOverlap, Length, u"LinkORAdjacentLevelOverlap()", MinD);
+  Bool(ParameterId::LinkORSameLevelUseApproach, true);
+  Bool(ParameterId::LinkORLimitRangeAdjacentLevel, true);
+  Bool(ParameterId::LinkORMeasureInUV, true);
+  Bool(ParameterId::LinkORAccurateClosestPair, true);
+  for (std::int32_t id : {ParameterId::LinkORLocalNorth, ParameterId::LinkORLocalNorthReverseFor, ParameterId::LinkORRestrictOverlapForReversed, ParameterId::LinkORCoagulateBunches, ParameterId::LinkORUsePrerequisiteStack}) Bool(id, false);
   DeclareClusterRows(u"0.3 * LinkORAdjacentLevelOverlap() / 2.0");
   DeclareLinkGroups();
   DeclareHelixRamp(true);
@@ -213,12 +213,12 @@ void CWaterlineLinkingPlan::DeclareSurfaceLinkParameters() {
 // ---- drilling cycle
 
 CDrillingCycleLinkingPlan::CDrillingCycleLinkingPlan() : CAreaLinkingPlanBase(kTypeNumber) {
-  RealExpr(7542, Length, u"EvaluateR(MachiningPasses(), 7542)");
+  RealExpr(ParameterId::DrillingDepth, Length, u"EvaluateR(MachiningPasses(), 7542)");
   DeclareRefurbishGroups();
-  Int(6768, 0);
-  Bool(6766, false);
-  Bool(6763, false);
-  Bool(6767, false);
+  Int(ParameterId::LinkDirectionStyle, 0);
+  Bool(ParameterId::LinkReverseOrder, false);
+  Bool(ParameterId::LinkReverseDirection, false);
+  Bool(ParameterId::LinkSimpleOrder, false);
   DeclareLinkGroups();
   DeclareHelixRamp(false);
   DeclareSurfaceRampGroup({.stayOnSurface = CString(),
@@ -229,8 +229,8 @@ CDrillingCycleLinkingPlan::CDrillingCycleLinkingPlan() : CAreaLinkingPlanBase(kT
 }
 
 void CDrillingCycleLinkingPlan::DeclareSurfaceLinkParameters() {
-  Real(6943, Length, 0, MinD);
-  Bool(6944, false);
+  Real(ParameterId::LinkMaxStayOnSurface, Length, 0, MinD);
+  Bool(ParameterId::LinkSurfaceRampSmooth, false);
 }
 
 void CDrillingCycleLinkingPlan::DeclareRetractParameters() {

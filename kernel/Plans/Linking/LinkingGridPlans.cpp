@@ -3,6 +3,7 @@
 #include "Database/Archive/EntityArchive.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -47,9 +48,9 @@ void CGridStrategyLinkingPlan::Read(EntityArchive& archive) {
 }
 
 void CGridLinkingPlan::DeclareCuttingDirectionParameters(const CString& style) {
-  Bool(6766, false);
-  IntExpr(6768, style);
-  Bool(6763, false, u"", u"LinkDirectionStyle() == 0");
+  Bool(ParameterId::LinkReverseOrder, false);
+  IntExpr(ParameterId::LinkDirectionStyle, style);
+  Bool(ParameterId::LinkReverseDirection, false, u"", u"LinkDirectionStyle() == 0");
 }
 
 void CGridLinkingPlan::DeclareSurfaceLinkParameters() {
@@ -58,48 +59,48 @@ void CGridLinkingPlan::DeclareSurfaceLinkParameters() {
 }
 
 void CGridLinkingPlan::DeclareRampDownParameters() {
-  BoolExpr(7402, u"InputPassesAxiallyOffset()");
-  Real(6734, Angle, 2, Angle90Ex);
-  RealExpr(6774, Length, u"1.1 * ToolShaftRadius()", MinDEx);
-  RealExpr(6777, Length, u"ProfileRampScanForward() * tan(MaxRampAngle())", MinDEx);
+  BoolExpr(ParameterId::LinkRampDownToPasses, u"InputPassesAxiallyOffset()");
+  Real(ParameterId::MaxRampAngle, Angle, 2, Angle90Ex);
+  RealExpr(ParameterId::ProfileRampScanForward, Length, u"1.1 * ToolShaftRadius()", MinDEx);
+  RealExpr(ParameterId::ProfileRampDropPerStep, Length, u"ProfileRampScanForward() * tan(MaxRampAngle())", MinDEx);
 }
 
 void CGridLinkingPlan::DeclareSurfaceOrder() {
   const CString overlap = u"EvaluateR(MachiningPasses(), 6873) * 1.5";
-  Bool(6926, false);
-  BoolExpr(6805, u"!LinkReverseOrder()");
-  Bool(6767, false);
-  Bool(6927, true);
-  RealExpr(6928, Length, overlap, MinD);
-  Bool(6929, false);
-  Bool(6930, true);
-  RealExpr(6931, Length, overlap, MinD);
-  Bool(6932, true);
-  Bool(6933, false);
-  BoolExpr(6934, kLocalNorth);
-  Bool(6935, true);
-  BoolExpr(6936, u"LinkORLocalNorth()");
-  Bool(6937, false);
-  Bool(6938, false);
+  Bool(ParameterId::LinkORWholeLevelBeforeNext, false);
+  BoolExpr(ParameterId::LinkHeadNorthwards, u"!LinkReverseOrder()");
+  Bool(ParameterId::LinkSimpleOrder, false);
+  Bool(ParameterId::LinkORLimitRangeSameLevel, true);
+  RealExpr(ParameterId::LinkORSameLevelOverlap, Length, overlap, MinD);
+  Bool(ParameterId::LinkORSameLevelUseApproach, false);
+  Bool(ParameterId::LinkORLimitRangeAdjacentLevel, true);
+  RealExpr(ParameterId::LinkORAdjacentLevelOverlap, Length, overlap, MinD);
+  Bool(ParameterId::LinkORMeasureInUV, true);
+  Bool(ParameterId::LinkORAccurateClosestPair, false);
+  BoolExpr(ParameterId::LinkORLocalNorth, kLocalNorth);
+  Bool(ParameterId::LinkORLocalNorthReverseFor, true);
+  BoolExpr(ParameterId::LinkORRestrictOverlapForReversed, u"LinkORLocalNorth()");
+  Bool(ParameterId::LinkORCoagulateBunches, false);
+  Bool(ParameterId::LinkORUsePrerequisiteStack, false);
   DeclareClusterRows(u"0.3 * LinkORAdjacentLevelOverlap() / 2.0");
 }
 
 void CGridLinkingPlan::DeclareProfileOrder() {
-  Bool(6926, false);
-  Bool(6805, true);
-  Bool(6767, false);
-  Bool(6927, false);
-  Real(6928, Length, 0, MinD);
-  Bool(6929, false);
-  Bool(6930, false);
-  Real(6931, Length, 0, MinD);
-  Bool(6932, true);
-  Bool(6933, false);
-  Bool(6934, false);
-  Bool(6935, true);
-  BoolExpr(6936, u"LinkORLocalNorth()");
-  Bool(6937, false);
-  Bool(6938, false);
+  Bool(ParameterId::LinkORWholeLevelBeforeNext, false);
+  Bool(ParameterId::LinkHeadNorthwards, true);
+  Bool(ParameterId::LinkSimpleOrder, false);
+  Bool(ParameterId::LinkORLimitRangeSameLevel, false);
+  Real(ParameterId::LinkORSameLevelOverlap, Length, 0, MinD);
+  Bool(ParameterId::LinkORSameLevelUseApproach, false);
+  Bool(ParameterId::LinkORLimitRangeAdjacentLevel, false);
+  Real(ParameterId::LinkORAdjacentLevelOverlap, Length, 0, MinD);
+  Bool(ParameterId::LinkORMeasureInUV, true);
+  Bool(ParameterId::LinkORAccurateClosestPair, false);
+  Bool(ParameterId::LinkORLocalNorth, false);
+  Bool(ParameterId::LinkORLocalNorthReverseFor, true);
+  BoolExpr(ParameterId::LinkORRestrictOverlapForReversed, u"LinkORLocalNorth()");
+  Bool(ParameterId::LinkORCoagulateBunches, false);
+  Bool(ParameterId::LinkORUsePrerequisiteStack, false);
   DeclareClusterRows(u"0.3");
 }
 
@@ -135,11 +136,11 @@ void CBoundaryLinkingPlan::DeclareSurfaceLinkParameters() {
 
 CPencilLinkingPlan::CPencilLinkingPlan() : CGridStrategyLinkingPlan(kTypeNumber) {
   DeclareGridPlan([this] {
-    Bool(6766, false);
-    IntExpr(7355, u"2 - 1");
-    Bool(7326, true);
-    BoolExpr(6763, u"!LinkClimbMilling()");
-    IntExpr(6768, u"LinkPencilDirectionStyle() > 0 ? LinkPencilDirectionStyle() + 1 : LinkPencilDirectionStyle()");
+    Bool(ParameterId::LinkReverseOrder, false);
+    IntExpr(ParameterId::LinkPencilDirectionStyle, u"2 - 1");
+    Bool(ParameterId::LinkClimbMilling, true);
+    BoolExpr(ParameterId::LinkReverseDirection, u"!LinkClimbMilling()");
+    IntExpr(ParameterId::LinkDirectionStyle, u"LinkPencilDirectionStyle() > 0 ? LinkPencilDirectionStyle() + 1 : LinkPencilDirectionStyle()");
   });
 }
 
@@ -156,22 +157,22 @@ CConstantStepoverLinkingPlan::CConstantStepoverLinkingPlan() : CGridStrategyLink
 }
 
 void CConstantStepoverLinkingPlan::DeclareOrderParameters() {
-  Bool(6972, false);
-  BoolExpr(6926, u"DisableIntelligentOrder()");
-  BoolExpr(6805, u"LinkReverseOrder()");
-  Bool(6767, false);
-  Bool(6927, true);
-  RealExpr(6928, Length, CString(kLargerConstantStepover) + u" * 1.5", MinD);
-  Bool(6929, false);
-  Bool(6930, true);
-  RealExpr(6931, Length, u"LinkORSameLevelOverlap()", MinD);
-  Bool(6932, true);
-  Bool(6933, true);
-  BoolExpr(6934, kLocalNorth);
-  Bool(6935, false);
-  BoolExpr(6936, u"LinkORLocalNorth()");
-  Bool(6937, false);
-  Bool(6938, false);
+  Bool(ParameterId::DisableIntelligentOrder, false);
+  BoolExpr(ParameterId::LinkORWholeLevelBeforeNext, u"DisableIntelligentOrder()");
+  BoolExpr(ParameterId::LinkHeadNorthwards, u"LinkReverseOrder()");
+  Bool(ParameterId::LinkSimpleOrder, false);
+  Bool(ParameterId::LinkORLimitRangeSameLevel, true);
+  RealExpr(ParameterId::LinkORSameLevelOverlap, Length, CString(kLargerConstantStepover) + u" * 1.5", MinD);
+  Bool(ParameterId::LinkORSameLevelUseApproach, false);
+  Bool(ParameterId::LinkORLimitRangeAdjacentLevel, true);
+  RealExpr(ParameterId::LinkORAdjacentLevelOverlap, Length, u"LinkORSameLevelOverlap()", MinD);
+  Bool(ParameterId::LinkORMeasureInUV, true);
+  Bool(ParameterId::LinkORAccurateClosestPair, true);
+  BoolExpr(ParameterId::LinkORLocalNorth, kLocalNorth);
+  Bool(ParameterId::LinkORLocalNorthReverseFor, false);
+  BoolExpr(ParameterId::LinkORRestrictOverlapForReversed, u"LinkORLocalNorth()");
+  Bool(ParameterId::LinkORCoagulateBunches, false);
+  Bool(ParameterId::LinkORUsePrerequisiteStack, false);
   DeclareClusterRows(u"0.3 * LinkORAdjacentLevelOverlap() / 2.0");
 }
 

@@ -31,9 +31,9 @@ void DeclareStockCatalogue(CPlanBase& plan, std::int32_t planType) {
                             const CString& enabled = u"true", std::int32_t option = 0) {
     plan.AddRealExpressionParameter(id, kind, expression, validation, enabled, option);
   };
-  Real(6833, Angle, u"EvaluateA(ConstraintBoundaries(), 6833)", u"DDV_MinMaxReal(%1, -360, 360)");
-  Real(6834, Angle, u"EvaluateA(ConstraintBoundaries(), 6834)", u"DDV_MinMaxReal(%1, -360, 360)");
-  Real(7427, Angle, u"EvaluateA(ConstraintBoundaries(), 7427)", u"DDV_MinMaxReal(%1, -360, 360)");
+  Real(ParameterId::ToolARotation, Angle, u"EvaluateA(ConstraintBoundaries(), 6833)", u"DDV_MinMaxReal(%1, -360, 360)");
+  Real(ParameterId::ToolBRotation, Angle, u"EvaluateA(ConstraintBoundaries(), 6834)", u"DDV_MinMaxReal(%1, -360, 360)");
+  Real(ParameterId::ToolCRotation, Angle, u"EvaluateA(ConstraintBoundaries(), 7427)", u"DDV_MinMaxReal(%1, -360, 360)");
   const auto zPosition = [](const char16_t* index) {
     return CString(
                u"(IsNullKey(GetPlanOutputByIndex(MachiningPassesIn(), 0)) || IsCollectionEmpty(GetPlanOutputByIndex("
@@ -44,24 +44,24 @@ void DeclareStockCatalogue(CPlanBase& plan, std::int32_t planType) {
                u"ToolARotation(), ToolBRotation(), ToolCRotation()), ") +
            index + u"))";
   };
-  Real(6855, Length, zPosition(u"0"), u"DDV_MaxDistance(%1, PosZHi())", u"true", 1);
-  Real(6856, Length, zPosition(u"1"), u"DDV_MinDistance(%1, PosZLo())", u"true", 1);
-  Real(7284, Length, u"0.001", u"DDV_MinDistanceEx(%1, 0)");
-  Real(6970, Length, u"1", u"DDV_MinDistanceEx(%1, 0)");
-  Real(7090, Length, u"-1", u"((%1 == -1.0) || (%1 > 0.0))");
-  Real(6813, Length, u"0", u"DDV_MinDistance(%1, 0)");
+  Real(ParameterId::PosZLo, Length, zPosition(u"0"), u"DDV_MaxDistance(%1, PosZHi())", u"true", 1);
+  Real(ParameterId::PosZHi, Length, zPosition(u"1"), u"DDV_MinDistance(%1, PosZLo())", u"true", 1);
+  Real(ParameterId::ToolpathInterpolationArcTolerance, Length, u"0.001", u"DDV_MinDistanceEx(%1, 0)");
+  Real(ParameterId::MachWeaveResolution, Length, u"1", u"DDV_MinDistanceEx(%1, 0)");
+  Real(ParameterId::MachBoundaryArcTolerance, Length, u"-1", u"((%1 == -1.0) || (%1 > 0.0))");
+  Real(ParameterId::Tolerance, Length, u"0", u"DDV_MinDistance(%1, 0)");
   if (planType == 5141) {
     plan.AddBoolParameter(ParameterId::PosContactOnly, false);
-    Real(7320, Length, u"0.005", u"DDV_MinDistanceEx(%1, 0)");
-    Real(7321, Length, u"2", u"DDV_MinDistanceEx(%1, 0)");
-    Real(7322, Length, u"0.4", u"DDV_MinDistanceEx(%1, 0)");
-    Real(7323, Length, u"20", u"DDV_MinDistanceEx(%1, 0)");
-    Real(7324, Angle, u"30", u"DDV_MinDistanceEx(%1, 0)");
+    Real(ParameterId::StockModelHorizontalStep, Length, u"0.005", u"DDV_MinDistanceEx(%1, 0)");
+    Real(ParameterId::StockModelVerticalStep, Length, u"2", u"DDV_MinDistanceEx(%1, 0)");
+    Real(ParameterId::StockModelVerticalShaftStep, Length, u"0.4", u"DDV_MinDistanceEx(%1, 0)");
+    Real(ParameterId::StockModelDrawBlockSize, Length, u"20", u"DDV_MinDistanceEx(%1, 0)");
+    Real(ParameterId::StockModelMaxNormalChange, Angle, u"30", u"DDV_MinDistanceEx(%1, 0)");
   } else {
-    Real(7394, Length, u"0.1", u"DDV_MinDistanceEx(%1, 0)");
-    Real(7380, Length, u"1.4", u"DDV_MinDistance(%1, StockModelMinZStep())");
-    Real(6864, Length, u"0.002", u"DDV_MinDistance(%1, 0)");
-    Real(6866, Length, u"0.0005", u"DDV_MinDistanceEx(%1, 0)");
-    Real(6867, Angle, u"45", u"DDV_MinMaxReal(%1, 0, 180)");
+    Real(ParameterId::StockModelMinZStep, Length, u"0.1", u"DDV_MinDistanceEx(%1, 0)");
+    Real(ParameterId::StockModelMaxZStep, Length, u"1.4", u"DDV_MinDistance(%1, StockModelMinZStep())");
+    Real(ParameterId::ThinCurveTolerance, Length, u"0.002", u"DDV_MinDistance(%1, 0)");
+    Real(ParameterId::ThinSegmentLengthMin, Length, u"0.0005", u"DDV_MinDistanceEx(%1, 0)");
+    Real(ParameterId::ThinAngleTolerance, Angle, u"45", u"DDV_MinMaxReal(%1, 0, 180)");
   }
 }

@@ -32,7 +32,7 @@ CString Evaluated(const char16_t* function, std::int32_t id) {
 CTransformToolpathPlan::CTransformToolpathPlan() : CWorkPlaneTransformationPlan(TransformPlanTypes::Toolpath) {
   constexpr int Real = CMacroType::Real, Int = CMacroType::Int, String = CMacroType::String;
   constexpr std::int32_t None = QuantityKind::None, Length = QuantityKind::Length, Angle = QuantityKind::Angle;
-  const CString flute = u"DDV_MinDistance(%1, " + FormatScaledCosineExpression(6845, 6995) + u")";
+  const CString flute = u"DDV_MinDistance(%1, " + FormatScaledCosineExpression(ParameterId::ToolCornerRadius, ParameterId::ToolTaperAngle) + u")";
   const CString thickness = RestrainNegativeThickness() ? CString(u"DDV_MinDistance(%1, -ToolCornerRadius())")
                                                         : CString(u"DDV_MinDistance(%1, -ToolCutterDiameterAdjusted())");
   const auto singlet = [&](std::int32_t id, int base, std::int32_t kind, const CString& expression,

@@ -22,7 +22,7 @@ namespace {
 
 namespace zids {
 // Debug outputs a plan entity may carry.
-constexpr std::int32_t DebugOutputs[] = {7135, 7136, 7137, 7138};
+constexpr std::int32_t DebugOutputs[] = {ParameterId::DebugTrimmedPassesLevel1, ParameterId::DebugTrimmedPassesLevel2, ParameterId::DebugUntrimmedPassesLevel1, ParameterId::DebugUntrimmedPassesLevel2};
 }  // namespace zids
 
 constexpr std::int32_t kHorizontalAreaPasses = 5178;

@@ -162,12 +162,12 @@ TEST_F(NearPencilPassesTest, PlanDeclaresItsInputsSettingsRecordOutputAndDialog)
     const char16_t* value;
     const char16_t* validation;
   } settings[] = {
-      {7609, u"37.5", u"DDV_MinMaxReal(WppTransitionAngle(), 0, 90)"},
-      {7610, u"0.5", u"DDV_MinRealEx(WppGeneralStepSize(), 0)"},
-      {7611, u"0.5", u"DDV_MinRealEx(WppFinalStepSize(), 0)"},
-      {7612, u"5", u"DDV_MinInt(WppNumberOfSteps(), 1)"},
-      {7613, u"5", u"DDV_MinMaxReal(WppTransitionOverlap(),0, 10)"},
-      {7629, u"false", u"true"},
+      {ParameterId::WppTransitionAngle, u"37.5", u"DDV_MinMaxReal(WppTransitionAngle(), 0, 90)"},
+      {ParameterId::WppGeneralStepSize, u"0.5", u"DDV_MinRealEx(WppGeneralStepSize(), 0)"},
+      {ParameterId::WppFinalStepSize, u"0.5", u"DDV_MinRealEx(WppFinalStepSize(), 0)"},
+      {ParameterId::WppNumberOfSteps, u"5", u"DDV_MinInt(WppNumberOfSteps(), 1)"},
+      {ParameterId::WppTransitionOverlap, u"5", u"DDV_MinMaxReal(WppTransitionOverlap(),0, 10)"},
+      {ParameterId::WppHorizAreasReq, u"false", u"true"},
   };
   for (const Setting& s : settings) {
     SCOPED_TRACE(s.id);

@@ -45,7 +45,7 @@ protected:
     CEntityHolderR<CPlanBase> p(&db, plan, true);
     return p->GetPlanType();
   }
-  CString Strategy(CEntityKey plan) { return EvaPlan(&db, plan).GetStringParameter(7015); }
+  CString Strategy(CEntityKey plan) { return EvaPlan(&db, plan).GetStringParameter(ParameterId::Strategy); }
 };
 
 // An edit reports the type and strategy of the passes it edits, through any chain of edits and moves.
@@ -117,13 +117,13 @@ TEST_F(EditingPlansTest, CuttingParametersShareTheirInputsToolpathAndFixTheFeedC
   EXPECT_EQ(OutputOf(parameters, kToolpath), OutputOf(linking, kToolpath));
   EvaPlan evaluator(&db, parameters);
   double ceiling = 0.0;
-  ASSERT_TRUE(evaluator.GetParameter(7461, ceiling));
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::FeedrateControlMax, ceiling));
   EXPECT_EQ(ceiling, 100.0);
   std::int32_t tool = 0;
-  ASSERT_TRUE(evaluator.GetParameter(6726, tool));
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::ToolpathToolNumber, tool));
   EXPECT_EQ(tool, 1);
   RealList feeds;
-  ASSERT_TRUE(evaluator.GetListParameter(6732, feeds));
+  ASSERT_TRUE(evaluator.GetListParameter(ParameterId::ToolpathFeedrates, feeds));
   EXPECT_EQ(feeds.Elements(), (std::vector<double>{10000, 2000, 4000, 6000}));
   EXPECT_TRUE(Run(parameters));
   CEntityKey unbound;
@@ -137,7 +137,7 @@ TEST_F(EditingPlansTest, CuttingParametersShareTheirInputsToolpathAndFixTheFeedC
 TEST_F(EditingPlansTest, CuttingParametersSheetReadsTheCuttingDataOfItsInput) {
   const CEntityKey uv = CreateLikeMacro(5224, {}, {});
   const CEntityKey linking = CreateLikeMacro(5163, {{u"MachiningPasses", Raster()}}, {});
-  const std::int32_t swapped[] = {6726, 6730, 6733, 6743, 6773, 6776, 6779};
+  const std::int32_t swapped[] = {ParameterId::ToolpathToolNumber, ParameterId::ToolpathSpindleSpeed, ParameterId::ToolpathCoolant, ParameterId::FeedrateRapid, ParameterId::FeedrateRampDown, ParameterId::FeedrateCutting, ParameterId::FeedrateRampUp};
   for (const CEntityKey input : {uv, linking}) {
     const CEntityKey stored = CreateLikeMacro(5194, {{u"ToolpathIn", input}},
                                               {{u"FeedrateCutting", u"1234"}, {u"ToolpathToolNumber", u"7"},
@@ -151,11 +151,11 @@ TEST_F(EditingPlansTest, CuttingParametersSheetReadsTheCuttingDataOfItsInput) {
       }
     }
     if (input == linking) {
-      EXPECT_EQ(sheet.GetParameterText(6776), u"1234");
-      EXPECT_EQ(sheet.GetParameterText(6726), u"7");
+      EXPECT_EQ(sheet.GetParameterText(ParameterId::FeedrateCutting), u"1234");
+      EXPECT_EQ(sheet.GetParameterText(ParameterId::ToolpathToolNumber), u"7");
     }
     // What no cutting data holds stays the user's.
-    EXPECT_EQ(sheet.GetParameterText(6739), u"\"kept\"");
+    EXPECT_EQ(sheet.GetParameterText(ParameterId::ToolpathComment), u"\"kept\"");
   }
 }
 

@@ -33,9 +33,9 @@ TEST_F(PlanEvaluatorTest, BarePlanCompilesEveryBaseParameter) {
   const CEntityKey key = Create(kBarePlanType);
   EvaPlan evaluator(&db, key);
   EXPECT_EQ(log.Count(), 0u);
-  EXPECT_EQ(evaluator.GetStringParameter(7015), CString(u"Stock Model"));
-  EXPECT_EQ(evaluator.GetStringParameter(7452), CString(u"Stock Model"));
-  EXPECT_EQ(evaluator.GetStringParameter(7131), CString(u"Stock Model 0"));
+  EXPECT_EQ(evaluator.GetStringParameter(ParameterId::Strategy), CString(u"Stock Model"));
+  EXPECT_EQ(evaluator.GetStringParameter(ParameterId::Caption), CString(u"Stock Model"));
+  EXPECT_EQ(evaluator.GetStringParameter(ParameterId::DefaultEntityLabel), CString(u"Stock Model 0"));
   for (const char16_t* name : {u"Strategy_Validate", u"PlanInstance_Enabled", u"Caption_Validate"}) {
     bool value = false;
     EXPECT_TRUE(evaluator.EvaluateBoolFunction(name, value)) << CString(name);
@@ -61,11 +61,11 @@ TEST_F(PlanEvaluatorTest, FailingTextStopsTheRestOfItsStep) {
   Edit(key, [](CPlanBase& plan) { plan.FindParameter(ParameterId::Strategy).validationExpression = u"(true"; });
   EvaPlan evaluator(&db, key);
   EXPECT_GT(log.Count(), 0u);
-  EXPECT_EQ(evaluator.GetStringParameter(7015), CString(u"Stock Model"));
+  EXPECT_EQ(evaluator.GetStringParameter(ParameterId::Strategy), CString(u"Stock Model"));
   std::int32_t instance = 7;
-  EXPECT_FALSE(evaluator.GetParameter(7300, instance));
+  EXPECT_FALSE(evaluator.GetParameter(ParameterId::PlanInstance, instance));
   EXPECT_EQ(instance, 7);
-  EXPECT_TRUE(evaluator.GetStringParameter(7452).IsEmpty());
+  EXPECT_TRUE(evaluator.GetStringParameter(ParameterId::Caption).IsEmpty());
 }
 
 TEST_F(PlanEvaluatorTest, EvaluatesOnceAndOverrideRecompiles) {
@@ -100,9 +100,9 @@ TEST_F(PlanEvaluatorTest, CachedValueOfAnotherTypeIsABadCast) {
   EXPECT_THROW(evaluator.GetParameter(ParameterId::ToolCornerRadius, asInt), std::bad_cast);
   // A real function asked for an int gives no value rather than a wrong one.
   std::int32_t instance = 0;
-  EXPECT_TRUE(evaluator.GetParameter(7300, instance));
+  EXPECT_TRUE(evaluator.GetParameter(ParameterId::PlanInstance, instance));
   double instanceAsReal = 0;
-  EXPECT_FALSE(evaluator.EvaluateSinglet(7300, instanceAsReal));
+  EXPECT_FALSE(evaluator.EvaluateSinglet(ParameterId::PlanInstance, instanceAsReal));
 }
 
 TEST_F(PlanEvaluatorTest, EvaluatorOfAnEntityThatIsNoPlanIsABadCast) {
@@ -124,8 +124,8 @@ TEST_F(PlanEvaluatorTest, SourcePlanChainAnswersUndeclaredParameters) {
   ASSERT_TRUE(evaluator.GetParameter(ParameterId::ToolCornerRadius, radius));
   EXPECT_EQ(radius, 3.5);
   // The Strategy default of these types reads the source plan's Strategy.
-  EXPECT_EQ(evaluator.GetStringParameter(7015), CString(u"Stock Model"));
-  EXPECT_EQ(evaluator.GetStringParameter(7131), CString(u"Remaining Stock Model 0"));
+  EXPECT_EQ(evaluator.GetStringParameter(ParameterId::Strategy), CString(u"Stock Model"));
+  EXPECT_EQ(evaluator.GetStringParameter(ParameterId::DefaultEntityLabel), CString(u"Remaining Stock Model 0"));
   EXPECT_EQ(GetPlanKind(&db, edited), 6);
 
   // A plan type without a source answers false; so does a source type whose source key is null.
@@ -146,7 +146,7 @@ TEST_F(PlanEvaluatorTest, PlanReferenceCyclesFailWithBadInputData) {
   // Source-plan fall-back round the loop.
   EXPECT_EQ(ErrorId([&] { evaluator.GetParameter(ParameterId::ToolCornerRadius, value); }), 8017);
   // Label and Strategy chains (EvaluateS of each other's Strategy).
-  EXPECT_EQ(ErrorId([&] { evaluator.GetStringParameter(7015); }), 8017);
+  EXPECT_EQ(ErrorId([&] { evaluator.GetStringParameter(ParameterId::Strategy); }), 8017);
   // Plan kinds delegate to the first input.
   EXPECT_EQ(ErrorId([&] { GetPlanKind(&db, first); }), 8017);
   // A plan that is its own source.
@@ -213,12 +213,12 @@ TEST_F(PlanEvaluatorTest, InputVariablesHoldTheirKeysNullIncluded) {
   });
   EvaPlan evaluator(&db, key);
   CEntityKey value = 5;
-  ASSERT_TRUE(evaluator.GetParameter(6977, value));
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::ConstraintBoundaries, value));
   EXPECT_TRUE(value.IsNull());
-  ASSERT_TRUE(evaluator.GetParameter(6831, value));
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::Surfaces, value));
   EXPECT_EQ(value, CEntityKey(42));
-  EXPECT_TRUE(evaluator.AddKeyToVariable(6977, 9));
-  EXPECT_FALSE(evaluator.AddKeyToVariable(7088, 9));
+  EXPECT_TRUE(evaluator.AddKeyToVariable(ParameterId::ConstraintBoundaries, 9));
+  EXPECT_FALSE(evaluator.AddKeyToVariable(ParameterId::MachiningPassesIn, 9));
 }
 
 TEST_F(PlanEvaluatorTest, ValueTexts) {
@@ -233,13 +233,13 @@ TEST_F(PlanEvaluatorTest, ValueTexts) {
   CString text;
   ASSERT_TRUE(evaluator.GetParameterValueText(ParameterId::ToolCornerRadius, text));
   EXPECT_EQ(text, CString(u"2.5"));
-  ASSERT_TRUE(evaluator.GetParameterValueText(6881, text));
+  ASSERT_TRUE(evaluator.GetParameterValueText(ParameterId::PosContactOnly, text));
   EXPECT_EQ(text, CString(u"true"));
-  ASSERT_TRUE(evaluator.GetParameterValueText(6968, text));
+  ASSERT_TRUE(evaluator.GetParameterValueText(ParameterId::ToolHolderDefinition, text));
   EXPECT_EQ(text, CString(u"[r: 1.25, 2]"));
-  ASSERT_TRUE(evaluator.GetParameterValueText(7300, text));
+  ASSERT_TRUE(evaluator.GetParameterValueText(ParameterId::PlanInstance, text));
   EXPECT_EQ(text, CString(u"0"));
-  EXPECT_FALSE(evaluator.GetParameterValueText(6977, text));
+  EXPECT_FALSE(evaluator.GetParameterValueText(ParameterId::ConstraintBoundaries, text));
 }
 
 }  // namespace
@@ -275,7 +275,7 @@ TEST_F(PlanOutputTest, OutputsLabelsAndInputKeysFromTheEvaluator) {
   const CEntityKey copy = Create(kBarePlanType);
   Edit(copy, [](CPlanBase& plan) { plan.AddInput(ParameterId::ConstraintBoundaries, 0, 5); });
   EvaPlan evaluator(&db, key);
-  ASSERT_TRUE(evaluator.AddKeyToVariable(6977, 77));
+  ASSERT_TRUE(evaluator.AddKeyToVariable(ParameterId::ConstraintBoundaries, 77));
   Edit(copy, [&](CPlanBase& plan) {
     plan.UpdateInputKeysFromEvaluator(evaluator);
     plan.ApplyDefaultLabel(evaluator);

@@ -158,7 +158,7 @@ TEST_F(GeneralLinkerEvaluatorTest, RasterDirectionStylesReverseWholePasses) {
 }
 
 TEST_F(GeneralLinkerEvaluatorTest, AreaPassesAreReversedAsOneList) {
-  EvaGeneralLinkerPlan linker(&db, Linking(5149, Passes(5173, kLines), {{6763, u"true"}}), nullptr);
+  EvaGeneralLinkerPlan linker(&db, Linking(5149, Passes(5173, kLines), {{ParameterId::LinkReverseDirection, u"true"}}), nullptr);
   EXPECT_EQ(linker.PassKind(), 6);
   CProgressScope silent = CProgressScope::ConstructSilent();
   linker.SetupStage(silent);
@@ -180,7 +180,7 @@ TEST_F(GeneralLinkerEvaluatorTest, DrillingFragsGoNearestFirstWithOneEntryMore) 
     const CEntityKey group = Create(CPlanOfPlans::kTypeNumber);
     Edit(group, [&](CPlanBase& plan) { plan.SetInputKey(CPlanOfPlans::kCollectionOfPlansIn, dataPlans); });
     Edit(cycle, [&](CPlanBase& plan) { plan.SetInputKey(ParameterId::DrillingPlansIn, group); });
-    EvaGeneralLinkerPlan linker(&db, Linking(5223, cycle, {{6767, c.simple}, {6753, u"0"}, {6754, u"0"}}), nullptr);
+    EvaGeneralLinkerPlan linker(&db, Linking(5223, cycle, {{6767, c.simple}, {ParameterId::LinkStartX, u"0"}, {ParameterId::LinkStartY, u"0"}}), nullptr);
     EXPECT_EQ(linker.PassKind(), 13);
     CProgressScope silent = CProgressScope::ConstructSilent();
     linker.SetupStage(silent);
@@ -201,7 +201,7 @@ TEST_F(GeneralLinkerEvaluatorTest, OrderedRasterPassesGetOneEntryEachAndAClosing
     double firstY;
   };
   for (const Case& c : {Case{u"0", 0.0}, Case{u"25", 20.0}}) {
-    EvaGeneralLinkerPlan linker(&db, Linking(5163, Passes(5124, lines), {{6768, u"0"}, {6753, u"0"}, {6754, c.startY}}), nullptr);
+    EvaGeneralLinkerPlan linker(&db, Linking(5163, Passes(5124, lines), {{ParameterId::LinkDirectionStyle, u"0"}, {ParameterId::LinkStartX, u"0"}, {6754, c.startY}}), nullptr);
     CProgressScope silent = CProgressScope::ConstructSilent();
     linker.SetupStage(silent);
     linker.RefurbishStage(silent);
@@ -229,8 +229,8 @@ TEST_F(GeneralLinkerEvaluatorTest, ClusterPreOrderMachinesEachSweptRegionWhole) 
   for (const char16_t* startX : {u"0", u"100"}) {
     EvaGeneralLinkerPlan linker(&db,
                                 Linking(5163, Passes(5124, lines),
-                                        {{7398, u"true"}, {7397, u"3"}, {7395, u"0.5"}, {6768, u"0"},
-                                         {6753, startX}, {6754, u"0"}}),
+                                        {{ParameterId::LinkORClusterEnablePreOrder, u"true"}, {ParameterId::LinkORClusterWeaveOffset, u"3"}, {ParameterId::LinkORClusterWeaveResolution, u"0.5"}, {ParameterId::LinkDirectionStyle, u"0"},
+                                         {6753, startX}, {ParameterId::LinkStartY, u"0"}}),
                                 nullptr);
     CProgressScope silent = CProgressScope::ConstructSilent();
     linker.SetupStage(silent);
@@ -263,7 +263,7 @@ TEST_F(GeneralLinkerEvaluatorTest, AFragStartingInNoRegionJoinsTheNearestRegion)
     frags.push_back({a, {a.x + 3 * std::cos(t), a.y + 3 * std::sin(t), 5}});
   }
   EvaGeneralLinkerPlan linker(
-      &db, Linking(5163, Passes(5124, frags), {{7398, u"true"}, {7397, u"0.4"}, {7395, u"1.7"}, {6768, u"0"}}),
+      &db, Linking(5163, Passes(5124, frags), {{ParameterId::LinkORClusterEnablePreOrder, u"true"}, {ParameterId::LinkORClusterWeaveOffset, u"0.4"}, {ParameterId::LinkORClusterWeaveResolution, u"1.7"}, {ParameterId::LinkDirectionStyle, u"0"}}),
       nullptr);
   CProgressScope silent = CProgressScope::ConstructSilent();
   linker.SetupStage(silent);
@@ -368,7 +368,7 @@ TEST_F(GeneralLinkerEvaluatorTest, WaterlineLevelsAreWalkedThroughTheAdjacency) 
       a.AddPair(0, 1);
       a.AddPair(1, 2);
     });
-    EvaGeneralLinkerPlan linker(&db, Linking(5148, passes, {{6768, u"1"}, {6763, c.reverse}}), nullptr);
+    EvaGeneralLinkerPlan linker(&db, Linking(5148, passes, {{ParameterId::LinkDirectionStyle, u"1"}, {6763, c.reverse}}), nullptr);
     EXPECT_EQ(linker.PassKind(), 0);
     CProgressScope silent = CProgressScope::ConstructSilent();
     linker.SetupStage(silent);
@@ -426,7 +426,7 @@ TEST_F(GeneralLinkerEvaluatorTest, CoreRoughingExtensionAndTrimBoundaries) {
     EXPECT_TRUE(plan.SetDefaultExpression(ParameterId::CoreRoughingTrimOffset, u"4"));
     EXPECT_TRUE(plan.SetDefaultExpression(ParameterId::MachWeaveResolution, u"0.25"));
   });
-  const CEntityKey linking = Linking(5217, passes, {{7526, u"5"}});
+  const CEntityKey linking = Linking(5217, passes, {{ParameterId::CoreRoughingExtensionOffset, u"5"}});
   const CEntityKey extension = Create(CollectionType::Boundary);
   Edit(linking, [&](CPlanBase& plan) { plan.AddExistingOutput(ParameterId::CoreRoughingExtensionBoundaries, extension); });
   EvaGeneralLinkerPlan linker(&db, linking, nullptr);
@@ -471,7 +471,7 @@ TEST_F(GeneralLinkerEvaluatorTest, StartPointAndLinkCutter) {
   // Before ordering the tool stands at the origin, at LinkSafeZ (no tool rotation).
   const CVector3d start = linker.OrdererStartPoint();
   double safeZ = 0.0;
-  ASSERT_TRUE(linker.GetParameter(6755, safeZ));
+  ASSERT_TRUE(linker.GetParameter(ParameterId::LinkSafeZ, safeZ));
   EXPECT_EQ(start, (CVector3d{0, 0, safeZ}));
   EXPECT_FALSE(linker.LinkCutterUnthickened());
   EXPECT_FALSE(linker.toolDiffers);

@@ -205,7 +205,7 @@ TEST_F(GeneralLinkerRunTest, MaxCuttingDistClearsBeforeEveryLongerFrag) {
     std::vector<int> clearances;
   };
   for (const Case& c : {Case{u"true", {0, 1, 2, 3, 4}}, Case{u"false", {}}}) {
-    const CEntityKey linking = RasterLinking(RasterPasses(kPassYs), {{7339, c.enable}, {7338, u"50"}});
+    const CEntityKey linking = RasterLinking(RasterPasses(kPassYs), {{7339, c.enable}, {ParameterId::MaxCuttingDist, u"50"}});
     EvaGeneralLinkerPlan linker(&db, linking, nullptr);
     ASSERT_TRUE(linker.Execute(nullptr));
     EXPECT_EQ(linker.ClearancesBefore(), c.clearances);

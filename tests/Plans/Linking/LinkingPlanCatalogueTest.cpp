@@ -43,15 +43,15 @@ Rows operator+(Rows a, const Rows& b) {
 // ---- the general linker
 
 Rows Inputs() {
-  return {{6832, 'E', '-', u"ekMachiningPasses"}, {7354, 'E', '-', u"ekLinkClampSurfaces"},
-          {7363, 'E', '-', u"ekTrimBoundaries"}};
+  return {{ParameterId::MachiningPasses, 'E', '-', u"ekMachiningPasses"}, {ParameterId::LinkClampSurfaces, 'E', '-', u"ekLinkClampSurfaces"},
+          {ParameterId::TrimBoundaries, 'E', '-', u"ekTrimBoundaries"}};
 }
 
 Rows ConstructorGroup() {
-  return {{6831, 'E', '-', u"EvaluateE(MachiningPasses(), 6831)"},
-          {7288, 'E', '-', u"!IsNullKey(LinkClampSurfaces()) ? LinkClampSurfaces() : EvaluateE(MachiningPasses(), 7288)"},
-          {6977, 'E', '-', u"EvaluateE(MachiningPasses(), 6977)"},
-          {7403, 'B', '-', u"PlanTypeNumber(MachiningPasses()) == 5179"}};
+  return {{ParameterId::Surfaces, 'E', '-', u"EvaluateE(MachiningPasses(), 6831)"},
+          {ParameterId::ProtectedSurfaces, 'E', '-', u"!IsNullKey(LinkClampSurfaces()) ? LinkClampSurfaces() : EvaluateE(MachiningPasses(), 7288)"},
+          {ParameterId::ConstraintBoundaries, 'E', '-', u"EvaluateE(MachiningPasses(), 6977)"},
+          {ParameterId::InputPassesAxiallyOffset, 'B', '-', u"PlanTypeNumber(MachiningPasses()) == 5179"}};
 }
 
 Rows PositionGroup(bool drilling) {
@@ -71,44 +71,44 @@ Rows PositionGroup(bool drilling) {
       u"ToolBRotation(), ToolCRotation()), 1)) + LinkClearSurfaceBy() + max(LinkCurlOverradius(), "
       u"LinkCurlDownRadius()))";
   const char16_t* home = u"LnkStartFromHomePoint() || LinkReturnToHomePoint()";
-  return {{6753, 'R', 'L', drilling ? d2 : d1},
-          {6754, 'R', 'L', drilling ? d4 : d3},
-          {6755, 'R', 'L', d5},
-          {6756, 'R', 'L', d6},
-          {7432, 'B', '-', u"false"},
-          {7391, 'R', 'L', u"RoundUp(LinkStartX())", u"", home},
-          {7392, 'R', 'L', u"RoundUp(LinkStartY())", u"", home},
-          {7393, 'R', 'L', u"RoundUp(LinkSafeZ() + 50)", u"", home},
-          {7431, 'B', '-', u"false"},
-          {6795, 'R', '-', u"3.141592653589793"}};
+  return {{ParameterId::LinkStartX, 'R', 'L', drilling ? d2 : d1},
+          {ParameterId::LinkStartY, 'R', 'L', drilling ? d4 : d3},
+          {ParameterId::LinkSafeZ, 'R', 'L', d5},
+          {ParameterId::LinkZClearance, 'R', 'L', d6},
+          {ParameterId::LnkStartFromHomePoint, 'B', '-', u"false"},
+          {ParameterId::LinkHomePointX, 'R', 'L', u"RoundUp(LinkStartX())", u"", home},
+          {ParameterId::LinkHomePointY, 'R', 'L', u"RoundUp(LinkStartY())", u"", home},
+          {ParameterId::LinkHomePointZ, 'R', 'L', u"RoundUp(LinkSafeZ() + 50)", u"", home},
+          {ParameterId::LinkReturnToHomePoint, 'B', '-', u"false"},
+          {ParameterId::Pi, 'R', '-', u"3.141592653589793"}};
 }
 
 Rows RefurbishGroup(std::int32_t type) {
   const bool area = type == 5149 || type == 5196 || type == 5217;
-  return {{6918, 'B', '-', u"LinkRFMinPassLength() > 0"},
-          {6919, 'R', 'L', area ? u"0" : u"0.02", MinD},
-          {6920, 'B', '-', u"LinkRFMinProfileDiameter() > 0"},
-          {6921, 'R', 'L', u"0", MinD}};
+  return {{ParameterId::LinkRFDiscardShortPass, 'B', '-', u"LinkRFMinPassLength() > 0"},
+          {ParameterId::LinkRFMinPassLength, 'R', 'L', area ? u"0" : u"0.02", MinD},
+          {ParameterId::LinkRFDiscardSmallProfile, 'B', '-', u"LinkRFMinProfileDiameter() > 0"},
+          {ParameterId::LinkRFMinProfileDiameter, 'R', 'L', u"0", MinD}};
 }
 
 Rows SpikeGroup() {
   const char16_t* s = u"LinkRFDiscardSpikes()";
-  return {{6922, 'B', '-', u"false"},
-          {6923, 'B', '-', u"true", u"", s},
-          {6924, 'R', 'A', u"85", u"DDV_MinMaxDistance(%1, 0, 90)", s},
-          {6925, 'R', 'L', u"1", MinD, s}};
+  return {{ParameterId::LinkRFDiscardSpikes, 'B', '-', u"false"},
+          {ParameterId::LinkRGEndSpikesOnly, 'B', '-', u"true", u"", s},
+          {ParameterId::LinkRFMaxSpikeAngle, 'R', 'A', u"85", u"DDV_MinMaxDistance(%1, 0, 90)", s},
+          {ParameterId::LinkRFMaxSpikeSearchLength, 'R', 'L', u"1", MinD, s}};
 }
 
 Rows DirectionGroup() {
   const char16_t* dm = u"LinkDirectionStyle() == 2 || LinkDirectionStyle() == 3";
-  return {{6910, 'B', '-', u"LinkDirectionStyle() == 2", u"", dm},
-          {6911, 'R', 'L', u"0.8", MinD, dm},
-          {6912, 'R', 'L', u"LinkDMExtendStart()", MinD, dm},
-          {6913, 'R', 'A', u"5", MinD, dm},
-          {6914, 'R', 'L', u"0.02", u"DDV_MinDistanceEx(%1, 0)", dm},
-          {6915, 'I', '-', u"100", u"DDV_MinMaxInt(%1, 0, 10000)", dm},
-          {6916, 'R', '-', u"2", u"DDV_MinMaxReal(%1, 0, 100)", dm},
-          {6917, 'B', '-', u"true", u"", dm}};
+  return {{ParameterId::LinkDownMilling, 'B', '-', u"LinkDirectionStyle() == 2", u"", dm},
+          {ParameterId::LinkDMExtendStart, 'R', 'L', u"0.8", MinD, dm},
+          {ParameterId::LinkDMExtendEnd, 'R', 'L', u"LinkDMExtendStart()", MinD, dm},
+          {ParameterId::LinkDMShallowSlope, 'R', 'A', u"5", MinD, dm},
+          {ParameterId::LinkDMMoveBreaks, 'R', 'L', u"0.02", u"DDV_MinDistanceEx(%1, 0)", dm},
+          {ParameterId::LinkDMMoveIteration, 'I', '-', u"100", u"DDV_MinMaxInt(%1, 0, 10000)", dm},
+          {ParameterId::LinkDMMergePercentage, 'R', '-', u"2", u"DDV_MinMaxReal(%1, 0, 100)", dm},
+          {ParameterId::LinkDMMaintainDirection, 'B', '-', u"true", u"", dm}};
 }
 
 Rows RefurbishGroups(std::int32_t type) { return RefurbishGroup(type) + SpikeGroup() + DirectionGroup(); }
@@ -123,14 +123,14 @@ struct Lead {
   const char16_t* lift = u"0";
 };
 Rows LeadGroup(const Lead& l) {
-  return {{6940, 'I', '-', l.trimmingStyle},
-          {6941, 'R', 'L', u"LinkMaxAllowedTrimming() / 100", MinD},
-          {6942, 'R', 'L', u"max(LinkVerticalLeadInRadius(), LinkVerticalLeadOutRadius()) * 1.1", MinD, l.trimEnabled},
-          {6945, 'R', 'L', l.verticalIn, MinD},
-          {6946, 'R', 'L', u"LinkVerticalLeadInRadius()", MinD},
-          {6909, 'R', 'L', l.horizontalIn, MinD},
-          {6962, 'R', 'L', l.horizontalOut, MinD},
-          {6804, 'R', 'A', l.lift, MinD}};
+  return {{ParameterId::LinkTrimmingStyle, 'I', '-', l.trimmingStyle},
+          {ParameterId::LinkTrimMinOverlapDiff, 'R', 'L', u"LinkMaxAllowedTrimming() / 100", MinD},
+          {ParameterId::LinkMaxAllowedTrimming, 'R', 'L', u"max(LinkVerticalLeadInRadius(), LinkVerticalLeadOutRadius()) * 1.1", MinD, l.trimEnabled},
+          {ParameterId::LinkVerticalLeadInRadius, 'R', 'L', l.verticalIn, MinD},
+          {ParameterId::LinkVerticalLeadOutRadius, 'R', 'L', u"LinkVerticalLeadInRadius()", MinD},
+          {ParameterId::HorizontalLeadInRadius, 'R', 'L', l.horizontalIn, MinD},
+          {ParameterId::HorizontalLeadOutRadius, 'R', 'L', l.horizontalOut, MinD},
+          {ParameterId::LiftAngle, 'R', 'A', l.lift, MinD}};
 }
 
 struct Retract {
@@ -140,25 +140,25 @@ struct Retract {
   const char16_t* r0 = u"LinkRetractStyle() == 0";
 };
 Rows RetractGroup(const Retract& r) {
-  return {{6939, 'I', '-', u"1"},
-          {6947, 'R', 'L', u"LinkClearSurfaceBy()* 1.1", MinD, r.r0},
-          {6948, 'R', 'L', u"LinkCurlOverradius()", MinD, r.r0},
-          {6949, 'R', 'L', u"min(LinkVerticalLeadInRadius(), LinkVerticalLeadOutRadius())", MinD, r.r0},
-          {6950, 'R', 'A', u"175", u"DDV_MinMaxReal(%1, 0, 180)"},
-          {6951, 'R', 'L', u"2", MinD, r.r0},
-          {6952, 'R', 'L', r.clearBy, MinD, u"LinkRetractStyle() != 2"},
-          {6953, 'R', '-', u"0.02", r.narrowValidation},
-          {6954, 'R', 'A', u"3", MinD},
-          {6955, 'R', 'L', u"0.1", MinD},
-          {6956, 'R', 'L', r.rampHeightOffset, MinD},
-          {7339, 'B', '-', u"false"},
-          {7338, 'R', 'L', u"10000", u"DDV_MinDistanceEx(%1, 0)"}};
+  return {{ParameterId::LinkRetractStyle, 'I', '-', u"1"},
+          {ParameterId::LinkCurlOverradius, 'R', 'L', u"LinkClearSurfaceBy()* 1.1", MinD, r.r0},
+          {ParameterId::LinkCurlDownRadius, 'R', 'L', u"LinkCurlOverradius()", MinD, r.r0},
+          {ParameterId::LinkSmoothingRadius, 'R', 'L', u"min(LinkVerticalLeadInRadius(), LinkVerticalLeadOutRadius())", MinD, r.r0},
+          {ParameterId::LinkMinSmoothingAngle, 'R', 'A', u"175", u"DDV_MinMaxReal(%1, 0, 180)"},
+          {ParameterId::LinkClearSurfaceWithin, 'R', 'L', u"2", MinD, r.r0},
+          {ParameterId::LinkClearSurfaceBy, 'R', 'L', r.clearBy, MinD, u"LinkRetractStyle() != 2"},
+          {ParameterId::LinkCutterNarrowByPercent, 'R', '-', u"0.02", r.narrowValidation},
+          {ParameterId::LinkMinArcAngle, 'R', 'A', u"3", MinD},
+          {ParameterId::LinkMinThinningTolerance, 'R', 'L', u"0.1", MinD},
+          {ParameterId::LinkRampHeightOffset, 'R', 'L', r.rampHeightOffset, MinD},
+          {ParameterId::EnableMaxCuttingDist, 'B', '-', u"false"},
+          {ParameterId::MaxCuttingDist, 'R', 'L', u"10000", u"DDV_MinDistanceEx(%1, 0)"}};
 }
 
 Rows WanderGroup() {
-  return {{6957, 'R', 'L', u"max(0.006, (StepMachTolerance() * 1.1))", u"DDV_MinDistanceEx(%1, 0)"},
-          {6958, 'R', '-', u"2", u"DDV_MinMaxReal(%1, 0, LinkWanderDistanceRatioHi())"},
-          {6959, 'R', '-', u"30", u"DDV_MinReal(%1, LinkWanderDistanceRatioLo())"}};
+  return {{ParameterId::LinkWanderInitialOffset, 'R', 'L', u"max(0.006, (StepMachTolerance() * 1.1))", u"DDV_MinDistanceEx(%1, 0)"},
+          {ParameterId::LinkWanderDistanceRatioLo, 'R', '-', u"2", u"DDV_MinMaxReal(%1, 0, LinkWanderDistanceRatioHi())"},
+          {ParameterId::LinkWanderDistanceRatioHi, 'R', '-', u"30", u"DDV_MinReal(%1, LinkWanderDistanceRatioLo())"}};
 }
 
 Rows General(std::int32_t type) { return Inputs() + ConstructorGroup() + PositionGroup(type == 5223); }
@@ -166,25 +166,25 @@ Rows General(std::int32_t type) { return Inputs() + ConstructorGroup() + Positio
 // ---- grid plans
 
 Rows CuttingDirection(const char16_t* style) {
-  return {{6766, 'B', '-', u"false"},
-          {6768, 'I', '-', style},
-          {6763, 'B', '-', u"false", u"", u"LinkDirectionStyle() == 0"}};
+  return {{ParameterId::LinkReverseOrder, 'B', '-', u"false"},
+          {ParameterId::LinkDirectionStyle, 'I', '-', style},
+          {ParameterId::LinkReverseDirection, 'B', '-', u"false", u"", u"LinkDirectionStyle() == 0"}};
 }
 
 Rows PencilCuttingDirection() {
-  return {{6766, 'B', '-', u"false"},
-          {7355, 'I', '-', u"2 - 1"},
-          {7326, 'B', '-', u"true"},
-          {6763, 'B', '-', u"!LinkClimbMilling()"},
-          {6768, 'I', '-',
+  return {{ParameterId::LinkReverseOrder, 'B', '-', u"false"},
+          {ParameterId::LinkPencilDirectionStyle, 'I', '-', u"2 - 1"},
+          {ParameterId::LinkClimbMilling, 'B', '-', u"true"},
+          {ParameterId::LinkReverseDirection, 'B', '-', u"!LinkClimbMilling()"},
+          {ParameterId::LinkDirectionStyle, 'I', '-',
            u"LinkPencilDirectionStyle() > 0 ? LinkPencilDirectionStyle() + 1 : LinkPencilDirectionStyle()"}};
 }
 
 Rows ClusterRows(const char16_t* preOrder, const char16_t* resolution) {
-  return {{7398, 'B', '-', preOrder},
-          {7395, 'R', 'L', resolution, MinDEx},
-          {7396, 'R', 'L', u"1.0", MinDEx},
-          {7397, 'R', 'L', u"LinkORAdjacentLevelOverlap() / 2.0 + LinkORClusterCurveTolerance()", MinDEx}};
+  return {{ParameterId::LinkORClusterEnablePreOrder, 'B', '-', preOrder},
+          {ParameterId::LinkORClusterWeaveResolution, 'R', 'L', resolution, MinDEx},
+          {ParameterId::LinkORClusterCurveTolerance, 'R', 'L', u"1.0", MinDEx},
+          {ParameterId::LinkORClusterWeaveOffset, 'R', 'L', u"LinkORAdjacentLevelOverlap() / 2.0 + LinkORClusterCurveTolerance()", MinDEx}};
 }
 
 constexpr const char16_t* kLocalNorth =
@@ -192,63 +192,63 @@ constexpr const char16_t* kLocalNorth =
 constexpr const char16_t* kHalfLevel = u"0.3 * LinkORAdjacentLevelOverlap() / 2.0";
 
 Rows SurfaceOrder() {
-  return Rows{{6926, 'B', '-', u"false"},
-              {6805, 'B', '-', u"!LinkReverseOrder()"},
-              {6767, 'B', '-', u"false"},
-              {6927, 'B', '-', u"true"},
-              {6928, 'R', 'L', u"EvaluateR(MachiningPasses(), 6873) * 1.5", MinD},
-              {6929, 'B', '-', u"false"},
-              {6930, 'B', '-', u"true"},
-              {6931, 'R', 'L', u"EvaluateR(MachiningPasses(), 6873) * 1.5", MinD},
-              {6932, 'B', '-', u"true"},
-              {6933, 'B', '-', u"false"},
-              {6934, 'B', '-', kLocalNorth},
-              {6935, 'B', '-', u"true"},
-              {6936, 'B', '-', u"LinkORLocalNorth()"},
-              {6937, 'B', '-', u"false"},
-              {6938, 'B', '-', u"false"}} +
+  return Rows{{ParameterId::LinkORWholeLevelBeforeNext, 'B', '-', u"false"},
+              {ParameterId::LinkHeadNorthwards, 'B', '-', u"!LinkReverseOrder()"},
+              {ParameterId::LinkSimpleOrder, 'B', '-', u"false"},
+              {ParameterId::LinkORLimitRangeSameLevel, 'B', '-', u"true"},
+              {ParameterId::LinkORSameLevelOverlap, 'R', 'L', u"EvaluateR(MachiningPasses(), 6873) * 1.5", MinD},
+              {ParameterId::LinkORSameLevelUseApproach, 'B', '-', u"false"},
+              {ParameterId::LinkORLimitRangeAdjacentLevel, 'B', '-', u"true"},
+              {ParameterId::LinkORAdjacentLevelOverlap, 'R', 'L', u"EvaluateR(MachiningPasses(), 6873) * 1.5", MinD},
+              {ParameterId::LinkORMeasureInUV, 'B', '-', u"true"},
+              {ParameterId::LinkORAccurateClosestPair, 'B', '-', u"false"},
+              {ParameterId::LinkORLocalNorth, 'B', '-', kLocalNorth},
+              {ParameterId::LinkORLocalNorthReverseFor, 'B', '-', u"true"},
+              {ParameterId::LinkORRestrictOverlapForReversed, 'B', '-', u"LinkORLocalNorth()"},
+              {ParameterId::LinkORCoagulateBunches, 'B', '-', u"false"},
+              {ParameterId::LinkORUsePrerequisiteStack, 'B', '-', u"false"}} +
          ClusterRows(u"false", kHalfLevel);
 }
 
 Rows ProfileOrder() {
-  return Rows{{6926, 'B', '-', u"false"},
-              {6805, 'B', '-', u"true"},
-              {6767, 'B', '-', u"false"},
-              {6927, 'B', '-', u"false"},
-              {6928, 'R', 'L', u"0", MinD},
-              {6929, 'B', '-', u"false"},
-              {6930, 'B', '-', u"false"},
-              {6931, 'R', 'L', u"0", MinD},
-              {6932, 'B', '-', u"true"},
-              {6933, 'B', '-', u"false"},
-              {6934, 'B', '-', u"false"},
-              {6935, 'B', '-', u"true"},
-              {6936, 'B', '-', u"LinkORLocalNorth()"},
-              {6937, 'B', '-', u"false"},
-              {6938, 'B', '-', u"false"}} +
+  return Rows{{ParameterId::LinkORWholeLevelBeforeNext, 'B', '-', u"false"},
+              {ParameterId::LinkHeadNorthwards, 'B', '-', u"true"},
+              {ParameterId::LinkSimpleOrder, 'B', '-', u"false"},
+              {ParameterId::LinkORLimitRangeSameLevel, 'B', '-', u"false"},
+              {ParameterId::LinkORSameLevelOverlap, 'R', 'L', u"0", MinD},
+              {ParameterId::LinkORSameLevelUseApproach, 'B', '-', u"false"},
+              {ParameterId::LinkORLimitRangeAdjacentLevel, 'B', '-', u"false"},
+              {ParameterId::LinkORAdjacentLevelOverlap, 'R', 'L', u"0", MinD},
+              {ParameterId::LinkORMeasureInUV, 'B', '-', u"true"},
+              {ParameterId::LinkORAccurateClosestPair, 'B', '-', u"false"},
+              {ParameterId::LinkORLocalNorth, 'B', '-', u"false"},
+              {ParameterId::LinkORLocalNorthReverseFor, 'B', '-', u"true"},
+              {ParameterId::LinkORRestrictOverlapForReversed, 'B', '-', u"LinkORLocalNorth()"},
+              {ParameterId::LinkORCoagulateBunches, 'B', '-', u"false"},
+              {ParameterId::LinkORUsePrerequisiteStack, 'B', '-', u"false"}} +
          ClusterRows(u"false", u"0.3");
 }
 
 constexpr const char16_t* kLargerStep = u"max(EvaluateR(MachiningPasses(), 7085), EvaluateR(MachiningPasses(), 7086))";
 
 Rows ConstantStepoverOrder() {
-  return Rows{{6972, 'B', '-', u"false"},
-              {6926, 'B', '-', u"DisableIntelligentOrder()"},
-              {6805, 'B', '-', u"LinkReverseOrder()"},
-              {6767, 'B', '-', u"false"},
-              {6927, 'B', '-', u"true"},
-              {6928, 'R', 'L',
+  return Rows{{ParameterId::DisableIntelligentOrder, 'B', '-', u"false"},
+              {ParameterId::LinkORWholeLevelBeforeNext, 'B', '-', u"DisableIntelligentOrder()"},
+              {ParameterId::LinkHeadNorthwards, 'B', '-', u"LinkReverseOrder()"},
+              {ParameterId::LinkSimpleOrder, 'B', '-', u"false"},
+              {ParameterId::LinkORLimitRangeSameLevel, 'B', '-', u"true"},
+              {ParameterId::LinkORSameLevelOverlap, 'R', 'L',
                u"max(EvaluateR(MachiningPasses(), 7085), EvaluateR(MachiningPasses(), 7086)) * 1.5", MinD},
-              {6929, 'B', '-', u"false"},
-              {6930, 'B', '-', u"true"},
-              {6931, 'R', 'L', u"LinkORSameLevelOverlap()", MinD},
-              {6932, 'B', '-', u"true"},
-              {6933, 'B', '-', u"true"},
-              {6934, 'B', '-', kLocalNorth},
-              {6935, 'B', '-', u"false"},
-              {6936, 'B', '-', u"LinkORLocalNorth()"},
-              {6937, 'B', '-', u"false"},
-              {6938, 'B', '-', u"false"}} +
+              {ParameterId::LinkORSameLevelUseApproach, 'B', '-', u"false"},
+              {ParameterId::LinkORLimitRangeAdjacentLevel, 'B', '-', u"true"},
+              {ParameterId::LinkORAdjacentLevelOverlap, 'R', 'L', u"LinkORSameLevelOverlap()", MinD},
+              {ParameterId::LinkORMeasureInUV, 'B', '-', u"true"},
+              {ParameterId::LinkORAccurateClosestPair, 'B', '-', u"true"},
+              {ParameterId::LinkORLocalNorth, 'B', '-', kLocalNorth},
+              {ParameterId::LinkORLocalNorthReverseFor, 'B', '-', u"false"},
+              {ParameterId::LinkORRestrictOverlapForReversed, 'B', '-', u"LinkORLocalNorth()"},
+              {ParameterId::LinkORCoagulateBunches, 'B', '-', u"false"},
+              {ParameterId::LinkORUsePrerequisiteStack, 'B', '-', u"false"}} +
          ClusterRows(u"false", kHalfLevel);
 }
 
@@ -262,15 +262,15 @@ struct Ramp {
   const char16_t* tangentValidation;
 };
 Rows SurfaceRamp(const Ramp& r) {
-  return {{6943, 'R', 'L', r.stay, MinD},
-          {6785, 'I', '-', r.style},
-          {6735, 'R', 'A', r.angle, Ramp90, r.angleEnabled},
-          {6944, 'B', '-', u"true", u"", u"SurfaceRampStyle() == 1"},
-          {6792, 'I', '-', u"10", u"DDV_MinInt(%1, 1)"},
-          {6783, 'R', '-', u"10", u"DDV_MinRealEx(%1, 0)"},
-          {6784, 'R', 'L', r.deviation, u"DDV_MinRealEx(%1, 0)"},
-          {7009, 'R', 'L', r.tangent, r.tangentValidation},
-          {7419, 'R', 'L', u"2.1 * StepMachTolerance()", MinD}};
+  return {{ParameterId::LinkMaxStayOnSurface, 'R', 'L', r.stay, MinD},
+          {ParameterId::SurfaceRampStyle, 'I', '-', r.style},
+          {ParameterId::SurfaceRampAngle, 'R', 'A', r.angle, Ramp90, r.angleEnabled},
+          {ParameterId::LinkSurfaceRampSmooth, 'B', '-', u"true", u"", u"SurfaceRampStyle() == 1"},
+          {ParameterId::SurfaceRampSteps, 'I', '-', u"10", u"DDV_MinInt(%1, 1)"},
+          {ParameterId::SurfaceRampAngleDiff, 'R', '-', u"10", u"DDV_MinRealEx(%1, 0)"},
+          {ParameterId::SurfaceRampMaxDeviation, 'R', 'L', r.deviation, u"DDV_MinRealEx(%1, 0)"},
+          {ParameterId::SurfaceRampTangentFactor, 'R', 'L', r.tangent, r.tangentValidation},
+          {ParameterId::SurfaceRampMaxVerticalChange, 'R', 'L', u"2.1 * StepMachTolerance()", MinD}};
 }
 
 constexpr const char16_t* kStayOrPositive = u"LinkMaxStayOnSurface() == 0 || DDV_MinRealEx(%1, 0)";
@@ -281,10 +281,10 @@ Rows GridSurfaceLink() {
 }
 
 Rows RampDown() {
-  return {{7402, 'B', '-', u"InputPassesAxiallyOffset()"},
-          {6734, 'R', 'A', u"2", Ramp90},
-          {6774, 'R', 'L', u"1.1 * ToolShaftRadius()", u"DDV_MinDistanceEx(%1, 0)"},
-          {6777, 'R', 'L', u"ProfileRampScanForward() * tan(MaxRampAngle())", u"DDV_MinDistanceEx(%1, 0)"}};
+  return {{ParameterId::LinkRampDownToPasses, 'B', '-', u"InputPassesAxiallyOffset()"},
+          {ParameterId::MaxRampAngle, 'R', 'A', u"2", Ramp90},
+          {ParameterId::ProfileRampScanForward, 'R', 'L', u"1.1 * ToolShaftRadius()", u"DDV_MinDistanceEx(%1, 0)"},
+          {ParameterId::ProfileRampDropPerStep, 'R', 'L', u"ProfileRampScanForward() * tan(MaxRampAngle())", u"DDV_MinDistanceEx(%1, 0)"}};
 }
 
 Rows Grid(std::int32_t type, const Rows& direction, const Rows& order, const Rows& surfaceLink) {
@@ -301,64 +301,64 @@ constexpr const char16_t* kBallOrFlat =
     u"((ToolShaftRadius() == ToolCornerRadius()) ? (2.0 * ToolShaftRadius()) : (1.9 * ToolFlatRadius()))";
 
 Rows ClimbDirection(const char16_t* minProfileDiameter) {
-  return {{6768, 'I', '-', u"0"},
-          {6766, 'B', '-', u"false"},
-          {7326, 'B', '-', u"true"},
-          {6763, 'B', '-', u"!LinkClimbMilling()"},
-          {6725, 'B', '-', u"false"},
-          {6801, 'R', 'L', minProfileDiameter, MinD}};
+  return {{ParameterId::LinkDirectionStyle, 'I', '-', u"0"},
+          {ParameterId::LinkReverseOrder, 'B', '-', u"false"},
+          {ParameterId::LinkClimbMilling, 'B', '-', u"true"},
+          {ParameterId::LinkReverseDirection, 'B', '-', u"!LinkClimbMilling()"},
+          {ParameterId::LinkByZLevel, 'B', '-', u"false"},
+          {ParameterId::MinProfileDiameter, 'R', 'L', minProfileDiameter, MinD}};
 }
 
 Rows LevelOrder(bool horizontal) {
   const char16_t* exclude =
       u"(PlanTypeNumber(MachiningPasses()) == EntityTypeNumber(MachiningPasses())) && "
       u"!(EvaluateB(MachiningPasses(), 6990) && EvaluateB(MachiningPasses(), 7399))";
-  return Rows{{6798, 'B', '-', horizontal ? u"true" : exclude},
-              {6926, 'B', '-', u"true"},
-              {6805, 'B', '-', u"true"},
-              {6767, 'B', '-', u"false"},
-              {6927, 'B', '-', u"true"},
-              {6928, 'R', 'L', u"2.0 * EvaluateR(MachiningPasses(), 6802) * 1.1", MinD},
-              {6929, 'B', '-', u"true"},
-              {6930, 'B', '-', u"true"},
-              {6931, 'R', 'L', u"LinkORSameLevelOverlap()", MinD},
-              {6932, 'B', '-', u"true"},
-              {6933, 'B', '-', u"true"},
-              {6934, 'B', '-', u"false"},
-              {6935, 'B', '-', u"false"},
-              {6936, 'B', '-', u"false"},
-              {6937, 'B', '-', u"false"},
-              {6938, 'B', '-', u"false"}} +
+  return Rows{{ParameterId::ExcludeFirstLevel, 'B', '-', horizontal ? u"true" : exclude},
+              {ParameterId::LinkORWholeLevelBeforeNext, 'B', '-', u"true"},
+              {ParameterId::LinkHeadNorthwards, 'B', '-', u"true"},
+              {ParameterId::LinkSimpleOrder, 'B', '-', u"false"},
+              {ParameterId::LinkORLimitRangeSameLevel, 'B', '-', u"true"},
+              {ParameterId::LinkORSameLevelOverlap, 'R', 'L', u"2.0 * EvaluateR(MachiningPasses(), 6802) * 1.1", MinD},
+              {ParameterId::LinkORSameLevelUseApproach, 'B', '-', u"true"},
+              {ParameterId::LinkORLimitRangeAdjacentLevel, 'B', '-', u"true"},
+              {ParameterId::LinkORAdjacentLevelOverlap, 'R', 'L', u"LinkORSameLevelOverlap()", MinD},
+              {ParameterId::LinkORMeasureInUV, 'B', '-', u"true"},
+              {ParameterId::LinkORAccurateClosestPair, 'B', '-', u"true"},
+              {ParameterId::LinkORLocalNorth, 'B', '-', u"false"},
+              {ParameterId::LinkORLocalNorthReverseFor, 'B', '-', u"false"},
+              {ParameterId::LinkORRestrictOverlapForReversed, 'B', '-', u"false"},
+              {ParameterId::LinkORCoagulateBunches, 'B', '-', u"false"},
+              {ParameterId::LinkORUsePrerequisiteStack, 'B', '-', u"false"}} +
          ClusterRows(horizontal ? u"false" : kForwardedOrTrimmed, kHalfLevel);
 }
 
 Rows ProfileLinks() {
-  return {{6943, 'R', 'L',
+  return {{ParameterId::LinkMaxStayOnSurface, 'R', 'L',
            u"(PlanTypeNumber(MachiningPasses()) != EntityTypeNumber(MachiningPasses())) || "
            u"(EvaluateB(MachiningPasses(), 6990) && EvaluateB(MachiningPasses(), 7399)) ? "
            u"ToolCutterDiameterAdjusted() : 200.0",
            MinD},
-          {6780, 'R', 'L', u"max(0.5, (0.25 * EvaluateR(MachiningPasses(), 6802)))", MinD},
-          {7293, 'R', 'L', u"3.0 * ProfileLinkRadius()", MinD},
-          {6787, 'R', 'L', u"1", MinD},
-          {7401, 'B', '-', u"true", u"%1"},
-          {6970, 'R', 'L', u"max(4.0, 1.1 * ProfileLinkClearance())", MinDEx}};
+          {ParameterId::ProfileLinkRadius, 'R', 'L', u"max(0.5, (0.25 * EvaluateR(MachiningPasses(), 6802)))", MinD},
+          {ParameterId::ProfileLinkAdvanceRound, 'R', 'L', u"3.0 * ProfileLinkRadius()", MinD},
+          {ParameterId::ProfileLinkClearance, 'R', 'L', u"1", MinD},
+          {ParameterId::ProfileLinkAllowOvershoot, 'B', '-', u"true", u"%1"},
+          {ParameterId::MachWeaveResolution, 'R', 'L', u"max(4.0, 1.1 * ProfileLinkClearance())", MinDEx}};
 }
 
 Rows HelixRamp(bool waterline) {
   const char16_t* positive = waterline ? MinD : MinDEx;
-  return {{7402, 'B', '-', u"false", u"!%1"},
-          {6734, 'R', 'A', waterline ? u"10" : u"2",
+  return {{ParameterId::LinkRampDownToPasses, 'B', '-', u"false", u"!%1"},
+          {ParameterId::MaxRampAngle, 'R', 'A', waterline ? u"10" : u"2",
            waterline ? u"DDV_MinReal(%1, 0) && DDV_MaxRealEx(%1, 90)" : Ramp90},
-          {6740, 'R', 'L', u"3", MinD},
-          {6729, 'R', 'L',
+          {ParameterId::RampHeightOffset, 'R', 'L', u"3", MinD},
+          {ParameterId::HelixDiameter, 'R', 'L',
            waterline ? u"ToolIsBallNosed() ? 2.0 * ToolCornerRadius() : 1.9 * ToolFlatRadius()" : kBallOrFlat,
            waterline ? MinD : MinDEx},
-          {6744, 'I', '-', u"1"},
-          {6761, 'R', 'L', u"HelixDiameter() * Pi() * tan(MaxRampAngle())"},
-          {6774, 'R', 'L', u"1.1 * ToolShaftRadius()", positive},
-          {6777, 'R', 'L', u"ProfileRampScanForward() * tan(MaxRampAngle())", positive},
-          {6731, 'R', 'L', u"HelixDiameter()", positive}};
+          {ParameterId::ProfileRampStyle, 'I', '-', u"1"},
+          {ParameterId::DropPerHelixRevolution, 'R', 'L', u"HelixDiameter() * Pi() * tan(MaxRampAngle())"},
+          {ParameterId::ProfileRampScanForward, 'R', 'L', u"1.1 * ToolShaftRadius()", positive},
+          {ParameterId::ProfileRampDropPerStep, 'R', 'L', u"ProfileRampScanForward() * tan(MaxRampAngle())", positive},
+          {ParameterId::MinProfileRampDiameter, 'R', 'L', u"HelixDiameter()", positive}};
 }
 
 constexpr const char16_t* kAnyProfile = u"0";
@@ -371,7 +371,7 @@ Rows AreaClearance() {
 }
 
 Rows CoreRoughing() {
-  const Rows extension = {{7526, 'R', 'L', u"max(ToolCutterDiameterAdjusted() * 0.55, CoreRoughingTrimOffset())",
+  const Rows extension = {{ParameterId::CoreRoughingExtensionOffset, 'R', 'L', u"max(ToolCutterDiameterAdjusted() * 0.55, CoreRoughingTrimOffset())",
                            u"DDV_MinDistance(%1, CoreRoughingTrimOffset())"}};
   return General(5217) + RefurbishGroups(5217) + ClimbDirection(kAnyProfile) + LevelOrder(false) +
          LeadGroup({.trimmingStyle = u"0", .verticalIn = u"2"}) + extension + ProfileLinks() +
@@ -379,11 +379,11 @@ Rows CoreRoughing() {
 }
 
 Rows HorizontalArea() {
-  const Rows links = {{6943, 'R', 'L', u"200", MinD},
-                      {6780, 'R', 'L', u"max(0.5, (0.25 * EvaluateR(MachiningPasses(), 6802)))", MinD},
-                      {7293, 'R', 'L', u"3.0 * ProfileLinkRadius()", MinD},
-                      {6787, 'R', 'L', u"1", MinD},
-                      {7401, 'B', '-', u"!InputPassesAxiallyOffset()"}};
+  const Rows links = {{ParameterId::LinkMaxStayOnSurface, 'R', 'L', u"200", MinD},
+                      {ParameterId::ProfileLinkRadius, 'R', 'L', u"max(0.5, (0.25 * EvaluateR(MachiningPasses(), 6802)))", MinD},
+                      {ParameterId::ProfileLinkAdvanceRound, 'R', 'L', u"3.0 * ProfileLinkRadius()", MinD},
+                      {ParameterId::ProfileLinkClearance, 'R', 'L', u"1", MinD},
+                      {ParameterId::ProfileLinkAllowOvershoot, 'B', '-', u"!InputPassesAxiallyOffset()"}};
   return General(5196) + RefurbishGroups(5196) + ClimbDirection(kAnyProfile) + LevelOrder(true) +
          LeadGroup({.verticalIn = u"2",
                     .trimEnabled = u"",
@@ -394,28 +394,28 @@ Rows HorizontalArea() {
 }
 
 Rows Waterline() {
-  const Rows direction = {{7356, 'I', '-', u"0"},
-                          {6768, 'I', '-', u"LinkWaterlineDirectionStyle() == 2 ? 1 /* birectional */ : 0 /* one way */"},
-                          {6763, 'B', '-', u"LinkWaterlineDirectionStyle() == 1"},
-                          {6766, 'B', '-', u"false"},
-                          {6725, 'B', '-', u"false"},
-                          {6801, 'R', 'L', kAnyProfile, MinD}};
-  const Rows order = Rows{{6972, 'B', '-', u"false"},
-                          {6926, 'B', '-', u"DisableIntelligentOrder()"},
-                          {6805, 'B', '-', u"true"},
-                          {6767, 'B', '-', u"false"},
-                          {6927, 'B', '-', u"true"},
-                          {6931, 'R', 'L', u"2.2 * ToolShaftRadius()", MinD},
-                          {6928, 'R', 'L', u"LinkORAdjacentLevelOverlap()", MinD},
-                          {6929, 'B', '-', u"true"},
-                          {6930, 'B', '-', u"true"},
-                          {6932, 'B', '-', u"true"},
-                          {6933, 'B', '-', u"true"},
-                          {6934, 'B', '-', u"false"},
-                          {6935, 'B', '-', u"false"},
-                          {6936, 'B', '-', u"false"},
-                          {6937, 'B', '-', u"false"},
-                          {6938, 'B', '-', u"false"}} +
+  const Rows direction = {{ParameterId::LinkWaterlineDirectionStyle, 'I', '-', u"0"},
+                          {ParameterId::LinkDirectionStyle, 'I', '-', u"LinkWaterlineDirectionStyle() == 2 ? 1 /* birectional */ : 0 /* one way */"},
+                          {ParameterId::LinkReverseDirection, 'B', '-', u"LinkWaterlineDirectionStyle() == 1"},
+                          {ParameterId::LinkReverseOrder, 'B', '-', u"false"},
+                          {ParameterId::LinkByZLevel, 'B', '-', u"false"},
+                          {ParameterId::MinProfileDiameter, 'R', 'L', kAnyProfile, MinD}};
+  const Rows order = Rows{{ParameterId::DisableIntelligentOrder, 'B', '-', u"false"},
+                          {ParameterId::LinkORWholeLevelBeforeNext, 'B', '-', u"DisableIntelligentOrder()"},
+                          {ParameterId::LinkHeadNorthwards, 'B', '-', u"true"},
+                          {ParameterId::LinkSimpleOrder, 'B', '-', u"false"},
+                          {ParameterId::LinkORLimitRangeSameLevel, 'B', '-', u"true"},
+                          {ParameterId::LinkORAdjacentLevelOverlap, 'R', 'L', u"2.2 * ToolShaftRadius()", MinD},
+                          {ParameterId::LinkORSameLevelOverlap, 'R', 'L', u"LinkORAdjacentLevelOverlap()", MinD},
+                          {ParameterId::LinkORSameLevelUseApproach, 'B', '-', u"true"},
+                          {ParameterId::LinkORLimitRangeAdjacentLevel, 'B', '-', u"true"},
+                          {ParameterId::LinkORMeasureInUV, 'B', '-', u"true"},
+                          {ParameterId::LinkORAccurateClosestPair, 'B', '-', u"true"},
+                          {ParameterId::LinkORLocalNorth, 'B', '-', u"false"},
+                          {ParameterId::LinkORLocalNorthReverseFor, 'B', '-', u"false"},
+                          {ParameterId::LinkORRestrictOverlapForReversed, 'B', '-', u"false"},
+                          {ParameterId::LinkORCoagulateBunches, 'B', '-', u"false"},
+                          {ParameterId::LinkORUsePrerequisiteStack, 'B', '-', u"false"}} +
                      ClusterRows(u"false", kHalfLevel);
   const Rows ramp = SurfaceRamp(
       {u"Stepdown() * 2", u"1", u"5", u"SurfaceRampStyle() == 1", u"0.0005", u"Stepdown()", MinD});
@@ -426,19 +426,19 @@ Rows Waterline() {
 }
 
 Rows DrillingCycle() {
-  const Rows depth = {{7542, 'R', 'L', u"EvaluateR(MachiningPasses(), 7542)"}};
-  const Rows direction = {{6768, 'I', '-', u"0"},
-                          {6766, 'B', '-', u"false"},
-                          {6763, 'B', '-', u"false"},
-                          {6767, 'B', '-', u"false"}};
-  const Rows surfaceLink = {{6943, 'R', 'L', u"0", MinD}, {6944, 'B', '-', u"false"}};
-  const Rows tableG = {{6785, 'I', '-', u"0"},
-                       {6735, 'R', 'A', u"10", Ramp90},
-                       {6792, 'I', '-', u"10", u"DDV_MinInt(%1, 1)"},
-                       {6783, 'R', '-', u"10", u"DDV_MinRealEx(%1, 0)"},
-                       {6784, 'R', 'L', u"0.005", u"DDV_MinRealEx(%1, 0)"},
-                       {7009, 'R', 'L', u"LinkMaxStayOnSurface() / 2.0", kStayOrPositive},
-                       {7419, 'R', 'L', u"2.1 * StepMachTolerance()", MinD}};
+  const Rows depth = {{ParameterId::DrillingDepth, 'R', 'L', u"EvaluateR(MachiningPasses(), 7542)"}};
+  const Rows direction = {{ParameterId::LinkDirectionStyle, 'I', '-', u"0"},
+                          {ParameterId::LinkReverseOrder, 'B', '-', u"false"},
+                          {ParameterId::LinkReverseDirection, 'B', '-', u"false"},
+                          {ParameterId::LinkSimpleOrder, 'B', '-', u"false"}};
+  const Rows surfaceLink = {{ParameterId::LinkMaxStayOnSurface, 'R', 'L', u"0", MinD}, {ParameterId::LinkSurfaceRampSmooth, 'B', '-', u"false"}};
+  const Rows tableG = {{ParameterId::SurfaceRampStyle, 'I', '-', u"0"},
+                       {ParameterId::SurfaceRampAngle, 'R', 'A', u"10", Ramp90},
+                       {ParameterId::SurfaceRampSteps, 'I', '-', u"10", u"DDV_MinInt(%1, 1)"},
+                       {ParameterId::SurfaceRampAngleDiff, 'R', '-', u"10", u"DDV_MinRealEx(%1, 0)"},
+                       {ParameterId::SurfaceRampMaxDeviation, 'R', 'L', u"0.005", u"DDV_MinRealEx(%1, 0)"},
+                       {ParameterId::SurfaceRampTangentFactor, 'R', 'L', u"LinkMaxStayOnSurface() / 2.0", kStayOrPositive},
+                       {ParameterId::SurfaceRampMaxVerticalChange, 'R', 'L', u"2.1 * StepMachTolerance()", MinD}};
   Retract retract = kAreaRetract;
   retract.r0 = u"false";
   return General(5223) + depth + RefurbishGroups(5223) + direction + LeadGroup({.verticalIn = u"2"}) + surfaceLink +
@@ -561,7 +561,7 @@ TEST_F(LinkingPlanCatalogueTest, NamedTypesThatAreNoLinkingPlans) {
 class CEarlyDeclaringPlan : public CGridLinkingPlan {
 public:
   CEarlyDeclaringPlan() : CGridLinkingPlan(5163) {
-    Real(6945, QuantityKind::Length, 7, u"DDV_MinDistance(%1, 3)", u"false");
+    Real(ParameterId::LinkVerticalLeadInRadius, QuantityKind::Length, 7, u"DDV_MinDistance(%1, 3)", u"false");
     DeclareLinkGroups();
   }
 };

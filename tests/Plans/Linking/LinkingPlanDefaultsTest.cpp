@@ -62,7 +62,7 @@ struct RealCase {
 };
 
 TEST_F(LinkingPlanDefaultsTest, RasterLinkingFollowsTheStepoverOfItsPasses) {
-  EvaPlan raster(&db, Linking(5163, Passes(5124, {{6873, u"2"}})));
+  EvaPlan raster(&db, Linking(5163, Passes(5124, {{ParameterId::MachStepover, u"2"}})));
   const RealCase cases[] = {
       {6928, 3},    // LinkORSameLevelOverlap = 1.5 stepover
       {6931, 3},    // LinkORAdjacentLevelOverlap
@@ -81,7 +81,7 @@ TEST_F(LinkingPlanDefaultsTest, RasterLinkingFollowsTheStepoverOfItsPasses) {
       {7393, 105},  // LinkHomePointZ = RoundUp(55 + 50)
   };
   for (const RealCase& c : cases) EXPECT_NEAR(Real(raster, c.id), c.value, 1e-12) << c.id;
-  EXPECT_EQ(Int(raster, 6768), 1);
+  EXPECT_EQ(Int(raster, ParameterId::LinkDirectionStyle), 1);
   EXPECT_TRUE(Flag(raster, 6805));   // LinkHeadNorthwards
   EXPECT_FALSE(Flag(raster, 6934));  // LinkORLocalNorth
   EXPECT_FALSE(Flag(raster, 7402));  // LinkRampDownToPasses
@@ -91,7 +91,7 @@ TEST_F(LinkingPlanDefaultsTest, RasterLinkingFollowsTheStepoverOfItsPasses) {
   EXPECT_FALSE(Enabled(raster, u"LinkHomePointX"));
   EXPECT_TRUE(raster.Validate());
 
-  EvaPlan reversed(&db, Linking(5163, Passes(5124), {{6766, u"true"}}));
+  EvaPlan reversed(&db, Linking(5163, Passes(5124), {{ParameterId::LinkReverseOrder, u"true"}}));
   EXPECT_FALSE(Flag(reversed, 6805));
 }
 
@@ -102,17 +102,17 @@ TEST_F(LinkingPlanDefaultsTest, AreaClearanceLinkingFollowsTheMinimumOffset) {
   };
   for (const Case& c : {Case{u"4", 8.8, 1.32, 1, 3}, Case{u"1", 2.2, 0.33, 0.5, 1.5}}) {
     EvaPlan area(&db, Linking(5149, Passes(5173, {{6802, c.minOffset}})));
-    EXPECT_NEAR(Real(area, 6928), c.overlap, 1e-12);
-    EXPECT_NEAR(Real(area, 6931), c.overlap, 1e-12);
-    EXPECT_NEAR(Real(area, 7395), c.resolution, 1e-12);
-    EXPECT_NEAR(Real(area, 6780), c.radius, 1e-12);
-    EXPECT_NEAR(Real(area, 7293), c.advance, 1e-12);
+    EXPECT_NEAR(Real(area, ParameterId::LinkORSameLevelOverlap), c.overlap, 1e-12);
+    EXPECT_NEAR(Real(area, ParameterId::LinkORAdjacentLevelOverlap), c.overlap, 1e-12);
+    EXPECT_NEAR(Real(area, ParameterId::LinkORClusterWeaveResolution), c.resolution, 1e-12);
+    EXPECT_NEAR(Real(area, ParameterId::ProfileLinkRadius), c.radius, 1e-12);
+    EXPECT_NEAR(Real(area, ParameterId::ProfileLinkAdvanceRound), c.advance, 1e-12);
     // Directly over area clearance passes with neither trim switch set.
     EXPECT_TRUE(Flag(area, 6798));
     EXPECT_FALSE(Flag(area, 7398));
-    EXPECT_NEAR(Real(area, 6943), 200, 1e-12);
-    EXPECT_NEAR(Real(area, 6970), 4, 1e-12);  // MachWeaveResolution at least 4
-    EXPECT_NEAR(Real(area, 6919), 0, 1e-12);  // area passes keep short pieces
+    EXPECT_NEAR(Real(area, ParameterId::LinkMaxStayOnSurface), 200, 1e-12);
+    EXPECT_NEAR(Real(area, ParameterId::MachWeaveResolution), 4, 1e-12);  // MachWeaveResolution at least 4
+    EXPECT_NEAR(Real(area, ParameterId::LinkRFMinPassLength), 0, 1e-12);  // area passes keep short pieces
   }
 }
 
@@ -130,10 +130,10 @@ TEST_F(LinkingPlanDefaultsTest, DirectionStylesOfWaterlineAndPencilLinking) {
   };
   for (const Case& c : cases) {
     EvaPlan plan(&db, Linking(c.type, Passes(5124), {{c.styleId, c.style}}));
-    EXPECT_EQ(Int(plan, 6768), c.direction) << c.type << " " << CString(c.style).ToUtf8();
+    EXPECT_EQ(Int(plan, ParameterId::LinkDirectionStyle), c.direction) << c.type << " " << CString(c.style).ToUtf8();
     EXPECT_EQ(Flag(plan, 6763), c.reverse) << c.type << " " << CString(c.style).ToUtf8();
   }
-  EvaPlan conventional(&db, Linking(5186, Passes(5124), {{7326, u"false"}}));
+  EvaPlan conventional(&db, Linking(5186, Passes(5124), {{ParameterId::LinkClimbMilling, u"false"}}));
   EXPECT_TRUE(Flag(conventional, 6763));
   EXPECT_TRUE(Enabled(conventional, u"LinkDownMilling"));
 }
@@ -151,28 +151,28 @@ TEST_F(LinkingPlanDefaultsTest, RetractStyleEnablesItsSettings) {
     EXPECT_EQ(Enabled(plan, u"LinkClearSurfaceBy"), c.clearBy) << CString(c.style).ToUtf8();
   }
   // The drilling linker never edits its curls.
-  EvaPlan drilling(&db, Linking(5223, Passes(5124), {{6939, u"0"}}));
+  EvaPlan drilling(&db, Linking(5223, Passes(5124), {{ParameterId::LinkRetractStyle, u"0"}}));
   EXPECT_FALSE(Enabled(drilling, u"LinkCurlOverradius"));
 }
 
 TEST_F(LinkingPlanDefaultsTest, DrillingLinkingStartsAtTheLowCornerOfTheSurfaces) {
   EvaPlan drilling(&db, Linking(5223, Passes(5124)));
-  EXPECT_NEAR(Real(drilling, 6753), -10, 1e-12);
-  EXPECT_NEAR(Real(drilling, 6754), -20, 1e-12);
+  EXPECT_NEAR(Real(drilling, ParameterId::LinkStartX), -10, 1e-12);
+  EXPECT_NEAR(Real(drilling, ParameterId::LinkStartY), -20, 1e-12);
   EvaPlan spiral(&db, Linking(5164, Passes(5124)));
-  EXPECT_NEAR(Real(spiral, 6753), 40, 1e-12);
-  EXPECT_NEAR(Real(spiral, 6754), 6, 1e-12);
+  EXPECT_NEAR(Real(spiral, ParameterId::LinkStartX), 40, 1e-12);
+  EXPECT_NEAR(Real(spiral, ParameterId::LinkStartY), 6, 1e-12);
 }
 
 TEST_F(LinkingPlanDefaultsTest, CommonParametersLinkerAsksItsInputsForWhatItLacks) {
-  const CEntityKey raster = Linking(5163, Passes(5124), {{6919, u"0.7"}});
+  const CEntityKey raster = Linking(5163, Passes(5124), {{ParameterId::LinkRFMinPassLength, u"0.7"}});
   const CEntityKey common = Create(5215);
   Edit(common, [&](CPlanBase& plan) { plan.SetInputKey(ParameterId::MachiningPasses, raster); });
   EvaPlan evaluator(&db, common);
   EXPECT_FALSE(evaluator.HasParameter(ParameterId::LinkRFMinPassLength));
-  EXPECT_NEAR(Real(evaluator, 6919), 0.7, 1e-12);
+  EXPECT_NEAR(Real(evaluator, ParameterId::LinkRFMinPassLength), 0.7, 1e-12);
   // Its own declarations answer for themselves.
-  EXPECT_NEAR(Real(evaluator, 6945), 1, 1e-12);
+  EXPECT_NEAR(Real(evaluator, ParameterId::LinkVerticalLeadInRadius), 1, 1e-12);
 }
 
 TEST_F(LinkingPlanDefaultsTest, ValidationsRejectWhatTheirLimitsExclude) {
@@ -200,8 +200,8 @@ TEST_F(LinkingPlanDefaultsTest, ValidationsRejectWhatTheirLimitsExclude) {
   // Over axially offset passes the boundary linker does not stay on the surface, so any tangent factor goes.
   const CEntityKey offset = Create(5179);
   Edit(offset, [&](CPlanBase& plan) { plan.SetInputKey(ParameterId::MachiningPassesIn, Passes(5138)); });
-  EvaPlan boundary(&db, Linking(5166, offset, {{7009, u"-1"}}));
-  EXPECT_NEAR(Real(boundary, 6943), 0, 1e-12);
+  EvaPlan boundary(&db, Linking(5166, offset, {{ParameterId::SurfaceRampTangentFactor, u"-1"}}));
+  EXPECT_NEAR(Real(boundary, ParameterId::LinkMaxStayOnSurface), 0, 1e-12);
   EXPECT_TRUE(boundary.Validate());
 }
 

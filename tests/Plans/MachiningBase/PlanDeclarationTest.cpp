@@ -18,7 +18,7 @@ TEST(PlanDeclaration, BaseParametersInIdOrderWithTheirTexts) {
   CBarePlan plan(5124);
   std::vector<std::int32_t> ids;
   for (const auto& [id, parameter] : plan.Parameters()) ids.push_back(id);
-  EXPECT_EQ(ids, (std::vector<std::int32_t>{7015, 7131, 7300, 7452}));
+  EXPECT_EQ(ids, (std::vector<std::int32_t>{ParameterId::Strategy, ParameterId::DefaultEntityLabel, ParameterId::PlanInstance, ParameterId::Caption}));
   EXPECT_EQ(plan.FindParameter(ParameterId::Strategy).defaultExpression, CString(u"\"Raster Passes\""));
   EXPECT_EQ(plan.FindParameter(ParameterId::PlanInstance).defaultExpression, CString(u"0"));
   EXPECT_EQ(plan.FindParameter(ParameterId::Caption).defaultExpression, CString(u"Strategy()"));
@@ -86,9 +86,9 @@ TEST(PlanDeclaration, InputsAndOutputs) {
   sorted.Add(12);
   plan.CollectInputs(sorted);
   EXPECT_EQ(sorted.Elements(), (std::vector<CEntityKey>{11, 12}));
-  plan.RemoveOutput(6960);
+  plan.RemoveOutput(ParameterId::Toolpath);
   EXPECT_EQ(plan.Outputs().size(), 1u);
-  plan.RemoveOutput(6832);
+  plan.RemoveOutput(ParameterId::MachiningPasses);
   EXPECT_TRUE(plan.Outputs().empty());
   EXPECT_FALSE(plan.HasParameter(ParameterId::MachiningPasses));
   std::int32_t id = 0;
@@ -132,7 +132,7 @@ TEST(PlanDeclaration, StringDefaultsCannotInjectMacroCode) {
 }
 
 TEST(PlanDeclaration, MachiningHelpers) {
-  EXPECT_EQ(FormatScaledCosineExpression(6845, 6995),
+  EXPECT_EQ(FormatScaledCosineExpression(ParameterId::ToolCornerRadius, ParameterId::ToolTaperAngle),
             CString(u"(ToolTaperAngle() == 0.0 ? ToolCornerRadius() : ToolCornerRadius() - ToolCornerRadius() * "
                     u"cos(90.0 - ToolTaperAngle()))"));
   EXPECT_DOUBLE_EQ(CornerTaperBlendHeight(3, 0), 3);

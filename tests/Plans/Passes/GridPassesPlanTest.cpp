@@ -109,7 +109,7 @@ TEST_F(GridPassesPlanTest, LayoutsLargerThanTheMachineHoldsAreRefusedUpFront) {
   } cases[] = {
       {"raster", 5124, {{ParameterId::MachStepover, u"0.00001"}}, "MachStepover 0.00001 would make ",
        " passes: more than the 1048576 this machine can hold. Nothing was computed."},
-      {"raster drops", 5124, {{7129, u"0.000001"}}, "MaxHorizontalStepChange 0.000001 would make ",
+      {"raster drops", 5124, {{ParameterId::MaxHorizontalStepChange, u"0.000001"}}, "MaxHorizontalStepChange 0.000001 would make ",
        " cutter drops: more than the 2147483648 this machine can hold. Nothing was computed."},
       {"radial", 5143, {{ParameterId::MachStepover, u"0.0001"}, {ParameterId::RadialFarRad, u"1000000"}}, "MachStepover 0.0001 would make ",
        " passes: more than the 1048576 this machine can hold. Nothing was computed."},

@@ -141,9 +141,9 @@ TEST_F(PencilPassesPlanTest, EntityDeclaresItsInputsPencilParametersAndRecord) {
   } parameters[] = {
       {ParameterId::PencilCellResolution, u"min(2.5, ToolShaftRadius() * 2)", u"DDV_MinDistanceEx(%1, 0)"},
       {ParameterId::PencilBigCellResolution, u"PencilCellResolution() * 7.0", u"DDV_MinDistanceEx(%1, 0)"},
-      {6750, u"20", u"DDV_MinRealEx(%1, 0) && DDV_MaxReal(%1, 180)"},
+      {ParameterId::PencilBiTangentMaxNormalChange, u"20", u"DDV_MinRealEx(%1, 0) && DDV_MaxReal(%1, 180)"},
       {ParameterId::PencilBiTangentMaxContactPointChordChange, u"2.0 * sin(PencilBiTangentMaxNormalChange() / 2)", u"DDV_MinMaxReal(%1, 0.0, 2.0)"},
-      {6788, u"PencilBiTangentMaxNormalChange() + 5.0", u"DDV_MinMaxReal(%1, 0, 180)"},
+      {ParameterId::PencilBiTangentMaxNormalChangeThreshold, u"PencilBiTangentMaxNormalChange() + 5.0", u"DDV_MinMaxReal(%1, 0, 180)"},
       {ParameterId::PencilBiTangentMaxContactPointChordChangeThreshold, u"2.0 * sin(PencilBiTangentMaxNormalChangeThreshold() / 2)",
        u"DDV_MinMaxReal(%1, 0.0, 2.0)"},
       {ParameterId::PencilBiTangentMinHorizontalChange, u"StepMinHorizontalChange()", u"DDV_MinDistanceEx(%1, 0)"},

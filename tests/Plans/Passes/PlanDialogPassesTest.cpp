@@ -131,7 +131,7 @@ TEST_F(PlanDialogPassesTest, AStepInBelowTheMinimumOffsetIsQuestioned) {
     SCOPED_TRACE(CString(c.adaptive).ToUtf8() + " " + CString(c.minOffset).ToUtf8());
     log.Clear();
     AnsweringDialog<CAreaClearancePassesDlg> dialog(
-        &db, Plan(5173, {{7096, c.adaptive}, {7100, u"2"}, {6802, c.minOffset}}), c.answer);
+        &db, Plan(5173, {{7096, c.adaptive}, {ParameterId::AdaptiveStepDownDiff, u"2"}, {6802, c.minOffset}}), c.answer);
     EXPECT_EQ(dialog.DoModal(), c.result);
     EXPECT_EQ(dialog.questions, c.questions);
     bool declined = false;
@@ -140,7 +140,7 @@ TEST_F(PlanDialogPassesTest, AStepInBelowTheMinimumOffsetIsQuestioned) {
   }
   // Unattended, the box's default button answers yes.
   const std::unique_ptr<CPlanBaseDlg> unattended =
-      CreatePlanDialog(&db, Plan(5216, {{7096, u"true"}, {7100, u"2"}, {6802, u"3"}}));
+      CreatePlanDialog(&db, Plan(5216, {{ParameterId::AdaptiveStepdown, u"true"}, {ParameterId::AdaptiveStepDownDiff, u"2"}, {ParameterId::MinOffset, u"3"}}));
   EXPECT_EQ(unattended->DoModal(), 1);
 }
 

@@ -95,10 +95,10 @@ TEST_F(RasterPlanDefaultsTest, DefaultsOverASurfaceModel) {
     EXPECT_EQ(value, c.value) << c.id;
   }
   std::int32_t mode = -1;
-  ASSERT_TRUE(evaluator.GetParameter(7518, mode));
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::RasterStepoverMode, mode));
   EXPECT_EQ(mode, 0);
   PointList extents;
-  ASSERT_TRUE(evaluator.GetListParameter(6758, extents));
+  ASSERT_TRUE(evaluator.GetListParameter(ParameterId::Extents, extents));
   EXPECT_EQ(extents.Elements(), (std::vector<double>{-10, -20, 0, 90, 30, 50}));
 
   // Settings that follow a switch are off while it is.
@@ -122,15 +122,15 @@ TEST_F(RasterPlanDefaultsTest, DefaultsOverASurfaceModel) {
 TEST_F(RasterPlanDefaultsTest, ThicknessWidensTheZRangeAndValidationsFollowTheirLimits) {
   EvaPlan evaluator(&db, RasterPlanOverModel());
   // A negative allowance lowers the bottom of the range and leaves the top.
-  ASSERT_TRUE(evaluator.OverrideParameter(6851, u"-0.5"));
+  ASSERT_TRUE(evaluator.OverrideParameter(ParameterId::ToolThickness, u"-0.5"));
   double low = 1, high = 0;
-  ASSERT_TRUE(evaluator.GetParameter(6855, low));
-  ASSERT_TRUE(evaluator.GetParameter(6856, high));
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::PosZLo, low));
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::PosZHi, high));
   EXPECT_EQ(low, -0.5);
   EXPECT_EQ(high, 50);
   // A positive one raises the top.
-  ASSERT_TRUE(evaluator.OverrideParameter(6851, u"0.25"));
-  ASSERT_TRUE(evaluator.GetParameter(6856, high));
+  ASSERT_TRUE(evaluator.OverrideParameter(ParameterId::ToolThickness, u"0.25"));
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::PosZHi, high));
   EXPECT_EQ(high, 50.25);
 
   struct Case {
@@ -140,14 +140,14 @@ TEST_F(RasterPlanDefaultsTest, ThicknessWidensTheZRangeAndValidationsFollowTheir
     bool valid;
   };
   const Case cases[] = {
-      {6853, u"85", u"ContactAngleHi_Validate", true},
-      {6853, u"95", u"ContactAngleHi_Validate", false},
-      {6865, u"-1", u"ThinSegmentLengthMax_Validate", true},         // -1 is allowed besides the range
-      {6865, u"0.0001", u"ThinSegmentLengthMax_Validate", false},    // below ThinSegmentLengthMin
-      {7090, u"-1", u"MachBoundaryArcTolerance_Validate", true},
-      {7090, u"0", u"MachBoundaryArcTolerance_Validate", false},
-      {6969, u"0", u"MachTrimZTolerance_Validate", true},
-      {6855, u"60", u"PosZLo_Validate", false},                     // above PosZHi
+      {ParameterId::ContactAngleHi, u"85", u"ContactAngleHi_Validate", true},
+      {ParameterId::ContactAngleHi, u"95", u"ContactAngleHi_Validate", false},
+      {ParameterId::ThinSegmentLengthMax, u"-1", u"ThinSegmentLengthMax_Validate", true},         // -1 is allowed besides the range
+      {ParameterId::ThinSegmentLengthMax, u"0.0001", u"ThinSegmentLengthMax_Validate", false},    // below ThinSegmentLengthMin
+      {ParameterId::MachBoundaryArcTolerance, u"-1", u"MachBoundaryArcTolerance_Validate", true},
+      {ParameterId::MachBoundaryArcTolerance, u"0", u"MachBoundaryArcTolerance_Validate", false},
+      {ParameterId::MachTrimZTolerance, u"0", u"MachTrimZTolerance_Validate", true},
+      {ParameterId::PosZLo, u"60", u"PosZLo_Validate", false},                     // above PosZHi
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(evaluator.OverrideParameter(c.id, c.value)) << c.id;
@@ -156,9 +156,9 @@ TEST_F(RasterPlanDefaultsTest, ThicknessWidensTheZRangeAndValidationsFollowTheir
     EXPECT_EQ(valid, c.valid) << c.id << " = " << CString(c.value).ToUtf8();
   }
   // ContactAngleTol narrows when the contact range stops short of 90 degrees.
-  ASSERT_TRUE(evaluator.OverrideParameter(6853, u"85"));
+  ASSERT_TRUE(evaluator.OverrideParameter(ParameterId::ContactAngleHi, u"85"));
   double tolerance = 0;
-  ASSERT_TRUE(evaluator.GetParameter(6854, tolerance));
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::ContactAngleTol, tolerance));
   EXPECT_EQ(tolerance, 0.5);
 }
 

@@ -247,13 +247,13 @@ TEST_F(SisterToolingPlanTest, PlanDeclaresItsInputsParametersAndRecord) {
     const char16_t* defaultExpression;
     const char16_t* validation;
   };
-  for (const Row& row : {Row{6831, u"EvaluateE( EvaluateE(ekToolpathIn,6832), 6831)", u"true"},
-                         Row{6977, u"EvaluateE( EvaluateE(ekToolpathIn,6832), 6977)", u"true"},
-                         Row{7342, u"1", u"DDV_MinInt(NumberSisterTools(), 1)"},
-                         Row{7343, u"1", u"DDV_MinMaxInt(IndexSisterTool(), 1, NumberSisterTools())"},
-                         Row{7345, u"1000", u"DDV_MinDistance(SearchLeadOutDistance(), 0.)"},
-                         Row{6956, u"EvaluateR(ekToolpathIn, 6956)", u"DDV_MinDistance(LinkRampHeightOffset(), 0)"},
-                         Row{6832, u"EvaluateE(ekToolpathIn, 6832)", u"true"}}) {
+  for (const Row& row : {Row{ParameterId::Surfaces, u"EvaluateE( EvaluateE(ekToolpathIn,6832), 6831)", u"true"},
+                         Row{ParameterId::ConstraintBoundaries, u"EvaluateE( EvaluateE(ekToolpathIn,6832), 6977)", u"true"},
+                         Row{ParameterId::NumberSisterTools, u"1", u"DDV_MinInt(NumberSisterTools(), 1)"},
+                         Row{ParameterId::IndexSisterTool, u"1", u"DDV_MinMaxInt(IndexSisterTool(), 1, NumberSisterTools())"},
+                         Row{ParameterId::SearchLeadOutDistance, u"1000", u"DDV_MinDistance(SearchLeadOutDistance(), 0.)"},
+                         Row{ParameterId::LinkRampHeightOffset, u"EvaluateR(ekToolpathIn, 6956)", u"DDV_MinDistance(LinkRampHeightOffset(), 0)"},
+                         Row{ParameterId::MachiningPasses, u"EvaluateE(ekToolpathIn, 6832)", u"true"}}) {
     SCOPED_TRACE(row.id);
     ASSERT_TRUE(plan->HasParameter(row.id));
     EXPECT_EQ(plan->FindParameter(row.id).defaultExpression, CString(row.defaultExpression));

@@ -11,6 +11,7 @@
 #include "UI/PlanDialogFactory.h"
 #include "ToolCatalogueFixture.h"
 #include "support/MacroHarness.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -66,11 +67,11 @@ TEST_F(CutterPageTest, RecentCutterListFollowsTheStoreAndTheMode) {
 
 TEST_F(CutterPageTest, StoringThePlanRecordsItsToolOnceWithTheCataloguesDescriptions) {
   MakeCatalogue(tool_catalogue::kShopTables);
-  ASSERT_TRUE(editor_->SetParameterText(7262, u"\"Test\""));
-  ASSERT_TRUE(editor_->SetParameterText(7263, u"5"));
-  ASSERT_TRUE(editor_->SetParameterText(7264, u"2"));
-  ASSERT_TRUE(editor_->SetParameterText(7275, u"6"));
-  ASSERT_TRUE(editor_->SetParameterText(6845, u"3"));
+  ASSERT_TRUE(editor_->SetParameterText(ParameterId::ToolLibraryCatalogue, u"\"Test\""));
+  ASSERT_TRUE(editor_->SetParameterText(ParameterId::ToolLibraryToolTipID, u"5"));
+  ASSERT_TRUE(editor_->SetParameterText(ParameterId::ToolLibraryToolHolderID, u"2"));
+  ASSERT_TRUE(editor_->SetParameterText(ParameterId::ToolCutterDiameter, u"6"));
+  ASSERT_TRUE(editor_->SetParameterText(ParameterId::ToolCornerRadius, u"3"));
   CCutterPage page(*editor_, store_.get(), false);
   page.StoreRecentTool(settings_.get());
   ASSERT_EQ(store_->Records().size(), 1u);
@@ -85,29 +86,29 @@ TEST_F(CutterPageTest, StoringThePlanRecordsItsToolOnceWithTheCataloguesDescript
   EXPECT_FALSE(recorded.fluteLength.IsEmpty()) << "the plan's own text when the dialog set none";
 
   // Another tool goes in front; storing the first again moves it back to the front.
-  ASSERT_TRUE(editor_->SetParameterText(7275, u"8"));
+  ASSERT_TRUE(editor_->SetParameterText(ParameterId::ToolCutterDiameter, u"8"));
   page.StoreRecentTool(settings_.get());
-  ASSERT_TRUE(editor_->SetParameterText(7275, u"6"));
+  ASSERT_TRUE(editor_->SetParameterText(ParameterId::ToolCutterDiameter, u"6"));
   page.StoreRecentTool(settings_.get());
   ASSERT_EQ(store_->Records().size(), 2u);
   EXPECT_EQ(store_->Records().front().cutterDiameter, CString(u"6"));
 
   // In holder-check mode nothing is recorded.
-  ASSERT_TRUE(editor_->SetParameterText(7275, u"12"));
+  ASSERT_TRUE(editor_->SetParameterText(ParameterId::ToolCutterDiameter, u"12"));
   CCutterPage(*editor_, store_.get(), true).StoreRecentTool(settings_.get());
   EXPECT_EQ(store_->Records().size(), 2u);
 }
 
 TEST_F(CutterPageTest, UnknownCatalogueLeavesTheDescriptionsEmptyAndAFailingQueryRecordsNothing) {
-  ASSERT_TRUE(editor_->SetParameterText(7262, u"\"Unknown\""));
+  ASSERT_TRUE(editor_->SetParameterText(ParameterId::ToolLibraryCatalogue, u"\"Unknown\""));
   CCutterPage page(*editor_, store_.get(), false);
   page.StoreRecentTool(settings_.get());
   ASSERT_EQ(store_->Records().size(), 1u);
   EXPECT_TRUE(store_->Records().front().evalToolTipDescription.IsEmpty());
 
   MakeCatalogue("CREATE TABLE ToolTip (ToolTipID INTEGER, Description TEXT); INSERT INTO ToolTip VALUES (5, NULL);");
-  ASSERT_TRUE(editor_->SetParameterText(7262, u"\"Test\""));
-  ASSERT_TRUE(editor_->SetParameterText(7263, u"5"));
+  ASSERT_TRUE(editor_->SetParameterText(ParameterId::ToolLibraryCatalogue, u"\"Test\""));
+  ASSERT_TRUE(editor_->SetParameterText(ParameterId::ToolLibraryToolTipID, u"5"));
   EXPECT_THROW(page.StoreRecentTool(settings_.get()), CToolLibraryError);
   EXPECT_EQ(store_->Records().size(), 1u);
 }
@@ -115,7 +116,7 @@ TEST_F(CutterPageTest, UnknownCatalogueLeavesTheDescriptionsEmptyAndAFailingQuer
 TEST_F(CutterPageTest, ApplyingTheMostRecentToolSetsItsTextsAndReloadsItsLibraryRows) {
   MakeCatalogue(tool_catalogue::kShopTables);
   EXPECT_FALSE(CCutterPage(*editor_, store_.get(), false).ApplyMostRecentTool(settings_.get()));
-  const CString thicknessZ = editor_->ParameterText(7456);
+  const CString thicknessZ = editor_->ParameterText(ParameterId::ToolThicknessZ);
   CutterRecord record = Listed(8, 0.5, 0.25);
   record.cornerRadius = u"1";
   record.thicknessXY = u"0.5";
@@ -125,18 +126,18 @@ TEST_F(CutterPageTest, ApplyingTheMostRecentToolSetsItsTextsAndReloadsItsLibrary
   record.toolLibraryToolTipID = 5;
   record.toolLibraryToolHolderID = -1;
   store_->AddRecent(record);
-  ASSERT_TRUE(editor_->SetParameterText(7456, u"0.75"));
+  ASSERT_TRUE(editor_->SetParameterText(ParameterId::ToolThicknessZ, u"0.75"));
   EXPECT_FALSE(CCutterPage(*editor_, store_.get(), true).ApplyMostRecentTool(settings_.get()));
-  EXPECT_EQ(editor_->ParameterText(7456), CString(u"0.75"));
+  EXPECT_EQ(editor_->ParameterText(ParameterId::ToolThicknessZ), CString(u"0.75"));
 
   EXPECT_TRUE(CCutterPage(*editor_, store_.get(), false).ApplyMostRecentTool(settings_.get()));
-  EXPECT_EQ(editor_->ParameterText(7457), CString(u"0.5"));
-  EXPECT_EQ(editor_->ParameterText(7456), thicknessZ);
-  EXPECT_EQ(editor_->ParameterText(6968), CString(u"[r: 0, 0, 30, 40]"));
-  EXPECT_EQ(editor_->ParameterText(7262), CString(u"\"Test\""));
+  EXPECT_EQ(editor_->ParameterText(ParameterId::ToolThicknessXY), CString(u"0.5"));
+  EXPECT_EQ(editor_->ParameterText(ParameterId::ToolThicknessZ), thicknessZ);
+  EXPECT_EQ(editor_->ParameterText(ParameterId::ToolHolderDefinition), CString(u"[r: 0, 0, 30, 40]"));
+  EXPECT_EQ(editor_->ParameterText(ParameterId::ToolLibraryCatalogue), CString(u"\"Test\""));
   // The catalogue's tip 5 (a 6 mm ball) overrides the record's 8 mm and its corner radius.
   double diameter = 0.0;
-  ASSERT_TRUE(editor_->Evaluator().GetParameter(7275, diameter));
+  ASSERT_TRUE(editor_->Evaluator().GetParameter(ParameterId::ToolCutterDiameter, diameter));
   EXPECT_EQ(diameter, 6.0);
   EXPECT_FALSE(editor_->ToolLibraryParameters().empty());
 }
@@ -160,7 +161,7 @@ TEST_F(CutterPageTest, ChoosingARecentToolAppliesItsTexts) {
   EXPECT_EQ(selected, 0);
   EXPECT_TRUE(enabled);
   ASSERT_TRUE(page.ChooseRecentTool(1));
-  EXPECT_EQ(editor_->ParameterText(7275), Listed(6, 0.2, 0.2).cutterDiameter);
+  EXPECT_EQ(editor_->ParameterText(ParameterId::ToolCutterDiameter), Listed(6, 0.2, 0.2).cutterDiameter);
   page.RecentTools(entries, selected, enabled);
   EXPECT_EQ(selected, 1);
   EXPECT_FALSE(page.ChooseRecentTool(2));
@@ -169,7 +170,7 @@ TEST_F(CutterPageTest, ChoosingARecentToolAppliesItsTexts) {
   CCutterPage holder(*editor_, store_.get(), true);
   holder.OnInitDialog();
   EXPECT_FALSE(holder.ChooseRecentTool(0));
-  EXPECT_EQ(editor_->ParameterText(7275), Listed(6, 0.2, 0.2).cutterDiameter);
+  EXPECT_EQ(editor_->ParameterText(ParameterId::ToolCutterDiameter), Listed(6, 0.2, 0.2).cutterDiameter);
 }
 
 // The tool pages of the plans' sheets: the machining plans' cutter page and the drilling cycle's drilling tool
@@ -193,7 +194,7 @@ TEST_F(CutterPageTest, SheetsRecordTheirToolInTheRunsStores) {
   CCutterPage* cutter = toolPage(*raster);
   ASSERT_NE(cutter, nullptr);
   EXPECT_FALSE(cutter->HolderCheck());
-  ASSERT_TRUE(raster->SetParameterText(7275, u"8"));
+  ASSERT_TRUE(raster->SetParameterText(ParameterId::ToolCutterDiameter, u"8"));
   EXPECT_FALSE(store(*raster).IsNull());
   ASSERT_EQ(stores.cutters.Records().size(), 1u);
   EXPECT_EQ(stores.cutters.Records().front().cutterDiameter, CString(u"8"));

@@ -18,6 +18,7 @@
 #include "Plans/Tools/CutterPicture.h"
 #include "Tessellation/Drawing/RecordingDrawContext.h"
 #include "support/MacroHarness.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ protected:
 
 TEST_F(CutterImageCtrlTest, BuildsTheProfileOfThePlansToolAndFitsTheView) {
   EvaPlan evaluator(database_.get(), database_->GetSingletonEntity(5124));
-  ASSERT_TRUE(evaluator.OverrideParameter(6968, u"[r: 20, 0, 30, 10]"));
+  ASSERT_TRUE(evaluator.OverrideParameter(ParameterId::ToolHolderDefinition, u"[r: 20, 0, 30, 10]"));
   CCutterImageCtrl picture(&evaluator, false);
   picture.SetWindowSize(100, 200);
   ASSERT_TRUE(picture.BuildFromPlan());
@@ -247,10 +248,10 @@ TEST_F(HolderCheckPictureTest, ANewHolderEditTakesTheToolOfThePassesItEdits) {
   CPlanEditorNames names;
   names.names.push_back(u"MachiningPassesIn");
   editor.ApplyInputs(names, {raster});
-  ASSERT_TRUE(editor.SetParameterText(7327, u"true"));
-  ASSERT_TRUE(editor.SetParameterText(6968, u"[r: 40, 0, 40, 10]"));
-  ASSERT_TRUE(editor.SetParameterText(6998, u"1"));
-  ASSERT_TRUE(editor.SetParameterText(6996, u"80"));
+  ASSERT_TRUE(editor.SetParameterText(ParameterId::ShaftProfileEnable, u"true"));
+  ASSERT_TRUE(editor.SetParameterText(ParameterId::ToolHolderDefinition, u"[r: 40, 0, 40, 10]"));
+  ASSERT_TRUE(editor.SetParameterText(ParameterId::ToolHolderThickness, u"1"));
+  ASSERT_TRUE(editor.SetParameterText(ParameterId::ToolBodyLength, u"80"));
   CCutterImageCtrl picture(&editor.Evaluator(), true);
   ASSERT_TRUE(picture.BuildFromPlan());
   ASSERT_TRUE(picture.ReferenceShown());
@@ -261,7 +262,7 @@ TEST_F(HolderCheckPictureTest, ANewHolderEditTakesTheToolOfThePassesItEdits) {
   CCutterPage page(editor, nullptr, true);
   EXPECT_TRUE(page.ShowsRequiredBodyLength());
   EXPECT_EQ(page.RequiredBodyLengthShown(), static_cast<double>(static_cast<float>(picture.RequiredBodyLength())));
-  ASSERT_TRUE(editor.SetParameterText(7327, u"false"));
+  ASSERT_TRUE(editor.SetParameterText(ParameterId::ShaftProfileEnable, u"false"));
   page.UpdateControls(true);
   EXPECT_FALSE(page.ShowsRequiredBodyLength());
 }

@@ -163,7 +163,7 @@ TEST_F(ToolLibraryParametersTest, HolderDefinitionTextBecomesTheListAndHandChang
   ASSERT_TRUE(LoadToolLibraryParameters(*editor_, settings_.get()));
   EXPECT_EQ(Values(Reals(ParameterId::ToolHolderDefinition)), (std::vector<double>{0, 0, 20, 30}));
   // Changing a parameter that did not come from the library keeps the link.
-  ASSERT_TRUE(editor_->SetParameterText(7457, u"0.1"));
+  ASSERT_TRUE(editor_->SetParameterText(ParameterId::ToolThicknessXY, u"0.1"));
   EXPECT_EQ(editor_->Evaluator().GetStringParameter(ParameterId::ToolLibraryCatalogue), CString(u"Test"));
   ASSERT_TRUE(editor_->SetParameterText(ParameterId::ToolCutterDiameter, u"8"));
   EXPECT_EQ(editor_->Evaluator().GetStringParameter(ParameterId::ToolLibraryCatalogue), CString());

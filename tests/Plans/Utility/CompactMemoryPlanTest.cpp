@@ -117,7 +117,7 @@ TEST_F(CompactMemoryPlanTest, PendingPlansKeepWhatTheyReadAndFinishedOnesGoWithT
   // The pending plan is no candidate, but the outputs of its input plan are: it reads them later.
   const CEntityKey input = Create(plan_test::kBarePlanType);
   Edit(input, [](CPlanBase& p) { EXPECT_TRUE(p.AddOutput(ParameterId::Geometry, CollectionType::Entity)); });
-  const CEntityKey inputOutput = OutputOf(input, 6806);
+  const CEntityKey inputOutput = OutputOf(input, ParameterId::Geometry);
   const CEntityKey member = Create(CollectionType::Entity);
   {
     CEntityHolderW<CEntityCollection> c(&db, inputOutput, true);
@@ -134,7 +134,7 @@ TEST_F(CompactMemoryPlanTest, PendingPlansKeepWhatTheyReadAndFinishedOnesGoWithT
   EXPECT_FALSE(Exists(finished));
   EXPECT_EQ(fake->dropped, std::vector<CEntityKey>{finished});
   ASSERT_TRUE(Run(pending));
-  EXPECT_EQ(Members(OutputOf(pending, 6806)), std::vector<CEntityKey>{member});
+  EXPECT_EQ(Members(OutputOf(pending, ParameterId::Geometry)), std::vector<CEntityKey>{member});
 }
 
 TEST_F(CompactMemoryPlanTest, AnEmptyCandidateListDeletesNothingButLogs) {

@@ -13,6 +13,7 @@
 #include "Render/OutlineFont.h"
 #include "Runtime/Exceptions.h"
 #include "UtilityPlanFixture.h"
+#include "Runtime/Ids.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ protected:
     return CreateLikeMacro(CFontGeometryPlan::kTypeNumber, {}, parameters);
   }
   // The composite curves of the plan's output.
-  std::vector<CEntityKey> Contours(CEntityKey plan) { return Members(OutputOf(plan, 6806)); }
+  std::vector<CEntityKey> Contours(CEntityKey plan) { return Members(OutputOf(plan, ParameterId::Geometry)); }
 
   // The defining points of each member of a composite curve, in order.
   std::vector<Points> Pieces(CEntityKey composite) {

@@ -77,7 +77,7 @@ TEST_F(MetaPlanTest, KeepOnlyAnEmptySelectionKeepsTheCollectionData) {
   const CEntityKey plan = CreateLikeMacro(CMetaPlan::kTypeNumber, {{u"SourcePlan", boundaryPlan}},
                                           {{u"OutputID", u"6980"}, {u"MetaOperation", u"2"}});
   ASSERT_TRUE(Run(plan));
-  const CEntityKey output = OutputOf(plan, 6980);
+  const CEntityKey output = OutputOf(plan, ParameterId::Boundaries);
   ASSERT_NE(output, boundaries);
   CEntityHolderR<CTessBoundaryCollection> c(&db, output, true);
   EXPECT_EQ(c->members.GetCount(), 0);

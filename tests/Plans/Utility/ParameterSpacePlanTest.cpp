@@ -24,7 +24,7 @@ protected:
   CEntityKey GeometryPlan(const Keys& members) {
     const CEntityKey plan = Create(plan_test::kBarePlanType);
     Edit(plan, [](CPlanBase& p) { EXPECT_TRUE(p.AddOutput(ParameterId::Geometry, CollectionType::Tess)); });
-    AddMembers(OutputOf(plan, 6806), members);
+    AddMembers(OutputOf(plan, ParameterId::Geometry), members);
     return plan;
   }
   void AddMembers(CEntityKey collection, const Keys& members) {
