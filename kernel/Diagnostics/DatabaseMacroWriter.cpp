@@ -33,8 +33,6 @@ constexpr std::int32_t kPlanOfPlans = 5175;
 constexpr std::int32_t kDatabaseArchiverPlan = 5161;
 constexpr std::int32_t kDatabaseCloserPlan = 5205;
 
-constexpr int kEntities = 6829;
-
 // A parameter that is not recorded (the post-processor plan's file name).
 constexpr std::int32_t kNotRecorded = 2;
 constexpr int kMacroPieceLength = 1020;
@@ -190,7 +188,7 @@ bool CDatabaseMacroWriter::WriteMacro(const EntityList& keys) {
     Put(u"], [e: ekArchiverBlockingCollection], [s:], [s:], bDisplayDialogs);\r\n\tentity ekArchiverPlan = CreatePlan(");
     Put(IntToString(kDatabaseArchiverPlan));
     Put(u", [s: " + Quoted(LoadResourceString(ParameterId::ArchiverBlockingPlans)) + u", " +
-        Quoted(LoadResourceString(kEntities)));
+        Quoted(LoadResourceString(ParameterId::Entities)));
     Put(u"], [e: ekArchiverBlockingPlans, CreateCollectionEx(CreateFrameWindow([e: ");
     Put(returned);
     Put(u"]), ");

@@ -20,7 +20,6 @@
 namespace {
 
 using namespace machining_base_bench;
-using namespace DrillingCycleIds;
 
 constexpr int kCellsPerSide = 224;  // 2 x 224^2 = 100,352 triangles
 constexpr int kHolesPerSide = 100;  // 10,000 holes, 5 mm apart

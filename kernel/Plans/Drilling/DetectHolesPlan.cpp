@@ -36,8 +36,6 @@ CEntityKey TessellationsOf(CEntityDatabase* database, const CEntityKey& surfaces
   return plan->GetOutputKey(ParameterId::Tessellations);
 }
 
-using namespace DetectHolesIds;
-
 constexpr int kBlindHoles = 1011;
 constexpr int kThroughHoles = 1028;
 constexpr std::int32_t kFirstPage = 7635;
@@ -89,7 +87,7 @@ CVector3d DirectionKey(const CVector3d& axis) {
 // Always enabled: the framework compiles every parameter text as one expression, so "true" rather than empty.
 CDetectHolesPlan::CDetectHolesPlan() : CPlanBase(kTypeNumber) {
   AddInput(ParameterId::Surfaces, PlanLinkKind::Dependency, CEntityKey(), true);
-  AddExpressionParameter(CheckHoleTypes, CMacroType::Int, QuantityKind::None, u"0", u"DDV_MinInt(%1, 0)");
+  AddExpressionParameter(ParameterId::CheckHoleTypes, CMacroType::Int, QuantityKind::None, u"0", u"DDV_MinInt(%1, 0)");
   // A surface read from a file fits its cylinder to a share of the part's size, not to a fixed length: the
   // default is a thousandth of the part's diagonal, and 0.001 on parts under a millimetre across.
   const CString extents = u"GetExtentsEx(GetPlanOutputByIndex(Surfaces(), 0), 0, 0, 0)";
@@ -141,7 +139,7 @@ bool EvaDetectHolesPlan::Execute(CPlanProgress* progress) {
   CEntityKey surfacesPlan;
   surfacesPlan = Plan().GetInputKey(ParameterId::Surfaces);
   std::int32_t checkTypes = 0;
-  GetParameter(CheckHoleTypes, checkTypes);
+  GetParameter(ParameterId::CheckHoleTypes, checkTypes);
   // The surfaces are evaluated in the tessellation's work plane, as its tessellations lie.
   if (CWorkPlaneTransform transform; SurfacesPlanTransform(database, surfacesPlan, transform)) {
     CEntityHolderW<CTessWorkPlane> plane(database, workPlane_, CTessWorkPlane::kTypeNumber);
@@ -155,7 +153,7 @@ bool EvaDetectHolesPlan::Execute(CPlanProgress* progress) {
   MergeConePieces(database, workPlane_, conePieces, holes);
   conePieces.clear();
   report(0.2f);
-  GetParameter(CheckHoleTypes, checkTypes);
+  GetParameter(ParameterId::CheckHoleTypes, checkTypes);
   if (checkTypes == 0 && !holes.empty()) {
     HoleStore intermediate;
     std::int32_t compositeCounter = 0;
@@ -163,7 +161,7 @@ bool EvaDetectHolesPlan::Execute(CPlanProgress* progress) {
     CombineSteppedHoles(*this, intermediate, false, compositeCounter, composites, combined);
   }
   report(0.25f);
-  GetParameter(CheckHoleTypes, checkTypes);
+  GetParameter(ParameterId::CheckHoleTypes, checkTypes);
   HoleStore& classified = checkTypes != 0 ? holes : combined;
   if (checkTypes == 0) holes.clear();
   if (!classified.empty()) {

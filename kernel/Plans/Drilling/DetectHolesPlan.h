@@ -14,10 +14,6 @@
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanBase.h"
 
-namespace DetectHolesIds {
-constexpr std::int32_t CheckHoleTypes = 7636;
-}  // namespace DetectHolesIds
-
 class CDetectHolesPlan : public CPlanBase {
 public:
   static constexpr std::int32_t kTypeNumber = 5226;

@@ -31,8 +31,6 @@
 
 namespace {
 
-using namespace DrillingCycleIds;
-
 constexpr std::int32_t kDrillingProfileCode = 25;
 constexpr int kHolderGouge = 986;
 constexpr int kToolGouge = 987;

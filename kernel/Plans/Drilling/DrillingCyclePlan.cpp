@@ -10,8 +10,6 @@
 
 namespace {
 
-using namespace DrillingCycleIds;
-
 constexpr const char16_t* kDrillTypes = u"((DrillingCycleType() == 0) || (DrillingCycleType() == 1) || (DrillingCycleType() == 2))";
 
 CString FirstDataPlanRotation(std::int32_t id) {
@@ -30,7 +28,7 @@ CDrillingCyclePlan::CDrillingCyclePlan() : CMachiningBasePlan(kTypeNumber) {
   AddInput(ParameterId::Surfaces, PlanLinkKind::Dependency, CEntityKey(), true);
   AddInput(ParameterId::ProtectedSurfaces, PlanLinkKind::Dependency, CEntityKey(), true);
 
-  AddExpressionParameter(CycleType, CMacroType::Int, None, u"0", u"DDV_MinInt(%1, 0)");
+  AddExpressionParameter(ParameterId::DrillingCycleType, CMacroType::Int, None, u"0", u"DDV_MinInt(%1, 0)");
   AddRealParameter(ParameterId::DrillingDepth, Length, 1.0, u"DDV_MinDistanceEx(fabs(%1), 0)");
   AddRealExpressionParameter(ParameterId::DrillingPeckDepth, Length, u"min(ToolShankDiameter() / 10.0, DrillingDepth())",
                              u"DDV_MinMaxDistance(%1, 0, DrillingDepth())",

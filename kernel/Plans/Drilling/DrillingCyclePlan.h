@@ -17,6 +17,3 @@ public:
   bool CreateOutputs(EvaPlan& evaluator) override;
 };
 
-namespace DrillingCycleIds {
-constexpr std::int32_t CycleType = 7548;
-}  // namespace DrillingCycleIds

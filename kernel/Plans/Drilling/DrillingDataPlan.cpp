@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr std::int32_t kEntities = 6829;
 constexpr std::int32_t kDetectTopSurfaces = 5155;
 constexpr std::int32_t kSurfaceTessellation = 5156;
 constexpr const char16_t* kRotationRange = u"DDV_MinMaxReal(%1, -360.0, 360.0)";
@@ -47,7 +46,7 @@ CString ToolRotation(int index) {
 // The geometry a detect-top-surfaces plan was made from: the loader's output behind its Entities input.
 void MergeTopSurfacesGeometry(CEntityDatabase* database, CEntityKey topSurfaces, EntityList& keys) {
   const CEntityHolderR<CPlanBase> plan(database, topSurfaces, true);
-  const CEntityKey source = plan->GetInputKey(kEntities);
+  const CEntityKey source = plan->GetInputKey(ParameterId::Entities);
   if (source.IsNull()) return;
   const CEntityHolderR<CPlanBase> loader(database, source, true);
   const CEntityKey geometry = loader->GetOutputKey(ParameterId::Geometry);

@@ -13,8 +13,6 @@
 
 namespace {
 
-using namespace DrillingCycleIds;
-
 CString Distance(double millimetres) {
   return FormatDistance(millimetres, GetDisplayDecimalPlaces(), false, GetDecimalSeparator().str(), true, false);
 }
@@ -36,7 +34,7 @@ void CDrillingToolPage::UpdateControls(bool force) {
   EvaPlan& plan = editor.Evaluator();
   std::int32_t type = 0;
   double d0 = 0, shank = 0, thicknessXY = 0, thicknessZ = 0, tipAngle = 0;
-  plan.GetParameter(CycleType, type);
+  plan.GetParameter(ParameterId::DrillingCycleType, type);
   plan.GetParameter(ParameterId::ToolCutterDiameter, d0);
   plan.GetParameter(ParameterId::ToolShankDiameter, shank);
   plan.GetParameter(ParameterId::ToolThicknessXY, thicknessXY);

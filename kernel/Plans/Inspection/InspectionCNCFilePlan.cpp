@@ -27,8 +27,6 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Inspection/InspectionVector.h"
 
-using namespace InspectionCNCIds;
-
 namespace {
 
 // The header copied into every table is a few lines for the control.
@@ -66,8 +64,8 @@ CInspectionCNCFilePlan::CInspectionCNCFilePlan() : CPlanBase(kTypeNumber) {
                          u"StripTrailingSlash(" + Input(u"EvaluateS", ParameterId::InspectionFolder).str() +
                              u") + \"\\\\\" + GetProjectPrefix() + \".\" + " +
                              Input(u"EvaluateS", ParameterId::InspectionFileExtension).str());
-  AddExpressionParameter(FileType, CMacroType::String, QuantityKind::FileName,
-                         Input(u"EvaluateS", InspectionIds::FileType));
+  AddExpressionParameter(ParameterId::InspectionCNCFileType, CMacroType::String, QuantityKind::FileName,
+                         Input(u"EvaluateS", ParameterId::InspectionFileType));
   AddExpressionParameter(ParameterId::InspectionCNCFileExtension, CMacroType::String, QuantityKind::FileName,
                          Input(u"EvaluateS", ParameterId::InspectionFileExtension));
 }

@@ -9,10 +9,6 @@
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanBase.h"
 
-namespace InspectionCNCIds {
-constexpr std::int32_t FileType = 7495;
-}  // namespace InspectionCNCIds
-
 class CInspectionCNCFilePlan : public CPlanBase {
 public:
   static constexpr std::int32_t kTypeNumber = 5219;

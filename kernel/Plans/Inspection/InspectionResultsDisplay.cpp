@@ -15,8 +15,6 @@
 #include "Tessellation/Evaluators/TessEvaluatorRegistration.h"
 #include "Tessellation/Inspection/InspectionResult.h"
 
-using namespace InspectionResultsIds;
-
 namespace {
 
 constexpr double kNoOversize = -450359962737049.6;
@@ -64,7 +62,7 @@ struct Settings {
     plan.GetParameter(ParameterId::InspectionResultsLabelTextSize, textSize);
     plan.GetParameter(ParameterId::InspectionResultsLabelBorderSpace, borderSpace);
     plan.GetParameter(ParameterId::InspectionResultsLabelBorderSize, borderSize);
-    plan.GetParameter(DisplayType, displayType);
+    plan.GetParameter(ParameterId::InspectionResultsDisplayType, displayType);
     plan.GetParameter(ParameterId::InspectionResultsZoomFactor, zoom);
     plan.GetParameter(ParameterId::InspectionResultsConePlusSize, plus);
     plan.GetParameter(ParameterId::InspectionResultsConeMinusSize, minus);

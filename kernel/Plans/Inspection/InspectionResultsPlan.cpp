@@ -25,8 +25,6 @@
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Inspection/InspectionResult.h"
 
-using namespace InspectionResultsIds;
-
 namespace {
 
 struct ColourDefault {
@@ -50,7 +48,7 @@ CInspectionResultsPlan::CInspectionResultsPlan() : CPlanBase(kTypeNumber) {
   AddInput(ParameterId::InspectionResultsFile, PlanLinkKind::Dependency, CEntityKey(), true);
   AddExpressionParameter(ParameterId::InspectionResultsFileName, CMacroType::String, QuantityKind::FileName,
                          u"EvaluateS(InspectionResultsFile(), " + IntToString(ParameterId::InspectionCNCFileName) + u")");
-  AddIntParameter(DisplayType, 0, u"DDV_MinInt(%1, 0)");
+  AddIntParameter(ParameterId::InspectionResultsDisplayType, 0, u"DDV_MinInt(%1, 0)");
   AddRealParameter(ParameterId::InspectionResultsUnderSizeTolerance, Length, -0.01, u"DDV_MaxDistanceEx(%1, 0)");
   AddRealParameter(ParameterId::InspectionResultsOverSizeTolerance, Length, 0.15, distance);
   AddRealParameter(ParameterId::InspectionResultsZoomFactor, None, 1000, u"DDV_MinMaxReal(%1, 1, 1000000)", cones);

@@ -11,12 +11,6 @@
 #include "Plans/Framework/PlanBase.h"
 #include "Plans/Inspection/CircleTaskFit.h"
 
-namespace InspectionResultsIds {
-constexpr std::int32_t DisplayType = 7560;
-// Red, green and blue of the four classes in this order: over-cut in and out of tolerance, under-cut in and
-// out of tolerance.
-}  // namespace InspectionResultsIds
-
 class CInspectionResultsPlan : public CPlanBase {
 public:
   static constexpr std::int32_t kTypeNumber = 5220;

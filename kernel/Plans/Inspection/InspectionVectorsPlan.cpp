@@ -14,8 +14,6 @@
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Inspection/InspectionVector.h"
 
-using namespace InspectionIds;
-
 CInspectionVectorsPlan::CInspectionVectorsPlan() : CPlanBase(kTypeNumber) {
   using namespace QuantityKind;
   AddInput(ParameterId::Surfaces, PlanLinkKind::Dependency, CEntityKey(), true);
@@ -27,7 +25,7 @@ CInspectionVectorsPlan::CInspectionVectorsPlan() : CPlanBase(kTypeNumber) {
   AddRealParameter(ParameterId::InspectionProbeLength, Length, 102, u"DDV_MinDistanceEx(%1, 0)");
   AddRealParameter(ParameterId::InspectionProbeDistance, Length, 1, u"DDV_MinMaxDistance(%1, 0.25, 2.0)");
   AddExpressionParameter(ParameterId::InspectionFolder, CMacroType::String, FileName, u"GetProjectDirectory()");
-  AddExpressionParameter(FileType, CMacroType::String, FileName, u"\"Heidenhain inspection files\"");
+  AddExpressionParameter(ParameterId::InspectionFileType, CMacroType::String, FileName, u"\"Heidenhain inspection files\"");
   AddExpressionParameter(ParameterId::InspectionFileExtension, CMacroType::String, FileName, u"\"tab\"");
   AddRealParameter(ParameterId::InspectionVectorSnapToHorizontal, Angle, 2, u"DDV_MinMaxReal(%1, 0, 90)");
   AddRealParameter(ParameterId::InspectionCircleZShift, Length, 3, u"DDV_MinDistance(%1, 0)");

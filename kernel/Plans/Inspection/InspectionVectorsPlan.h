@@ -7,10 +7,6 @@
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanBase.h"
 
-namespace InspectionIds {
-constexpr std::int32_t FileType = 7481;
-}  // namespace InspectionIds
-
 class CInspectionVectorsPlan : public CPlanBase {
 public:
   static constexpr std::int32_t kTypeNumber = 5218;

@@ -36,8 +36,6 @@ namespace {
 constexpr std::int32_t kAxiallyOffsetPasses = 5179;
 constexpr std::int32_t kMetaPlan = 5158;
 
-// Stage texts.
-
 CProgressScope Stage(CProgressScope& parent, MessageId text, float end) { return CProgressScope::ConstructStage(parent, text, end); }
 
 std::int32_t StoredType(CEntityDatabase* database, const CEntityKey& key) { return database->GetEntityTypeNumber(key); }

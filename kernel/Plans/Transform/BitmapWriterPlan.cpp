@@ -35,8 +35,6 @@
 #include "Tessellation/Evaluators/EvaTessBase.h"
 #include "Runtime/Ids.h"
 
-namespace ids = BitmapWriterIds;
-
 namespace {
 
 constexpr std::int32_t kClassVersion = 1;
@@ -99,7 +97,7 @@ CBitmapWriterPlan::CBitmapWriterPlan() : CPlanBase(kTypeNumber) {
   // A rotation needs all three angles: a shorter list is refused before the plan runs.
   AddParameter(ParameterId::ViewToolAxis, CMacroType(CMacroType::Real, 0), QuantityKind::None,
                StandardViewAnglesText(kDefaultView, 15), u"size(%1) == 3", u"true", 1);
-  AddIntParameter(ids::BitmapDrawType, 2);
+  AddIntParameter(ParameterId::BitmapDrawType, 2);
 }
 
 void CBitmapWriterPlan::Write(EntityArchive& archive) const {
@@ -173,7 +171,7 @@ bool EvaBitmapWriterPlan::CollectDrawables(const EntityList& plans,
       drawType = transparentDrawType = 13;
     } else if (IsIn(type, kSurfacePlans)) {
       std::int32_t bitmapDrawType = 2;
-      GetParameter(ids::BitmapDrawType, bitmapDrawType);
+      GetParameter(ParameterId::BitmapDrawType, bitmapDrawType);
       drawType = SurfaceDrawType(bitmapDrawType);
       transparentDrawType = 13;
     }

@@ -24,10 +24,6 @@ class CRenderingState;
 struct CRenderingFormat;
 class EvaTessBase;
 
-namespace BitmapWriterIds {
-constexpr std::int32_t BitmapDrawType = 7349;
-}  // namespace BitmapWriterIds
-
 class CBitmapWriterPlan : public CPlanBase {
 public:
   static constexpr std::int32_t kTypeNumber = 5202;

@@ -12,7 +12,6 @@
 #include "Plans/Framework/PlanBase.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/ZLevel/ZProfilePlan.h"
-#include "Plans/ZLevel/ZProfileStages.h"
 #include "Runtime/Messages.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrW.h"

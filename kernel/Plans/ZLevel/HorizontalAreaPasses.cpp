@@ -10,7 +10,6 @@
 #include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Framework/PlanProgress.h"
-#include "Plans/ZLevel/ZProfileStages.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"

@@ -12,8 +12,6 @@
 
 namespace {
 
-// Stage names (string ids).
-
 double Distance2(const CVector3f& a, const CVector3f& b) {
   const CVector3f d = a - b;
   return d.Dot(d);

@@ -352,8 +352,6 @@ constexpr int kApproximateValues = 1000;
 constexpr double kFarPastLimit = 4.0;
 constexpr std::size_t kExtraSplitVertices = 10000;
 
-// Stage names (string ids).
-
 void FetchValues(EvaSurface& surface, bool alongU, HeapVector<double>& list) {
   std::vector<double> breaks;
   if (alongU)

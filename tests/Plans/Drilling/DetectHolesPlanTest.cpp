@@ -22,7 +22,6 @@
 namespace {
 
 using namespace plan_test;
-using namespace DetectHolesIds;
 
 class DetectHolesPlanTest : public HoleDatabaseTest {
 protected:
@@ -46,7 +45,7 @@ protected:
 TEST_F(DetectHolesPlanTest, DeclaresItsInputTolerancesAndOutput) {
   const CEntityKey plan = Plan();
   EvaPlan evaluator(&db, plan);
-  const CPlanParameter& check = evaluator.FindParameter(CheckHoleTypes);
+  const CPlanParameter& check = evaluator.FindParameter(ParameterId::CheckHoleTypes);
   EXPECT_EQ(check.defaultExpression.ToUtf8(), "0");
   EXPECT_NE(check.validationExpression.ToUtf8().find("DDV_MinInt("), std::string::npos);
   EXPECT_EQ(check.enabledExpression.ToUtf8(), "true");
@@ -75,7 +74,7 @@ TEST_F(DetectHolesPlanTest, TheAngleToleranceIsAtMostARightAngleAndThePointToler
   const Case cases[] = {{ParameterId::DetectHolesAngleTolerance, u"90", true},     {ParameterId::DetectHolesAngleTolerance, u"90.5", false},
                         {ParameterId::DetectHolesAngleTolerance, u"0", true},      {ParameterId::DetectHolesAngleTolerance, u"-0.5", false},
                         {ParameterId::DetectHolesPointTolerance, u"-0.01", true},  {ParameterId::DetectHolesPointTolerance, u"0", false},
-                        {CheckHoleTypes, u"2", true},      {CheckHoleTypes, u"-1", false}};
+                        {ParameterId::CheckHoleTypes, u"2", true},      {ParameterId::CheckHoleTypes, u"-1", false}};
   for (const Case& c : cases) {
     EvaPlan evaluator(&db, Plan({{c.id, c.value}}));
     EXPECT_EQ(evaluator.Validate(), c.valid) << c.id << " " << CString(c.value).ToUtf8();
@@ -111,7 +110,7 @@ TEST_F(DetectHolesPlanTest, RecordIsVersionOneOverThePlan) {
 
 TEST_F(DetectHolesPlanTest, AModelWithoutHolesGivesOnlyTheEmptyCompositeCollection) {
   for (const char16_t* check : {u"0", u"1", u"2"}) {
-    const CEntityKey plan = Plan({{CheckHoleTypes, check}});
+    const CEntityKey plan = Plan({{ParameterId::CheckHoleTypes, check}});
     EvaDetectHolesPlan evaluator(&db, plan, nullptr);
     EXPECT_TRUE(evaluator.Execute(nullptr));
     const EntityList output = Output(plan);

@@ -27,7 +27,6 @@
 namespace {
 
 using namespace machining_base_test;
-using namespace DrillingCycleIds;
 
 struct Move {
   CVector3d start, end;

@@ -17,7 +17,6 @@
 namespace {
 
 using namespace plan_test;
-using namespace DrillingCycleIds;
 
 class DrillingCyclePlanTest : public PlanDatabaseTest {
 protected:
@@ -43,7 +42,7 @@ protected:
 TEST_F(DrillingCyclePlanTest, NewPlanIsASpotDrillingCycle) {
   EvaPlan plan(&db, Cycle());
   std::int32_t type = -1, gouge = -1;
-  EXPECT_TRUE(plan.GetParameter(CycleType, type));
+  EXPECT_TRUE(plan.GetParameter(ParameterId::DrillingCycleType, type));
   EXPECT_TRUE(plan.GetParameter(ParameterId::DrillingGougeProtection, gouge));
   EXPECT_EQ(type, 0);
   EXPECT_EQ(gouge, 1);
@@ -59,13 +58,13 @@ TEST_F(DrillingCyclePlanTest, NewPlanIsASpotDrillingCycle) {
 }
 
 TEST_F(DrillingCyclePlanTest, BoringHasNoTipAndAShorterBody) {
-  EvaPlan plan(&db, Cycle({{CycleType, u"6"}}));
+  EvaPlan plan(&db, Cycle({{ParameterId::DrillingCycleType, u"6"}}));
   EXPECT_EQ(Real(plan, ParameterId::DrillingToolTipAngle), 0.0);
   EXPECT_EQ(Real(plan, ParameterId::ToolTaperAngle), 0.0);
   EXPECT_EQ(Real(plan, ParameterId::ToolFluteLength), 0.0);
   EXPECT_EQ(Real(plan, ParameterId::DrillingToolTipLength), 10.0);
   EXPECT_EQ(Real(plan, ParameterId::ToolBodyLength), 40.0);
-  EvaPlan flat(&db, Cycle({{CycleType, u"3"}, {ParameterId::DrillingToolTipAngle, u"180"}}));
+  EvaPlan flat(&db, Cycle({{ParameterId::DrillingCycleType, u"3"}, {ParameterId::DrillingToolTipAngle, u"180"}}));
   EXPECT_EQ(Real(flat, ParameterId::ToolTaperAngle), 0.0);
 }
 
@@ -81,7 +80,7 @@ TEST_F(DrillingCyclePlanTest, EachCycleTypeEnablesItsOwnValues) {
       {u"6", false, false, false, false, false}, {u"7", false, false, false, true, false},
   };
   for (const Case& c : cases) {
-    EvaPlan plan(&db, Cycle({{CycleType, c.type}}));
+    EvaPlan plan(&db, Cycle({{ParameterId::DrillingCycleType, c.type}}));
     const std::string type = CString(c.type).ToUtf8();
     EXPECT_EQ(Enabled(plan, u"DrillingPeckDepth"), c.peck) << type;
     EXPECT_EQ(Enabled(plan, u"DrillingDwell"), c.dwell) << type;
@@ -94,7 +93,7 @@ TEST_F(DrillingCyclePlanTest, EachCycleTypeEnablesItsOwnValues) {
 }
 
 TEST_F(DrillingCyclePlanTest, RecordIsVersionOneOverTheMachiningPlan) {
-  const CEntityKey plan = Cycle({{CycleType, u"4"}});
+  const CEntityKey plan = Cycle({{ParameterId::DrillingCycleType, u"4"}});
   MemoryEntityArchive archive;
   {
     const CEntityHolderR<CPlanBase> p(&db, plan, true);
@@ -106,7 +105,7 @@ TEST_F(DrillingCyclePlanTest, RecordIsVersionOneOverTheMachiningPlan) {
   MemoryEntityArchive again = archive.Reader();
   CDrillingCyclePlan copy;
   copy.Read(again);
-  EXPECT_EQ(copy.FindParameter(CycleType).defaultExpression.ToUtf8(), "4");
+  EXPECT_EQ(copy.FindParameter(ParameterId::DrillingCycleType).defaultExpression.ToUtf8(), "4");
   archive.bytes[0] = 2;
   MemoryEntityArchive refused = archive.Reader();
   EXPECT_ANY_THROW(CDrillingCyclePlan().Read(refused));
@@ -121,7 +120,7 @@ TEST_F(DrillingCyclePlanTest, ToolPageDerivesTheDrillFromTheCycleType) {
   const Case cases[] = {{u"3", u"12", 10.8}, {u"3", u"4", 3.2}, {u"3", u"8", 6.8},
                         {u"6", u"8", 8.0},   {u"0", u"8", 0.1}, {u"9", u"8", 0.1}};
   for (const Case& c : cases) {
-    CPlanEditor editor(&db, Cycle({{CycleType, c.type}, {ParameterId::ToolShankDiameter, c.shank}, {ParameterId::ToolThicknessXY, u"0.5"}}));
+    CPlanEditor editor(&db, Cycle({{ParameterId::DrillingCycleType, c.type}, {ParameterId::ToolShankDiameter, c.shank}, {ParameterId::ToolThicknessXY, u"0.5"}}));
     CDrillingToolStore store;
     CDrillingToolPage page(editor, &store, false);
     page.UpdateControls(true);

@@ -97,7 +97,7 @@ protected:
     Edit(detect, [&](CPlanBase& p) {
       EXPECT_TRUE(p.CreateOutputs(helperEvaluator));
       p.SetInputKey(ParameterId::Surfaces, tessellation);
-      EXPECT_TRUE(p.SetDefaultExpression(DetectHolesIds::CheckHoleTypes, checkTypes));
+      EXPECT_TRUE(p.SetDefaultExpression(ParameterId::CheckHoleTypes, checkTypes));
     });
     EXPECT_TRUE(CreatePlanEvaluator(&db, detect)->Run(nullptr));
     return Members(OutputOf(detect, ParameterId::HoleData));

@@ -164,7 +164,7 @@ TEST_F(InspectionCNCFilePlanTest, TakesItsProbeAndFileSettingsFromTheVectorsPlan
   EXPECT_EQ(diameter, 6.0);
   EXPECT_EQ(distance, 1.0);
   CString type, extension;
-  ASSERT_TRUE(evaluator.GetParameter(InspectionCNCIds::FileType, type));
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::InspectionCNCFileType, type));
   ASSERT_TRUE(evaluator.GetParameter(ParameterId::InspectionCNCFileExtension, extension));
   EXPECT_EQ(type, CString(u"Heidenhain inspection files"));
   EXPECT_EQ(extension, CString(u"tab"));

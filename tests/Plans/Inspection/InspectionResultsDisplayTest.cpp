@@ -131,7 +131,7 @@ TEST_F(InspectionResultsDisplayTest, CircleTaskOfThreeIsOneSphereAndPairsAreDraw
 
 TEST_F(InspectionResultsDisplayTest, DisksBlendOutOfToleranceColoursFromGrey) {
   const CEntityKey plan = Plan({{3.0f, ""}, {0.16f, ""}, {0.05f, ""}});
-  SetParameter(plan, InspectionResultsIds::DisplayType, u"1");
+  SetParameter(plan, ParameterId::InspectionResultsDisplayType, u"1");
   SetParameter(plan, ParameterId::InspectionResultsDiskSize, u"2");
   const CRecordingDrawContext drawn = Draw(plan);
   const auto disks = Of(drawn, Kind::Disc);

@@ -63,7 +63,7 @@ TEST_F(InspectionVectorsPlanTest, DeclaresItsProbeAndFileSettings) {
   CString name, type, extension;
   ASSERT_TRUE(evaluator.GetParameter(ParameterId::InspectionProbeName, name));
   EXPECT_EQ(name, CString(u"TS632"));
-  ASSERT_TRUE(evaluator.GetParameter(InspectionIds::FileType, type));
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::InspectionFileType, type));
   EXPECT_EQ(type, CString(u"Heidenhain inspection files"));
   ASSERT_TRUE(evaluator.GetParameter(ParameterId::InspectionFileExtension, extension));
   EXPECT_EQ(extension, CString(u"tab"));

@@ -513,7 +513,7 @@ TEST_F(BitmapWriterPlanTest, PlansOfUndrawnTypesLeaveTheBackgroundAlone) {
 
 TEST_F(BitmapWriterPlanTest, ABoxTwiceAsWideAsHighFillsTheWidth) {
   const std::filesystem::path file = folder / "wide.png";
-  ASSERT_TRUE(Run(Writer(Group({Rectangle(20, 10)}), file, {{BitmapWriterIds::BitmapDrawType, u"1"}})));
+  ASSERT_TRUE(Run(Writer(Group({Rectangle(20, 10)}), file, {{ParameterId::BitmapDrawType, u"1"}})));
   const testing_support::PngImage image = testing_support::ReadPng(file.string());
   ASSERT_TRUE(image.ok);
   const testing_support::Rgb background = image.At(0, 0);

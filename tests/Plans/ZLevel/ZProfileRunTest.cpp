@@ -11,7 +11,6 @@
 #include "Plans/ZLevel/HorizontalAreaPasses.h"
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Framework/PlanProgress.h"
-#include "Plans/ZLevel/ZProfileStages.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/SystemQueries.h"
 #include "Runtime/TimerCategory.h"

@@ -1,3 +1,0 @@
-#pragma once
-// Progress stage ids of the z-level plans' runs, shared by every z-level evaluator.
-
