@@ -11,30 +11,31 @@
 #include "Runtime/ProgressStatus.h"
 #include "Runtime/StopPoll.h"
 #include "Runtime/TextFormat.h"
+#include "Runtime/Ids.h"
 
 const std::array<PostPrologueConstant, 67> kPostPrologueConstants = {{
-    {u"eFileName", 6807}, {u"eDefaultEntityLabel", 7131}, {u"eBitmapWidth", 7002}, {u"eBitmapHeight", 7004},
-    {u"eStrategy", 7015}, {u"eTolerance", 6860}, {u"ePostToolpathsIn", 7344}, {u"eCollectionOfPlansOut", 6778},
-    {u"ePlanFileName", 6807}, {u"eStepOver", 6873}, {u"eStepDown", 6874}, {u"eMachSurfaces", 6831},
-    {u"eTessellations", 6810}, {u"eMachCornerRadius", 6845}, {u"eMachCutterDiameter", 7275},
-    {u"eMachShaftRadius", 6846}, {u"eMachARotation", 6833}, {u"eMachBRotation", 6834}, {u"eMachCRotation", 7427},
-    {u"eMachIsBallNosed", 6772}, {u"eMachFlatRadius", 6782}, {u"eMachTaperAngle", 6995},
-    {u"eMachFluteLength", 7000}, {u"eMachShankDiameter", 7274}, {u"eMachBodyLength", 6996},
-    {u"eCalculatedRequiredBodyLength", 7623}, {u"eCalculatedRequiredBodyShaftDefinition", 7624},
-    {u"eCalculatedRequiredBodyCatalogue", 7625}, {u"eCalculatedRequiredBodyHolderID", 7626},
-    {u"eCalculatedRequiredBodyHolderName", 7627}, {u"eMachShaftDefinition", 6968}, {u"eMachThicknessXY", 7457},
-    {u"eMachThicknessZ", 7456}, {u"eMachToolHolderThickness", 6998}, {u"eToolNumber", 6726},
-    {u"eHeightOffset", 6728}, {u"eWorkOffset", 7389}, {u"eSpindleSpeed", 6730}, {u"eFeedrates", 6732},
-    {u"eCoolant", 6733}, {u"eToolpathComment", 6739}, {u"eLinkSafeZ", 6755}, {u"eLinkZClearance", 6756},
-    {u"eToolLibraryCatalogue", 7262}, {u"eToolLibraryToolTipID", 7263}, {u"eToolLibraryToolHolderID", 7264},
-    {u"eToolpathIn", 6966}, {u"eLinkPassesOut", 6960}, {u"eFeedrateCutting", 6776}, {u"eFeedrateRampUp", 6779},
-    {u"eFeedrateRampDown", 6773}, {u"eFeedrateRapid", 6743}, {u"eFeedrateControlEnabled", 7463},
-    {u"eFeedrateControlMin", 7460}, {u"eFeedrateControlMax", 7461}, {u"eFeedrateControlChangeThreshold", 7462},
-    {u"eFeedrateControlFirstPassReductionEnabled", 7465}, {u"eFeedrateControlFirstPassReductionPercentage", 7464},
-    {u"eFeedrateControlAreaClearanceScaleFactor", 7466}, {u"eLinkWaterlineDirectionStyle", 7356},
-    {u"eLinkClimbMilling", 7326}, {u"plantypeAreaClearLinker", 5149}, {u"plantypeWaterlineLinker", 5148},
+    {u"eFileName", ParameterId::FileName}, {u"eDefaultEntityLabel", ParameterId::DefaultEntityLabel}, {u"eBitmapWidth", ParameterId::BitmapWidth}, {u"eBitmapHeight", ParameterId::BitmapHeight},
+    {u"eStrategy", ParameterId::Strategy}, {u"eTolerance", ParameterId::StepMachTolerance}, {u"ePostToolpathsIn", ParameterId::PostProcessorToolpathsIn}, {u"eCollectionOfPlansOut", ParameterId::CollectionOfPlansOut},
+    {u"ePlanFileName", ParameterId::FileName}, {u"eStepOver", ParameterId::MachStepover}, {u"eStepDown", ParameterId::Stepdown}, {u"eMachSurfaces", ParameterId::Surfaces},
+    {u"eTessellations", ParameterId::Tessellations}, {u"eMachCornerRadius", ParameterId::ToolCornerRadius}, {u"eMachCutterDiameter", ParameterId::ToolCutterDiameter},
+    {u"eMachShaftRadius", ParameterId::ToolShaftRadius}, {u"eMachARotation", ParameterId::ToolARotation}, {u"eMachBRotation", ParameterId::ToolBRotation}, {u"eMachCRotation", ParameterId::ToolCRotation},
+    {u"eMachIsBallNosed", ParameterId::ToolIsBallNosed}, {u"eMachFlatRadius", ParameterId::ToolFlatRadius}, {u"eMachTaperAngle", ParameterId::ToolTaperAngle},
+    {u"eMachFluteLength", ParameterId::ToolFluteLength}, {u"eMachShankDiameter", ParameterId::ToolShankDiameter}, {u"eMachBodyLength", ParameterId::ToolBodyLength},
+    {u"eCalculatedRequiredBodyLength", ParameterId::CalculatedRequiredBodyLength}, {u"eCalculatedRequiredBodyShaftDefinition", ParameterId::CalculatedRequiredBodyShaftDefinition},
+    {u"eCalculatedRequiredBodyCatalogue", ParameterId::CalculatedRequiredBodyCatalogue}, {u"eCalculatedRequiredBodyHolderID", ParameterId::CalculatedRequiredBodyHolderID},
+    {u"eCalculatedRequiredBodyHolderName", ParameterId::CalculatedRequiredBodyHolderName}, {u"eMachShaftDefinition", ParameterId::ToolHolderDefinition}, {u"eMachThicknessXY", ParameterId::ToolThicknessXY},
+    {u"eMachThicknessZ", ParameterId::ToolThicknessZ}, {u"eMachToolHolderThickness", ParameterId::ToolHolderThickness}, {u"eToolNumber", ParameterId::ToolpathToolNumber},
+    {u"eHeightOffset", ParameterId::ToolpathToolLength}, {u"eWorkOffset", ParameterId::WorkOffset}, {u"eSpindleSpeed", ParameterId::ToolpathSpindleSpeed}, {u"eFeedrates", ParameterId::ToolpathFeedrates},
+    {u"eCoolant", ParameterId::ToolpathCoolant}, {u"eToolpathComment", ParameterId::ToolpathComment}, {u"eLinkSafeZ", ParameterId::LinkSafeZ}, {u"eLinkZClearance", ParameterId::LinkZClearance},
+    {u"eToolLibraryCatalogue", ParameterId::ToolLibraryCatalogue}, {u"eToolLibraryToolTipID", ParameterId::ToolLibraryToolTipID}, {u"eToolLibraryToolHolderID", ParameterId::ToolLibraryToolHolderID},
+    {u"eToolpathIn", ParameterId::ToolpathIn}, {u"eLinkPassesOut", ParameterId::Toolpath}, {u"eFeedrateCutting", ParameterId::FeedrateCutting}, {u"eFeedrateRampUp", ParameterId::FeedrateRampUp},
+    {u"eFeedrateRampDown", ParameterId::FeedrateRampDown}, {u"eFeedrateRapid", ParameterId::FeedrateRapid}, {u"eFeedrateControlEnabled", ParameterId::FeedrateControlEnabled},
+    {u"eFeedrateControlMin", ParameterId::FeedrateControlMin}, {u"eFeedrateControlMax", ParameterId::FeedrateControlMax}, {u"eFeedrateControlChangeThreshold", ParameterId::FeedrateControlChangeThreshold},
+    {u"eFeedrateControlFirstPassReductionEnabled", ParameterId::FeedrateControlFirstPassReductionEnabled}, {u"eFeedrateControlFirstPassReductionPercentage", ParameterId::FeedrateControlFirstPassReductionPercentage},
+    {u"eFeedrateControlAreaClearanceScaleFactor", ParameterId::FeedrateControlAreaClearanceScaleFactor}, {u"eLinkWaterlineDirectionStyle", ParameterId::LinkWaterlineDirectionStyle},
+    {u"eLinkClimbMilling", ParameterId::LinkClimbMilling}, {u"plantypeAreaClearLinker", 5149}, {u"plantypeWaterlineLinker", 5148},
     {u"plantypeCoreRoughingLinker", 5217}, {u"plantypeHorizontalAreaLinker", 5196},
-    {u"plantypeDrillingCycleLinker", 5223}, {u"eToolpaths", 6960},
+    {u"plantypeDrillingCycleLinker", 5223}, {u"eToolpaths", ParameterId::Toolpath},
 }};
 
 namespace {
