@@ -14,7 +14,6 @@
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Utility/ProjectSettingsPlan.h"
 #include "Plans/Utility/SelectPlan.h"
-#include "Runtime/Ids.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 
