@@ -58,8 +58,8 @@ void LoadAndTessellate(CEntityDatabase& database, const std::string& path) {
   if (!database.CreateEntity(CDatabaseLoaderPlan::kTypeNumber, loader)) return;
   {
     CDtbObjectPtrW<CDatabaseLoaderPlan> p(database.AcquireEntity(loader, AccessMode::Write, true));
-    p->SetDefaultExpression(CDatabaseLoaderPlan::kFileName, u"\"" + CString::FromUtf8(path) + u"\"");
-    p->AddOutput(CDatabaseLoaderPlan::kGeometry, 5106);
+    p->SetDefaultExpression(ParameterId::FileName, u"\"" + CString::FromUtf8(path) + u"\"");
+    p->AddOutput(ParameterId::Geometry, 5106);
   }
   bool loaded = false;
   try {

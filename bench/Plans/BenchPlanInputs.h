@@ -45,7 +45,7 @@ inline CEntityKey CollectionOf(CEntityDatabase& database, std::int32_t type, con
 }
 
 // An input plan holding the key as its output; a benchmark cannot go on without it.
-inline CEntityKey InputPlanHolding(CEntityDatabase& database, std::int32_t output, const CEntityKey& key) {
+inline CEntityKey InputPlanHolding(CEntityDatabase& database, ParameterId output, const CEntityKey& key) {
   CEntityKey plan;
   if (!database.CreateEntity(kInputPlanType, plan)) std::abort();
   EditPlan(database, plan, [&](CPlanBase& p) { p.AddExistingOutput(output, key); });

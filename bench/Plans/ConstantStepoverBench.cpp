@@ -86,7 +86,7 @@ public:
       p.SetInputKey(ParameterId::DriveBoundaries, boundaryPlan_);
       p.SetInputKey(ParameterId::ConstraintBoundaries, boundaryPlan_);
       p.AddOutput(ParameterId::MachiningPasses, CollectionType::MachiningPasses, true);
-      for (const auto& [id, text] : {std::pair<std::int32_t, const char16_t*>{ParameterId::EnableTrimToSurfaces, u"false"},
+      for (const auto& [id, text] : {std::pair<ParameterId, const char16_t*>{ParameterId::EnableTrimToSurfaces, u"false"},
                                      {ParameterId::ShaftProfileEnable, u"false"},
                                      {ParameterId::ToolCutterDiameter, u"6"},
                                      {ParameterId::ToolCornerRadius, u"0"},

@@ -44,13 +44,13 @@ CEntityKey Create(CEntityDatabase& db, std::int32_t type) {
   return key;
 }
 
-void Set(CEntityDatabase& db, CEntityKey plan, std::int32_t id, const char16_t* text) {
+void Set(CEntityDatabase& db, CEntityKey plan, ParameterId id, const char16_t* text) {
   CEntityHolderW<CPlanBase> p(&db, plan, true);
   p->SetDefaultExpression(id, text);
 }
 
 // A plan of the type whose output is a new collection of the type holding the member.
-CEntityKey PlanWithOutput(CEntityDatabase& db, std::int32_t type, std::int32_t output, std::int32_t collectionType,
+CEntityKey PlanWithOutput(CEntityDatabase& db, std::int32_t type, ParameterId output, std::int32_t collectionType,
                           CEntityKey member) {
   CEntityKey collection;
   {
@@ -83,7 +83,7 @@ CEntityKey PlateSurfaces(CEntityDatabase& db, float height) {
     }
     s->RecomputeBoxes();
   }
-  return PlanWithOutput(db, 5156, 6810, CollectionType::Surface, surface);
+  return PlanWithOutput(db, 5156, ParameterId::Tessellations, CollectionType::Surface, surface);
 }
 
 // A bounding-box plan whose boundary is the rectangle around the rows.
@@ -91,7 +91,7 @@ CEntityKey Boundaries(CEntityDatabase& db, float height) {
   CBox3f box;
   box.AddPoint(CVector3f(-5.0f, -5.0f, 0.0f));
   box.AddPoint(CVector3f(kWidth + 5.0f, height + 5.0f, 0.0f));
-  return PlanWithOutput(db, 5157, 6980, CollectionType::Boundary, BoundaryFromBox(&db, box, false));
+  return PlanWithOutput(db, 5157, ParameterId::Boundaries, CollectionType::Boundary, BoundaryFromBox(&db, box, false));
 }
 
 // Raster rows of ten passes each (one toolpath per row), their adjacency row after row.
@@ -169,8 +169,8 @@ void LinkingStages(benchmark::State& state) {
     p->SetInputKey(ParameterId::ConstraintBoundaries, boundaries);
   }
   for (const CEntityKey plan : {passes, linking}) {
-    Set(db, plan, 6845, u"3");
-    Set(db, plan, 7275, u"6");
+    Set(db, plan, ParameterId::ToolCornerRadius, u"3");
+    Set(db, plan, ParameterId::ToolCutterDiameter, u"6");
   }
   for (const auto& [id, text] : {std::pair{ParameterId::LinkStartX, u"0"}, {ParameterId::LinkStartY, u"0"}, {ParameterId::LinkSafeZ, u"10"}, {ParameterId::LinkZClearance, u"10"}})
     Set(db, linking, id, text);

@@ -36,7 +36,7 @@ using bench_plans::CollectionOf;
 using bench_plans::EditPlan;
 using bench_plans::InputPlanHolding;
 
-using ParameterValues = std::vector<std::pair<std::int32_t, const char16_t*>>;
+using ParameterValues = std::vector<std::pair<ParameterId, const char16_t*>>;
 
 constexpr float kSide = 500.0f;
 constexpr int kCells = 200;

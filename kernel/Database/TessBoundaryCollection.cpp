@@ -179,7 +179,7 @@ void CTessToolpathCollection::Read(EntityArchive& archive) {
     cutting.feedrates = RealList();
 }
 
-std::int32_t CTessToolpathCollection::GetCuttingParameterInt(int parameterId) const {
+std::int32_t CTessToolpathCollection::GetCuttingParameterInt(ParameterId parameterId) const {
   if (cuttingData.toolNumber < 0) return 0;
   switch (parameterId) {
     case ParameterId::ToolpathToolNumber:
@@ -193,7 +193,7 @@ std::int32_t CTessToolpathCollection::GetCuttingParameterInt(int parameterId) co
   }
 }
 
-double CTessToolpathCollection::GetCuttingParameterReal(int parameterId) const {
+double CTessToolpathCollection::GetCuttingParameterReal(ParameterId parameterId) const {
   const bool cutting = cuttingData.toolNumber >= 0;
   const bool tool = toolData.HasKind();
   switch (parameterId) {
@@ -218,7 +218,7 @@ double CTessToolpathCollection::GetCuttingParameterReal(int parameterId) const {
   }
 }
 
-void CTessToolpathCollection::GetCuttingParameterRealList(int parameterId, RealList& list) const {
+void CTessToolpathCollection::GetCuttingParameterRealList(ParameterId parameterId, RealList& list) const {
   if (parameterId == ParameterId::ToolpathFeedrates && cuttingData.toolNumber >= 0) list = cuttingData.feedrates;
 }
 

@@ -4,6 +4,7 @@
 
 #include "Database/TessCollection.h"
 #include "Database/ToolpathToolData.h"
+#include "Runtime/Ids.h"
 
 namespace CollectionType {
 constexpr std::int32_t Boundary = 5103;
@@ -94,9 +95,9 @@ public:
   void SortUnique() override {}
 
   // The cutting and tool values by plan parameter id; 0 for what the toolpath does not have.
-  std::int32_t GetCuttingParameterInt(int parameterId) const;
-  double GetCuttingParameterReal(int parameterId) const;
-  void GetCuttingParameterRealList(int parameterId, RealList& list) const;
+  std::int32_t GetCuttingParameterInt(ParameterId parameterId) const;
+  double GetCuttingParameterReal(ParameterId parameterId) const;
+  void GetCuttingParameterRealList(ParameterId parameterId, RealList& list) const;
   // The cut length of the members summed per fragment index, appended in ascending index.
   void GetCuttingMetrics(RealList& list) const;
 

@@ -20,8 +20,8 @@
 #include "Runtime/Messages.h"
 #include "Runtime/Ids.h"
 
-std::vector<std::int32_t> CatalogueInputsOf(std::int32_t planType) {
-  const std::vector<std::int32_t> surfaceInputs = {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces};
+std::vector<ParameterId> CatalogueInputsOf(std::int32_t planType) {
+  const std::vector<ParameterId> surfaceInputs = {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces};
   if (MachiningPlanGroups::IsLinkingPlan(planType)) return {ParameterId::MachiningPasses, ParameterId::LinkClampSurfaces, ParameterId::TrimBoundaries};
   switch (planType) {
     case 5130: case 5170: case 5177: return {ParameterId::ConstraintBoundaries, ParameterId::Surfaces};
@@ -44,25 +44,25 @@ std::vector<std::int32_t> CatalogueInputsOf(std::int32_t planType) {
 
 namespace {
 
-void AddEntityExpression(CPlanBase& plan, std::int32_t id, const CString& expression) {
+void AddEntityExpression(CPlanBase& plan, ParameterId id, const CString& expression) {
   plan.AddExpressionParameter(id, CMacroType::Entity, QuantityKind::None, expression);
 }
 
 // A derived plan machines the model of its tool source: the surface, protection and boundary plans it does
 // not take as inputs are those of the source plan.
-void DeclareInheritedModel(CPlanBase& plan, std::int32_t toolSource) {
-  for (std::int32_t id : {ParameterId::Surfaces, ParameterId::ProtectedSurfaces, ParameterId::ConstraintBoundaries}) {
+void DeclareInheritedModel(CPlanBase& plan, ParameterId toolSource) {
+  for (ParameterId id : {ParameterId::Surfaces, ParameterId::ProtectedSurfaces, ParameterId::ConstraintBoundaries}) {
     if (plan.HasInput(id)) continue;
-    AddEntityExpression(plan, id, u"EvaluateE(" + FormatParameterCall(toolSource) + u", " + IntToString(id) + u")");
+    AddEntityExpression(plan, id, u"EvaluateE(" + FormatParameterCall(toolSource) + u", " + IntToString(ToInt(id)) + u")");
   }
 }
 
 }  // namespace
 
 CCataloguePlan::CCataloguePlan(std::int32_t planType) : CMachiningBasePlan(planType) {
-  for (std::int32_t input : CatalogueInputsOf(planType)) AddInput(input, PlanLinkKind::Dependency);
-  const std::int32_t toolSource = ToolSourceOf(*this, planType);
-  if (toolSource != 0) DeclareInheritedModel(*this, toolSource);
+  for (ParameterId input : CatalogueInputsOf(planType)) AddInput(input, PlanLinkKind::Dependency);
+  const ParameterId toolSource = ToolSourceOf(*this, planType);
+  if (toolSource != ParameterId{}) DeclareInheritedModel(*this, toolSource);
   DeclareParameters(planType);
 }
 
@@ -71,7 +71,7 @@ CUVFineFinishingMacroPlan::CUVFineFinishingMacroPlan() : CPlanBase(kTypeNumber) 
   using QuantityKind::Length;
   AddInput(ParameterId::ConstraintBoundaries, PlanLinkKind::Dependency);
   AddInput(ParameterId::Surfaces, PlanLinkKind::Dependency);
-  const auto real = [this](std::int32_t id, std::int32_t kind, const char16_t* expression, const char16_t* validation,
+  const auto real = [this](ParameterId id, std::int32_t kind, const char16_t* expression, const char16_t* validation,
                            const char16_t* enabled = u"true") {
     AddRealExpressionParameter(id, kind, expression, validation, enabled);
   };

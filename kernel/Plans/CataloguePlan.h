@@ -14,7 +14,7 @@ public:
 };
 
 // The input ids, in declaration order, that the strategy of a catalogue plan type declares first.
-std::vector<std::int32_t> CatalogueInputsOf(std::int32_t planType);
+std::vector<ParameterId> CatalogueInputsOf(std::int32_t planType);
 
 // The UV fine finishing macro plan: the parameter set of that strategy, computed by no evaluator of its own.
 class CUVFineFinishingMacroPlan : public CPlanBase {

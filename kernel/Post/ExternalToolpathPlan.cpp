@@ -11,6 +11,7 @@
 #include "Plans/Tools/ToolLibraryConnection.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Ids.h"
+#include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 
@@ -18,15 +19,15 @@ namespace {
 
 const CString kMember = u"GetSinglet(GetCollectionMembers(GetPlanOutputByIndex(MachiningPasses(), 0)), ToolpathNumber())";
 
-CString CuttingCall(const char16_t* function, int id) {
-  return CString(function) + u"(" + kMember + u", " + CString::FromUtf8(std::to_string(id)) + u")";
+CString CuttingCall(const char16_t* function, ParameterId id) {
+  return CString(function) + u"(" + kMember + u", " + IntToString(ToInt(id)) + u")";
 }
-CString R(int id) { return CuttingCall(u"GetCuttingParameterReal", id); }
-CString I(int id) { return CuttingCall(u"GetCuttingParameterInt", id); }
-CString L(int id) { return CuttingCall(u"GetCuttingParameterRealList", id); }
+CString R(ParameterId id) { return CuttingCall(u"GetCuttingParameterReal", id); }
+CString I(ParameterId id) { return CuttingCall(u"GetCuttingParameterInt", id); }
+CString L(ParameterId id) { return CuttingCall(u"GetCuttingParameterRealList", id); }
 
 struct ToolParameter {
-  std::int32_t id;
+  ParameterId id;
   int base;
   std::int32_t kind;
   const char16_t* validation;
@@ -37,36 +38,36 @@ constexpr int kReal = CMacroType::Real, kInt = CMacroType::Int;
 }  // namespace
 
 CLoadToolpathsPlan::CLoadToolpathsPlan() : CPlanBase(kTypeNumber) {
-  AddInput(kMachiningPasses, PlanLinkKind::Dependency, CEntityKey(), false);
-  AddParameter(kFileName, CMacroType(CMacroType::String, CMacroType::Singlet), QuantityKind::FileName, u"\"\"", u"true",
+  AddInput(ParameterId::MachiningPasses, PlanLinkKind::Dependency, CEntityKey(), false);
+  AddParameter(ParameterId::FileName, CMacroType(CMacroType::String, CMacroType::Singlet), QuantityKind::FileName, u"\"\"", u"true",
                u"true", 0);
-  AddIntParameter(kToolpathNumber, 0);
-  AddExpressionParameter(ParameterId::ToolCutterDiameter, kReal, QuantityKind::Length, R(7275));
-  AddExpressionParameter(ParameterId::ToolCutterDiameterAdjusted, kReal, QuantityKind::Length, R(7275));
+  AddIntParameter(ParameterId::ToolpathNumber, 0);
+  AddExpressionParameter(ParameterId::ToolCutterDiameter, kReal, QuantityKind::Length, R(ParameterId::ToolCutterDiameter));
+  AddExpressionParameter(ParameterId::ToolCutterDiameterAdjusted, kReal, QuantityKind::Length, R(ParameterId::ToolCutterDiameter));
   const ToolParameter fromCollection[] = {
-      {6845, kReal, QuantityKind::Length, u"true"},
-      {6846, kReal, QuantityKind::Length, u"DDV_MinDistance(%1, ToolCornerRadius())"},
-      {6995, kReal, QuantityKind::Angle, u"DDV_MinMaxReal(%1, 0, 90)"},
-      {7000, kReal, QuantityKind::Length, u"DDV_MinDistance(%1, ToolCornerRadius() * cos(90.0 - ToolTaperAngle()))"},
-      {7274, kReal, QuantityKind::Length, u"DDV_MinDistance(%1, 0)"},
-      {6996, kReal, QuantityKind::Length, u"DDV_MinDistance(%1, ToolFluteLength())"},
-      {6833, kReal, QuantityKind::Angle, u"true"},
-      {6834, kReal, QuantityKind::Angle, u"true"},
-      {7427, kReal, QuantityKind::Angle, u"true"},
-      {7457, kReal, QuantityKind::Length, u"true"},
-      {7456, kReal, QuantityKind::Length, u"true"},
-      {6998, kReal, QuantityKind::Length, u"DDV_MinDistance(%1, 0.0)"},
-      {6726, kInt, QuantityKind::None, u"true"},
-      {6730, kInt, QuantityKind::None, u"true"},
-      {6743, kReal, QuantityKind::Length, u"DDV_MinDistanceEx(%1, 0)"},
-      {6773, kReal, QuantityKind::Length, u"DDV_MinDistanceEx(%1, 0)"},
-      {6776, kReal, QuantityKind::Length, u"DDV_MinDistanceEx(%1, 0)"},
-      {6779, kReal, QuantityKind::Length, u"DDV_MinDistanceEx(%1, 0)"},
+      {ParameterId::ToolCornerRadius, kReal, QuantityKind::Length, u"true"},
+      {ParameterId::ToolShaftRadius, kReal, QuantityKind::Length, u"DDV_MinDistance(%1, ToolCornerRadius())"},
+      {ParameterId::ToolTaperAngle, kReal, QuantityKind::Angle, u"DDV_MinMaxReal(%1, 0, 90)"},
+      {ParameterId::ToolFluteLength, kReal, QuantityKind::Length, u"DDV_MinDistance(%1, ToolCornerRadius() * cos(90.0 - ToolTaperAngle()))"},
+      {ParameterId::ToolShankDiameter, kReal, QuantityKind::Length, u"DDV_MinDistance(%1, 0)"},
+      {ParameterId::ToolBodyLength, kReal, QuantityKind::Length, u"DDV_MinDistance(%1, ToolFluteLength())"},
+      {ParameterId::ToolARotation, kReal, QuantityKind::Angle, u"true"},
+      {ParameterId::ToolBRotation, kReal, QuantityKind::Angle, u"true"},
+      {ParameterId::ToolCRotation, kReal, QuantityKind::Angle, u"true"},
+      {ParameterId::ToolThicknessXY, kReal, QuantityKind::Length, u"true"},
+      {ParameterId::ToolThicknessZ, kReal, QuantityKind::Length, u"true"},
+      {ParameterId::ToolHolderThickness, kReal, QuantityKind::Length, u"DDV_MinDistance(%1, 0.0)"},
+      {ParameterId::ToolpathToolNumber, kInt, QuantityKind::None, u"true"},
+      {ParameterId::ToolpathSpindleSpeed, kInt, QuantityKind::None, u"true"},
+      {ParameterId::FeedrateRapid, kReal, QuantityKind::Length, u"DDV_MinDistanceEx(%1, 0)"},
+      {ParameterId::FeedrateRampDown, kReal, QuantityKind::Length, u"DDV_MinDistanceEx(%1, 0)"},
+      {ParameterId::FeedrateCutting, kReal, QuantityKind::Length, u"DDV_MinDistanceEx(%1, 0)"},
+      {ParameterId::FeedrateRampUp, kReal, QuantityKind::Length, u"DDV_MinDistanceEx(%1, 0)"},
   };
   for (const ToolParameter& p : fromCollection)
     AddExpressionParameter(p.id, p.base, p.kind, p.base == kInt ? I(p.id) : R(p.id), p.validation);
-  AddParameter(ParameterId::ToolpathFeedrates, CMacroType(CMacroType::Real, 0), QuantityKind::Length, L(6732), u"true", u"true", 0);
-  AddExpressionParameter(ParameterId::ToolpathCoolant, kInt, QuantityKind::None, I(6733));
+  AddParameter(ParameterId::ToolpathFeedrates, CMacroType(CMacroType::Real, 0), QuantityKind::Length, L(ParameterId::ToolpathFeedrates), u"true", u"true", 0);
+  AddExpressionParameter(ParameterId::ToolpathCoolant, kInt, QuantityKind::None, I(ParameterId::ToolpathCoolant));
   AddStringParameter(ParameterId::ToolLibraryCatalogue, QuoteMacroString(GetDefaultToolCatalogue()));
   AddIntParameter(ParameterId::ToolLibraryToolTipID, -1);
   AddIntParameter(ParameterId::ToolLibraryToolHolderID, -1);
@@ -97,14 +98,14 @@ void CLoadToolpathsPlan::Read(EntityArchive& archive) {
   CPlanBase::Read(archive);
 }
 
-bool CLoadToolpathsPlan::CreateOutputs(EvaPlan&) { return AddOutput(kToolpath, CollectionType::Toolpath, true); }
+bool CLoadToolpathsPlan::CreateOutputs(EvaPlan&) { return AddOutput(ParameterId::Toolpath, CollectionType::Toolpath, true); }
 
 EvaLoadToolpathsPlan::~EvaLoadToolpathsPlan() = default;
 
 bool EvaLoadToolpathsPlan::Execute(CPlanProgress*) {
   CEntityDatabase* database = GetDatabase();
   CEntityKey source;
-  GetParameter(CLoadToolpathsPlan::kMachiningPasses, source);
+  GetParameter(ParameterId::MachiningPasses, source);
   EntityList members;
   {
     CEntityHolderR<CPlanBase> plan(database, source, true);
@@ -112,7 +113,7 @@ bool EvaLoadToolpathsPlan::Execute(CPlanProgress*) {
     members = collection->members;
   }
   std::int32_t number = 0;
-  GetParameter(CLoadToolpathsPlan::kToolpathNumber, number);
+  GetParameter(ParameterId::ToolpathNumber, number);
   if (number < 0 || number >= members.GetCount()) return false;
   const CEntityKey member = members[number];
   if (database->GetEntityTypeNumber(member) != CollectionType::Toolpath) return true;
@@ -125,8 +126,8 @@ bool EvaLoadToolpathsPlan::Execute(CPlanProgress*) {
     toolData = collection->toolData;
     cuttingData = collection->cuttingData;
   }
-  Plan().AddListToOutputCollection(CLoadToolpathsPlan::kToolpath, frags);
-  const CEntityKey output = Plan().GetOutputKey(CLoadToolpathsPlan::kToolpath);
+  Plan().AddListToOutputCollection(ParameterId::Toolpath, frags);
+  const CEntityKey output = Plan().GetOutputKey(ParameterId::Toolpath);
   {
     CTypedDtbObjectPtrW<CTessToolpathCollection> collection(database, output, true);
     collection->toolData = toolData;

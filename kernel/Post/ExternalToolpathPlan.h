@@ -7,15 +7,12 @@
 
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanBase.h"
+#include "Runtime/Ids.h"
 
 class CLoadToolpathsPlan : public CPlanBase {
 public:
   static constexpr std::int32_t kTypeNumber = 5214;
   static constexpr std::int32_t kClassVersion = 1;
-  static constexpr std::int32_t kMachiningPasses = 6832;
-  static constexpr std::int32_t kFileName = 6807;
-  static constexpr std::int32_t kToolpathNumber = 7445;
-  static constexpr std::int32_t kToolpath = 6960;
 
   CLoadToolpathsPlan();
   void Write(EntityArchive& archive) const override;

@@ -71,7 +71,7 @@ double DegreesToRadiansOf(double degrees) { return degrees * kPi / 180.0; }
 
 // A parameter the plan cannot give (not declared, or failing to evaluate) takes the fallback.
 template <class T>
-T PlanValue(EvaPlan& plan, std::int32_t id, T fallback) {
+T PlanValue(EvaPlan& plan, ParameterId id, T fallback) {
   T value = fallback;
   try {
     if (!plan.GetParameter(id, value)) return fallback;

@@ -17,10 +17,9 @@
 namespace {
 
 constexpr std::int32_t kDrillingCycleLinking = 5223;
-constexpr std::int32_t kToolNumber = 6726, kSpindleSpeed = 6730, kFeedrateCutting = 6776, kFeedrates = 6732;
 
 template <class T>
-bool Value(EvaPlan& plan, std::int32_t id, T& value) {
+bool Value(EvaPlan& plan, ParameterId id, T& value) {
   try {
     return plan.HasParameter(id) && plan.GetParameter(id, value);
   } catch (const CException&) {
@@ -30,7 +29,7 @@ bool Value(EvaPlan& plan, std::int32_t id, T& value) {
 
 bool Feeds(EvaPlan& plan, RealList& feeds) {
   try {
-    return plan.HasParameter(kFeedrates) && plan.GetListParameter(kFeedrates, feeds);
+    return plan.HasParameter(ParameterId::ToolpathFeedrates) && plan.GetListParameter(ParameterId::ToolpathFeedrates, feeds);
   } catch (const CException&) {
     return false;
   }
@@ -74,11 +73,11 @@ std::vector<CString> MissingCuttingData(CEntityDatabase* database, CEntityKey to
   std::vector<CString> missing;
   EvaPlan plan(database, toolpathPlan);
   std::int32_t tool = 0, spindle = 0;
-  if (!Value(plan, kToolNumber, tool) || tool < 1) missing.emplace_back(u"ToolpathToolNumber");
-  if (!Value(plan, kSpindleSpeed, spindle) || spindle < 1) missing.emplace_back(u"ToolpathSpindleSpeed");
+  if (!Value(plan, ParameterId::ToolpathToolNumber, tool) || tool < 1) missing.emplace_back(u"ToolpathToolNumber");
+  if (!Value(plan, ParameterId::ToolpathSpindleSpeed, spindle) || spindle < 1) missing.emplace_back(u"ToolpathSpindleSpeed");
   if (drilling) {
     double feed = 0.0;
-    if (!Value(plan, kFeedrateCutting, feed) || !(feed > 0.0)) missing.emplace_back(u"FeedrateCutting");
+    if (!Value(plan, ParameterId::FeedrateCutting, feed) || !(feed > 0.0)) missing.emplace_back(u"FeedrateCutting");
     return missing;
   }
   RealList feeds;

@@ -22,18 +22,18 @@ namespace {
 
 CString FileNameDefault() {
   return u"GetProjectDirectory() + GetProjectPrefix() + IntToStringEx(" +
-         FormatParameterCall(CPostProcessorPlan::kPlanInstance) + u", 2) + ppGetDefaultTapeFileNameExtension(" +
-         FormatParameterCall(CPostProcessorPlan::kPostProcessorName) + u")";
+         FormatParameterCall(ParameterId::PlanInstance) + u", 2) + ppGetDefaultTapeFileNameExtension(" +
+         FormatParameterCall(ParameterId::PostProcessorName) + u")";
 }
 
 }  // namespace
 
 CPostProcessorPlan::CPostProcessorPlan(std::int32_t typeNumber, const CString& defaultPost) : CPlanBase(typeNumber) {
-  AddInput(kToolpathsIn, PlanLinkKind::Dependency, CEntityKey(), true);
-  AddParameter(kFileName, CMacroType(CMacroType::String, CMacroType::Singlet), QuantityKind::FileName, FileNameDefault(),
+  AddInput(ParameterId::PostProcessorToolpathsIn, PlanLinkKind::Dependency, CEntityKey(), true);
+  AddParameter(ParameterId::FileName, CMacroType(CMacroType::String, CMacroType::Singlet), QuantityKind::FileName, FileNameDefault(),
                u"true", u"true", 2);
-  AddStringParameter(kPostProcessorName, defaultPost);
-  AddIntParameter(kTapefileUnits, 0);
+  AddStringParameter(ParameterId::PostProcessorName, defaultPost);
+  AddIntParameter(ParameterId::TapefileUnits, 0);
 }
 
 void CPostProcessorPlan::Write(EntityArchive& archive) const {
@@ -60,7 +60,7 @@ void CToolsheetPlan::Read(EntityArchive& archive) {
 bool EvaPostProcessorPlan::Execute(CPlanProgress* progress) {
   CEntityDatabase* database = GetDatabase();
   CEntityKey input;
-  GetParameter(CPostProcessorPlan::kToolpathsIn, input);
+  GetParameter(ParameterId::PostProcessorToolpathsIn, input);
   EntityList toolpaths;
   {
     CEntityHolderR<CPlanBase> plan(database, input, true);
@@ -72,10 +72,10 @@ bool EvaPostProcessorPlan::Execute(CPlanProgress* progress) {
       if (!dynamic_cast<const CPlanBase*>(first.get())) toolpaths = EntityList(false, {input});
     }
   }
-  const CString fileName = GetStringParameter(CPostProcessorPlan::kFileName);
-  const CString postName = GetStringParameter(CPostProcessorPlan::kPostProcessorName);
+  const CString fileName = GetStringParameter(ParameterId::FileName);
+  const CString postName = GetStringParameter(ParameterId::PostProcessorName);
   std::int32_t units = 0;
-  GetParameter(CPostProcessorPlan::kTapefileUnits, units);
+  GetParameter(ParameterId::TapefileUnits, units);
   PostProcessorPtr post = FindPostProcessor(postName);
   if (!post || !post->Load(database) || !post->SetFileNameAndUnits(SetUpUnits(units), fileName) ||
       !post->LoadSettings()) {
@@ -95,7 +95,7 @@ CString FixedTapeFileNameExpression(const CString& tapeDirectory, const CString&
   std::string digits = std::to_string(tapeNumber);
   if (tapeNumber >= 0 && digits.size() < 2) digits.insert(0, 2 - digits.size(), '0');
   return QuoteMacroString(tapeDirectory + prefix + CString::FromUtf8(digits)) + u" + ppGetDefaultTapeFileNameExtension(" +
-         FormatParameterCall(CPostProcessorPlan::kPostProcessorName) + u")";
+         FormatParameterCall(ParameterId::PostProcessorName) + u")";
 }
 
 namespace {
@@ -107,7 +107,7 @@ CEntityDatabase* FixTapeFileName(CEntityDatabase* database, CEntityKey plan) {
                                                          database->GetNextTapeNumber());
   {
     CTypedDtbObjectPtrW<CPlanBase> entity(database, plan, true);
-    entity->SetDefaultExpression(CPostProcessorPlan::kFileName, expression);
+    entity->SetDefaultExpression(ParameterId::FileName, expression);
   }
   database->MarkEntityChanged(plan);
   return database;
@@ -127,7 +127,7 @@ bool CPostProcessorDlg::OnInitDialog() {
   choices_.clear();
   for (const CString& entry : registered)
     if (IsPostProcessorVisible(entry) && IsToolsheetPostProcessor(entry) == toolsheet) choices_.push_back(entry);
-  const CString current = Evaluator().GetStringParameter(CPostProcessorPlan::kPostProcessorName);
+  const CString current = Evaluator().GetStringParameter(ParameterId::PostProcessorName);
   selected_ = -1;
   // The first entry that begins with the plan's text, as a combo box selects it.
   for (std::size_t i = 0; i < choices_.size(); ++i)
@@ -135,7 +135,7 @@ bool CPostProcessorDlg::OnInitDialog() {
       selected_ = static_cast<int>(i);
       break;
     }
-  SetParameterChoices(CPostProcessorPlan::kPostProcessorName, choices_);
+  SetParameterChoices(ParameterId::PostProcessorName, choices_);
   return true;
 }
 

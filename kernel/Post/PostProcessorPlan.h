@@ -8,17 +8,13 @@
 #include "UI/PlanDialogBase.h"
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanBase.h"
+#include "Runtime/Ids.h"
 
 class CPostProcessorPlan : public CPlanBase {
 public:
   static constexpr std::int32_t kTypeNumber = 5140;
   static constexpr std::int32_t kClassVersion = 2;
-  static constexpr std::int32_t kToolpathsIn = 7344;
   static constexpr std::int32_t kOldToolpathsIn = 6781;
-  static constexpr std::int32_t kFileName = 6807;
-  static constexpr std::int32_t kPostProcessorName = 6967;
-  static constexpr std::int32_t kTapefileUnits = 6869;
-  static constexpr std::int32_t kPlanInstance = 7300;
 
   CPostProcessorPlan() : CPostProcessorPlan(kTypeNumber, u"\"Orvane CLD File\"") {}
   void Write(EntityArchive& archive) const override;

@@ -28,6 +28,8 @@ CString IntToString(int value);
 
 // Named rows.
 inline CString LoadResourceString(MessageId id) { return LoadResourceString(ToInt(id)); }
+// A parameter's name.
+inline CString LoadResourceString(ParameterId id) { return LoadResourceString(ToInt(id)); }
 inline bool LoadResourceString(MessageId id, CString& text) { return LoadResourceString(ToInt(id), text); }
 inline bool LoadLongResourceString(CString& text, MessageId id) { return LoadResourceString(ToInt(id), text); }
 template <typename... Args>

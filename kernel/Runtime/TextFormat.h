@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "Runtime/Ids.h"
 #include "Runtime/KString.h"
 
 class FormatArg {
@@ -14,6 +15,8 @@ public:
   enum class Kind { Signed, Unsigned, Real, Text, Narrow };
 
   FormatArg(int value) : kind_(Kind::Signed), signed_(value) {}
+  // A parameter shows as its number.
+  FormatArg(ParameterId id) : FormatArg(ToInt(id)) {}
   FormatArg(long value) : kind_(Kind::Signed), signed_(value) {}
   FormatArg(long long value) : kind_(Kind::Signed), signed_(value) {}
   FormatArg(unsigned value) : kind_(Kind::Unsigned), unsigned_(value) {}

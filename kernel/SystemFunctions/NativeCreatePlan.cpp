@@ -70,11 +70,11 @@ void Native_CreatePlan(CMacroProgram& program, CMacroList* result) {
     for (const CString& name : sheet->Editor().UnknownParameterNames(NamesOf(parameterNames)))
       LogAtCall(program, MacroLogSeverity::Warning, FormatResourceString(MessageId::UnknownParameter, planType, planName, name));
     sheet->SetInputsByName(NamesOf(inputNames), keys);
-    const std::vector<std::int32_t> given = sheet->SetParametersByName(NamesOf(parameterNames), texts);
-    if (const std::int32_t refused = sheet->Editor().FirstRefusedPlainValue(given)) {
-      const CPlanParameter& parameter = sheet->Editor().Evaluator().FindParameter(refused);
-      const CParameterRange* range = FindParameterRange(refused);
-      Refuse(program, FormatResourceString(MessageId::ValueOutsideRange, planType, planName, sheet->Editor().ParameterText(refused),
+    const std::vector<ParameterId> given = sheet->SetParametersByName(NamesOf(parameterNames), texts);
+    if (const std::optional<ParameterId> refused = sheet->Editor().FirstRefusedPlainValue(given)) {
+      const CPlanParameter& parameter = sheet->Editor().Evaluator().FindParameter(*refused);
+      const CParameterRange* range = FindParameterRange(*refused);
+      Refuse(program, FormatResourceString(MessageId::ValueOutsideRange, planType, planName, sheet->Editor().ParameterText(*refused),
                                            parameter.Name(), range ? range->Text() : parameter.validationExpression));
     }
     // The catalogue's tip and holder override the macro's values of the same names; a plan whose chosen

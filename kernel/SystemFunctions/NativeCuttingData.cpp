@@ -33,7 +33,7 @@ void Native_GetCuttingMetrics(CMacroProgram& program, CMacroList* result) {
 }
 
 void Native_GetCuttingParameterRealList(CMacroProgram& program, CMacroList* result) {
-  const std::int32_t id = IntArgument(program, 1);
+  const ParameterId id{IntArgument(program, 1)};
   const ToolpathReference toolpath = ToolpathArgument(program);
   RealList values;
   toolpath->GetCuttingParameterRealList(id, values);
@@ -41,11 +41,11 @@ void Native_GetCuttingParameterRealList(CMacroProgram& program, CMacroList* resu
 }
 
 void Native_GetCuttingParameterReal(CMacroProgram& program, CMacroList* result) {
-  const std::int32_t id = IntArgument(program, 1);
+  const ParameterId id{IntArgument(program, 1)};
   SetResult(result, ToolpathArgument(program)->GetCuttingParameterReal(id));
 }
 
 void Native_GetCuttingParameterInt(CMacroProgram& program, CMacroList* result) {
-  const std::int32_t id = IntArgument(program, 1);
+  const ParameterId id{IntArgument(program, 1)};
   SetResult(result, ToolpathArgument(program)->GetCuttingParameterInt(id));
 }

@@ -46,7 +46,7 @@ void Native_PlanTypeNumber(CMacroProgram& program, CMacroList* result) {
 
 void Native_GetPlanInput(CMacroProgram& program, CMacroList* result) {
   const MacroEntityKey key = PlanKeyArgument(program);
-  const std::int32_t id = IntArgument(program, 1);
+  const ParameterId id{IntArgument(program, 1)};
   const CTypedDtbObjectPtrR<CPlanBase> plan(PlanDatabase(program), key, true);
   SetKeyResult(result, plan->HasInput(id) ? plan->GetInputKey(id) : CEntityKey());
 }
@@ -60,7 +60,7 @@ void Native_GetPlanInputByIndex(CMacroProgram& program, CMacroList* result) {
 
 void Native_GetPlanOutput(CMacroProgram& program, CMacroList* result) {
   const MacroEntityKey key = PlanKeyArgument(program);
-  const std::int32_t id = IntArgument(program, 1);
+  const ParameterId id{IntArgument(program, 1)};
   const CTypedDtbObjectPtrR<CPlanBase> plan(PlanDatabase(program), key, true);
   SetKeyResult(result, plan->HasOutput(id) ? plan->GetOutputKey(id) : CEntityKey());
 }
@@ -187,8 +187,8 @@ void Native_GetBoundingBox(CMacroProgram& program, CMacroList*) {
 void Native_TrimToSurfOverThickness(CMacroProgram& program, CMacroList* result) {
   constexpr std::int32_t kStockModelPlan = 5141, k2DStockModelPlan = 5211;
   const MacroEntityKey key = PlanKeyArgument(program);
-  const std::int32_t passesId = IntArgument(program, 1), thickZId = IntArgument(program, 2);
-  const std::int32_t thickXYId = IntArgument(program, 3);
+  const ParameterId passesId{IntArgument(program, 1)}, thickZId{IntArgument(program, 2)};
+  const ParameterId thickXYId{IntArgument(program, 3)};
   const double passesZ = RealArgument(program, 4), passesXY = RealArgument(program, 5);
   const double tolerance = RealArgument(program, 6), fallback = RealArgument(program, 7);
   SetResult(result, fallback);

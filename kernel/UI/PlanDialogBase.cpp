@@ -37,7 +37,7 @@ void CDrawContext::DrawArrow(const CVector2d& from, const CVector2d& to, double 
 namespace {
 constexpr int kMessageBoxOK = 0;
 
-bool IsLinkOf(const CPlanBase& plan, std::int32_t id) { return plan.HasInput(id) || plan.HasOutput(id); }
+bool IsLinkOf(const CPlanBase& plan, ParameterId id) { return plan.HasInput(id) || plan.HasOutput(id); }
 }  // namespace
 
 CPlanBasePage::CPlanBasePage(EvaPlan* evaluator, std::int32_t templateNumber, std::int32_t captionId)
@@ -53,7 +53,7 @@ void CPlanBasePage::AddControl(std::unique_ptr<CPlanParameterCtrl> control) {
   controls_.push_back(std::move(control));
 }
 
-void CPlanBasePage::BindParameterControl(std::int32_t parameterId) {
+void CPlanBasePage::BindParameterControl(ParameterId parameterId) {
   if (!evaluator_->HasParameter(parameterId)) return;
   if (const std::vector<CString>* buttons = sheet_ ? sheet_->ParameterRadioGroup(parameterId) : nullptr) {
     for (std::size_t i = 0; i < buttons->size(); ++i) {
@@ -83,7 +83,7 @@ bool CPlanBasePage::OnInitDialog() {
   const auto& tabs = sheet_->Tabs();
   const auto found = std::find(tabs.begin(), tabs.end(), this);
   if (found != tabs.end())
-    for (std::int32_t id : sheet_->TabParameters(static_cast<std::size_t>(found - tabs.begin()))) BindParameterControl(id);
+    for (ParameterId id : sheet_->TabParameters(static_cast<std::size_t>(found - tabs.begin()))) BindParameterControl(id);
   return true;
 }
 
@@ -124,7 +124,7 @@ void CPlanBasePage::RevertControls() {
 }
 
 void CPlanBasePage::ResetControlsToDefaults() {
-  std::vector<std::int32_t> ids;
+  std::vector<ParameterId> ids;
   for (const auto& control : controls_) ids.push_back(control->ParameterId());
   if (!sheet_) return;
   sheet_->ResetParametersToDefaults(ids);
@@ -208,10 +208,10 @@ std::vector<std::int32_t> CPlanBaseDlg::PageTemplates() const {
   return numbers;
 }
 
-std::vector<std::int32_t> CPlanBaseDlg::TabParameters(std::size_t index) {
+std::vector<ParameterId> CPlanBaseDlg::TabParameters(std::size_t index) {
   std::vector<std::int32_t> templates;
   for (const CPlanBasePage* page : tabs_) templates.push_back(page->TemplateNumber());
-  std::vector<std::int32_t> shown;
+  std::vector<ParameterId> shown;
   if (index >= templates.size()) return shown;
   std::size_t generic = templates.size();
   for (std::size_t i = 0; i < templates.size() && generic == templates.size(); ++i)
@@ -232,12 +232,12 @@ std::vector<std::int32_t> CPlanBaseDlg::TabParameters(std::size_t index) {
   return shown;
 }
 
-const std::vector<CString>* CPlanBaseDlg::ParameterChoices(std::int32_t id) const {
+const std::vector<CString>* CPlanBaseDlg::ParameterChoices(ParameterId id) const {
   const auto found = choices_.find(id);
   return found == choices_.end() ? nullptr : &found->second;
 }
 
-const std::vector<CString>* CPlanBaseDlg::ParameterRadioGroup(std::int32_t id) const {
+const std::vector<CString>* CPlanBaseDlg::ParameterRadioGroup(ParameterId id) const {
   const auto found = radioGroups_.find(id);
   return found == radioGroups_.end() ? nullptr : &found->second;
 }
@@ -261,27 +261,27 @@ void CPlanBaseDlg::DrawPlanPicture(CDrawContext&, double) {}
 
 void CPlanBaseDlg::SaveAsDefaults() { database_->SetPlanPrototype(PlanType(), plan_); }
 
-bool CPlanBaseDlg::SetParameterInt(std::int32_t id, int value) { return SetParameterText(id, Format(u"%d", value)); }
+bool CPlanBaseDlg::SetParameterInt(ParameterId id, int value) { return SetParameterText(id, Format(u"%d", value)); }
 
-bool CPlanBaseDlg::SetParameterReal(std::int32_t id, double value) {
+bool CPlanBaseDlg::SetParameterReal(ParameterId id, double value) {
   return SetParameterText(id, FormatReal(value, 15, false, GetDecimalSeparator().str(), true, false));
 }
 
-bool CPlanBaseDlg::SetParameterIntAndInitial(std::int32_t id, int value) {
+bool CPlanBaseDlg::SetParameterIntAndInitial(ParameterId id, int value) {
   return SetParameterTextAndInitial(id, Format(u"%d", value));
 }
 
-bool CPlanBaseDlg::SetParameterRealAndInitial(std::int32_t id, double value) {
+bool CPlanBaseDlg::SetParameterRealAndInitial(ParameterId id, double value) {
   return SetParameterTextAndInitial(id, FormatReal(value, 15, false, GetDecimalSeparator().str(), true, false));
 }
 
-void CPlanBaseDlg::ResetParametersToDefaults(const std::vector<std::int32_t>& ids) {
+void CPlanBaseDlg::ResetParametersToDefaults(const std::vector<ParameterId>& ids) {
   EvaPlan defaults(database_, database_->GetSingletonEntity(PlanType()));
-  for (std::int32_t id : ids)
+  for (ParameterId id : ids)
     if (defaults.HasParameter(id)) editor_.SetParameterTextAndInitial(id, defaults.FindParameter(id).defaultExpression);
 }
 
-bool CPlanBaseDlg::AddInputEntity(std::int32_t inputId, CEntityKey key) {
+bool CPlanBaseDlg::AddInputEntity(ParameterId inputId, CEntityKey key) {
   // An input bound to no entity holds the null key, which the first key takes the place of.
   CMacroList* variable = Evaluator().Program().FindGlobal(FormatEntityVariableName(inputId));
   if (variable && variable->GetCount() == 1 && variable->GetEntity(0) == 0) variable->Clear();

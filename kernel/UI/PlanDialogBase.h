@@ -79,7 +79,7 @@ public:
   virtual std::vector<std::vector<CString>> ListRows() { return {}; }
 
   // A control for the parameter, by its macro type; a page with a control of its own for a parameter makes it.
-  virtual void BindParameterControl(std::int32_t parameterId);
+  virtual void BindParameterControl(ParameterId parameterId);
   void AddControl(std::unique_ptr<CPlanParameterCtrl> control);
   const std::vector<std::unique_ptr<CPlanParameterCtrl>>& Controls() const { return controls_; }
   // The message of the last refused exchange and the control it stopped at (-1 for none).
@@ -147,7 +147,7 @@ public:
   CString Caption();
   // The parameters the tab at `index` binds: each declared parameter on the first tab whose groups claim it,
   // those no tab claims on the first tab of no group; inputs, outputs and entities on none.
-  virtual std::vector<std::int32_t> TabParameters(std::size_t index);
+  virtual std::vector<ParameterId> TabParameters(std::size_t index);
 
   virtual void UpdateActivePage();
   // The tab the user sees; the first one until a view says otherwise.
@@ -159,35 +159,35 @@ public:
   virtual void SaveAsDefaults();
 
   // Parameter texts, by the string id of the parameter.
-  bool SetParameterText(std::int32_t id, const CString& text) { return editor_.SetParameterText(id, text); }
-  bool SetParameterTextAndInitial(std::int32_t id, const CString& text) {
+  bool SetParameterText(ParameterId id, const CString& text) { return editor_.SetParameterText(id, text); }
+  bool SetParameterTextAndInitial(ParameterId id, const CString& text) {
     return editor_.SetParameterTextAndInitial(id, text);
   }
-  bool SetParameterInt(std::int32_t id, int value);
-  bool SetParameterReal(std::int32_t id, double value);
-  bool SetParameterIntAndInitial(std::int32_t id, int value);
-  bool SetParameterRealAndInitial(std::int32_t id, double value);
-  CString GetParameterText(std::int32_t id) const { return editor_.ParameterText(id); }
-  CString GetInitialParameterText(std::int32_t id) const { return editor_.InitialParameterText(id); }
-  void RevertParameterText(std::int32_t id) { editor_.RevertParameterText(id); }
+  bool SetParameterInt(ParameterId id, int value);
+  bool SetParameterReal(ParameterId id, double value);
+  bool SetParameterIntAndInitial(ParameterId id, int value);
+  bool SetParameterRealAndInitial(ParameterId id, double value);
+  CString GetParameterText(ParameterId id) const { return editor_.ParameterText(id); }
+  CString GetInitialParameterText(ParameterId id) const { return editor_.InitialParameterText(id); }
+  void RevertParameterText(ParameterId id) { editor_.RevertParameterText(id); }
   // The declared expression of the type's defaults plan becomes the initial and the set text.
-  void ResetParametersToDefaults(const std::vector<std::int32_t>& ids);
-  void ResetParameterToDefault(std::int32_t id) { ResetParametersToDefaults({id}); }
-  std::vector<std::int32_t> SetInputsByName(const CPlanEditorNames& names, const std::vector<CEntityKey>& keys) {
+  void ResetParametersToDefaults(const std::vector<ParameterId>& ids);
+  void ResetParameterToDefault(ParameterId id) { ResetParametersToDefaults({id}); }
+  std::vector<ParameterId> SetInputsByName(const CPlanEditorNames& names, const std::vector<CEntityKey>& keys) {
     return editor_.ApplyInputs(names, keys);
   }
-  std::vector<std::int32_t> SetParametersByName(const CPlanEditorNames& names, const std::vector<CString>& texts) {
+  std::vector<ParameterId> SetParametersByName(const CPlanEditorNames& names, const std::vector<CString>& texts) {
     return editor_.ApplyParameters(names, texts);
   }
-  virtual bool AddInputEntity(std::int32_t inputId, CEntityKey key);
+  virtual bool AddInputEntity(ParameterId inputId, CEntityKey key);
 
   // Parameters whose controls are not edits: the entries of a combo box (lists the dialogs fill, such as
   // profile, probe and post-processor names) and the button texts of a radio group, whose parameter holds the
   // index of the checked button. Set before the pages bind their controls.
-  void SetParameterChoices(std::int32_t id, std::vector<CString> entries) { choices_[id] = std::move(entries); }
-  void SetParameterRadioGroup(std::int32_t id, std::vector<CString> buttons) { radioGroups_[id] = std::move(buttons); }
-  const std::vector<CString>* ParameterChoices(std::int32_t id) const;
-  const std::vector<CString>* ParameterRadioGroup(std::int32_t id) const;
+  void SetParameterChoices(ParameterId id, std::vector<CString> entries) { choices_[id] = std::move(entries); }
+  void SetParameterRadioGroup(ParameterId id, std::vector<CString> buttons) { radioGroups_[id] = std::move(buttons); }
+  const std::vector<CString>* ParameterChoices(ParameterId id) const;
+  const std::vector<CString>* ParameterRadioGroup(ParameterId id) const;
 
   // A new plan entity from the sheet's texts, in the sheet's own database; the sheet's plan never changes.
   virtual void Store(CEntityKey& key, bool createOutputs, bool saveAsDefaults);
@@ -222,8 +222,8 @@ private:
   std::unique_ptr<CPlanAdvancedParameterPage> advanced_;
   int activePage_ = 0;
   int autoAccept_ = 0;
-  std::map<std::int32_t, std::vector<CString>> choices_;
-  std::map<std::int32_t, std::vector<CString>> radioGroups_;
+  std::map<ParameterId, std::vector<CString>> choices_;
+  std::map<ParameterId, std::vector<CString>> radioGroups_;
 };
 
 // Where sheets read the setting AutoSaveAsDefaults; null reads the kernel's settings again.

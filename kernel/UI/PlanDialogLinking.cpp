@@ -35,7 +35,7 @@ CVector2d Polar(const CVector2d& centre, double radius, double angle) {
 
 // The passes plan's value of a parameter; false when there is no passes plan or it has no such value.
 template <class T>
-bool PassesValue(EvaPlan& evaluator, std::int32_t id, T& value) {
+bool PassesValue(EvaPlan& evaluator, ParameterId id, T& value) {
   CEntityKey passes;
   if (!evaluator.GetParameter(ParameterId::MachiningPasses, passes) || passes.IsNull()) return false;
   EvaPlan plan(evaluator.GetDatabase(), passes, evaluator.Depth() + 1);
@@ -107,7 +107,7 @@ CGeneralLinkerDlg::CGeneralLinkerDlg(CEntityDatabase* database, CEntityKey plan)
 
 CGeneralLinkerDlg::~CGeneralLinkerDlg() = default;
 
-std::vector<std::int32_t> CGeneralLinkerDlg::PageParameters(std::size_t index) {
+std::vector<ParameterId> CGeneralLinkerDlg::PageParameters(std::size_t index) {
   return ::PageParameters(Evaluator().Plan(), PageTemplates(), index);
 }
 

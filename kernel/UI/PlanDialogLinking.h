@@ -26,7 +26,7 @@ public:
   // By the plan's type: constant stepover, raster, spiral, radial and morphed previews; nothing for others.
   void DrawDirectionPreview(CDrawContext& context, double size);
   // The parameter ids the page at `index` of PageTemplates shows; every declared parameter is on one page.
-  std::vector<std::int32_t> PageParameters(std::size_t index);
+  std::vector<ParameterId> PageParameters(std::size_t index);
 };
 
 class CGridLinkingDlg : public CGeneralLinkerDlg {

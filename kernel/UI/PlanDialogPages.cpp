@@ -115,9 +115,9 @@ PlanPageGroup GroupOfParameter(std::u16string_view name) {
   return G::Other;
 }
 
-std::vector<std::int32_t> PageParameters(const CPlanBase& plan, const std::vector<std::int32_t>& pages,
+std::vector<ParameterId> PageParameters(const CPlanBase& plan, const std::vector<std::int32_t>& pages,
                                          std::size_t index) {
-  std::vector<std::int32_t> shown;
+  std::vector<ParameterId> shown;
   if (index >= pages.size()) return shown;
   const auto onPage = [&](std::size_t page, PlanPageGroup group) {
     const std::vector<PlanPageGroup> groups = PageGroups(pages[page]);

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Runtime/Ids.h"
+
 class CPlanBase;
 
 // The groups a page template shows, in the order they are tried.
@@ -32,5 +34,5 @@ std::vector<PlanPageGroup> PageGroups(std::int32_t templateNumber);
 // The group a parameter name falls in: the first group whose name rules match, else Other.
 PlanPageGroup GroupOfParameter(std::u16string_view name);
 // The declared parameter ids of the plan shown by pages[index] of a dialog with those pages, in id order.
-std::vector<std::int32_t> PageParameters(const CPlanBase& plan, const std::vector<std::int32_t>& pages,
+std::vector<ParameterId> PageParameters(const CPlanBase& plan, const std::vector<std::int32_t>& pages,
                                          std::size_t index);

@@ -8,7 +8,7 @@ CWorkPlaneDlg::CWorkPlaneDlg(CEntityDatabase* database, CEntityKey plan) : CPlan
 }
 
 CPlanFileDlg::CPlanFileDlg(CEntityDatabase* database, CEntityKey plan, int fileType, bool open,
-                           std::int32_t fileParameter)
+                           ParameterId fileParameter)
     : CPlanBaseDlg(database, plan), fileTypes_{fileType}, open_(open), fileParameter_(fileParameter) {
   const CFileTypeGroup* group = FindFileTypeGroup(fileType);
   selectedFormat_ = group && group->count > 0 ? group->filters[0].formatCode : 0;
@@ -26,12 +26,12 @@ int CPlanFileDlg::DoModal() {
 }
 
 CVRMLWriterDlg::CVRMLWriterDlg(CEntityDatabase* database, CEntityKey plan)
-    : CPlanFileDlg(database, plan, kFileKind, false, kFileNameParameter) {}
+    : CPlanFileDlg(database, plan, kFileKind, false, ParameterId::FileName) {}
 
 CDatabaseArchiverDlg::CDatabaseArchiverDlg(CEntityDatabase* database, CEntityKey plan)
-    : CPlanFileDlg(database, plan, 0, false, kFileNameParameter) {}
+    : CPlanFileDlg(database, plan, 0, false, ParameterId::FileName) {}
 
 CDatabaseLoaderDlg::CDatabaseLoaderDlg(CEntityDatabase* database, CEntityKey plan)
-    : CPlanFileDlg(database, plan, 1, true, kFileNameParameter) {
+    : CPlanFileDlg(database, plan, 1, true, ParameterId::FileName) {
   for (int type : {9, 10, 11}) AddFileType(type);
 }

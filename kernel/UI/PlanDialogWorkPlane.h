@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/Ids.h"
 #include "UI/PlanDialogBase.h"
 
 // Every transform plan: one work-plane page.
@@ -16,8 +17,7 @@ public:
 // A plan whose parameter is one file name: its modal run is an open or save dialog on the path, not a sheet.
 class CPlanFileDlg : public CPlanBaseDlg {
 public:
-  static constexpr std::int32_t kFileNameParameter = 6807;
-  CPlanFileDlg(CEntityDatabase* database, CEntityKey plan, int fileType, bool open, std::int32_t fileParameter);
+  CPlanFileDlg(CEntityDatabase* database, CEntityKey plan, int fileType, bool open, ParameterId fileParameter);
   void AddFileType(int fileType) { fileTypes_.push_back(fileType); }
   // The chosen path becomes the parameter as a string literal: 1. Cancelled: 2, the parameter as it was.
   // Without a screen nobody chooses and the path stays, as accepted.
@@ -27,13 +27,13 @@ public:
   const std::vector<int>& FileTypes() const { return fileTypes_; }
   std::int32_t SelectedFormat() const { return selectedFormat_; }
   bool IsOpen() const { return open_; }
-  std::int32_t FileParameter() const { return fileParameter_; }
+  ParameterId FileParameter() const { return fileParameter_; }
 
 private:
   std::vector<int> fileTypes_;
   std::int32_t selectedFormat_;
   bool open_;
-  std::int32_t fileParameter_;
+  ParameterId fileParameter_;
 };
 
 class CVRMLWriterDlg : public CPlanFileDlg {

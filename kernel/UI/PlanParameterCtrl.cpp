@@ -52,7 +52,7 @@ CString ListLiteralOfEntry(int baseType, const CString& text) {
   return u"[" + CMacroType(baseType, 0).GetListLetter() + u":" + text + u" ]";
 }
 
-CPlanParameterCtrl::CPlanParameterCtrl(std::int32_t parameterId, EvaPlan* plan)
+CPlanParameterCtrl::CPlanParameterCtrl(::ParameterId parameterId, EvaPlan* plan)
     : plan_(plan), parameterId_(parameterId),
       kind_(plan->HasParameter(parameterId) ? plan->FindParameter(parameterId).quantityKind : QuantityKind::Length) {}
 
@@ -129,7 +129,7 @@ void CPlanParameterCtrl::Edit(const CControlWindow& entered) {
   modified_ = true;
 }
 
-CPlanParameterEditCtrl::CPlanParameterEditCtrl(std::int32_t parameterId, EvaPlan* plan)
+CPlanParameterEditCtrl::CPlanParameterEditCtrl(::ParameterId parameterId, EvaPlan* plan)
     : CPlanParameterCtrl(parameterId, plan), dropTarget_(std::make_unique<CEditCtrlDropTarget>(*this)) {}
 
 CPlanParameterEditCtrl::~CPlanParameterEditCtrl() = default;
@@ -218,7 +218,7 @@ void CPlanParameterRadioCtrl::Apply() {
   SetText(IntText(index_));
 }
 
-CPlanAdvancedParameterCtrl::CPlanAdvancedParameterCtrl(std::int32_t parameterId, EvaPlan* plan)
+CPlanAdvancedParameterCtrl::CPlanAdvancedParameterCtrl(::ParameterId parameterId, EvaPlan* plan)
     : CPlanParameterCtrl(parameterId, plan) {
   Window().columns.assign(4, CString());
   if (plan->HasParameter(parameterId)) Window().columns[0] = plan->FindParameter(parameterId).Name();

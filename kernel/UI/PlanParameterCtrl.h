@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "Runtime/Ids.h"
 #include "Runtime/KString.h"
 
 class CEditCtrlDropTarget;
@@ -37,7 +38,7 @@ public:
   static constexpr int kExpressionMode = 0;
   static constexpr int kValueMode = 1;
 
-  CPlanParameterCtrl(std::int32_t parameterId, EvaPlan* plan);
+  CPlanParameterCtrl(::ParameterId parameterId, EvaPlan* plan);
   virtual ~CPlanParameterCtrl() = default;
   CPlanParameterCtrl(const CPlanParameterCtrl&) = delete;
   CPlanParameterCtrl& operator=(const CPlanParameterCtrl&) = delete;
@@ -68,7 +69,7 @@ public:
   void SetPage(CPlanBasePage* page) { page_ = page; }
   void SetDisplayMode(int mode) { displayMode_ = mode; }
   int DisplayMode() const { return displayMode_; }
-  std::int32_t ParameterId() const { return parameterId_; }
+  ::ParameterId ParameterId() const { return parameterId_; }
   const CString& ValueText() const { return valueText_; }
   CControlWindow& Window() { return window_; }
   const CControlWindow& Window() const { return window_; }
@@ -85,7 +86,7 @@ private:
   class CPlanBaseDlg* Sheet() const;
 
   EvaPlan* plan_;
-  std::int32_t parameterId_;
+  ::ParameterId parameterId_;
   int displayMode_ = kValueMode;
   CString valueText_;
   bool modified_ = false;
@@ -98,7 +99,7 @@ private:
 
 class CPlanParameterEditCtrl : public CPlanParameterCtrl {
 public:
-  CPlanParameterEditCtrl(std::int32_t parameterId, EvaPlan* plan);
+  CPlanParameterEditCtrl(::ParameterId parameterId, EvaPlan* plan);
   ~CPlanParameterEditCtrl() override;
   Kind GetKind() const override { return Kind::Edit; }
   void Refresh(bool force) override;
@@ -129,7 +130,7 @@ public:
 // One button of a radio group; the group's parameter holds the index of the checked button.
 class CPlanParameterRadioCtrl : public CPlanParameterCtrl {
 public:
-  CPlanParameterRadioCtrl(std::int32_t parameterId, EvaPlan* plan, int index)
+  CPlanParameterRadioCtrl(::ParameterId parameterId, EvaPlan* plan, int index)
       : CPlanParameterCtrl(parameterId, plan), index_(index) {}
   Kind GetKind() const override { return Kind::Radio; }
   void Refresh(bool force) override;
@@ -143,7 +144,7 @@ private:
 // One row of the advanced page: name, type, evaluated value and formula; never writes.
 class CPlanAdvancedParameterCtrl : public CPlanParameterCtrl {
 public:
-  CPlanAdvancedParameterCtrl(std::int32_t parameterId, EvaPlan* plan);
+  CPlanAdvancedParameterCtrl(::ParameterId parameterId, EvaPlan* plan);
   Kind GetKind() const override { return Kind::Advanced; }
   void Refresh(bool force) override;
   void Apply() override {}

@@ -182,7 +182,7 @@ void Control(void* context, int32_t page, int32_t index, KernelUiControl* out) {
   CPlanParameterCtrl* control = bridge.Control(page, index);
   if (!control) return;
   const CControlWindow& window = control->Window();
-  out->parameter = control->ParameterId();
+  out->parameter = ToInt(control->ParameterId());
   out->kind = KindOf(control->GetKind());
   out->label = bridge.Keep(bridge.label, LoadResourceString(control->ParameterId()));
   out->text = bridge.Keep(bridge.value, control->GetKind() == CPlanParameterCtrl::Kind::Radio ? window.caption : window.text);

@@ -275,7 +275,7 @@ TEST_F(BoundaryCollectionTest, QueriesWithoutCuttingOrToolDataGiveZero) {
   toolpath.cuttingData.toolNumber = 0;
   EXPECT_EQ(toolpath.GetCuttingParameterInt(ParameterId::ToolpathToolNumber), 0);
   EXPECT_EQ(toolpath.GetCuttingParameterReal(ParameterId::FeedrateRapid), 7000.0);
-  EXPECT_EQ(toolpath.GetCuttingParameterInt(1234), 0);
+  EXPECT_EQ(toolpath.GetCuttingParameterInt(ParameterId{1234}), 0);
   toolpath.GetCuttingParameterRealList(ParameterId::ToolpathFeedrates, list);
   EXPECT_EQ(list.Elements(), std::vector<double>{5.0});
 }

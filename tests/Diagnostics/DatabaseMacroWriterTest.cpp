@@ -245,7 +245,7 @@ TEST_F(DatabaseMacroWriter, RandomPlanGraphsAreRebuiltAsTheyWere) {
       }
       if (!made.empty() && random() % 2 == 0) {
         const CEntityKey input = made[random() % made.size()];
-        writable->SetInputKey(writable->Inputs().empty() ? 0 : writable->Inputs().front().id, input);
+        writable->SetInputKey(writable->Inputs().empty() ? ParameterId{} : writable->Inputs().front().id, input);
       }
       made.push_back(plan);
     }

@@ -35,7 +35,7 @@ struct WrittenMacro {
 // A plan as the rebuilt database must hold it again: its type and every parameter text but the instance number.
 struct PlanImage {
   std::int32_t type = 0;
-  std::vector<std::pair<std::int32_t, std::string>> parameters;
+  std::vector<std::pair<ParameterId, std::string>> parameters;
   friend bool operator==(const PlanImage&, const PlanImage&) = default;
 };
 

@@ -190,8 +190,8 @@ protected:
     const CEntityKey archiver = Create(CDatabaseArchiverPlan::kTypeNumber);
     {
       CEntityHolderW<CDatabaseArchiverPlan> plan(&db, archiver, true);
-      plan->SetInputKey(CDatabaseArchiverPlan::kEntities, collection);
-      plan->SetDefaultExpression(CDatabaseArchiverPlan::kFileName, CString::FromUtf8("\"" + path + "\""));
+      plan->SetInputKey(ParameterId::Entities, collection);
+      plan->SetDefaultExpression(ParameterId::FileName, CString::FromUtf8("\"" + path + "\""));
     }
     EvaDatabaseArchiverPlan evaluator(&db, archiver);
     EXPECT_TRUE(evaluator.Run(nullptr));

@@ -68,7 +68,7 @@ TEST_F(SlicePlanServicesTest, BoundingBoxPlanStoresAClosedRectangleBoundary) {
   for (const CornerCase& c : cases) {
     const CEntityKey plan = CreatePlan(CBoundingBoxPlan::kTypeNumber);
     EditPlan(plan, [&](CPlanBase& p) {
-      for (const auto& [id, text] : std::vector<std::pair<std::int32_t, CString>>{
+      for (const auto& [id, text] : std::vector<std::pair<ParameterId, CString>>{
                {ParameterId::XMin, c.xMin}, {ParameterId::XMax, c.xMax}, {ParameterId::YMin, c.yMin}, {ParameterId::YMax, c.yMax},
                {ParameterId::ToolARotation, u"0"}, {ParameterId::ToolBRotation, u"0"}, {ParameterId::ToolCRotation, u"0"}})
         EXPECT_TRUE(p.SetDefaultExpression(id, text));

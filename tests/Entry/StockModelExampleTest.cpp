@@ -198,15 +198,15 @@ public:
     EXPECT_TRUE(db_.CreateEntity(CDatabaseLoaderPlan::kTypeNumber, loader));
     {
       CDtbObjectPtrW<CDatabaseLoaderPlan> plan(db_.AcquireEntity(loader, AccessMode::Write, true));
-      plan->SetDefaultExpression(CDatabaseLoaderPlan::kFileName, u"\"" + CString::FromUtf8(archive.string()) + u"\"");
-      EXPECT_TRUE(plan->AddOutput(CDatabaseLoaderPlan::kGeometry, 5106));
+      plan->SetDefaultExpression(ParameterId::FileName, u"\"" + CString::FromUtf8(archive.string()) + u"\"");
+      EXPECT_TRUE(plan->AddOutput(ParameterId::Geometry, 5106));
     }
     EvaDatabaseLoaderPlan evaluator(&db_, loader);
     EXPECT_TRUE(evaluator.Run(nullptr));
     CEntityKey geometry;
     {
       CDtbObjectPtrR<CDatabaseLoaderPlan> plan(db_.AcquireEntity(loader, AccessMode::Read, true));
-      geometry = plan->GetOutputKey(CDatabaseLoaderPlan::kGeometry);
+      geometry = plan->GetOutputKey(ParameterId::Geometry);
     }
     Find(geometry, 0);
   }

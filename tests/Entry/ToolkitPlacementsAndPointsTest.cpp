@@ -84,7 +84,7 @@ protected:
     Edit(plan, [&](CPlanBase& p) { p.SetInputKey(ParameterId::Geometry, geometryPlan); });
     return plan;
   }
-  std::vector<CEntityKey> Members(CEntityKey plan, std::int32_t output) {
+  std::vector<CEntityKey> Members(CEntityKey plan, ParameterId output) {
     CEntityKey key;
     {
       const CTypedDtbObjectPtrR<CPlanBase> p(&db, plan, true);

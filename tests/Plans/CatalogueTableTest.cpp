@@ -60,7 +60,7 @@ PlanContext ContextOf(std::int32_t type) {
 }
 
 TEST(CatalogueTableTest, NoPlanTypeMeetsTwoCasesOfOneEntryAndNoIdIsInTwoFamilies) {
-  std::map<std::int32_t, std::size_t> familyOfId;
+  std::map<ParameterId, std::size_t> familyOfId;
   for (std::size_t family = 0; family < catalogue::Families().size(); ++family) {
     for (const catalogue::Row& row : catalogue::Families()[family]) {
       const auto [at, inserted] = familyOfId.emplace(row.id, family);
@@ -70,7 +70,7 @@ TEST(CatalogueTableTest, NoPlanTypeMeetsTwoCasesOfOneEntryAndNoIdIsInTwoFamilies
   for (const std::int32_t type : MachiningPlanGroups::CataloguePlanTypes()) {
     const PlanContext context = ContextOf(type);
     for (const auto family : catalogue::Families()) {
-      std::map<std::int32_t, int> cases;
+      std::map<ParameterId, int> cases;
       for (const catalogue::Row& row : family) cases[row.id] += PlanSetContains(row.plans, context) ? 1 : 0;
       for (const auto& [id, count] : cases) EXPECT_LE(count, 1) << type << " " << id;
     }
@@ -108,12 +108,13 @@ TEST(CatalogueTableTest, FamiliesReachTheirPlanTypes) {
   };
   ASSERT_EQ(catalogue::Families().size(), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    std::set<std::int32_t> ids, reached;
+    std::set<ParameterId> ids;
+    std::set<std::int32_t> reached;
     for (const catalogue::Row& row : catalogue::Families()[i]) ids.insert(row.id);
     EXPECT_EQ(ids.size(), cases[i].entries) << cases[i].family;
     for (std::int32_t type : types) {
       const CCataloguePlan plan(type);
-      for (std::int32_t id : ids)
+      for (ParameterId id : ids)
         if (plan.HasParameter(id)) reached.insert(type);
     }
     EXPECT_EQ(reached, cases[i].planTypes) << cases[i].family;
@@ -123,69 +124,69 @@ TEST(CatalogueTableTest, FamiliesReachTheirPlanTypes) {
 TEST(CatalogueTableTest, DeclaredTextsByPlanType) {
   struct Case {
     std::int32_t type;
-    std::int32_t id;
+    ParameterId id;
     const char16_t* defaultText;
     const char16_t* validation;
     const char16_t* enabled;
   };
   const Case cases[] = {
       // The forms of a derived plan, on its tool source.
-      {5133, 7327, u"(IsParameter(MachiningPassesIn(),7327)) ? EvaluateB(MachiningPassesIn(), 7327) : false", u"true",
+      {5133, ParameterId::ShaftProfileEnable, u"(IsParameter(MachiningPassesIn(),7327)) ? EvaluateB(MachiningPassesIn(), 7327) : false", u"true",
        u"true"},
-      {5207, 7327, u"(IsParameter(ToolpathIn(),7327)) ? EvaluateB(ToolpathIn(), 7327) : false", u"true", u"true"},
-      {5134, 6876, u"(IsParameter(SourcePlan(),6876)) ? EvaluateR(SourcePlan(), 6876) : 1.0", u"true", u"true"},
-      {5133, 6860, u"IsNullKey(MachiningPassesIn()) ? 0.02 : EvaluateR(MachiningPassesIn(), 6860)", u"true", u"true"},
-      {5133, 6853, u"EvaluateA(MachiningPassesIn(), 6853)", u"true", u"true"},
-      {5217, 7524, u"EvaluateR(MachiningPasses(), 7524)", u"true", u"true"},
+      {5207, ParameterId::ShaftProfileEnable, u"(IsParameter(ToolpathIn(),7327)) ? EvaluateB(ToolpathIn(), 7327) : false", u"true", u"true"},
+      {5134, ParameterId::ShaftProfileSliceHeight, u"(IsParameter(SourcePlan(),6876)) ? EvaluateR(SourcePlan(), 6876) : 1.0", u"true", u"true"},
+      {5133, ParameterId::StepMachTolerance, u"IsNullKey(MachiningPassesIn()) ? 0.02 : EvaluateR(MachiningPassesIn(), 6860)", u"true", u"true"},
+      {5133, ParameterId::ContactAngleHi, u"EvaluateA(MachiningPassesIn(), 6853)", u"true", u"true"},
+      {5217, ParameterId::CoreRoughingTrimOffset, u"EvaluateR(MachiningPasses(), 7524)", u"true", u"true"},
       // Cases chosen by group and by number.
-      {5124, 6860, u"0.02", u"DDV_MinDistanceEx(StepMachTolerance(), 0)", u"true"},
-      {5189, 6860, u"0.02", u"DDV_MinDistanceEx(StepMachTolerance(), 0)", u"true"},
-      {5130, 6860, u"0.2", u"true", u"true"},
-      {5216, 6860, u"min(0.5, max(0.02, ToolThicknessZ() / 3.0))", u"true", u"true"},
-      {5189, 6862, u"2.0 * sin(StepMaxNormalChange() / 2)", u"DDV_MinMaxReal(StepContactPointChordChange(), 0, 2.0)",
+      {5124, ParameterId::StepMachTolerance, u"0.02", u"DDV_MinDistanceEx(StepMachTolerance(), 0)", u"true"},
+      {5189, ParameterId::StepMachTolerance, u"0.02", u"DDV_MinDistanceEx(StepMachTolerance(), 0)", u"true"},
+      {5130, ParameterId::StepMachTolerance, u"0.2", u"true", u"true"},
+      {5216, ParameterId::StepMachTolerance, u"min(0.5, max(0.02, ToolThicknessZ() / 3.0))", u"true", u"true"},
+      {5189, ParameterId::StepContactPointChordChange, u"2.0 * sin(StepMaxNormalChange() / 2)", u"DDV_MinMaxReal(StepContactPointChordChange(), 0, 2.0)",
        u"true"},
-      {5142, 6862, u"EvaluateR(MachiningPassesIn(), 6862)", u"DDV_MinMaxReal(StepContactPointChordChange(), 0, 180)",
+      {5142, ParameterId::StepContactPointChordChange, u"EvaluateR(MachiningPassesIn(), 6862)", u"DDV_MinMaxReal(StepContactPointChordChange(), 0, 180)",
        u"true"},
-      {5142, 6855, u"EvaluateR(MachiningPassesIn(), 6855)", u"true", u"EnableTrimToZRange()"},
-      {5189, 6855, u"EvaluateR(DriveBoundaries(), 6855)", u"true", u"false"},
-      {5163, 6855, u"EvaluateR(MachiningPasses(), 6855) - max(LinkVerticalLeadInRadius(), LinkVerticalLeadOutRadius())",
+      {5142, ParameterId::PosZLo, u"EvaluateR(MachiningPassesIn(), 6855)", u"true", u"EnableTrimToZRange()"},
+      {5189, ParameterId::PosZLo, u"EvaluateR(DriveBoundaries(), 6855)", u"true", u"false"},
+      {5163, ParameterId::PosZLo, u"EvaluateR(MachiningPasses(), 6855) - max(LinkVerticalLeadInRadius(), LinkVerticalLeadOutRadius())",
        u"DDV_MaxDistance(PosZLo(), PosZHi()) && (PosZLo() <= EvaluateR(MachiningPasses(), 6855) - "
        u"max(LinkVerticalLeadInRadius(), LinkVerticalLeadOutRadius()))",
        u"true"},
-      {5134, 6990, u"false", u"EnableTrimToSurfaces() == false", u"true"},
-      {5179, 6990, u"!IsNullKey(ProtectedSurfaces())", u"true", u"true"},
-      {5151, 7400, u"IsZProfilePassesPlan(PlanTypeNumber(MachiningPassesIn()))",
+      {5134, ParameterId::EnableTrimToSurfaces, u"false", u"EnableTrimToSurfaces() == false", u"true"},
+      {5179, ParameterId::EnableTrimToSurfaces, u"!IsNullKey(ProtectedSurfaces())", u"true", u"true"},
+      {5151, ParameterId::TrimToSurfacePerZLevel, u"IsZProfilePassesPlan(PlanTypeNumber(MachiningPassesIn()))",
        u"IsZProfilePassesPlan(PlanTypeNumber(MachiningPassesIn())) || !TrimToSurfacePerZLevel()", u"true"},
-      {5142, 6762, u"EvaluateA(TrimBoundaries(), 6833)", u"true", u"true"},
-      {5124, 6762, u"0.0", u"DDV_MinMaxReal(TrimBoundaryARotation(), -360, 360)", u"true"},
-      {5124, 6978, u"false", u"true", u"EnableTrimToBoundaries()"},
-      {5151, 6978, u"true", u"true", u"true"},
-      {5132, 7090, u"0.005", u"(MachBoundaryArcTolerance() > 0.0)", u"true"},
-      {5124, 7090, u"-1", u"((MachBoundaryArcTolerance() == -1.0) || (MachBoundaryArcTolerance() > 0.0))", u"true"},
-      {5172, 6853, u"80", u"true", u"true"},
-      {5172, 6758,
+      {5142, ParameterId::TrimBoundaryARotation, u"EvaluateA(TrimBoundaries(), 6833)", u"true", u"true"},
+      {5124, ParameterId::TrimBoundaryARotation, u"0.0", u"DDV_MinMaxReal(TrimBoundaryARotation(), -360, 360)", u"true"},
+      {5124, ParameterId::KeepExteriorOfPasses, u"false", u"true", u"EnableTrimToBoundaries()"},
+      {5151, ParameterId::KeepExteriorOfPasses, u"true", u"true", u"true"},
+      {5132, ParameterId::MachBoundaryArcTolerance, u"0.005", u"(MachBoundaryArcTolerance() > 0.0)", u"true"},
+      {5124, ParameterId::MachBoundaryArcTolerance, u"-1", u"((MachBoundaryArcTolerance() == -1.0) || (MachBoundaryArcTolerance() > 0.0))", u"true"},
+      {5172, ParameterId::ContactAngleHi, u"80", u"true", u"true"},
+      {5172, ParameterId::Extents,
        u"GetExtentsEx([e: GetPlanOutputByIndex(Surfaces(), 0), GetPlanOutputByIndex(ProtectedSurfaces(), 0)], "
        u"ToolARotation(), ToolBRotation(), ToolCRotation())",
        u"true", u"true"},
-      {5124, 7519, u"1.4 * MachStepover()", u"DDV_MinDistance(RasterStepoverCutoffDistance(), MachStepover() )",
+      {5124, ParameterId::RasterStepoverCutoffDistance, u"1.4 * MachStepover()", u"DDV_MinDistance(RasterStepoverCutoffDistance(), MachStepover() )",
        u"RasterStepoverMode() != 0"},
-      {5152, 6873, u"MachConstStepoverHorizontal()", u"true", u"true"},
-      {5163, 6873, u"EvaluateR(MachiningPasses(), 6873)", u"true", u"true"},
-      {5148, 6873, u"0", u"true", u"true"},
-      {5148, 6874, u"EvaluateR(MachiningPasses(), 6874)", u"true", u"true"},
-      {5163, 6874, u"0", u"true", u"true"},
-      {5174, 6975, u"PosContactOnly()", u"true", u"true"},
-      {5174, 6881, u"true", u"true", u"true"},
-      {5173, 6881, u"false", u"true", u"true"},
-      {5189, 6881, u"EvaluateB(DriveBoundaries(), 6881)", u"true", u"false"},
-      {5177, 6813, u"0", u"DDV_MinDistance(Tolerance(), 0)", u"true"},
-      {5177, 6830, u"20", u"true", u"true"},
-      {5170, 6830, u"30", u"(FilletNumberOfFacets() >= 1)", u"true"},
-      {5216, 7120, u"ToolCutterDiameterAdjusted() * 0.01",
+      {5152, ParameterId::MachStepover, u"MachConstStepoverHorizontal()", u"true", u"true"},
+      {5163, ParameterId::MachStepover, u"EvaluateR(MachiningPasses(), 6873)", u"true", u"true"},
+      {5148, ParameterId::MachStepover, u"0", u"true", u"true"},
+      {5148, ParameterId::Stepdown, u"EvaluateR(MachiningPasses(), 6874)", u"true", u"true"},
+      {5163, ParameterId::Stepdown, u"0", u"true", u"true"},
+      {5174, ParameterId::EnableTrimToBoundaries, u"PosContactOnly()", u"true", u"true"},
+      {5174, ParameterId::PosContactOnly, u"true", u"true", u"true"},
+      {5173, ParameterId::PosContactOnly, u"false", u"true", u"true"},
+      {5189, ParameterId::PosContactOnly, u"EvaluateB(DriveBoundaries(), 6881)", u"true", u"false"},
+      {5177, ParameterId::Tolerance, u"0", u"DDV_MinDistance(Tolerance(), 0)", u"true"},
+      {5177, ParameterId::FilletNumberOfFacets, u"20", u"true", u"true"},
+      {5170, ParameterId::FilletNumberOfFacets, u"30", u"(FilletNumberOfFacets() >= 1)", u"true"},
+      {5216, ParameterId::ProfileSmoothingCornerTolerance, u"ToolCutterDiameterAdjusted() * 0.01",
        u"DDV_MinDistanceEx(ProfileSmoothingCornerTolerance(), 0) && (ProfileSmoothing() ? "
        u"DDV_MaxDistanceEx(ProfileSmoothingCornerTolerance(), MinOffset()) : 1)",
        u"ProfileSmoothing()"},
-      {5174, 7120, u"ToolCutterDiameterAdjusted() * 0.01", u"DDV_MinDistanceEx(ProfileSmoothingCornerTolerance(), 0)",
+      {5174, ParameterId::ProfileSmoothingCornerTolerance, u"ToolCutterDiameterAdjusted() * 0.01", u"DDV_MinDistanceEx(ProfileSmoothingCornerTolerance(), 0)",
        u"true"},
   };
   for (const Case& c : cases) {
@@ -202,16 +203,16 @@ TEST(CatalogueTableTest, ThicknessSettingChoosesTheLowerBounds) {
   struct Case {
     bool restrain;
     std::int32_t type;
-    std::int32_t id;
+    ParameterId id;
     const char16_t* validation;
   };
   const Case cases[] = {
-      {true, 5163, 7024, u"DDV_MinDistance(LinkerToolThickness(), -LinkerToolCornerRadius())"},
-      {false, 5163, 7024, u"DDV_MinDistance(LinkerToolThickness(), -ToolCutterDiameterAdjusted())"},
-      {true, 5142, 7457, u"DDV_MinDistance(ToolThicknessXY(), -ToolCornerRadius())"},
-      {false, 5142, 7457, u"DDV_MinDistance(ToolThicknessXY(), -ToolCutterDiameterAdjusted())"},
-      {false, 5124, 7456, u"DDV_MinDistance(ToolThicknessZ(), -ToolCutterDiameterAdjusted())"},
-      {true, 5136, 7457,
+      {true, 5163, ParameterId::LinkerToolThickness, u"DDV_MinDistance(LinkerToolThickness(), -LinkerToolCornerRadius())"},
+      {false, 5163, ParameterId::LinkerToolThickness, u"DDV_MinDistance(LinkerToolThickness(), -ToolCutterDiameterAdjusted())"},
+      {true, 5142, ParameterId::ToolThicknessXY, u"DDV_MinDistance(ToolThicknessXY(), -ToolCornerRadius())"},
+      {false, 5142, ParameterId::ToolThicknessXY, u"DDV_MinDistance(ToolThicknessXY(), -ToolCutterDiameterAdjusted())"},
+      {false, 5124, ParameterId::ToolThicknessZ, u"DDV_MinDistance(ToolThicknessZ(), -ToolCutterDiameterAdjusted())"},
+      {true, 5136, ParameterId::ToolThicknessXY,
        u"DDV_XYThickness(ToolThicknessXY(),true,ToolCutterDiameterAdjusted(),ToolThicknessZ(),ToolCornerRadius(),"
        u"ToolTaperAngle())"},
   };
@@ -236,23 +237,23 @@ TEST(CatalogueTableTest, TypesKindsOptionsAndAbsences) {
 
   struct Absence {
     std::int32_t type;
-    std::int32_t id;
+    ParameterId id;
     bool declared;
   };
   const Absence cases[] = {
-      {5179, 6990, true},   // ProtectedSurfaces is its own parameter, not an input:
-      {5179, 6993, false},  // so no surface-trimming settings
-      {5134, 6993, false},
-      {5177, 7327, false},  // neither area-detection plans nor fillets have a shaft profile
-      {5130, 7327, false},
-      {5138, 6873, false},  // the boundary passes take no stepover
-      {5124, 6873, true},
-      {5148, 7008, true},   // linking plans take the three switches only
-      {5148, 6981, false},
-      {5136, 7284, true},
-      {5222, 6970, true},
-      {5222, 6845, false},  // the drilling cycle's class declares its drilling cutter itself
-      {5222, 7457, false},
+      {5179, ParameterId::EnableTrimToSurfaces, true},   // ProtectedSurfaces is its own parameter, not an input:
+      {5179, ParameterId::OverThickness, false},  // so no surface-trimming settings
+      {5134, ParameterId::OverThickness, false},
+      {5177, ParameterId::ShaftProfileEnable, false},  // neither area-detection plans nor fillets have a shaft profile
+      {5130, ParameterId::ShaftProfileEnable, false},
+      {5138, ParameterId::MachStepover, false},  // the boundary passes take no stepover
+      {5124, ParameterId::MachStepover, true},
+      {5148, ParameterId::EnableTrimToZRange, true},   // linking plans take the three switches only
+      {5148, ParameterId::TrimBoundaryThickness, false},
+      {5136, ParameterId::ToolpathInterpolationArcTolerance, true},
+      {5222, ParameterId::MachWeaveResolution, true},
+      {5222, ParameterId::ToolCornerRadius, false},  // the drilling cycle's class declares its drilling cutter itself
+      {5222, ParameterId::ToolThicknessXY, false},
   };
   for (const Absence& c : cases) EXPECT_EQ(CCataloguePlan(c.type).HasParameter(c.id), c.declared) << c.type << " " << c.id;
   // The surface trimming follows the input, not the type: declared first, it brings the settings.

@@ -87,7 +87,7 @@ protected:
       if (p.HasInput(ParameterId::DriveBoundaries)) p.SetInputKey(ParameterId::DriveBoundaries, drive);
       EXPECT_TRUE(p.AddOutput(ParameterId::MachiningPasses, CollectionType::MachiningPasses, true));
     });
-    for (std::int32_t id : {ParameterId::EnableTrimToSurfaces, ParameterId::ShaftProfileEnable}) Set(plan, id, u"false");
+    for (ParameterId id : {ParameterId::EnableTrimToSurfaces, ParameterId::ShaftProfileEnable}) Set(plan, id, u"false");
     Set(plan, ParameterId::ToolCutterDiameter, u"6");
     Set(plan, ParameterId::ToolCornerRadius, u"0");
     Set(plan, ParameterId::MachWeaveResolution, u"0.25");
@@ -109,7 +109,7 @@ protected:
       p.SetInputKey(ParameterId::MachiningPassesIn, input);
       EXPECT_TRUE(p.AddOutput(ParameterId::MachiningPasses, CollectionType::MachiningPasses, true));
     });
-    for (std::int32_t id : {ParameterId::EnableTrimToSurfaces, ParameterId::ShaftProfileEnable}) Set(plan, id, u"false");
+    for (ParameterId id : {ParameterId::EnableTrimToSurfaces, ParameterId::ShaftProfileEnable}) Set(plan, id, u"false");
     Set(plan, ParameterId::MachWeaveResolution, u"0.25");
     return plan;
   }

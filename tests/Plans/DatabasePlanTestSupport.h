@@ -53,18 +53,18 @@ inline CEntityKey MakeLoader(CEntityDatabase& database, const CString& fileNameE
   EXPECT_TRUE(database.CreateEntity(CDatabaseLoaderPlan::kTypeNumber, key));
   {
     CDtbObjectPtrW<CDatabaseLoaderPlan> plan(database.AcquireEntity(key, AccessMode::Write, true));
-    plan->SetDefaultExpression(CDatabaseLoaderPlan::kFileName, fileNameExpression);
+    plan->SetDefaultExpression(ParameterId::FileName, fileNameExpression);
   }
   // The executioner makes the outputs before it runs the plan; an evaluator holds the plan for reading as
   // long as it lives, so the output is added directly, as the plan's create-outputs does.
   CDtbObjectPtrW<CDatabaseLoaderPlan> plan(database.AcquireEntity(key, AccessMode::Write, true));
-  EXPECT_TRUE(plan->AddOutput(CDatabaseLoaderPlan::kGeometry, 5106));
+  EXPECT_TRUE(plan->AddOutput(ParameterId::Geometry, 5106));
   return key;
 }
 
 inline CEntityKey GeometryOf(CEntityDatabase& database, CEntityKey loader) {
   CDtbObjectPtrR<CDatabaseLoaderPlan> plan(database.AcquireEntity(loader, AccessMode::Read, true));
-  return plan->GetOutputKey(CDatabaseLoaderPlan::kGeometry);
+  return plan->GetOutputKey(ParameterId::Geometry);
 }
 
 }  // namespace plan_test

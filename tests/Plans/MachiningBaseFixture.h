@@ -126,7 +126,7 @@ protected:
     return key;
   }
 
-  CEntityKey PlanWithOutput(std::int32_t type, std::int32_t output, CEntityKey key) {
+  CEntityKey PlanWithOutput(std::int32_t type, ParameterId output, CEntityKey key) {
     const CEntityKey plan = Create(type);
     Edit(plan, [&](CPlanBase& p) { p.AddExistingOutput(output, key); });
     return plan;
@@ -134,7 +134,7 @@ protected:
 
   // A catalogue plan of the type on the model, with its passes output (or its boundaries output for the
   // boundary-making types).
-  CEntityKey MachiningPlan(std::int32_t type, std::int32_t output = ParameterId::MachiningPasses,
+  CEntityKey MachiningPlan(std::int32_t type, ParameterId output = ParameterId::MachiningPasses,
                            std::int32_t outputType = CollectionType::MachiningPasses) {
     const CEntityKey plan = Create(type);
     Edit(plan, [&](CPlanBase& p) {
@@ -145,7 +145,7 @@ protected:
     return plan;
   }
 
-  void Set(CEntityKey plan, std::int32_t id, const CString& expression) {
+  void Set(CEntityKey plan, ParameterId id, const CString& expression) {
     Edit(plan, [&](CPlanBase& p) { EXPECT_TRUE(p.SetDefaultExpression(id, expression)) << id; });
   }
 

@@ -94,30 +94,30 @@ TEST_F(MachiningCatalogueTest, RasterPlanDefaults) {
 
   // Worked from the expressions: a 20 mm flat-bottomed cutter with 3.5 mm corners, no taper, no allowance.
   struct RealCase {
-    std::int32_t id;
+    ParameterId id;
     double value;
   };
   const RealCase reals[] = {
-      {6845, 3.5},   // ToolCornerRadius
-      {7275, 20},    // ToolCutterDiameter
-      {7459, 20},    // ToolCutterDiameterAdjusted = 20 + 2 (0 - 0)
-      {6995, 0},     // ToolTaperAngle
-      {7000, 3.5},   // ToolFluteLength = corner radius
-      {7386, 20},    // FluteDiameter = 2 (3.5 + 10 + 3.5 (0 - 1)) with no taper
-      {7274, 20},    // ToolShankDiameter = flute diameter
-      {6996, 3.5},   // ToolBodyLength = flute length
-      {6833, 15},    // ToolARotation from the orientation plan
-      {6834, -30},   // ToolBRotation
-      {6998, 1},     // ToolHolderThickness
-      {6851, 0},     // ToolThickness
-      {7457, 0},     // ToolThicknessXY
-      {7456, 0},     // ToolThicknessZ
-      {6846, 10},    // ToolShaftRadius = 20 / 2 + 3.5 (1 - 1 + 0)
-      {6782, 6.5},   // ToolFlatRadius = 10 - 3.5
-      {7552, 10},    // ToolShaftRadiusUnAdjusted
-      {7553, 6.5},   // ToolFlatRadiusUnAdjusted
-      {7314, 6.5},   // CutterMagnitude = max(6.5, 3.5 + 0)
-      {7315, 10},    // ThickenedShaftRadius = 10 + 0
+      {ParameterId::ToolCornerRadius, 3.5},   // ToolCornerRadius
+      {ParameterId::ToolCutterDiameter, 20},    // ToolCutterDiameter
+      {ParameterId::ToolCutterDiameterAdjusted, 20},    // ToolCutterDiameterAdjusted = 20 + 2 (0 - 0)
+      {ParameterId::ToolTaperAngle, 0},     // ToolTaperAngle
+      {ParameterId::ToolFluteLength, 3.5},   // ToolFluteLength = corner radius
+      {ParameterId::FluteDiameter, 20},    // FluteDiameter = 2 (3.5 + 10 + 3.5 (0 - 1)) with no taper
+      {ParameterId::ToolShankDiameter, 20},    // ToolShankDiameter = flute diameter
+      {ParameterId::ToolBodyLength, 3.5},   // ToolBodyLength = flute length
+      {ParameterId::ToolARotation, 15},    // ToolARotation from the orientation plan
+      {ParameterId::ToolBRotation, -30},   // ToolBRotation
+      {ParameterId::ToolHolderThickness, 1},     // ToolHolderThickness
+      {ParameterId::ToolThickness, 0},     // ToolThickness
+      {ParameterId::ToolThicknessXY, 0},     // ToolThicknessXY
+      {ParameterId::ToolThicknessZ, 0},     // ToolThicknessZ
+      {ParameterId::ToolShaftRadius, 10},    // ToolShaftRadius = 20 / 2 + 3.5 (1 - 1 + 0)
+      {ParameterId::ToolFlatRadius, 6.5},   // ToolFlatRadius = 10 - 3.5
+      {ParameterId::ToolShaftRadiusUnAdjusted, 10},    // ToolShaftRadiusUnAdjusted
+      {ParameterId::ToolFlatRadiusUnAdjusted, 6.5},   // ToolFlatRadiusUnAdjusted
+      {ParameterId::CutterMagnitude, 6.5},   // CutterMagnitude = max(6.5, 3.5 + 0)
+      {ParameterId::ThickenedShaftRadius, 10},    // ThickenedShaftRadius = 10 + 0
   };
   for (const RealCase& c : reals) {
     double value = -1;
@@ -188,12 +188,12 @@ TEST_F(MachiningCatalogueTest, UVFineFinishingSheetHasItsThreePagesInOrder) {
   ASSERT_NE(dynamic_cast<CUVFineFinishingMacroDlg*>(sheet.get()), nullptr);
   EXPECT_EQ(sheet->PageTemplates(), (std::vector<std::int32_t>{7595, 7276, 7274}));
   const struct {
-    std::int32_t parameter;
+    ParameterId parameter;
     std::size_t page;
-  } cases[] = {{6873, 0}, {6860, 0}, {6776, 0}, {7598, 0}, {7604, 0}, {7599, 0},
-               {7275, 1}, {6845, 1}, {7457, 1}, {6968, 1},
-               {6756, 2}, {7391, 2}, {7393, 2}, {7431, 2}};
-  std::vector<std::vector<std::int32_t>> pages;
+  } cases[] = {{ParameterId::MachStepover, 0}, {ParameterId::StepMachTolerance, 0}, {ParameterId::FeedrateCutting, 0}, {ParameterId::TMUVFFMFeedratePlunging, 0}, {ParameterId::SurfaceIndices, 0}, {ParameterId::TMUVFFMLinkZPlunge, 0},
+               {ParameterId::ToolCutterDiameter, 1}, {ParameterId::ToolCornerRadius, 1}, {ParameterId::ToolThicknessXY, 1}, {ParameterId::ToolHolderDefinition, 1},
+               {ParameterId::LinkZClearance, 2}, {ParameterId::LinkHomePointX, 2}, {ParameterId::LinkHomePointZ, 2}, {ParameterId::LinkReturnToHomePoint, 2}};
+  std::vector<std::vector<ParameterId>> pages;
   for (std::size_t page = 0; page < 3; ++page) pages.push_back(sheet->TabParameters(page));
   for (const auto& c : cases)
     for (std::size_t page = 0; page < 3; ++page) {
@@ -201,7 +201,7 @@ TEST_F(MachiningCatalogueTest, UVFineFinishingSheetHasItsThreePagesInOrder) {
       EXPECT_EQ(shown, page == c.page) << c.parameter << " on page " << page;
     }
   // No parameter is on two pages.
-  std::vector<std::int32_t> all;
+  std::vector<ParameterId> all;
   for (const auto& page : pages) all.insert(all.end(), page.begin(), page.end());
   std::sort(all.begin(), all.end());
   EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());

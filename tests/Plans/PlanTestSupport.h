@@ -86,7 +86,7 @@ protected:
       for (CEntityKey key : members) dynamic_cast<CPlanCollection&>(entity).members.Add(key);
     });
     const CEntityKey plan = Create(CPlanOfPlans::kTypeNumber);
-    Edit(plan, [&](CPlanBase& p) { p.SetInputKey(CPlanOfPlans::kCollectionOfPlansIn, collection); });
+    Edit(plan, [&](CPlanBase& p) { p.SetInputKey(ParameterId::CollectionOfPlansIn, collection); });
     return plan;
   }
 

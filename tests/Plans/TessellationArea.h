@@ -27,7 +27,7 @@ inline std::vector<CEntityKey> TessellateMembers(CEntityDatabase& db, const std:
     change(*entity);
     db.ReleaseEntity(key);
   };
-  auto output = [&](CEntityKey plan, std::int32_t id) {
+  auto output = [&](CEntityKey plan, ParameterId id) {
     CEntityHolderR<CPlanBase> p(&db, plan, true);
     return p->GetOutputKey(id);
   };

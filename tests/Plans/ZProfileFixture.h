@@ -87,10 +87,6 @@ inline std::vector<drop_oracle::Triangle> PocketedBlockTriangles(const std::vect
 
 class ZProfileTest : public MachiningBaseTest {
 protected:
-  static constexpr std::int32_t kToolCutterDiameter = 7275;
-  static constexpr std::int32_t kToolCornerRadius = 6845;
-  static constexpr std::int32_t kStepdown = 6874;
-  static constexpr std::int32_t kAdaptiveStepdown = 7096;
 
   ZProfileTest() {
     RegisterZProfilePlans();
@@ -116,10 +112,10 @@ protected:
   // A plan of the type on the stepped block with a flat tool of the diameter, stepping down by 1.
   CEntityKey ZPlan(std::int32_t type, double diameter = 6.0) {
     const CEntityKey plan = MachiningPlan(type);
-    for (std::int32_t id : {ParameterId::EnableTrimToSurfaces, ParameterId::ShaftProfileEnable}) Set(plan, id, u"false");
-    Set(plan, kToolCutterDiameter, CString::FromUtf8(std::to_string(diameter)));
-    Set(plan, kToolCornerRadius, u"0");
-    Set(plan, kStepdown, u"1");
+    for (ParameterId id : {ParameterId::EnableTrimToSurfaces, ParameterId::ShaftProfileEnable}) Set(plan, id, u"false");
+    Set(plan, ParameterId::ToolCutterDiameter, CString::FromUtf8(std::to_string(diameter)));
+    Set(plan, ParameterId::ToolCornerRadius, u"0");
+    Set(plan, ParameterId::Stepdown, u"1");
     return plan;
   }
 

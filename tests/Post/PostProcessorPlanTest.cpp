@@ -65,13 +65,13 @@ TEST_F(PostProcessorPlanTest, DialogsOfferTheVisibleCodePostsOrTheToolSheetPosts
   CPlanBasePage& page = *postDialog.Tabs().at(0);
   page.OnInitDialog();
   const auto name = std::find_if(page.Controls().begin(), page.Controls().end(), [](const auto& c) {
-    return c->ParameterId() == CPostProcessorPlan::kPostProcessorName;
+    return c->ParameterId() == ParameterId::PostProcessorName;
   });
   ASSERT_NE(name, page.Controls().end());
   EXPECT_EQ((*name)->GetKind(), CPlanParameterCtrl::Kind::ComboBox);
   EXPECT_EQ((*name)->Window().items, postDialog.PostProcessorChoices());
   // The dialog fixed the plan's file name from the project's tape folder, prefix and next tape number.
-  EXPECT_EQ(postDialog.Evaluator().Plan().FindParameter(CPostProcessorPlan::kFileName).defaultExpression.ToUtf8().rfind("\"/tapes/Part07\" + ", 0), 0u);
+  EXPECT_EQ(postDialog.Evaluator().Plan().FindParameter(ParameterId::FileName).defaultExpression.ToUtf8().rfind("\"/tapes/Part07\" + ", 0), 0u);
   CToolsheetDlg sheetDialog(&db, sheet);
   ASSERT_TRUE(sheetDialog.OnInitDialog());
   EXPECT_EQ(sheetDialog.PostProcessorChoices(), (std::vector<CString>{u"Sheet", u"Sheet via program"}));
@@ -111,7 +111,7 @@ TEST_F(PostProcessorPlanTest, RecordsOfANewerVersionAreRefused) {
 
 // Version 1 plans took their toolpaths through a second input; read back, a plan has only the inputs it declares.
 TEST_F(PostProcessorPlanTest, OldRecordsLoseTheInputThePlanNoLongerHas) {
-  constexpr std::int32_t kOldToolpathsInput = 6781;
+  constexpr ParameterId kOldToolpathsInput{6781};
   const CEntityKey key = Create(CPostProcessorPlan::kTypeNumber);
   MemoryEntityArchive archive(&db);
   {
@@ -127,7 +127,7 @@ TEST_F(PostProcessorPlanTest, OldRecordsLoseTheInputThePlanNoLongerHas) {
     plan.Read(reader);
     EXPECT_FALSE(plan.HasInput(kOldToolpathsInput)) << version;
     EXPECT_FALSE(plan.HasParameter(kOldToolpathsInput)) << version;
-    EXPECT_TRUE(plan.HasInput(CPostProcessorPlan::kToolpathsIn)) << version;
+    EXPECT_TRUE(plan.HasInput(ParameterId::PostProcessorToolpathsIn)) << version;
   }
 }
 

@@ -75,9 +75,9 @@ TEST_F(CreatePlanTest, StoresSubmitsAndEvaluatesTheGivenTexts) {
   EXPECT_EQ(submitted_, std::vector<CEntityKey>{plan});
 
   EvaPlan evaluator(database_.get(), plan);
-  EXPECT_EQ(evaluator.GetStringParameter(CDatabaseLoaderPlan::kFileName), CString(u"parts/a.stl"));
+  EXPECT_EQ(evaluator.GetStringParameter(ParameterId::FileName), CString(u"parts/a.stl"));
   bool verbose = false;
-  EXPECT_TRUE(evaluator.GetParameter(CDatabaseLoaderPlan::kVerboseMessages, verbose));
+  EXPECT_TRUE(evaluator.GetParameter(ParameterId::VerboseMessages, verbose));
   EXPECT_TRUE(verbose);
   std::int32_t instance = 0;
   EXPECT_TRUE(evaluator.GetParameter(ParameterId::PlanInstance, instance));
@@ -87,7 +87,7 @@ TEST_F(CreatePlanTest, StoresSubmitsAndEvaluatesTheGivenTexts) {
   const CTypedDtbObjectPtrR<CPlanBase> stored(database_.get(), plan, true);
   EXPECT_FALSE(stored->GetOutputKeyAt(0).IsNull());
   const CTypedDtbObjectPtrR<CPlanBase> prototype(database_.get(), database_->GetSingletonEntity(kLoaderType), true);
-  EXPECT_EQ(prototype->FindParameter(CDatabaseLoaderPlan::kFileName).defaultExpression, CString(u"\"\""));
+  EXPECT_EQ(prototype->FindParameter(ParameterId::FileName).defaultExpression, CString(u"\"\""));
   EXPECT_TRUE(prototype->GetOutputKeyAt(0).IsNull());
 }
 
@@ -114,7 +114,7 @@ TEST_F(CreatePlanTest, BoxEdgesEvaluateFromTheirTexts) {
       "CreatePlan(5157, [s: ], [e: ], [s: \"XMin\", \"XMax\", \"YMin\", \"YMax\"], [s: \"1.5\", \"2 * 3\", \"-1\", \"4\"], false)");
   ASSERT_FALSE(plan.IsNull());
   EvaPlan evaluator(database_.get(), plan);
-  const std::pair<std::int32_t, double> expected[] = {{ParameterId::XMin, 1.5}, {ParameterId::XMax, 6}, {ParameterId::YMin, -1}, {ParameterId::YMax, 4}};
+  const std::pair<ParameterId, double> expected[] = {{ParameterId::XMin, 1.5}, {ParameterId::XMax, 6}, {ParameterId::YMin, -1}, {ParameterId::YMax, 4}};
   for (const auto& [id, value] : expected) {
     double actual = 0;
     EXPECT_TRUE(evaluator.GetParameter(id, actual)) << id;
@@ -135,7 +135,7 @@ TEST_F(CreatePlanTest, InstanceNumbersCountPerType) {
     EXPECT_EQ(instance, number) << body;
   }
   EvaPlan loaderEvaluator(database_.get(), submitted_[2]);
-  EXPECT_EQ(loaderEvaluator.GetStringParameter(CDatabaseLoaderPlan::kFileName), CString(u"a.stl"));
+  EXPECT_EQ(loaderEvaluator.GetStringParameter(ParameterId::FileName), CString(u"a.stl"));
 }
 
 TEST_F(CreatePlanTest, InputsAreSetByExactNameAndOthersIgnored) {
@@ -164,7 +164,7 @@ TEST_F(CreatePlanTest, UnknownNamesAndBadTextsAreStoredWithoutComplaint) {
   ASSERT_FALSE(plan.IsNull());
   const CTypedDtbObjectPtrR<CPlanBase> stored(database_.get(), plan, true);
   // The first of two equal names wins; the text is not checked until the plan evaluates it.
-  EXPECT_EQ(stored->FindParameter(CDatabaseLoaderPlan::kFileName).defaultExpression, CString(u"3 +"));
+  EXPECT_EQ(stored->FindParameter(ParameterId::FileName).defaultExpression, CString(u"3 +"));
   std::int32_t found = 0;
   EXPECT_FALSE(stored->FindParameterByName(u"NoSuchParameter", found));
 }

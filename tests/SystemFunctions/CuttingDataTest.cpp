@@ -96,7 +96,7 @@ TEST_F(CuttingDataTest, KeysThatAreNoToolpathFail) {
   CEntityKey other;
   ASSERT_TRUE(database->CreateEntity(CollectionType::Entity, other));
   CMacroList k(CMacroType::Entity, false), number(CMacroType::Int, false), result(CMacroType::Int, false);
-  number.AddInt(ParameterId::ToolpathToolNumber);
+  number.AddInt(ToInt(ParameterId::ToolpathToolNumber));
   for (const auto& [key, error] : {std::pair{CEntityKey(), 8018}, std::pair{other, 8026}}) {
     k.Clear();
     k.AddEntity(key.Value());

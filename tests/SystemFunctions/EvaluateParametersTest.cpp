@@ -12,7 +12,6 @@
 namespace {
 
 constexpr std::int32_t kPlanType = 5141;
-constexpr std::int32_t kCornerRadius = 6845, kStrategy = 7015, kUnknown = 6846;
 
 class EvaluateParametersTest : public SystemFunctionTest {
 protected:
@@ -21,12 +20,12 @@ protected:
     SystemFunctionTest::SetUp();
     EXPECT_TRUE(database_->CreateEntity(kPlanType, plan_));
     CEntityHolderW<CPlanBase> plan(database_.get(), plan_, true);
-    plan->AddRealParameter(kCornerRadius, QuantityKind::Length, 2.5);
+    plan->AddRealParameter(ParameterId::ToolCornerRadius, QuantityKind::Length, 2.5);
   }
 
   // Compiles "TYPE f(entity k) { return CALL(k, ID); }" and calls it for `key`.
-  std::string Evaluate(const std::string& type, const std::string& function, CEntityKey key, int id) {
-    const std::string text = type + " f(entity k) { return " + function + "(k, " + std::to_string(id) + "); }";
+  std::string Evaluate(const std::string& type, const std::string& function, CEntityKey key, ParameterId id) {
+    const std::string text = type + " f(entity k) { return " + function + "(k, " + std::to_string(ToInt(id)) + "); }";
     EXPECT_TRUE(Recompile(text, database_.get())) << Log();
     CMacroList k(CMacroType::Entity, false);
     k.AddEntity(key.Value());
@@ -45,26 +44,26 @@ TEST_F(EvaluateParametersTest, ValuesAndEmptyValues) {
     const char* type;
     const char* function;
     bool nullPlan;
-    int id;
+    ParameterId id;
     const char* value;
   };
   const Case cases[] = {
-      {"real", "EvaluateR", false, kCornerRadius, "2.5"},
+      {"real", "EvaluateR", false, ParameterId::ToolCornerRadius, "2.5"},
       // The same value without any conversion.
-      {"real", "EvaluateA", false, kCornerRadius, "2.5"},
-      {"realList", "EvaluateRL", false, kCornerRadius, "2.5"},
-      {"string", "EvaluateS", false, kStrategy, "Stock Model"},
+      {"real", "EvaluateA", false, ParameterId::ToolCornerRadius, "2.5"},
+      {"realList", "EvaluateRL", false, ParameterId::ToolCornerRadius, "2.5"},
+      {"string", "EvaluateS", false, ParameterId::Strategy, "Stock Model"},
       // Neither the plan nor an input plan answers: the empty value, no error.
-      {"real", "EvaluateR", false, kUnknown, "0"},
-      {"realList", "EvaluateRL", false, kUnknown, ""},
-      {"string", "EvaluateS", false, kUnknown, ""},
+      {"real", "EvaluateR", false, ParameterId::ToolShaftRadius, "0"},
+      {"realList", "EvaluateRL", false, ParameterId::ToolShaftRadius, ""},
+      {"string", "EvaluateS", false, ParameterId::ToolShaftRadius, ""},
       // A null plan answers the empty value of each type.
-      {"bool", "EvaluateB", true, kCornerRadius, "0"},
-      {"int", "EvaluateI", true, kCornerRadius, "0"},
-      {"real", "EvaluateR", true, kCornerRadius, "0"},
-      {"realList", "EvaluateRL", true, kCornerRadius, ""},
-      {"string", "EvaluateS", true, kStrategy, ""},
-      {"entity", "EvaluateE", true, kCornerRadius, "0"},
+      {"bool", "EvaluateB", true, ParameterId::ToolCornerRadius, "0"},
+      {"int", "EvaluateI", true, ParameterId::ToolCornerRadius, "0"},
+      {"real", "EvaluateR", true, ParameterId::ToolCornerRadius, "0"},
+      {"realList", "EvaluateRL", true, ParameterId::ToolCornerRadius, ""},
+      {"string", "EvaluateS", true, ParameterId::Strategy, ""},
+      {"entity", "EvaluateE", true, ParameterId::ToolCornerRadius, "0"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Evaluate(c.type, c.function, c.nullPlan ? CEntityKey() : plan_, c.id), c.value)

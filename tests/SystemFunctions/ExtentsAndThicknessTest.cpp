@@ -19,8 +19,6 @@ using namespace collection_testing;
 
 constexpr double kDegree = std::numbers::pi / 180.0;
 constexpr std::int32_t kStockModelPlan = 5141, k2DStockModelPlan = 5211, kPassesPlan = 5173;
-constexpr std::int32_t kPassesInput = 6841, kPassesOutput = 6831;
-constexpr std::int32_t kThicknessZ = 7456, kThicknessXY = 7457;
 
 class MeasuringTest : public SystemFunctionTest, public CollectionTestBase {
 protected:
@@ -54,7 +52,7 @@ protected:
   CEntityKey PlanWithOutput(std::int32_t type, CEntityKey output) {
     const CEntityKey key = Make(type);
     CEntityHolderW<CPlanBase> plan(database.get(), key, true);
-    plan->AddExistingOutput(kPassesOutput, output);
+    plan->AddExistingOutput(ParameterId::Surfaces, output);
     return key;
   }
 
@@ -170,8 +168,8 @@ protected:
       const CEntityKey member = Make(kStockModelPlan);
       {
         CEntityHolderW<CPlanBase> plan(database.get(), member, true);
-        plan->AddRealParameter(kThicknessZ, QuantityKind::Length, z);
-        plan->AddRealParameter(kThicknessXY, QuantityKind::Length, xy);
+        plan->AddRealParameter(ParameterId::ToolThicknessZ, QuantityKind::Length, z);
+        plan->AddRealParameter(ParameterId::ToolThicknessXY, QuantityKind::Length, xy);
       }
       CEntityHolderW<CEntityCollection> c(database.get(), collection, true);
       c->Add(member);
@@ -179,7 +177,7 @@ protected:
     const CEntityKey passes = PlanWithOutput(kPassesPlan, collection);
     const CEntityKey stock = Make(type);
     CEntityHolderW<CPlanBase> plan(database.get(), stock, true);
-    plan->AddInput(kPassesInput, 0, passes);
+    plan->AddInput(ParameterId::SourcePlan, 0, passes);
     return stock;
   }
   double Trim(CEntityKey stock, double z, double xy, double tolerance, double fallback) {
@@ -215,7 +213,7 @@ TEST_F(OverThicknessTest, PassesInputThatIsNoPlanFails) {
   const CEntityKey stock = Make(kStockModelPlan);
   {
     CEntityHolderW<CPlanBase> plan(database.get(), stock, true);
-    plan->AddInput(kPassesInput, 0, Make(CollectionType::Entity));
+    plan->AddInput(ParameterId::SourcePlan, 0, Make(CollectionType::Entity));
   }
   CMacroList key = EntityKeys({stock}), r = Real(1);
   CMacroList result(CMacroType::Real, false);

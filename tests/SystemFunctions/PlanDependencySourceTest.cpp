@@ -23,13 +23,13 @@ using namespace plan_test;
 // Plan types of different plan roles, a linking plan type outside the plan roles, and a plan role type that
 // the test gives a class that is no plan.
 constexpr std::int32_t kPassesType = 5143, kLinkingType = 5148, kBoundaryType = 5130, kGridLinkingType = 5147;
-constexpr std::int32_t kInputIds[] = {ParameterId::ArchiverBlockingPlans, ParameterId::Geometry, ParameterId::Entities, ParameterId::SourcePlan, ParameterId::ConstraintBoundaries, ParameterId::CollectionOfPlansIn, ParameterId::CollectionOfPlansOut, ParameterId::FileName};
+constexpr ParameterId kInputIds[] = {ParameterId::ArchiverBlockingPlans, ParameterId::Geometry, ParameterId::Entities, ParameterId::SourcePlan, ParameterId::ConstraintBoundaries, ParameterId::CollectionOfPlansIn, ParameterId::CollectionOfPlansOut, ParameterId::FileName};
 
 // A plan with as many entity inputs as a test needs, filled in order.
 class CInputsPlan : public CPlanBase {
 public:
   explicit CInputsPlan(std::int32_t type) : CPlanBase(type) {
-    for (std::int32_t id : kInputIds) AddInput(id, PlanLinkKind::Dependency);
+    for (ParameterId id : kInputIds) AddInput(id, PlanLinkKind::Dependency);
   }
 };
 

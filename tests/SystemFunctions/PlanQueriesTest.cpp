@@ -12,14 +12,13 @@
 namespace {
 
 constexpr std::int32_t kLinkedPlanType = 5141;
-constexpr std::int32_t kModelInput = 6977, kSourceInput = 6841, kBoundaryOutput = 6831;
 
 class CLinkedPlan : public CPlanBase {
 public:
   explicit CLinkedPlan(std::int32_t type) : CPlanBase(type) {
-    AddInput(kModelInput, 0, 11);
-    AddInput(kSourceInput, 1, 12);
-    AddExistingOutput(kBoundaryOutput, 21);
+    AddInput(ParameterId::ConstraintBoundaries, 0, 11);
+    AddInput(ParameterId::SourcePlan, 1, 12);
+    AddExistingOutput(ParameterId::Surfaces, 21);
   }
 };
 
@@ -53,9 +52,9 @@ TEST_F(PlanQueryTest, InputsAndOutputsByIdAndPosition) {
     int index;
     const char* key;
   };
-  const Case cases[] = {{u"inputOf", kSourceInput, "12"},   {u"inputOf", 7000, "0"},      {u"inputAt", 0, "11"}, {u"inputAt", 1, "12"},
-                        {u"inputAt", 2, "0"},             {u"inputAt", -1, "0"},      {u"outputOf", kBoundaryOutput, "21"},
-                        {u"outputOf", kModelInput, "0"},    {u"outputAt", 0, "21"},     {u"outputAt", 1, "0"}};
+  const Case cases[] = {{u"inputOf", ToInt(ParameterId::SourcePlan), "12"},   {u"inputOf", 7000, "0"},      {u"inputAt", 0, "11"}, {u"inputAt", 1, "12"},
+                        {u"inputAt", 2, "0"},             {u"inputAt", -1, "0"},      {u"outputOf", ToInt(ParameterId::Surfaces), "21"},
+                        {u"outputOf", ToInt(ParameterId::ConstraintBoundaries), "0"},    {u"outputAt", 0, "21"},     {u"outputAt", 1, "0"}};
   for (const Case& c : cases) EXPECT_EQ(Query(c.function, plan_, c.index), c.key) << CString(c.function).ToUtf8() << c.index;
 }
 

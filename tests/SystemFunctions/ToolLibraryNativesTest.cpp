@@ -55,7 +55,7 @@ protected:
     EXPECT_TRUE(Program().CallFunction(u"f", &result)) << Log();
     return result.GetCount() == 1 ? CEntityKey(result.GetEntity(0)) : CEntityKey();
   }
-  double Real(CEntityKey plan, std::int32_t id) {
+  double Real(CEntityKey plan, ParameterId id) {
     EvaPlan evaluator(database_.get(), plan);
     double value = -99;
     EXPECT_TRUE(evaluator.GetParameter(id, value)) << id;

@@ -42,7 +42,7 @@ protected:
     defaults = db.GetSingletonEntity(kBarePlanType);
   }
 
-  CString StoredText(CEntityKey key, std::int32_t id) {
+  CString StoredText(CEntityKey key, ParameterId id) {
     // Read access: the sheet's evaluator holds its own plan for reading.
     const CEntityBase* entity = db.AcquireEntity(key, AccessMode::Read, true);
     const CString text = dynamic_cast<const CPlanBase&>(*entity).FindParameter(id).defaultExpression;
@@ -93,7 +93,7 @@ TEST_F(PlanSheetTest, ParametersAreFoundByTheirExactName) {
   CPlanBaseDlg sheet(&db, defaults);
   CPlanEditorNames names;
   names.names = {u"machstepover", u"RedoTriangulation"};
-  EXPECT_EQ(sheet.SetParametersByName(names, {u"9", u"true"}), std::vector<std::int32_t>{ParameterId::RedoTriangulation});
+  EXPECT_EQ(sheet.SetParametersByName(names, {u"9", u"true"}), std::vector<ParameterId>{ParameterId::RedoTriangulation});
   EXPECT_EQ(sheet.GetParameterText(ParameterId::MachStepover), u"2");
 }
 
@@ -146,7 +146,7 @@ TEST_F(PlanSheetTest, ChoicesAndRadioGroupsBindTheirOwnControls) {
   CPlanBasePage page(&dialog.Evaluator(), 9999, 0);
   page.OnInitDialog();
   dialog.AddPage(&page);
-  for (const std::int32_t id : {ParameterId::LinkDirectionStyle, ParameterId::Caption, ParameterId::RedoTriangulation, ParameterId::MachStepover}) page.BindParameterControl(id);
+  for (const ParameterId id : {ParameterId::LinkDirectionStyle, ParameterId::Caption, ParameterId::RedoTriangulation, ParameterId::MachStepover}) page.BindParameterControl(id);
   ASSERT_TRUE(dialog.SetParameterText(ParameterId::RedoTriangulation, u"true"));  // the style's "_Enabled" function
   ASSERT_TRUE(dialog.SetParameterText(ParameterId::Caption, u"\"Sheet test\""));
   page.UpdateControls(true);
@@ -199,7 +199,7 @@ TEST_F(PlanSheetTest, OnlyAnEditedControlWritesItsEntry) {
 
   struct Case {
     CPlanParameterCtrl* control;
-    std::int32_t id;
+    ParameterId id;
     const char16_t* entered;
     const char16_t* written;
   };

@@ -79,7 +79,7 @@ std::string Allowed(const CPlanParameter& parameter) {
 }
 
 std::string LinkText(const CPlanLink& link) {
-  return Code(Text(LoadResourceString(link.id))) + " (" + std::to_string(link.id) + ")";
+  return Code(Text(LoadResourceString(link.id))) + " (" + std::to_string(ToInt(link.id)) + ")";
 }
 
 // The inputs, outputs and parameters of one plan type, as a plan made by CreatePlan has them.

@@ -131,7 +131,7 @@ public:
     }
     return MakePlan(CBoundariesPlan::kTypeNumber, ParameterId::BoundariesIn, collection);
   }
-  CEntityKey MakePlan(std::int32_t type, std::int32_t inputId, CEntityKey input) {
+  CEntityKey MakePlan(std::int32_t type, ParameterId inputId, CEntityKey input) {
     const CEntityKey plan = Create(type);
     const CEntityKey helper = Create(CBoundariesPlan::kTypeNumber);
     EvaPlan helperEvaluator(&db, helper);
@@ -142,7 +142,7 @@ public:
     db.ReleaseEntity(plan);
     return plan;
   }
-  void Set(CEntityKey plan, std::int32_t id, const CString& text) {
+  void Set(CEntityKey plan, ParameterId id, const CString& text) {
     CEntityBase* entity = db.AcquireEntity(plan, AccessMode::Write, true);
     dynamic_cast<CPlanBase&>(*entity).SetDefaultExpression(id, text);
     db.ReleaseEntity(plan);

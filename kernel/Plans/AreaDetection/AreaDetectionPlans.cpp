@@ -7,9 +7,9 @@
 #include "Runtime/Ids.h"
 #include "Runtime/Messages.h"
 
-CAreaDetectionPlan::CAreaDetectionPlan(std::int32_t planType, std::initializer_list<std::int32_t> inputs)
+CAreaDetectionPlan::CAreaDetectionPlan(std::int32_t planType, std::initializer_list<ParameterId> inputs)
     : CMachiningBasePlan(planType) {
-  for (const std::int32_t input : inputs) AddInput(input, PlanLinkKind::Dependency);
+  for (const ParameterId input : inputs) AddInput(input, PlanLinkKind::Dependency);
   DeclareParameters(planType);
 }
 
@@ -40,7 +40,7 @@ CDetectContactAreasPlan::CDetectContactAreasPlan()
     : CAreaDetectionPlan(kTypeNumber, {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces}) {}
 
 CWaterlinePlusParallelPencilPassesPlan::CWaterlinePlusParallelPencilPassesPlan() : CMachiningBasePlan(kTypeNumber) {
-  for (const std::int32_t input : {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::MachiningPassesIn})
+  for (const ParameterId input : {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::MachiningPassesIn})
     AddInput(input, PlanLinkKind::Dependency);
   using QuantityKind::Angle;
   using QuantityKind::Length;

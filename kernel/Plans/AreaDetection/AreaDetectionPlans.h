@@ -11,7 +11,7 @@
 class CAreaDetectionPlan : public CMachiningBasePlan {
 public:
   static constexpr std::int32_t kClassVersion = 1;
-  CAreaDetectionPlan(std::int32_t planType, std::initializer_list<std::int32_t> inputs);
+  CAreaDetectionPlan(std::int32_t planType, std::initializer_list<ParameterId> inputs);
   void Write(EntityArchive& archive) const override;
   // Only class version 1 is read; any other is refused with message 8012.
   void Read(EntityArchive& archive) override;

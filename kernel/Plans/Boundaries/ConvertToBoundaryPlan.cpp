@@ -121,7 +121,7 @@ void NameBoundaryOfFrag(CEntityDatabase* database, CEntityKey frag, const CStrin
 
 }  // namespace
 
-EntityList FirstOutputMembersOfInput(EvaPlan& evaluator, std::int32_t inputId) {
+EntityList FirstOutputMembersOfInput(EvaPlan& evaluator, ParameterId inputId) {
   CEntityDatabase* database = evaluator.GetDatabase();
   CEntityKey input;
   evaluator.GetParameter(inputId, input);
@@ -130,10 +130,10 @@ EntityList FirstOutputMembersOfInput(EvaPlan& evaluator, std::int32_t inputId) {
   return collection->members;
 }
 
-void DeclareInputRotation(CPlanBase& plan, std::int32_t inputId) {
+void DeclareInputRotation(CPlanBase& plan, ParameterId inputId) {
   const CString input = FormatParameterCall(inputId);
-  const auto evaluate = [&](const char16_t* function, std::int32_t id) {
-    return CString(function) + u"(" + input + u", " + IntToString(id) + u")";
+  const auto evaluate = [&](const char16_t* function, ParameterId id) {
+    return CString(function) + u"(" + input + u", " + IntToString(ToInt(id)) + u")";
   };
   plan.AddRealExpressionParameter(ParameterId::ToolARotation, QuantityKind::Angle, evaluate(u"EvaluateA", ParameterId::ToolARotation), kRange);
   plan.AddRealExpressionParameter(ParameterId::ToolBRotation, QuantityKind::Angle, evaluate(u"EvaluateA", ParameterId::ToolBRotation), kRange);
@@ -175,7 +175,7 @@ bool EvaConvertToBoundaryPlan::Execute(CPlanProgress* progress) {
   const EntityList members = FirstOutputMembersOfInput(*this, ParameterId::Tessellations);
   bool useInput = false;
   GetParameter(ParameterId::UseInputToolRotation, useInput);
-  const auto angle = [&](std::int32_t id) {
+  const auto angle = [&](ParameterId id) {
     double value = 0.0;
     GetParameter(id, value);
     return DegreesToRadians(value);

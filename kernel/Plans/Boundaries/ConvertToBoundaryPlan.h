@@ -43,6 +43,6 @@ public:
 };
 
 // The members of the first output of the plan that input `inputId` names.
-EntityList FirstOutputMembersOfInput(EvaPlan& evaluator, std::int32_t inputId);
+EntityList FirstOutputMembersOfInput(EvaPlan& evaluator, ParameterId inputId);
 // Declares the tool rotation (and the rotation model) as the input plan's values.
-void DeclareInputRotation(CPlanBase& plan, std::int32_t inputId);
+void DeclareInputRotation(CPlanBase& plan, ParameterId inputId);

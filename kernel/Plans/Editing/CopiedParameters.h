@@ -10,7 +10,7 @@
 
 struct CopiedParameter {
   static constexpr int kRealList = -1;
-  std::int32_t id;
+  ParameterId id;
   int base;  // a macro base type, or kRealList
   std::int32_t kind;
   const char16_t* evaluate;
@@ -29,7 +29,7 @@ inline constexpr CopiedParameter kCopiedToolShape[] = {
     {ParameterId::ToolARotation, CMacroType::Real, QuantityKind::Angle, u"EvaluateA", u"true"},
     {ParameterId::ToolBRotation, CMacroType::Real, QuantityKind::Angle, u"EvaluateA", u"true"},
     {ParameterId::ToolCRotation, CMacroType::Real, QuantityKind::Angle, u"EvaluateA", u"true"},
-    {6968, CopiedParameter::kRealList, QuantityKind::Length, u"EvaluateRL", u"DDV_ToolHolderDefinition(%1)"},
+    {ParameterId::ToolHolderDefinition, CopiedParameter::kRealList, QuantityKind::Length, u"EvaluateRL", u"DDV_ToolHolderDefinition(%1)"},
     {ParameterId::ToolHolderThickness, CMacroType::Real, QuantityKind::Length, u"EvaluateR", u"DDV_MinDistance(%1, 0.0)"},
 };
 

@@ -63,22 +63,22 @@ CCuttingParametersPlan::CCuttingParametersPlan() : CPlanBase(kTypeNumber) {
   DeclareCopiedParameters(*this, u"ToolpathIn()", kCopiedToolShape);
   DeclareCopiedParameters(*this, u"ToolpathIn()", kThickness);
 
-  const auto fromInput = [&](const char16_t* getter, std::int32_t id, const CString& otherwise) {
-    return e + u" ? " + getter + u"(" + o + u", " + IntToString(id) + u") : " + otherwise;
+  const auto fromInput = [&](const char16_t* getter, ParameterId id, const CString& otherwise) {
+    return e + u" ? " + getter + u"(" + o + u", " + IntToString(ToInt(id)) + u") : " + otherwise;
   };
-  AddExpressionParameter(ParameterId::ToolpathToolNumber, CMacroType::Int, None, fromInput(u"GetCuttingParameterInt", 6726, u"1"));
+  AddExpressionParameter(ParameterId::ToolpathToolNumber, CMacroType::Int, None, fromInput(u"GetCuttingParameterInt", ParameterId::ToolpathToolNumber, u"1"));
   AddRealParameter(ParameterId::ToolpathToolLength, Length, 0.0);
   AddIntParameter(ParameterId::WorkOffset, 0);
-  AddExpressionParameter(ParameterId::ToolpathSpindleSpeed, CMacroType::Int, None, fromInput(u"GetCuttingParameterInt", 6730, u"3500"));
+  AddExpressionParameter(ParameterId::ToolpathSpindleSpeed, CMacroType::Int, None, fromInput(u"GetCuttingParameterInt", ParameterId::ToolpathSpindleSpeed, u"3500"));
   const CString notFromInput = u"!(" + e + u")";
-  for (auto [id, feed] : {std::pair<std::int32_t, const char16_t*>{ParameterId::FeedrateRapid, u"10000"}, {ParameterId::FeedrateRampDown, u"2000"}, {ParameterId::FeedrateCutting, u"4000"}, {ParameterId::FeedrateRampUp, u"6000"}})
+  for (auto [id, feed] : {std::pair<ParameterId, const char16_t*>{ParameterId::FeedrateRapid, u"10000"}, {ParameterId::FeedrateRampDown, u"2000"}, {ParameterId::FeedrateCutting, u"4000"}, {ParameterId::FeedrateRampUp, u"6000"}})
     AddRealExpressionParameter(id, Length, fromInput(u"GetCuttingParameterReal", id, feed), u"DDV_MinDistanceEx(%1, 0)",
                                notFromInput);
   AddParameter(ParameterId::ToolpathFeedrates, CMacroType(CMacroType::Real, 0), Length,
-               fromInput(u"GetCuttingParameterRealList", 6732,
+               fromInput(u"GetCuttingParameterRealList", ParameterId::ToolpathFeedrates,
                          u"[r: FeedrateRapid(), FeedrateRampDown(), FeedrateCutting(), FeedrateRampUp()]"),
                u"true", u"true", 0);
-  AddExpressionParameter(ParameterId::ToolpathCoolant, CMacroType::Int, None, fromInput(u"GetCuttingParameterInt", 6733, u"0"));
+  AddExpressionParameter(ParameterId::ToolpathCoolant, CMacroType::Int, None, fromInput(u"GetCuttingParameterInt", ParameterId::ToolpathCoolant, u"0"));
   AddRealParameter(ParameterId::CalculatedRequiredBodyLength, Length, 0.0, u"DDV_MinDistance(%1, 0)");
   AddStringParameter(ParameterId::CalculatedRequiredBodyShaftDefinition, CString());
   AddStringParameter(ParameterId::CalculatedRequiredBodyCatalogue, KernelSettings::Get().GetDefaultToolCatalogue());

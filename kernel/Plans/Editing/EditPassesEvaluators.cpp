@@ -13,7 +13,7 @@
 
 namespace {
 
-CEntityKey OutputOfPlan(CEntityDatabase* database, const CEntityKey& plan, std::int32_t id, bool first) {
+CEntityKey OutputOfPlan(CEntityDatabase* database, const CEntityKey& plan, ParameterId id, bool first) {
   if (plan.IsNull()) ThrowAtSourceLocation("Plans\\EditPassesEvaluators", __LINE__, MessageId::RecordNotOfExpectedType);
   const CTypedDtbObjectPtrR<CPlanBase> source(database, plan, true);
   return first ? source->GetOutputKeyAt(0) : source->GetOutputKey(id);
@@ -30,7 +30,7 @@ void CopyPassesAttribute(CEntityDatabase* database, const CEntityKey& from, cons
 }  // namespace
 
 CEntityKey InputPassesOf(EvaMachBoundaryBasePlan& evaluator) {
-  return OutputOfPlan(evaluator.GetDatabase(), evaluator.ReadPlanKey(ParameterId::MachiningPassesIn), 0, true);
+  return OutputOfPlan(evaluator.GetDatabase(), evaluator.ReadPlanKey(ParameterId::MachiningPassesIn), ParameterId{}, true);
 }
 
 bool EvaToolpathEditingPlan::Execute(CPlanProgress* given) {

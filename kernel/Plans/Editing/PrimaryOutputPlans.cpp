@@ -43,7 +43,7 @@ bool CConvertToPrimaryOutputPlan::CreateOutputs(EvaPlan& evaluator) {
   if (outputs.empty()) return true;
   const std::int32_t firstType = database->GetEntityTypeNumber(outputs.front().key);
   for (const CPlanLink& link : outputs) {
-    if (link.id != wanted) continue;
+    if (ToInt(link.id) != wanted) continue;
     const bool likeFirst = database->GetEntityTypeNumber(link.key) == firstType;
     AddExistingOutput(likeFirst ? outputs.front().id : link.id, link.key, link.flag);
   }
@@ -54,7 +54,7 @@ CEditedPassesPlan::CEditedPassesPlan() : CConvertToPrimaryOutputPlan(kTypeNumber
   using QuantityKind::Angle;
   using QuantityKind::Length;
   const CString edited = u"(EvaluateE(" + FormatParameterCall(ParameterId::SourcePlan) + u", " +
-                         IntToString(ParameterId::MachiningPassesIn) + u"))";
+                         IntToString(ToInt(ParameterId::MachiningPassesIn)) + u"))";
   const CString lowest = RestrainNegativeThickness() ? u"ToolCornerRadius" : u"ToolCutterDiameterAdjusted";
   const CString thickness = u"DDV_MinDistance(%1, -" + lowest + u"())";
   static constexpr CopiedParameter kSize[] = {

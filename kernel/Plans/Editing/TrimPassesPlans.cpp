@@ -28,8 +28,8 @@ bool CTrimPassesBasePlan::CreateOutputs(EvaPlan& evaluator) {
 
 void CTrimPassesBasePlan::DeclareInheritedModel() {
   const CString source = FormatParameterCall(ParameterId::MachiningPassesIn);
-  for (std::int32_t id : {ParameterId::ConstraintBoundaries, ParameterId::Surfaces})
-    AddExpressionParameter(id, CMacroType::Entity, QuantityKind::None, u"EvaluateE(" + source + u", " + IntToString(id) + u")");
+  for (ParameterId id : {ParameterId::ConstraintBoundaries, ParameterId::Surfaces})
+    AddExpressionParameter(id, CMacroType::Entity, QuantityKind::None, u"EvaluateE(" + source + u", " + IntToString(ToInt(id)) + u")");
 }
 
 CToolpathEditingPlan::CToolpathEditingPlan() : CTrimPassesBasePlan(kTypeNumber) {

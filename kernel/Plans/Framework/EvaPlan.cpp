@@ -30,7 +30,7 @@ std::atomic<long long> gCompiledPrograms{0};
 // before it is answered can only go round a reference cycle.
 struct ActiveQuestion {
   CEntityKey plan;
-  std::int32_t id;
+  ParameterId id;
 };
 thread_local std::vector<ActiveQuestion> tActiveQuestions;
 // The evaluators whose macro functions run on this thread, innermost last: the system functions that read
@@ -47,7 +47,7 @@ public:
 
 class QuestionGuard {
 public:
-  QuestionGuard(CEntityKey plan, std::int32_t id) {
+  QuestionGuard(CEntityKey plan, ParameterId id) {
     for (const ActiveQuestion& active : tActiveQuestions)
       if (active.plan == plan && active.id == id) ThrowAtSourceLocation("Plans\\EvaPlan", 60, MessageId::BadInputData);
     tActiveQuestions.push_back({plan, id});
@@ -115,7 +115,7 @@ void EvaPlan::Construct(bool runTime) {
   program_ = plan_->CompileParameters(environment_, environment_.GetDatabase());
   ++gCompiledPrograms;
   if (const std::int32_t sourceInput = SourceInputIdOfPlanType(plan_->GetTypeNumber())) {
-    const CEntityKey source = plan_->GetInputKey(sourceInput);
+    const CEntityKey source = plan_->GetInputKey(static_cast<ParameterId>(sourceInput));
     if (!source.IsNull()) sources_.push_back({source, EvaluatorHolder<EvaPlan>()});
   } else if (MachiningPlanGroups::IsLinkingPlan(plan_->GetTypeNumber())) {
     // A linking plan asks its input plans in turn.
@@ -136,7 +136,7 @@ EvaPlan* EvaPlan::Current() { return tRunningEvaluators.empty() ? nullptr : tRun
 
 long long EvaPlan::CompiledPrograms() { return gCompiledPrograms.load(); }
 
-bool EvaPlan::EvaluateParameter(std::int32_t id, CMacroList& result) {
+bool EvaPlan::EvaluateParameter(ParameterId id, CMacroList& result) {
   const QuestionGuard guard(plan_->Key(), id);
   const RunningEvaluatorScope running(this);
   if (plan_->HasParameter(id)) return program_->CallFunction(plan_->FindParameter(id).Name(), &result);
@@ -156,7 +156,7 @@ bool EvaPlan::EvaluateBoolFunction(const CString& name, bool& result) {
 }
 
 template <class T>
-bool EvaPlan::FindCachedValue(std::int32_t id, T& value) const {
+bool EvaPlan::FindCachedValue(ParameterId id, T& value) const {
   const auto found = cache_.find(id);
   if (found == cache_.end()) return false;
   value = std::any_cast<T>(found->second);
@@ -164,7 +164,7 @@ bool EvaPlan::FindCachedValue(std::int32_t id, T& value) const {
 }
 
 template <class T>
-bool EvaPlan::EvaluateSinglet(std::int32_t id, T& value) {
+bool EvaPlan::EvaluateSinglet(ParameterId id, T& value) {
   CMacroList list(ElementBase<T>(), false);
   if (!EvaluateParameter(id, list) || list.IsEmpty() || list.GetBase() != ElementBase<T>()) return false;
   value = FirstElement<T>(list);
@@ -172,26 +172,26 @@ bool EvaPlan::EvaluateSinglet(std::int32_t id, T& value) {
 }
 
 template <class T>
-bool EvaPlan::CacheValue(std::int32_t id, const T& value) {
+bool EvaPlan::CacheValue(ParameterId id, const T& value) {
   cache_.emplace(id, std::any(value));
   return true;
 }
 
 template <class T>
-bool EvaPlan::GetParameter(std::int32_t id, T& value) {
+bool EvaPlan::GetParameter(ParameterId id, T& value) {
   if (FindCachedValue(id, value)) return true;
   if (!EvaluateSinglet(id, value)) return false;
   return CacheValue(id, value);
 }
 
-bool EvaPlan::FindCachedString(std::int32_t id, CString& value) const {
+bool EvaPlan::FindCachedString(ParameterId id, CString& value) const {
   const auto found = cache_.find(id);
   if (found == cache_.end()) return false;
   value = std::any_cast<CString>(found->second);
   return true;
 }
 
-bool EvaPlan::GetParameter(std::int32_t id, CString& value) {
+bool EvaPlan::GetParameter(ParameterId id, CString& value) {
   if (FindCachedString(id, value)) return true;
   CMacroList list(CMacroType::String, false);
   if (!EvaluateParameter(id, list) || list.IsEmpty() || list.GetBase() != CMacroType::String) return false;
@@ -200,13 +200,13 @@ bool EvaPlan::GetParameter(std::int32_t id, CString& value) {
   return true;
 }
 
-CString EvaPlan::GetStringParameter(std::int32_t id) {
+CString EvaPlan::GetStringParameter(ParameterId id) {
   CString value;
   return GetParameter(id, value) ? value : CString();
 }
 
 template <class L>
-bool EvaPlan::FindCachedList(std::int32_t id, L& list) const {
+bool EvaPlan::FindCachedList(ParameterId id, L& list) const {
   const auto found = cache_.find(id);
   if (found == cache_.end()) return false;
   list = std::any_cast<const L&>(found->second);
@@ -214,26 +214,26 @@ bool EvaPlan::FindCachedList(std::int32_t id, L& list) const {
 }
 
 template <class L>
-bool EvaPlan::CacheList(std::int32_t id, const L& list) {
+bool EvaPlan::CacheList(ParameterId id, const L& list) {
   cache_.emplace(id, std::any(list));
   return true;
 }
 
 template <class L>
-bool EvaPlan::GetListParameter(std::int32_t id, L& list) {
+bool EvaPlan::GetListParameter(ParameterId id, L& list) {
   if (FindCachedList(id, list)) return true;
   CMacroList values(list.GetKind(), false);
   if (!EvaluateParameter(id, values) || !AssignDatabaseList(list, values)) return false;
   return CacheList(id, list);
 }
 
-bool EvaPlan::OverrideParameter(std::int32_t id, const CString& expression) {
+bool EvaPlan::OverrideParameter(ParameterId id, const CString& expression) {
   cache_.clear();
   if (!plan_->HasParameter(id)) return false;
   return plan_->FindParameter(id).RedefineValue(environment_, expression);
 }
 
-EntityList EvaPlan::GetInputPlanOutputMembers(std::int32_t inputId, std::int32_t outputId) {
+EntityList EvaPlan::GetInputPlanOutputMembers(ParameterId inputId, ParameterId outputId) {
   CEntityDatabase* database = GetDatabase();
   CEntityKey input;
   GetParameter(inputId, input);
@@ -242,7 +242,7 @@ EntityList EvaPlan::GetInputPlanOutputMembers(std::int32_t inputId, std::int32_t
   return collection->members;
 }
 
-bool EvaPlan::AddKeyToVariable(std::int32_t id, CEntityKey key) {
+bool EvaPlan::AddKeyToVariable(ParameterId id, CEntityKey key) {
   CMacroList* variable = program_->FindGlobal(FormatEntityVariableName(id));
   if (!variable) return false;
   variable->AddEntity(key.Value());
@@ -282,7 +282,7 @@ bool EvaPlan::Run(CPlanProgress* progress) {
   return result;
 }
 
-bool EvaPlan::GetParameterValueText(std::int32_t id, CString& text) {
+bool EvaPlan::GetParameterValueText(ParameterId id, CString& text) {
   if (!plan_->HasParameter(id)) return false;
   const CPlanParameter& parameter = plan_->FindParameter(id);
   const bool singlet = parameter.type.IsSinglet();
@@ -346,26 +346,26 @@ bool EvaPlan::GetParameterValueText(std::int32_t id, CString& text) {
   }
 }
 
-template bool EvaPlan::GetParameter<bool>(std::int32_t, bool&);
-template bool EvaPlan::GetParameter<std::int32_t>(std::int32_t, std::int32_t&);
-template bool EvaPlan::GetParameter<double>(std::int32_t, double&);
-template bool EvaPlan::GetParameter<CEntityKey>(std::int32_t, CEntityKey&);
-template bool EvaPlan::FindCachedValue<bool>(std::int32_t, bool&) const;
-template bool EvaPlan::FindCachedValue<std::int32_t>(std::int32_t, std::int32_t&) const;
-template bool EvaPlan::FindCachedValue<double>(std::int32_t, double&) const;
-template bool EvaPlan::FindCachedValue<CEntityKey>(std::int32_t, CEntityKey&) const;
-template bool EvaPlan::CacheValue<bool>(std::int32_t, const bool&);
-template bool EvaPlan::CacheValue<std::int32_t>(std::int32_t, const std::int32_t&);
-template bool EvaPlan::CacheValue<double>(std::int32_t, const double&);
-template bool EvaPlan::CacheValue<CEntityKey>(std::int32_t, const CEntityKey&);
-template bool EvaPlan::EvaluateSinglet<bool>(std::int32_t, bool&);
-template bool EvaPlan::EvaluateSinglet<std::int32_t>(std::int32_t, std::int32_t&);
-template bool EvaPlan::EvaluateSinglet<double>(std::int32_t, double&);
-template bool EvaPlan::EvaluateSinglet<CEntityKey>(std::int32_t, CEntityKey&);
-template bool EvaPlan::GetListParameter<BoolList>(std::int32_t, BoolList&);
-template bool EvaPlan::GetListParameter<IntList>(std::int32_t, IntList&);
-template bool EvaPlan::GetListParameter<RealList>(std::int32_t, RealList&);
-template bool EvaPlan::GetListParameter<StringList>(std::int32_t, StringList&);
-template bool EvaPlan::GetListParameter<PointList>(std::int32_t, PointList&);
-template bool EvaPlan::FindCachedList<RealList>(std::int32_t, RealList&) const;
-template bool EvaPlan::CacheList<RealList>(std::int32_t, const RealList&);
+template bool EvaPlan::GetParameter<bool>(ParameterId, bool&);
+template bool EvaPlan::GetParameter<std::int32_t>(ParameterId, std::int32_t&);
+template bool EvaPlan::GetParameter<double>(ParameterId, double&);
+template bool EvaPlan::GetParameter<CEntityKey>(ParameterId, CEntityKey&);
+template bool EvaPlan::FindCachedValue<bool>(ParameterId, bool&) const;
+template bool EvaPlan::FindCachedValue<std::int32_t>(ParameterId, std::int32_t&) const;
+template bool EvaPlan::FindCachedValue<double>(ParameterId, double&) const;
+template bool EvaPlan::FindCachedValue<CEntityKey>(ParameterId, CEntityKey&) const;
+template bool EvaPlan::CacheValue<bool>(ParameterId, const bool&);
+template bool EvaPlan::CacheValue<std::int32_t>(ParameterId, const std::int32_t&);
+template bool EvaPlan::CacheValue<double>(ParameterId, const double&);
+template bool EvaPlan::CacheValue<CEntityKey>(ParameterId, const CEntityKey&);
+template bool EvaPlan::EvaluateSinglet<bool>(ParameterId, bool&);
+template bool EvaPlan::EvaluateSinglet<std::int32_t>(ParameterId, std::int32_t&);
+template bool EvaPlan::EvaluateSinglet<double>(ParameterId, double&);
+template bool EvaPlan::EvaluateSinglet<CEntityKey>(ParameterId, CEntityKey&);
+template bool EvaPlan::GetListParameter<BoolList>(ParameterId, BoolList&);
+template bool EvaPlan::GetListParameter<IntList>(ParameterId, IntList&);
+template bool EvaPlan::GetListParameter<RealList>(ParameterId, RealList&);
+template bool EvaPlan::GetListParameter<StringList>(ParameterId, StringList&);
+template bool EvaPlan::GetListParameter<PointList>(ParameterId, PointList&);
+template bool EvaPlan::FindCachedList<RealList>(ParameterId, RealList&) const;
+template bool EvaPlan::CacheList<RealList>(ParameterId, const RealList&);

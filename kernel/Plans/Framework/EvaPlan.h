@@ -41,47 +41,47 @@ public:
 
   // Declared parameters call their function; others are asked of the source plan, if any. A plan reference
   // cycle (the same parameter of the same plan asked again while it is being answered) raises 8017.
-  bool EvaluateParameter(std::int32_t id, CMacroList& result);
+  bool EvaluateParameter(ParameterId id, CMacroList& result);
   bool EvaluateBoolFunction(const CString& name, bool& result);
-  bool HasParameter(std::int32_t id) const { return plan_->HasParameter(id); }
-  const CPlanParameter& FindParameter(std::int32_t id) const { return plan_->FindParameter(id); }
+  bool HasParameter(ParameterId id) const { return plan_->HasParameter(id); }
+  const CPlanParameter& FindParameter(ParameterId id) const { return plan_->FindParameter(id); }
 
   // Typed access through the cache. T is bool, std::int32_t, double or CEntityKey. A cached value of another
   // type raises std::bad_any_cast.
   template <class T>
-  bool FindCachedValue(std::int32_t id, T& value) const;
+  bool FindCachedValue(ParameterId id, T& value) const;
   template <class T>
-  bool EvaluateSinglet(std::int32_t id, T& value);
+  bool EvaluateSinglet(ParameterId id, T& value);
   template <class T>
-  bool CacheValue(std::int32_t id, const T& value);
+  bool CacheValue(ParameterId id, const T& value);
   template <class T>
-  bool GetParameter(std::int32_t id, T& value);
-  bool FindCachedString(std::int32_t id, CString& value) const;
-  bool GetParameter(std::int32_t id, CString& value);
+  bool GetParameter(ParameterId id, T& value);
+  bool FindCachedString(ParameterId id, CString& value) const;
+  bool GetParameter(ParameterId id, CString& value);
   // Empty when no value can be had.
-  CString GetStringParameter(std::int32_t id);
+  CString GetStringParameter(ParameterId id);
   // The members of output collection `outputId` of the plan that entity parameter `inputId` names.
-  EntityList GetInputPlanOutputMembers(std::int32_t inputId, std::int32_t outputId);
+  EntityList GetInputPlanOutputMembers(ParameterId inputId, ParameterId outputId);
   // L is BoolList, IntList, RealList, StringList or PointList.
   template <class L>
-  bool FindCachedList(std::int32_t id, L& list) const;
+  bool FindCachedList(ParameterId id, L& list) const;
   template <class L>
-  bool CacheList(std::int32_t id, const L& list);
+  bool CacheList(ParameterId id, const L& list);
   // Evaluates a list parameter through the cache.
   template <class L>
-  bool GetListParameter(std::int32_t id, L& list);
+  bool GetListParameter(ParameterId id, L& list);
 
   // Tries another expression for a declared parameter; the plan entity does not change. Clears the cache.
-  bool OverrideParameter(std::int32_t id, const CString& expression);
-  bool AddKeyToVariable(std::int32_t id, CEntityKey key);
+  bool OverrideParameter(ParameterId id, const CString& expression);
+  bool AddKeyToVariable(ParameterId id, CEntityKey key);
 
   // Add to the plan's output collections (see CPlanBase).
   void AddKeyToPrimaryOutput(CEntityKey key) const { plan_->AddKeyToPrimaryOutput(key); }
-  void AddKeyToOutputCollection(std::int32_t outputId, CEntityKey key) const {
+  void AddKeyToOutputCollection(ParameterId outputId, CEntityKey key) const {
     plan_->AddKeyToOutputCollection(outputId, key);
   }
   void AddListToPrimaryOutput(const EntityList& list) const { plan_->AddListToPrimaryOutput(list); }
-  void AddListToOutputCollection(std::int32_t outputId, const EntityList& list) const {
+  void AddListToOutputCollection(ParameterId outputId, const EntityList& list) const {
     plan_->AddListToOutputCollection(outputId, list);
   }
 
@@ -90,7 +90,7 @@ public:
   // Execute, then the outputs are marked changed (except for the plan types that keep them as they are).
   bool Run(CPlanProgress* progress);
 
-  bool GetParameterValueText(std::int32_t id, CString& text);
+  bool GetParameterValueText(ParameterId id, CString& text);
 
   // The evaluator whose parameter function runs on this thread now; none outside parameter evaluation.
   static EvaPlan* Current();
@@ -110,33 +110,33 @@ private:
   CMacroEnvironment environment_;
   std::unique_ptr<CMacroProgram> program_;
   std::vector<SourceEntry> sources_;
-  std::map<std::int32_t, std::any> cache_;
+  std::map<ParameterId, std::any> cache_;
   int depth_ = 0;
 };
 
 // The source input of the plan types that take undeclared parameters from another plan; 0 for the others.
 std::int32_t SourceInputIdOfPlanType(std::int32_t planType);
 
-extern template bool EvaPlan::GetParameter<bool>(std::int32_t, bool&);
-extern template bool EvaPlan::GetParameter<std::int32_t>(std::int32_t, std::int32_t&);
-extern template bool EvaPlan::GetParameter<double>(std::int32_t, double&);
-extern template bool EvaPlan::GetParameter<CEntityKey>(std::int32_t, CEntityKey&);
-extern template bool EvaPlan::FindCachedValue<bool>(std::int32_t, bool&) const;
-extern template bool EvaPlan::FindCachedValue<std::int32_t>(std::int32_t, std::int32_t&) const;
-extern template bool EvaPlan::FindCachedValue<double>(std::int32_t, double&) const;
-extern template bool EvaPlan::FindCachedValue<CEntityKey>(std::int32_t, CEntityKey&) const;
-extern template bool EvaPlan::CacheValue<bool>(std::int32_t, const bool&);
-extern template bool EvaPlan::CacheValue<std::int32_t>(std::int32_t, const std::int32_t&);
-extern template bool EvaPlan::CacheValue<double>(std::int32_t, const double&);
-extern template bool EvaPlan::CacheValue<CEntityKey>(std::int32_t, const CEntityKey&);
-extern template bool EvaPlan::EvaluateSinglet<bool>(std::int32_t, bool&);
-extern template bool EvaPlan::EvaluateSinglet<std::int32_t>(std::int32_t, std::int32_t&);
-extern template bool EvaPlan::EvaluateSinglet<double>(std::int32_t, double&);
-extern template bool EvaPlan::EvaluateSinglet<CEntityKey>(std::int32_t, CEntityKey&);
-extern template bool EvaPlan::GetListParameter<BoolList>(std::int32_t, BoolList&);
-extern template bool EvaPlan::GetListParameter<IntList>(std::int32_t, IntList&);
-extern template bool EvaPlan::GetListParameter<RealList>(std::int32_t, RealList&);
-extern template bool EvaPlan::GetListParameter<StringList>(std::int32_t, StringList&);
-extern template bool EvaPlan::GetListParameter<PointList>(std::int32_t, PointList&);
-extern template bool EvaPlan::FindCachedList<RealList>(std::int32_t, RealList&) const;
-extern template bool EvaPlan::CacheList<RealList>(std::int32_t, const RealList&);
+extern template bool EvaPlan::GetParameter<bool>(ParameterId, bool&);
+extern template bool EvaPlan::GetParameter<std::int32_t>(ParameterId, std::int32_t&);
+extern template bool EvaPlan::GetParameter<double>(ParameterId, double&);
+extern template bool EvaPlan::GetParameter<CEntityKey>(ParameterId, CEntityKey&);
+extern template bool EvaPlan::FindCachedValue<bool>(ParameterId, bool&) const;
+extern template bool EvaPlan::FindCachedValue<std::int32_t>(ParameterId, std::int32_t&) const;
+extern template bool EvaPlan::FindCachedValue<double>(ParameterId, double&) const;
+extern template bool EvaPlan::FindCachedValue<CEntityKey>(ParameterId, CEntityKey&) const;
+extern template bool EvaPlan::CacheValue<bool>(ParameterId, const bool&);
+extern template bool EvaPlan::CacheValue<std::int32_t>(ParameterId, const std::int32_t&);
+extern template bool EvaPlan::CacheValue<double>(ParameterId, const double&);
+extern template bool EvaPlan::CacheValue<CEntityKey>(ParameterId, const CEntityKey&);
+extern template bool EvaPlan::EvaluateSinglet<bool>(ParameterId, bool&);
+extern template bool EvaPlan::EvaluateSinglet<std::int32_t>(ParameterId, std::int32_t&);
+extern template bool EvaPlan::EvaluateSinglet<double>(ParameterId, double&);
+extern template bool EvaPlan::EvaluateSinglet<CEntityKey>(ParameterId, CEntityKey&);
+extern template bool EvaPlan::GetListParameter<BoolList>(ParameterId, BoolList&);
+extern template bool EvaPlan::GetListParameter<IntList>(ParameterId, IntList&);
+extern template bool EvaPlan::GetListParameter<RealList>(ParameterId, RealList&);
+extern template bool EvaPlan::GetListParameter<StringList>(ParameterId, StringList&);
+extern template bool EvaPlan::GetListParameter<PointList>(ParameterId, PointList&);
+extern template bool EvaPlan::FindCachedList<RealList>(ParameterId, RealList&) const;
+extern template bool EvaPlan::CacheList<RealList>(ParameterId, const RealList&);

@@ -15,7 +15,7 @@ CString Whole(double value) { return FormatReal(std::floor(value), 0, false, u".
 
 }  // namespace
 
-void CheckJobSize(std::int32_t parameterId, double value, double count, double bytesEach, double countLimit,
+void CheckJobSize(ParameterId parameterId, double value, double count, double bytesEach, double countLimit,
                   const char16_t* items) {
   const double budget = static_cast<double>(GetMemoryBudget());
   const double limit = std::min(countLimit, bytesEach > 0.0 ? budget / bytesEach : countLimit);

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
+#include "Runtime/Ids.h"
+
 // `count` items of `bytesEach`, made by parameter `parameterId` at `value`: refused (CPlanAbortException) when
 // they number more than `countLimit` or need more than the machine's memory budget.
-void CheckJobSize(std::int32_t parameterId, double value, double count, double bytesEach, double countLimit,
+void CheckJobSize(ParameterId parameterId, double value, double count, double bytesEach, double countLimit,
                   const char16_t* items);

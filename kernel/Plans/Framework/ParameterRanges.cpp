@@ -6,15 +6,15 @@ namespace {
 
 // Retract 0 curl, 1 retract, 2 to the safe height; direction 0 one way, 1 both ways, 2 and 3 down milling.
 constexpr CParameterRange kRanges[] = {
-    {6768, 0, 3},  // LinkDirectionStyle
-    {6939, 0, 2},  // LinkRetractStyle
+    {ParameterId::LinkDirectionStyle, 0, 3},
+    {ParameterId::LinkRetractStyle, 0, 2},
 };
 
 }  // namespace
 
 CString CParameterRange::Text() const { return CString::FromUtf8(std::to_string(low) + " to " + std::to_string(high)); }
 
-const CParameterRange* FindParameterRange(std::int32_t id) {
+const CParameterRange* FindParameterRange(ParameterId id) {
   for (const CParameterRange& range : kRanges)
     if (range.id == id) return &range;
   return nullptr;

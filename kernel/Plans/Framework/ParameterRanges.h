@@ -4,10 +4,11 @@
 
 #include <cstdint>
 
+#include "Runtime/Ids.h"
 #include "Runtime/KString.h"
 
 struct CParameterRange {
-  std::int32_t id;
+  ParameterId id;
   std::int32_t low;
   std::int32_t high;
   // "0 to 2".
@@ -16,4 +17,4 @@ struct CParameterRange {
 };
 
 // The range of parameter `id`, or null for a parameter that has none.
-const CParameterRange* FindParameterRange(std::int32_t id);
+const CParameterRange* FindParameterRange(ParameterId id);

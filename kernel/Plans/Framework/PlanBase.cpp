@@ -25,7 +25,7 @@ void AddKeyByListRule(EntityList& keys, CEntityKey key) {
     keys.Append(key);
 }
 
-const CPlanLink* FindLink(const std::vector<CPlanLink>& links, std::int32_t id) {
+const CPlanLink* FindLink(const std::vector<CPlanLink>& links, ParameterId id) {
   const auto found = std::find_if(links.begin(), links.end(), [id](const CPlanLink& link) { return link.id == id; });
   return found == links.end() ? nullptr : &*found;
 }
@@ -44,7 +44,7 @@ CPlanBase::CPlanBase(std::int32_t planType) : CEntityBase(planType) {
 
 // ---- declarations
 
-bool CPlanBase::AddParameter(std::int32_t id, const CMacroType& type, std::int32_t quantityKind,
+bool CPlanBase::AddParameter(ParameterId id, const CMacroType& type, std::int32_t quantityKind,
                              const CString& defaultExpression, const CString& validationFormat,
                              const CString& enabledExpression, std::int32_t option) {
   if (parameters_.count(id)) return true;
@@ -60,39 +60,39 @@ bool CPlanBase::AddParameter(std::int32_t id, const CMacroType& type, std::int32
   return true;
 }
 
-bool CPlanBase::AddStringParameter(std::int32_t id, const CString& text, const CString& validationFormat,
+bool CPlanBase::AddStringParameter(ParameterId id, const CString& text, const CString& validationFormat,
                                    const CString& enabledExpression, std::int32_t option) {
   // Quoted with escapes, so that a backslash or a quote in the text stays part of the string literal.
   return AddParameter(id, CMacroType(CMacroType::String, CMacroType::Singlet), QuantityKind::None, QuoteMacroString(text),
                       validationFormat, enabledExpression, option);
 }
 
-bool CPlanBase::AddBoolParameter(std::int32_t id, bool value, const CString& validationFormat,
+bool CPlanBase::AddBoolParameter(ParameterId id, bool value, const CString& validationFormat,
                                  const CString& enabledExpression, std::int32_t option) {
   return AddParameter(id, CMacroType(CMacroType::Bool, CMacroType::Singlet), QuantityKind::None, value ? u"true" : u"false",
                       validationFormat, enabledExpression, option);
 }
 
-bool CPlanBase::AddIntParameter(std::int32_t id, std::int32_t value, const CString& validationFormat,
+bool CPlanBase::AddIntParameter(ParameterId id, std::int32_t value, const CString& validationFormat,
                                 const CString& enabledExpression, std::int32_t option) {
   return AddParameter(id, CMacroType(CMacroType::Int, CMacroType::Singlet), QuantityKind::None, IntToString(value),
                       validationFormat, enabledExpression, option);
 }
 
-bool CPlanBase::AddRealParameter(std::int32_t id, std::int32_t quantityKind, double value, const CString& validationFormat,
+bool CPlanBase::AddRealParameter(ParameterId id, std::int32_t quantityKind, double value, const CString& validationFormat,
                                  const CString& enabledExpression, std::int32_t option) {
   return AddParameter(id, CMacroType(CMacroType::Real, CMacroType::Singlet), quantityKind, FormatRealConstant(value),
                       validationFormat, enabledExpression, option);
 }
 
-bool CPlanBase::AddRealExpressionParameter(std::int32_t id, std::int32_t quantityKind, const CString& expression,
+bool CPlanBase::AddRealExpressionParameter(ParameterId id, std::int32_t quantityKind, const CString& expression,
                                            const CString& validationFormat, const CString& enabledExpression,
                                            std::int32_t option) {
   return AddParameter(id, CMacroType(CMacroType::Real, CMacroType::Singlet), quantityKind, expression, validationFormat,
                       enabledExpression, option);
 }
 
-bool CPlanBase::AddExpressionParameter(std::int32_t id, int base, std::int32_t quantityKind, const CString& expression,
+bool CPlanBase::AddExpressionParameter(ParameterId id, int base, std::int32_t quantityKind, const CString& expression,
                                        const CString& validationFormat, const CString& enabledExpression,
                                        std::int32_t option) {
   return AddParameter(id, CMacroType(base, CMacroType::Singlet), quantityKind, expression, validationFormat,
@@ -101,14 +101,14 @@ bool CPlanBase::AddExpressionParameter(std::int32_t id, int base, std::int32_t q
 
 // ---- inputs and outputs
 
-bool CPlanBase::AddInput(std::int32_t id, std::int32_t linkKind, CEntityKey key, bool flag) {
+bool CPlanBase::AddInput(ParameterId id, std::int32_t linkKind, CEntityKey key, bool flag) {
   AddParameter(id, CMacroType(CMacroType::Entity, CMacroType::Singlet), QuantityKind::None, FormatEntityVariableName(id),
                u"true", u"true", 0);
   inputs_.push_back({id, linkKind, key, flag});
   return true;
 }
 
-bool CPlanBase::AddOutput(std::int32_t id, std::int32_t entityType, bool flag) {
+bool CPlanBase::AddOutput(ParameterId id, std::int32_t entityType, bool flag) {
   CEntityDatabase* database = GetDatabase();
   CEntityKey key;
   if (!database || !database->CreateEntity(entityType, key)) return false;
@@ -122,22 +122,22 @@ bool CPlanBase::AddOutput(std::int32_t id, std::int32_t entityType, bool flag) {
   return true;
 }
 
-bool CPlanBase::AddExistingOutput(std::int32_t id, CEntityKey key, bool flag) {
+bool CPlanBase::AddExistingOutput(ParameterId id, CEntityKey key, bool flag) {
   AddParameter(id, CMacroType(CMacroType::Entity, CMacroType::Singlet), QuantityKind::None, FormatEntityVariableName(id),
                u"true", u"true", 0);
   outputs_.push_back({id, PlanLinkKind::Reference, key, flag});
   return true;
 }
 
-bool CPlanBase::HasInput(std::int32_t id) const { return FindLink(inputs_, id) != nullptr; }
-bool CPlanBase::HasOutput(std::int32_t id) const { return FindLink(outputs_, id) != nullptr; }
+bool CPlanBase::HasInput(ParameterId id) const { return FindLink(inputs_, id) != nullptr; }
+bool CPlanBase::HasOutput(ParameterId id) const { return FindLink(outputs_, id) != nullptr; }
 
-CEntityKey CPlanBase::GetInputKey(std::int32_t id) const {
+CEntityKey CPlanBase::GetInputKey(ParameterId id) const {
   const CPlanLink* link = FindLink(inputs_, id);
   return link ? link->key : CEntityKey();
 }
 
-CEntityKey CPlanBase::GetOutputKey(std::int32_t id) const {
+CEntityKey CPlanBase::GetOutputKey(ParameterId id) const {
   const CPlanLink* link = FindLink(outputs_, id);
   return link ? link->key : CEntityKey();
 }
@@ -147,19 +147,19 @@ CEntityKey CPlanBase::GetOutputKeyAt(std::size_t index) const {
   return index < outputs_.size() ? outputs_[index].key : CEntityKey();
 }
 
-bool CPlanBase::SetInputKey(std::int32_t id, CEntityKey key) {
+bool CPlanBase::SetInputKey(ParameterId id, CEntityKey key) {
   for (CPlanLink& link : inputs_)
     if (link.id == id) return link.key = key, true;
   return false;
 }
 
-bool CPlanBase::SetOutputKey(std::int32_t id, CEntityKey key) {
+bool CPlanBase::SetOutputKey(ParameterId id, CEntityKey key) {
   for (CPlanLink& link : outputs_)
     if (link.id == id) return link.key = key, true;
   return false;
 }
 
-void CPlanBase::RemoveOutput(std::int32_t id) {
+void CPlanBase::RemoveOutput(ParameterId id) {
   const auto found = std::find_if(outputs_.begin(), outputs_.end(), [id](const CPlanLink& link) { return link.id == id; });
   if (found == outputs_.end()) return;
   outputs_.erase(found);
@@ -171,7 +171,7 @@ void CPlanBase::RemoveOutput(std::int32_t id) {
 bool CPlanBase::FindParameterByName(const CString& name, std::int32_t& id) const {
   for (const auto& [parameterId, parameter] : parameters_) {
     if (parameter.Name() == name) {
-      id = parameterId;
+      id = ToInt(parameterId);
       return true;
     }
   }
@@ -179,7 +179,7 @@ bool CPlanBase::FindParameterByName(const CString& name, std::int32_t& id) const
   return false;
 }
 
-bool CPlanBase::SetDefaultExpression(std::int32_t id, const CString& expression) {
+bool CPlanBase::SetDefaultExpression(ParameterId id, const CString& expression) {
   const auto found = parameters_.find(id);
   if (found == parameters_.end()) return false;
   found->second.defaultExpression = expression;
@@ -239,11 +239,11 @@ CTypedDtbObjectPtrW<CEntityCollection> OpenOutputCollection(CEntityDatabase* dat
 
 }  // namespace
 
-void CPlanBase::AddKeyToOutputCollection(std::int32_t outputId, CEntityKey key) const {
+void CPlanBase::AddKeyToOutputCollection(ParameterId outputId, CEntityKey key) const {
   OpenOutputCollection(GetDatabase(), GetOutputKey(outputId))->Add(key);
 }
 
-void CPlanBase::AddListToOutputCollection(std::int32_t outputId, const EntityList& list) const {
+void CPlanBase::AddListToOutputCollection(ParameterId outputId, const EntityList& list) const {
   OpenOutputCollection(GetDatabase(), GetOutputKey(outputId))->AddAll(list);
 }
 
@@ -274,7 +274,7 @@ void CPlanBase::Write(EntityArchive& archive) const {
   }
   archive.WriteInt(static_cast<std::int32_t>(kept.size()));
   for (const CPlanParameter* parameter : kept) {
-    archive.WriteInt(parameter->id);
+    archive.WriteInt(ToInt(parameter->id));
     parameter->Write(archive);
   }
   archive.WriteInt(static_cast<std::int32_t>(inputs_.size()));
@@ -300,10 +300,10 @@ void CPlanBase::ReadRecord(EntityArchive& archive, std::set<std::int32_t>* merge
     if (count < 0) ThrowArchiveException(MessageId::ArchiveNewerVersion);
     return count;
   };
-  std::vector<std::pair<std::int32_t, CPlanParameter>> stored;
+  std::vector<std::pair<ParameterId, CPlanParameter>> stored;
   const std::int32_t parameterCount = readCount();
   for (std::int32_t i = 0; i < parameterCount; ++i) {
-    const std::int32_t id = archive.ReadInt();
+    const auto id = static_cast<ParameterId>(archive.ReadInt());
     CPlanParameter parameter;
     parameter.Read(archive);
     stored.emplace_back(id, std::move(parameter));
@@ -325,7 +325,7 @@ void CPlanBase::ReadRecord(EntityArchive& archive, std::set<std::int32_t>* merge
     if (declared != parameters_.end()) {
       if (declared->second.type == parameter.type && declared->second.quantityKind == parameter.quantityKind) {
         declared->second.defaultExpression = parameter.defaultExpression;
-        if (mergedIds) mergedIds->insert(id);
+        if (mergedIds) mergedIds->insert(ToInt(id));
       }
     } else if (HasOutput(id)) {
       // The plan writes each parameter under its own id: one stored under another is a damaged record, and kept
@@ -334,7 +334,7 @@ void CPlanBase::ReadRecord(EntityArchive& archive, std::set<std::int32_t>* merge
       if (!IsSingleMacroExpression(parameter.validationExpression) || !IsSingleMacroExpression(parameter.enabledExpression))
         continue;
       parameters_.emplace(id, std::move(parameter));
-      if (mergedIds) mergedIds->insert(id);
+      if (mergedIds) mergedIds->insert(ToInt(id));
     }
   }
   for (const CPlanLink& storedInput : storedInputs) {
@@ -348,12 +348,12 @@ void CPlanBase::ReadRecord(EntityArchive& archive, std::set<std::int32_t>* merge
 
 // ---- helpers
 
-std::int32_t OutputLabelId(std::int32_t outputId) {
+std::int32_t OutputLabelId(ParameterId outputId) {
   static const std::pair<std::int32_t, std::int32_t> kLabels[] = {
       {6786, 7370}, {6793, 7371}, {6797, 7372}, {6806, 7373}, {6810, 7374}, {6832, 7375}, {6960, 7377},
       {6980, 7379}, {7296, 7381}, {7335, 7382}, {7346, 7383}, {7472, 7473}, {7502, 7503}, {7522, 7523},
       {7525, 7528}, {7527, 7529}, {7531, 7535}, {7588, 7589}, {7633, 7634}};
   for (const auto& [output, label] : kLabels)
-    if (output == outputId) return label;
-  return outputId;
+    if (output == ToInt(outputId)) return label;
+  return ToInt(outputId);
 }

@@ -11,6 +11,7 @@
 #include "Database/EntityBase.h"
 #include "Database/Lists.h"
 #include "Plans/Framework/PlanParameter.h"
+#include "Runtime/Ids.h"
 
 class CEntityDatabase;
 class CMacroEnvironment;
@@ -21,11 +22,11 @@ class CPlanBase : public CEntityBase {
 public:
   // Parameter ids compare as unsigned 32-bit numbers.
   struct IdOrder {
-    bool operator()(std::int32_t a, std::int32_t b) const {
+    bool operator()(ParameterId a, ParameterId b) const {
       return static_cast<std::uint32_t>(a) < static_cast<std::uint32_t>(b);
     }
   };
-  using ParameterTable = std::map<std::int32_t, CPlanParameter, IdOrder>;
+  using ParameterTable = std::map<ParameterId, CPlanParameter, IdOrder>;
 
   static constexpr std::int32_t kClassVersion = 3;
 
@@ -49,55 +50,55 @@ public:
   virtual void AddOwnKey(EntityList& keys) const;
 
   // Declarations: the first declaration of an id stays; every call reports success.
-  bool AddParameter(std::int32_t id, const CMacroType& type, std::int32_t quantityKind, const CString& defaultExpression,
+  bool AddParameter(ParameterId id, const CMacroType& type, std::int32_t quantityKind, const CString& defaultExpression,
                     const CString& validationFormat, const CString& enabledExpression, std::int32_t option);
-  bool AddStringParameter(std::int32_t id, const CString& text, const CString& validationFormat = u"true",
+  bool AddStringParameter(ParameterId id, const CString& text, const CString& validationFormat = u"true",
                           const CString& enabledExpression = u"true", std::int32_t option = 0);
-  bool AddBoolParameter(std::int32_t id, bool value, const CString& validationFormat = u"true",
+  bool AddBoolParameter(ParameterId id, bool value, const CString& validationFormat = u"true",
                         const CString& enabledExpression = u"true", std::int32_t option = 0);
-  bool AddIntParameter(std::int32_t id, std::int32_t value, const CString& validationFormat = u"true",
+  bool AddIntParameter(ParameterId id, std::int32_t value, const CString& validationFormat = u"true",
                        const CString& enabledExpression = u"true", std::int32_t option = 0);
-  bool AddRealParameter(std::int32_t id, std::int32_t quantityKind, double value, const CString& validationFormat = u"true",
+  bool AddRealParameter(ParameterId id, std::int32_t quantityKind, double value, const CString& validationFormat = u"true",
                         const CString& enabledExpression = u"true", std::int32_t option = 0);
-  bool AddRealExpressionParameter(std::int32_t id, std::int32_t quantityKind, const CString& expression,
+  bool AddRealExpressionParameter(ParameterId id, std::int32_t quantityKind, const CString& expression,
                                   const CString& validationFormat = u"true", const CString& enabledExpression = u"true",
                                   std::int32_t option = 0);
-  bool AddExpressionParameter(std::int32_t id, int base, std::int32_t quantityKind, const CString& expression,
+  bool AddExpressionParameter(ParameterId id, int base, std::int32_t quantityKind, const CString& expression,
                               const CString& validationFormat = u"true", const CString& enabledExpression = u"true",
                               std::int32_t option = 0);
 
-  bool AddInput(std::int32_t id, std::int32_t linkKind, CEntityKey key = {}, bool flag = false);
+  bool AddInput(ParameterId id, std::int32_t linkKind, CEntityKey key = {}, bool flag = false);
   // Creates the output entity in the plan's database and labels it; false when it cannot be made.
-  bool AddOutput(std::int32_t id, std::int32_t entityType, bool flag = false);
-  bool AddExistingOutput(std::int32_t id, CEntityKey key, bool flag = false);
+  bool AddOutput(ParameterId id, std::int32_t entityType, bool flag = false);
+  bool AddExistingOutput(ParameterId id, CEntityKey key, bool flag = false);
 
-  bool HasInput(std::int32_t id) const;
-  bool HasOutput(std::int32_t id) const;
-  CEntityKey GetInputKey(std::int32_t id) const;
-  CEntityKey GetOutputKey(std::int32_t id) const;
+  bool HasInput(ParameterId id) const;
+  bool HasOutput(ParameterId id) const;
+  CEntityKey GetInputKey(ParameterId id) const;
+  CEntityKey GetOutputKey(ParameterId id) const;
   CEntityKey GetInputKeyAt(std::size_t index) const;
   CEntityKey GetOutputKeyAt(std::size_t index) const;
-  std::int32_t GetInputIdAt(std::size_t index) const { return inputs_.at(index).id; }
-  bool SetInputKey(std::int32_t id, CEntityKey key);
-  bool SetOutputKey(std::int32_t id, CEntityKey key);
-  void RemoveOutput(std::int32_t id);
+  ParameterId GetInputIdAt(std::size_t index) const { return inputs_.at(index).id; }
+  bool SetInputKey(ParameterId id, CEntityKey key);
+  bool SetOutputKey(ParameterId id, CEntityKey key);
+  void RemoveOutput(ParameterId id);
   // Add to the collection entity of an output: a key goes in sorted without duplicates when the collection is
   // sorted, else at its end; a list is united into it. An output id the plan lacks (and, for the primary
   // forms, a plan without outputs) raises 8018; an output that is not a collection 8026.
-  void AddKeyToOutputCollection(std::int32_t outputId, CEntityKey key) const;
-  void AddListToOutputCollection(std::int32_t outputId, const EntityList& list) const;
+  void AddKeyToOutputCollection(ParameterId outputId, CEntityKey key) const;
+  void AddListToOutputCollection(ParameterId outputId, const EntityList& list) const;
   void AddKeyToPrimaryOutput(CEntityKey key) const;
   void AddListToPrimaryOutput(const EntityList& list) const;
   const std::vector<CPlanLink>& Inputs() const { return inputs_; }
   const std::vector<CPlanLink>& Outputs() const { return outputs_; }
 
-  bool HasParameter(std::int32_t id) const { return parameters_.count(id) != 0; }
-  const CPlanParameter& FindParameter(std::int32_t id) const { return parameters_.at(id); }
-  CPlanParameter& FindParameter(std::int32_t id) { return parameters_.at(id); }
+  bool HasParameter(ParameterId id) const { return parameters_.count(id) != 0; }
+  const CPlanParameter& FindParameter(ParameterId id) const { return parameters_.at(id); }
+  CPlanParameter& FindParameter(ParameterId id) { return parameters_.at(id); }
   bool FindParameterByName(const CString& name, std::int32_t& id) const;
   const ParameterTable& Parameters() const { return parameters_; }
   // Replaces the default expression of a declared parameter; false when the id is not declared.
-  bool SetDefaultExpression(std::int32_t id, const CString& expression);
+  bool SetDefaultExpression(ParameterId id, const CString& expression);
 
   void CopyParametersFrom(const CPlanBase& other);
   void UpdateInputKeysFromEvaluator(EvaPlan& evaluator);
@@ -123,4 +124,4 @@ private:
 long long CompiledParameterTexts();
 
 // The label text id of each output id that a plan creates; the id itself when it has none of its own.
-std::int32_t OutputLabelId(std::int32_t outputId);
+std::int32_t OutputLabelId(ParameterId outputId);

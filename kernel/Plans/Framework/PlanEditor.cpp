@@ -31,8 +31,8 @@ CPlanEditor::CPlanEditor(CEntityDatabase* database, CEntityKey prototype)
   SetParameterTextAndInitial(ParameterId::PlanInstance, CString::FromUtf8(std::to_string(database->NextPlanInstance(type))));
 }
 
-std::vector<std::int32_t> CPlanEditor::ApplyInputs(const CPlanEditorNames& names, const std::vector<CEntityKey>& keys) {
-  std::vector<std::int32_t> set;
+std::vector<ParameterId> CPlanEditor::ApplyInputs(const CPlanEditorNames& names, const std::vector<CEntityKey>& keys) {
+  std::vector<ParameterId> set;
   for (const CPlanLink& link : evaluator_.Plan().Inputs()) {
     const int position = names.Find(LoadResourceString(link.id));
     if (position < 0 || static_cast<std::size_t>(position) >= keys.size()) continue;
@@ -41,8 +41,8 @@ std::vector<std::int32_t> CPlanEditor::ApplyInputs(const CPlanEditorNames& names
   return set;
 }
 
-std::vector<std::int32_t> CPlanEditor::ApplyParameters(const CPlanEditorNames& names, const std::vector<CString>& texts) {
-  std::vector<std::int32_t> set;
+std::vector<ParameterId> CPlanEditor::ApplyParameters(const CPlanEditorNames& names, const std::vector<CString>& texts) {
+  std::vector<ParameterId> set;
   for (const auto& [id, parameter] : evaluator_.Plan().Parameters()) {
     const int position = names.Find(parameter.Name());
     if (position < 0 || static_cast<std::size_t>(position) >= texts.size()) continue;
@@ -98,8 +98,8 @@ bool ChecksOnlyItself(const CString& validation, const CString& name) {
 
 }  // namespace
 
-std::int32_t CPlanEditor::FirstRefusedPlainValue(const std::vector<std::int32_t>& ids) {
-  for (const std::int32_t id : ids) {
+std::optional<ParameterId> CPlanEditor::FirstRefusedPlainValue(const std::vector<ParameterId>& ids) {
+  for (const ParameterId id : ids) {
     if (!evaluator_.HasParameter(id)) continue;
     const CPlanParameter& parameter = evaluator_.FindParameter(id);
     if (ParameterText(id).Find(u'(') >= 0) continue;
@@ -116,10 +116,10 @@ std::int32_t CPlanEditor::FirstRefusedPlainValue(const std::vector<std::int32_t>
       // A validation that cannot be had yet is the run's to make.
     }
   }
-  return 0;
+  return std::nullopt;
 }
 
-bool CPlanEditor::SetInputKey(std::int32_t id, CEntityKey key) {
+bool CPlanEditor::SetInputKey(ParameterId id, CEntityKey key) {
   CMacroList* variable = evaluator_.Program().FindGlobal(FormatEntityVariableName(id));
   if (!variable) return false;
   // The variable holds the one key of the input; the evaluator's cache goes with the old one.
@@ -127,52 +127,52 @@ bool CPlanEditor::SetInputKey(std::int32_t id, CEntityKey key) {
   return evaluator_.AddKeyToVariable(id, key);
 }
 
-bool CPlanEditor::SetParameterText(std::int32_t id, const CString& text) {
+bool CPlanEditor::SetParameterText(ParameterId id, const CString& text) {
   if (!evaluator_.HasParameter(id)) return false;
   const bool compiled = WriteParameterText(id, text);
   if (IsToolLibraryParameter(id)) ReleaseToolLibraryLink();
   return compiled;
 }
 
-bool CPlanEditor::SetParameterTextAndInitial(std::int32_t id, const CString& text) {
+bool CPlanEditor::SetParameterTextAndInitial(ParameterId id, const CString& text) {
   if (!evaluator_.HasParameter(id)) return false;
   initialTexts_[id] = text;
   return WriteParameterText(id, text);
 }
 
-bool CPlanEditor::WriteParameterText(std::int32_t id, const CString& text) {
+bool CPlanEditor::WriteParameterText(ParameterId id, const CString& text) {
   if (!evaluator_.HasParameter(id)) return false;
   // The text is stored even when it does not compile: the plan's run reports it, as for any stored text.
   editedTexts_[id] = text;
   return evaluator_.OverrideParameter(id, text);
 }
 
-CString CPlanEditor::ParameterText(std::int32_t id) const {
+CString CPlanEditor::ParameterText(ParameterId id) const {
   const auto edited = editedTexts_.find(id);
   return edited != editedTexts_.end() ? edited->second : InitialParameterText(id);
 }
 
-CString CPlanEditor::InitialParameterText(std::int32_t id) const {
+CString CPlanEditor::InitialParameterText(ParameterId id) const {
   const auto initial = initialTexts_.find(id);
   if (initial != initialTexts_.end()) return initial->second;
   return evaluator_.HasParameter(id) ? evaluator_.FindParameter(id).defaultExpression : CString();
 }
 
-bool CPlanEditor::IsToolLibraryParameter(std::int32_t id) const {
+bool CPlanEditor::IsToolLibraryParameter(ParameterId id) const {
   return std::binary_search(toolLibraryParameters_.begin(), toolLibraryParameters_.end(), id);
 }
 
-std::vector<std::int32_t> CPlanEditor::SetParametersByName(const std::vector<CString>& names,
+std::vector<ParameterId> CPlanEditor::SetParametersByName(const std::vector<CString>& names,
                                                            const std::vector<CString>& texts) {
   CPlanEditorNames lookup;
   lookup.names = names;
-  std::vector<std::int32_t> set = ApplyParameters(lookup, texts);
+  std::vector<ParameterId> set = ApplyParameters(lookup, texts);
   std::sort(set.begin(), set.end());
   return set;
 }
 
 void CPlanEditor::SetToolLibrarySelection(const CString& catalogue, std::int32_t tipId, std::int32_t holderId) {
-  const std::pair<std::int32_t, CString> selection[] = {
+  const std::pair<ParameterId, CString> selection[] = {
       {ParameterId::ToolLibraryCatalogue, catalogue}, {ParameterId::ToolLibraryToolTipID, IdText(tipId)}, {ParameterId::ToolLibraryToolHolderID, IdText(holderId)}};
   for (const auto& [id, text] : selection) SetParameterText(id, text);
 }
@@ -185,7 +185,7 @@ void CPlanEditor::ReleaseToolLibraryLink() {
   WriteParameterText(ParameterId::ToolLibraryToolHolderID, IdText(-1));
 }
 
-void CPlanEditor::SetToolLibraryParameters(std::vector<std::int32_t> ids) {
+void CPlanEditor::SetToolLibraryParameters(std::vector<ParameterId> ids) {
   std::sort(ids.begin(), ids.end());
   toolLibraryParameters_ = std::move(ids);
 }

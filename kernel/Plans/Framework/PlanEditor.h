@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "Plans/Framework/EvaPlan.h"
@@ -25,35 +26,35 @@ public:
 
   // Each declared input, in declaration order, whose name is given takes the key at the name's position.
   // Returns the ids set.
-  std::vector<std::int32_t> ApplyInputs(const CPlanEditorNames& names, const std::vector<CEntityKey>& keys);
+  std::vector<ParameterId> ApplyInputs(const CPlanEditorNames& names, const std::vector<CEntityKey>& keys);
   // Each declared parameter, in id order, whose name is given takes the text at the name's position as its
   // expression. Returns the ids set.
-  std::vector<std::int32_t> ApplyParameters(const CPlanEditorNames& names, const std::vector<CString>& texts);
+  std::vector<ParameterId> ApplyParameters(const CPlanEditorNames& names, const std::vector<CString>& texts);
   // The given names that are no input (or no parameter) of the plan, in the order given.
   std::vector<CString> UnknownInputNames(const CPlanEditorNames& names) const;
   std::vector<CString> UnknownParameterNames(const CPlanEditorNames& names) const;
   // The first of `ids` whose text is a plain value (it calls nothing) that the parameter's own validation,
   // when it reads no other parameter, refuses; or 0. The rest is left to the validation before the plan runs.
-  std::int32_t FirstRefusedPlainValue(const std::vector<std::int32_t>& ids);
-  bool SetInputKey(std::int32_t id, CEntityKey key);
+  std::optional<ParameterId> FirstRefusedPlainValue(const std::vector<ParameterId>& ids);
+  bool SetInputKey(ParameterId id, CEntityKey key);
   // A parameter that came from the tool library, set by hand, detaches the plan from the library. False when
   // the plan declares no such parameter or the text does not compile (it is kept all the same).
-  bool SetParameterText(std::int32_t id, const CString& text);
+  bool SetParameterText(ParameterId id, const CString& text);
   // Also the text the editing started from, which a revert goes back to; never detaches from the library.
-  bool SetParameterTextAndInitial(std::int32_t id, const CString& text);
+  bool SetParameterTextAndInitial(ParameterId id, const CString& text);
   // Forgets the text set, so that the initial text holds again.
-  void RevertParameterText(std::int32_t id) { editedTexts_.erase(id); }
+  void RevertParameterText(ParameterId id) { editedTexts_.erase(id); }
 
   // Each declared parameter whose name equals one of `names` (the first equal one, exactly) takes the text
   // beside it. Returns the ids set, sorted.
-  std::vector<std::int32_t> SetParametersByName(const std::vector<CString>& names, const std::vector<CString>& texts);
+  std::vector<ParameterId> SetParametersByName(const std::vector<CString>& names, const std::vector<CString>& texts);
   // The catalogue expression and the two record ids; setting one that came from the library detaches too.
   void SetToolLibrarySelection(const CString& catalogue, std::int32_t tipId, std::int32_t holderId);
   // No catalogue ("" as its text) and no records (-1).
   void ReleaseToolLibraryLink();
   // The parameters whose texts the last tool-library load set, sorted.
-  const std::vector<std::int32_t>& ToolLibraryParameters() const { return toolLibraryParameters_; }
-  void SetToolLibraryParameters(std::vector<std::int32_t> ids);
+  const std::vector<ParameterId>& ToolLibraryParameters() const { return toolLibraryParameters_; }
+  void SetToolLibraryParameters(std::vector<ParameterId> ids);
 
   // Stores the edited plan as a new entity (8007 when it cannot be made), its outputs made when asked, its
   // default label given and marked changed. Returns its key.
@@ -62,17 +63,17 @@ public:
   EvaPlan& Evaluator() { return evaluator_; }
   // The expression text the editor holds for the parameter: the text set, else the initial one, else the
   // plan's own.
-  CString ParameterText(std::int32_t id) const;
+  CString ParameterText(ParameterId id) const;
   // The initial text, else the plan's own.
-  CString InitialParameterText(std::int32_t id) const;
+  CString InitialParameterText(ParameterId id) const;
 
 private:
-  bool IsToolLibraryParameter(std::int32_t id) const;
-  bool WriteParameterText(std::int32_t id, const CString& text);
+  bool IsToolLibraryParameter(ParameterId id) const;
+  bool WriteParameterText(ParameterId id, const CString& text);
 
   CEntityDatabase* database_;
   EvaPlan evaluator_;
-  std::map<std::int32_t, CString> initialTexts_;
-  std::map<std::int32_t, CString> editedTexts_;
-  std::vector<std::int32_t> toolLibraryParameters_;
+  std::map<ParameterId, CString> initialTexts_;
+  std::map<ParameterId, CString> editedTexts_;
+  std::vector<ParameterId> toolLibraryParameters_;
 };

@@ -29,8 +29,8 @@ public:
 }  // namespace
 
 CPlanOfPlans::CPlanOfPlans() : CPlanBase(kTypeNumber) {
-  AddInput(kCollectionOfPlansIn, PlanLinkKind::Reference);
-  AddBoolParameter(kSuppressFail, false);
+  AddInput(ParameterId::CollectionOfPlansIn, PlanLinkKind::Reference);
+  AddBoolParameter(ParameterId::SuppressFail, false);
 }
 
 void CPlanOfPlans::Write(EntityArchive& archive) const {
@@ -47,7 +47,7 @@ void CPlanOfPlans::Read(EntityArchive& archive) {
   CEntityDatabase* database = archive.GetDatabase() ? archive.GetDatabase() : GetDatabase();
   EntityList old;
   {
-    const CEntityHolderR<CEntityCollection> collection(database, GetInputKey(kCollectionOfPlansIn), true);
+    const CEntityHolderR<CEntityCollection> collection(database, GetInputKey(ParameterId::CollectionOfPlansIn), true);
     old = collection->members;
   }
   CEntityKey key;
@@ -56,12 +56,12 @@ void CPlanOfPlans::Read(EntityArchive& archive) {
     collection->AddAll(old);
   }
   database->MarkEntityChanged(key);
-  SetInputKey(kCollectionOfPlansIn, key);
-  SetOutputKey(kCollectionOfPlansOut, key);
+  SetInputKey(ParameterId::CollectionOfPlansIn, key);
+  SetOutputKey(ParameterId::CollectionOfPlansOut, key);
 }
 
 EntityList CPlanOfPlans::Members(CEntityDatabase* database) const {
-  CEntityHolderR<CPlanCollection> collection(database, GetInputKey(kCollectionOfPlansIn), true);
+  CEntityHolderR<CPlanCollection> collection(database, GetInputKey(ParameterId::CollectionOfPlansIn), true);
   return collection->members;
 }
 
@@ -78,7 +78,7 @@ void CPlanOfPlans::CollectInputs(EntityList& keys) const {
 
 bool CPlanOfPlans::CreateOutputs(EvaPlan& evaluator) {
   CPlanBase::CreateOutputs(evaluator);
-  return AddExistingOutput(kCollectionOfPlansOut, GetInputKey(kCollectionOfPlansIn));
+  return AddExistingOutput(ParameterId::CollectionOfPlansOut, GetInputKey(ParameterId::CollectionOfPlansIn));
 }
 
 void CPlanOfPlans::AddOwnKey(EntityList& keys) const {

@@ -8,14 +8,12 @@
 #include "Database/Lists.h"
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanBase.h"
+#include "Runtime/Ids.h"
 
 class CPlanOfPlans : public CPlanBase {
 public:
   static constexpr std::int32_t kTypeNumber = 5175;
   static constexpr std::int32_t kClassVersion = 2;
-  static constexpr std::int32_t kCollectionOfPlansIn = 6775;
-  static constexpr std::int32_t kCollectionOfPlansOut = 6778;
-  static constexpr std::int32_t kSuppressFail = 7441;
 
   CPlanOfPlans();
   void Write(EntityArchive& archive) const override;

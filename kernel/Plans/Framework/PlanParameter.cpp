@@ -59,7 +59,7 @@ bool CPlanParameter::RedefineValue(CMacroEnvironment& environment, const CString
 }
 
 void CPlanParameter::Write(EntityArchive& archive) const {
-  archive.WriteInt(kParameterRecordVersion).WriteInt(id);
+  archive.WriteInt(kParameterRecordVersion).WriteInt(ToInt(id));
   type.Write(archive);
   archive.WriteString(defaultExpression).WriteString(validationExpression).WriteString(enabledExpression);
   archive.WriteInt(quantityKind);
@@ -67,23 +67,25 @@ void CPlanParameter::Write(EntityArchive& archive) const {
 
 void CPlanParameter::Read(EntityArchive& archive) {
   if (archive.ReadInt() != kParameterRecordVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
-  archive.ReadInt(id);
+  id = static_cast<ParameterId>(archive.ReadInt());
   type.Read(archive);
   archive.ReadString(defaultExpression).ReadString(validationExpression).ReadString(enabledExpression);
   archive.ReadInt(quantityKind);
 }
 
 void CPlanLink::Write(EntityArchive& archive) const {
-  archive.WriteInt(id).WriteInt(linkKind).WriteEntityReference(key).WriteBool(flag);
+  archive.WriteInt(ToInt(id)).WriteInt(linkKind).WriteEntityReference(key).WriteBool(flag);
 }
 
 void CPlanLink::Read(EntityArchive& archive) {
-  archive.ReadInt(id).ReadInt(linkKind).ReadEntityReference(key).ReadBool(flag);
+  std::int32_t number = 0;
+  archive.ReadInt(number).ReadInt(linkKind).ReadEntityReference(key).ReadBool(flag);
+  id = static_cast<ParameterId>(number);
 }
 
-CString FormatParameterCall(std::int32_t id) { return LoadResourceString(id) + u"()"; }
+CString FormatParameterCall(ParameterId id) { return LoadResourceString(ToInt(id)) + u"()"; }
 
-CString FormatEntityVariableName(std::int32_t id) { return u"ek" + LoadResourceString(id); }
+CString FormatEntityVariableName(ParameterId id) { return u"ek" + LoadResourceString(ToInt(id)); }
 
 CString FormatRealConstant(double value) { return FormatReal(value, 15, false, u".", true, false); }
 

@@ -5,6 +5,7 @@
 
 #include "Database/EntityKey.h"
 #include "Macro/MacroType.h"
+#include "Runtime/Ids.h"
 #include "Runtime/KString.h"
 
 class CMacroEnvironment;
@@ -18,7 +19,7 @@ constexpr std::int32_t FileName = 3;
 }  // namespace QuantityKind
 
 struct CPlanParameter {
-  std::int32_t id = 0;
+  ParameterId id{};
   CMacroType type;
   CString defaultExpression;
   CString validationExpression;
@@ -63,7 +64,7 @@ struct CPlanParameter {
 CString ReturningFunctionSource(CMacroEnvironment& environment, const CString& heading, const CString& expression);
 
 struct CPlanLink {
-  std::int32_t id = 0;
+  ParameterId id{};
   // Inputs: 0 a dependency that is waited for, 1 a reference. Outputs always 1.
   std::int32_t linkKind = 0;
   CEntityKey key;
@@ -79,9 +80,9 @@ constexpr std::int32_t Reference = 1;
 }  // namespace PlanLinkKind
 
 // "Name()": how expressions call a parameter.
-CString FormatParameterCall(std::int32_t id);
+CString FormatParameterCall(ParameterId id);
 // "ekName": the macro global that holds the key of an input or output.
-CString FormatEntityVariableName(std::int32_t id);
+CString FormatEntityVariableName(ParameterId id);
 // The real constant as declarations print it: 15 decimals, trailing zeros and point removed.
 CString FormatRealConstant(double value);
 // Substitutes `call` for every "%1" of a validation format ("%%" gives one percent sign).

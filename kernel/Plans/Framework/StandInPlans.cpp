@@ -3,7 +3,7 @@
 #include "Database/EntityDatabase.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 
-std::int32_t SourcePlanType(const CPlanBase& plan, std::int32_t inputId) {
+std::int32_t SourcePlanType(const CPlanBase& plan, ParameterId inputId) {
   CEntityDatabase* database = plan.GetDatabase();
   if (!database) return plan.GetStoredType();
   const CTypedDtbObjectPtrR<CPlanBase> source(database, plan.GetInputKey(inputId), true);
@@ -11,7 +11,7 @@ std::int32_t SourcePlanType(const CPlanBase& plan, std::int32_t inputId) {
 }
 
 bool DeclareStandInOutputs(CPlanBase& plan, CEntityDatabase* database, CEntityKey sourceKey,
-                           const std::function<bool(std::size_t index, std::int32_t id)>& isNew) {
+                           const std::function<bool(std::size_t index, ParameterId id)>& isNew) {
   // A copy: declaring outputs may create entities, and the source is released before that.
   std::vector<CPlanLink> outputs;
   {

@@ -32,8 +32,8 @@ namespace {
 // The header copied into every table is a few lines for the control.
 constexpr std::uint64_t kLargestHeader = std::uint64_t(1) << 20;
 
-CString Input(const char16_t* evaluate, std::int32_t id) {
-  return CString(evaluate) + u"(InspectionVectorData(), " + IntToString(id) + u")";
+CString Input(const char16_t* evaluate, ParameterId id) {
+  return CString(evaluate) + u"(InspectionVectorData(), " + IntToString(ToInt(id)) + u")";
 }
 
 // The control reads Windows text.

@@ -47,7 +47,7 @@ CInspectionResultsPlan::CInspectionResultsPlan() : CPlanBase(kTypeNumber) {
   const CString distance = u"DDV_MinDistanceEx(%1, 0)";
   AddInput(ParameterId::InspectionResultsFile, PlanLinkKind::Dependency, CEntityKey(), true);
   AddExpressionParameter(ParameterId::InspectionResultsFileName, CMacroType::String, QuantityKind::FileName,
-                         u"EvaluateS(InspectionResultsFile(), " + IntToString(ParameterId::InspectionCNCFileName) + u")");
+                         u"EvaluateS(InspectionResultsFile(), " + IntToString(ToInt(ParameterId::InspectionCNCFileName)) + u")");
   AddIntParameter(ParameterId::InspectionResultsDisplayType, 0, u"DDV_MinInt(%1, 0)");
   AddRealParameter(ParameterId::InspectionResultsUnderSizeTolerance, Length, -0.01, u"DDV_MaxDistanceEx(%1, 0)");
   AddRealParameter(ParameterId::InspectionResultsOverSizeTolerance, Length, 0.15, distance);
@@ -64,11 +64,11 @@ CInspectionResultsPlan::CInspectionResultsPlan() : CPlanBase(kTypeNumber) {
   AddStringParameter(ParameterId::InspectionProtocolCustomer, u"zel");
   AddStringParameter(ParameterId::InspectionProtocolMachine, u"KSTM");
   AddStringParameter(ParameterId::InspectionProtocolCheckedBy, u"Mr. X");
-  for (const std::int32_t id : {ParameterId::InspectionResultsCalibrationVectorX, ParameterId::InspectionResultsCalibrationVectorY, ParameterId::InspectionResultsCalibrationVectorZ, ParameterId::InspectionOffset})
+  for (const ParameterId id : {ParameterId::InspectionResultsCalibrationVectorX, ParameterId::InspectionResultsCalibrationVectorY, ParameterId::InspectionResultsCalibrationVectorZ, ParameterId::InspectionOffset})
     AddRealExpressionParameter(id, Length, u"0.0");
   for (int i = 0; i < 4; ++i) {
     const ColourDefault& c = kColourDefaults[i];
-    const std::int32_t first = ParameterId::InspectionResultsOverCutInTolRed + 3 * i;
+    const ParameterId first = ParameterId::InspectionResultsOverCutInTolRed + 3 * i;
     AddIntParameter(first, c.red, u"DDV_MinMaxInt(%1, 0, 255)");
     AddIntParameter(first + 1, c.green, u"DDV_MinMaxInt(%1, 0, 255)");
     AddIntParameter(first + 2, c.blue, u"DDV_MinMaxInt(%1, 0, 255)");

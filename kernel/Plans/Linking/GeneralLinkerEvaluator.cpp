@@ -40,7 +40,7 @@ CProgressScope Stage(CProgressScope& parent, MessageId text, float end) { return
 
 std::int32_t StoredType(CEntityDatabase* database, const CEntityKey& key) { return database->GetEntityTypeNumber(key); }
 
-CEntityKey InputOf(CEntityDatabase* database, const CEntityKey& plan, std::int32_t input) {
+CEntityKey InputOf(CEntityDatabase* database, const CEntityKey& plan, ParameterId input) {
   CEntityHolderR<CPlanBase> holder(database, plan, true);
   return holder->HasInput(input) ? holder->GetInputKey(input) : CEntityKey();
 }
@@ -127,7 +127,7 @@ bool EvaGeneralLinkerPlan::ToolDiffersFromRootPlan(const CEntityKey& root) {
   GetListParameter(ParameterId::ToolHolderDefinition, mine);
   other.GetListParameter(ParameterId::ToolHolderDefinition, theirs);
   if (mine.Elements() != theirs.Elements()) return true;
-  for (std::int32_t parameter : {ParameterId::ToolCornerRadius, ParameterId::ToolCutterDiameterAdjusted, ParameterId::ToolTaperAngle, ParameterId::ToolShaftRadius, ParameterId::ToolBodyLength, ParameterId::FluteDiameter, ParameterId::ToolShankDiameter, ParameterId::ToolARotation, ParameterId::ToolBRotation, ParameterId::ToolCRotation, ParameterId::ToolThicknessXY, ParameterId::ToolThicknessZ, ParameterId::ToolHolderThickness}) {
+  for (ParameterId parameter : {ParameterId::ToolCornerRadius, ParameterId::ToolCutterDiameterAdjusted, ParameterId::ToolTaperAngle, ParameterId::ToolShaftRadius, ParameterId::ToolBodyLength, ParameterId::FluteDiameter, ParameterId::ToolShankDiameter, ParameterId::ToolARotation, ParameterId::ToolBRotation, ParameterId::ToolCRotation, ParameterId::ToolThicknessXY, ParameterId::ToolThicknessZ, ParameterId::ToolHolderThickness}) {
     double a = 0.0, b = 0.0;
     GetParameter(parameter, a);
     other.GetParameter(parameter, b);
@@ -339,8 +339,7 @@ public:
 
 }  // namespace
 
-ToolBoxSet* EvaGeneralLinkerPlan::BoundarySetOf(std::unique_ptr<EvaToolBoxFrags>& set, const CEntityKey& plan,
-                                                std::int32_t output) const {
+ToolBoxSet* EvaGeneralLinkerPlan::BoundarySetOf(std::unique_ptr<EvaToolBoxFrags>& set, const CEntityKey& plan, ParameterId output) const {
   if (!set) {
     CEntityKey collection;
     if (!plan.IsNull()) {

@@ -106,7 +106,7 @@ private:
   // The machining model's box in the tool's frame.
   CBox3f ModelBox() const;
   // The tool box over a boundary output of a plan, made on first use (empty without the output).
-  ToolBoxSet* BoundarySetOf(std::unique_ptr<EvaToolBoxFrags>& set, const CEntityKey& plan, std::int32_t output) const;
+  ToolBoxSet* BoundarySetOf(std::unique_ptr<EvaToolBoxFrags>& set, const CEntityKey& plan, ParameterId output) const;
   bool IsAreaKind() const;
   bool ToolDiffersFromRootPlan(const CEntityKey& root);
   CQuaternion ToolOrientation();

@@ -43,7 +43,7 @@ LinkingDeclarationRecorder::LinkingDeclarationRecorder() : previous_(tRecorder) 
 LinkingDeclarationRecorder::~LinkingDeclarationRecorder() { tRecorder = previous_; }
 
 CGeneralLinkerPlan::CGeneralLinkerPlan(std::int32_t planType) : CMachiningBasePlan(planType) {
-  for (std::int32_t input : {ParameterId::MachiningPasses, ParameterId::LinkClampSurfaces, ParameterId::TrimBoundaries}) {
+  for (ParameterId input : {ParameterId::MachiningPasses, ParameterId::LinkClampSurfaces, ParameterId::TrimBoundaries}) {
     if (tRecorder && !HasParameter(input)) tRecorder->ids_.push_back(input);
     AddInput(input, PlanLinkKind::Dependency, CEntityKey(), true);
   }
@@ -172,7 +172,7 @@ void CGeneralLinkerPlan::DeclareWanderParameters() {
   Real(ParameterId::LinkWanderDistanceRatioHi, None, 30, u"DDV_MinReal(%1, LinkWanderDistanceRatioLo())");
 }
 
-void CGeneralLinkerPlan::Declare(std::int32_t id, int base, std::int32_t quantityKind, const CString& expression,
+void CGeneralLinkerPlan::Declare(ParameterId id, int base, std::int32_t quantityKind, const CString& expression,
                                  const char16_t* validation, const char16_t* enabled) {
   if (tRecorder && !HasParameter(id)) tRecorder->ids_.push_back(id);
   const CString validationText = *validation ? CString(validation) : CString(u"true");
@@ -180,35 +180,35 @@ void CGeneralLinkerPlan::Declare(std::int32_t id, int base, std::int32_t quantit
   AddExpressionParameter(id, base, quantityKind, expression, validationText, enabledText);
 }
 
-void CGeneralLinkerPlan::Bool(std::int32_t id, bool value, const char16_t* validation, const char16_t* enabled) {
+void CGeneralLinkerPlan::Bool(ParameterId id, bool value, const char16_t* validation, const char16_t* enabled) {
   Declare(id, CMacroType::Bool, None, value ? u"true" : u"false", validation, enabled);
 }
 
-void CGeneralLinkerPlan::BoolExpr(std::int32_t id, const CString& expression, const char16_t* validation,
+void CGeneralLinkerPlan::BoolExpr(ParameterId id, const CString& expression, const char16_t* validation,
                                   const char16_t* enabled) {
   Declare(id, CMacroType::Bool, None, expression, validation, enabled);
 }
 
-void CGeneralLinkerPlan::Int(std::int32_t id, std::int32_t value, const char16_t* validation, const char16_t* enabled) {
+void CGeneralLinkerPlan::Int(ParameterId id, std::int32_t value, const char16_t* validation, const char16_t* enabled) {
   Declare(id, CMacroType::Int, None, IntToString(value), validation, enabled);
 }
 
-void CGeneralLinkerPlan::IntExpr(std::int32_t id, const CString& expression, const char16_t* validation,
+void CGeneralLinkerPlan::IntExpr(ParameterId id, const CString& expression, const char16_t* validation,
                                  const char16_t* enabled) {
   Declare(id, CMacroType::Int, None, expression, validation, enabled);
 }
 
-void CGeneralLinkerPlan::Real(std::int32_t id, std::int32_t quantityKind, double value, const char16_t* validation,
+void CGeneralLinkerPlan::Real(ParameterId id, std::int32_t quantityKind, double value, const char16_t* validation,
                               const char16_t* enabled) {
   Declare(id, CMacroType::Real, quantityKind, FormatRealConstant(value), validation, enabled);
 }
 
-void CGeneralLinkerPlan::RealExpr(std::int32_t id, std::int32_t quantityKind, const CString& expression,
+void CGeneralLinkerPlan::RealExpr(ParameterId id, std::int32_t quantityKind, const CString& expression,
                                   const char16_t* validation, const char16_t* enabled) {
   Declare(id, CMacroType::Real, quantityKind, expression, validation, enabled);
 }
 
-void CGeneralLinkerPlan::EntityExpr(std::int32_t id, const CString& expression) {
+void CGeneralLinkerPlan::EntityExpr(ParameterId id, const CString& expression) {
   Declare(id, CMacroType::Entity, None, expression, u"", u"");
 }
 

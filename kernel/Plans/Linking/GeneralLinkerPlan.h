@@ -77,17 +77,17 @@ protected:
 
   // Declarations; an empty validation or enabled text means none ("true"). Reals given as numbers are stored as
   // their shortest text of up to 15 decimals.
-  void Bool(std::int32_t id, bool value, const char16_t* validation = u"", const char16_t* enabled = u"");
-  void BoolExpr(std::int32_t id, const CString& expression, const char16_t* validation = u"",
+  void Bool(ParameterId id, bool value, const char16_t* validation = u"", const char16_t* enabled = u"");
+  void BoolExpr(ParameterId id, const CString& expression, const char16_t* validation = u"",
                 const char16_t* enabled = u"");
-  void Int(std::int32_t id, std::int32_t value, const char16_t* validation = u"", const char16_t* enabled = u"");
-  void IntExpr(std::int32_t id, const CString& expression, const char16_t* validation = u"",
+  void Int(ParameterId id, std::int32_t value, const char16_t* validation = u"", const char16_t* enabled = u"");
+  void IntExpr(ParameterId id, const CString& expression, const char16_t* validation = u"",
                const char16_t* enabled = u"");
-  void Real(std::int32_t id, std::int32_t quantityKind, double value, const char16_t* validation = u"",
+  void Real(ParameterId id, std::int32_t quantityKind, double value, const char16_t* validation = u"",
             const char16_t* enabled = u"");
-  void RealExpr(std::int32_t id, std::int32_t quantityKind, const CString& expression, const char16_t* validation = u"",
+  void RealExpr(ParameterId id, std::int32_t quantityKind, const CString& expression, const char16_t* validation = u"",
                 const char16_t* enabled = u"");
-  void EntityExpr(std::int32_t id, const CString& expression);
+  void EntityExpr(ParameterId id, const CString& expression);
 
   // The record after a derived class's version words.
   void WriteGeneralRecord(EntityArchive& archive) const;
@@ -95,7 +95,7 @@ protected:
 
 private:
   void DeclarePositionParameters(std::int32_t planType);
-  void Declare(std::int32_t id, int base, std::int32_t quantityKind, const CString& expression,
+  void Declare(ParameterId id, int base, std::int32_t quantityKind, const CString& expression,
                const char16_t* validation, const char16_t* enabled);
 };
 
@@ -119,10 +119,10 @@ public:
   ~LinkingDeclarationRecorder();
   LinkingDeclarationRecorder(const LinkingDeclarationRecorder&) = delete;
   LinkingDeclarationRecorder& operator=(const LinkingDeclarationRecorder&) = delete;
-  const std::vector<std::int32_t>& Ids() const { return ids_; }
+  const std::vector<ParameterId>& Ids() const { return ids_; }
 
 private:
   friend class CGeneralLinkerPlan;
-  std::vector<std::int32_t> ids_;
+  std::vector<ParameterId> ids_;
   LinkingDeclarationRecorder* previous_;
 };

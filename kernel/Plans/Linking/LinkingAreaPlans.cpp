@@ -71,7 +71,7 @@ void CAreaLinkingPlanBase::DeclareLevelOrder(bool horizontalArea) {
   RealExpr(ParameterId::LinkORAdjacentLevelOverlap, Length, u"LinkORSameLevelOverlap()", MinD);
   Bool(ParameterId::LinkORMeasureInUV, true);
   Bool(ParameterId::LinkORAccurateClosestPair, true);
-  for (std::int32_t id : {ParameterId::LinkORLocalNorth, ParameterId::LinkORLocalNorthReverseFor, ParameterId::LinkORRestrictOverlapForReversed, ParameterId::LinkORCoagulateBunches, ParameterId::LinkORUsePrerequisiteStack}) Bool(id, false);
+  for (ParameterId id : {ParameterId::LinkORLocalNorth, ParameterId::LinkORLocalNorthReverseFor, ParameterId::LinkORRestrictOverlapForReversed, ParameterId::LinkORCoagulateBunches, ParameterId::LinkORUsePrerequisiteStack}) Bool(id, false);
   DeclareClusterRows(u"0.3 * LinkORAdjacentLevelOverlap() / 2.0", horizontalArea ? u"false" : kForwardedOrTrimmed);
 }
 
@@ -190,7 +190,7 @@ CWaterlineLinkingPlan::CWaterlineLinkingPlan() : CAreaLinkingPlanBase(kTypeNumbe
   Bool(ParameterId::LinkORLimitRangeAdjacentLevel, true);
   Bool(ParameterId::LinkORMeasureInUV, true);
   Bool(ParameterId::LinkORAccurateClosestPair, true);
-  for (std::int32_t id : {ParameterId::LinkORLocalNorth, ParameterId::LinkORLocalNorthReverseFor, ParameterId::LinkORRestrictOverlapForReversed, ParameterId::LinkORCoagulateBunches, ParameterId::LinkORUsePrerequisiteStack}) Bool(id, false);
+  for (ParameterId id : {ParameterId::LinkORLocalNorth, ParameterId::LinkORLocalNorthReverseFor, ParameterId::LinkORRestrictOverlapForReversed, ParameterId::LinkORCoagulateBunches, ParameterId::LinkORUsePrerequisiteStack}) Bool(id, false);
   DeclareClusterRows(u"0.3 * LinkORAdjacentLevelOverlap() / 2.0");
   DeclareLinkGroups();
   DeclareHelixRamp(true);

@@ -20,12 +20,12 @@ std::atomic<CloseDatabaseReceiver> closeReceiver{nullptr};
 }  // namespace
 
 CDatabaseArchiverPlan::CDatabaseArchiverPlan() : CPlanBase(kTypeNumber) {
-  AddInput(kBlockingPlans, PlanLinkKind::Dependency);
-  AddInput(kEntities, PlanLinkKind::Dependency, CEntityKey(), true);
-  AddParameter(kFileName, CMacroType(CMacroType::String, CMacroType::Singlet), QuantityKind::FileName,
+  AddInput(ParameterId::ArchiverBlockingPlans, PlanLinkKind::Dependency);
+  AddInput(ParameterId::Entities, PlanLinkKind::Dependency, CEntityKey(), true);
+  AddParameter(ParameterId::FileName, CMacroType(CMacroType::String, CMacroType::Singlet), QuantityKind::FileName,
                u"GetProjectDirectory() + GetProjectPrefix() + \".kra\"", u"true", u"true", 0);
-  AddBoolParameter(kMarkClean, true);
-  AddIntParameter(kCompressionLevel, 1);
+  AddBoolParameter(ParameterId::MarkClean, true);
+  AddIntParameter(ParameterId::CompressionLevel, 1);
 }
 
 void CDatabaseArchiverPlan::Write(EntityArchive& archive) const {
@@ -43,17 +43,17 @@ EvaDatabaseArchiverPlan::~EvaDatabaseArchiverPlan() = default;
 bool EvaDatabaseArchiverPlan::Execute(CPlanProgress*) {
   CEntityDatabase* database = GetDatabase();
   CEntityKey entitiesKey;
-  GetParameter(CDatabaseArchiverPlan::kEntities, entitiesKey);
-  const CString path = GetStringParameter(CDatabaseArchiverPlan::kFileName);
+  GetParameter(ParameterId::Entities, entitiesKey);
+  const CString path = GetStringParameter(ParameterId::FileName);
   EntityList members;
   {
     CDtbObjectPtrR<CEntityCollection> collection(database->AcquireEntity(entitiesKey, AccessMode::Read, true));
     if (collection.get()) members = collection->members;
   }
   std::int32_t level = 1;
-  GetParameter(CDatabaseArchiverPlan::kCompressionLevel, level);
+  GetParameter(ParameterId::CompressionLevel, level);
   bool markClean = true;
-  GetParameter(CDatabaseArchiverPlan::kMarkClean, markClean);
+  GetParameter(ParameterId::MarkClean, markClean);
 
   // The new archive goes to a temporary file beside the target; the target is replaced only once the archive
   // is complete on the disk, so a failure at any point leaves the old archive as it was.
@@ -80,8 +80,8 @@ bool EvaDatabaseArchiverPlan::Execute(CPlanProgress*) {
 }
 
 CDatabaseCloserPlan::CDatabaseCloserPlan() : CPlanBase(kTypeNumber) {
-  AddInput(kBlockingPlans, PlanLinkKind::Dependency);
-  AddBoolParameter(kCloseApplication, false);
+  AddInput(ParameterId::BlockingPlans, PlanLinkKind::Dependency);
+  AddBoolParameter(ParameterId::CloseApplication, false);
 }
 
 void CDatabaseCloserPlan::Write(EntityArchive& archive) const {
@@ -98,7 +98,7 @@ EvaDatabaseCloserPlan::~EvaDatabaseCloserPlan() = default;
 
 bool EvaDatabaseCloserPlan::Execute(CPlanProgress*) {
   bool closeApplication = false;
-  GetParameter(CDatabaseCloserPlan::kCloseApplication, closeApplication);
+  GetParameter(ParameterId::CloseApplication, closeApplication);
   if (const CloseDatabaseReceiver receiver = closeReceiver.load()) receiver(GetDatabase(), closeApplication);
   return true;
 }

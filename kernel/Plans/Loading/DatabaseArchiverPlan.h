@@ -7,16 +7,12 @@
 #include "Database/Archive/EntityArchiveFile.h"
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanBase.h"
+#include "Runtime/Ids.h"
 
 class CDatabaseArchiverPlan : public CPlanBase {
 public:
   static constexpr std::int32_t kTypeNumber = 5161;
   static constexpr std::int32_t kClassVersion = 1;
-  static constexpr std::int32_t kBlockingPlans = 6800;
-  static constexpr std::int32_t kEntities = 6829;
-  static constexpr std::int32_t kFileName = 6807;
-  static constexpr std::int32_t kMarkClean = 6884;
-  static constexpr std::int32_t kCompressionLevel = 6885;
 
   CDatabaseArchiverPlan();
   void Write(EntityArchive& archive) const override;
@@ -41,8 +37,6 @@ class CDatabaseCloserPlan : public CPlanBase {
 public:
   static constexpr std::int32_t kTypeNumber = 5205;
   static constexpr std::int32_t kClassVersion = 1;
-  static constexpr std::int32_t kBlockingPlans = 7331;
-  static constexpr std::int32_t kCloseApplication = 7332;
 
   CDatabaseCloserPlan();
   void Write(EntityArchive& archive) const override;

@@ -24,11 +24,11 @@ constexpr std::int32_t kAttributesType = 2;
 }  // namespace
 
 CDatabaseLoaderPlan::CDatabaseLoaderPlan() : CPlanBase(kTypeNumber) {
-  AddParameter(kFileName, CMacroType(CMacroType::String, CMacroType::Singlet), QuantityKind::FileName, u"\"\"", u"true",
+  AddParameter(ParameterId::FileName, CMacroType(CMacroType::String, CMacroType::Singlet), QuantityKind::FileName, u"\"\"", u"true",
                u"true", 0);
-  AddBoolParameter(kVerboseMessages, false);
-  AddBoolParameter(kSuppressDialogs, false);
-  AddBoolParameter(kSuppressFail, false);
+  AddBoolParameter(ParameterId::VerboseMessages, false);
+  AddBoolParameter(ParameterId::SuppressDialogs, false);
+  AddBoolParameter(ParameterId::SuppressFail, false);
 }
 
 void CDatabaseLoaderPlan::Write(EntityArchive& archive) const {
@@ -41,7 +41,7 @@ void CDatabaseLoaderPlan::Read(EntityArchive& archive) {
   CPlanBase::Read(archive);
 }
 
-bool CDatabaseLoaderPlan::CreateOutputs(EvaPlan&) { return AddOutput(kGeometry, kEntityCollectionType, false); }
+bool CDatabaseLoaderPlan::CreateOutputs(EvaPlan&) { return AddOutput(ParameterId::Geometry, kEntityCollectionType, false); }
 
 EvaDatabaseLoaderPlan::~EvaDatabaseLoaderPlan() = default;
 
@@ -64,7 +64,7 @@ bool EvaDatabaseLoaderPlan::Execute(CPlanProgress* progress) {
 }
 
 bool EvaDatabaseLoaderPlan::LoadArchive() {
-  const CString path = GetStringParameter(CDatabaseLoaderPlan::kFileName);
+  const CString path = GetStringParameter(ParameterId::FileName);
   const bool otherProduct = DetectDatabaseFileType(GetDatabase(), path) == DatabaseFileType::OtherProductArchive;
   CMemoryMappedFile file = CMemoryMappedFile::ConstructForReading(path, CMemoryMappedFile::ReadPattern::Pieces);
   if (!file.IsOpen()) return false;
@@ -110,14 +110,14 @@ bool EvaDatabaseLoaderPlan::LoadArchive() {
 }
 
 bool EvaDatabaseLoaderPlan::LoadOutsideFormat(int fileType) {
-  const CString path = GetStringParameter(CDatabaseLoaderPlan::kFileName);
+  const CString path = GetStringParameter(ParameterId::FileName);
   const CDatabaseFileReader reader = FindDatabaseFileReader(fileType);
   if (!reader.recognise || !reader.recognise(path)) return false;
   return ReadWithRegisteredReader(fileType, path);
 }
 
 bool EvaDatabaseLoaderPlan::LoadToolkitFormat(int fileType) {
-  const CString path = GetStringParameter(CDatabaseLoaderPlan::kFileName);
+  const CString path = GetStringParameter(ParameterId::FileName);
   if (DetectDatabaseFileType(nullptr, path) != fileType) return false;
   // Only the outside library reads these formats: without it the load ends here, saying where it was looked for.
   if (!GetToolkit()) {
@@ -137,7 +137,7 @@ bool EvaDatabaseLoaderPlan::ReadWithRegisteredReader(int fileType, const CString
     return false;
   }
   bool verbose = false;
-  GetParameter(CDatabaseLoaderPlan::kVerboseMessages, verbose);
+  GetParameter(ParameterId::VerboseMessages, verbose);
   EntityList keys;
   // A run reports the reader's progress on the plan's record; a load outside a run reports nowhere.
   CProgressScope silent = CProgressScope::ConstructSilent();
@@ -150,7 +150,7 @@ bool EvaDatabaseLoaderPlan::ReadWithRegisteredReader(int fileType, const CString
 }
 
 void EvaDatabaseLoaderPlan::PublishGeometry(const EntityList& keys) {
-  const CEntityKey geometry = Plan().GetOutputKey(CDatabaseLoaderPlan::kGeometry);
+  const CEntityKey geometry = Plan().GetOutputKey(ParameterId::Geometry);
   if (geometry.IsNull()) return;
   CDtbObjectPtrW<CEntityCollection> collection(GetDatabase()->AcquireEntity(geometry, AccessMode::Write, true));
   if (collection.get()) collection->AddAll(keys);

@@ -6,16 +6,12 @@
 
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanBase.h"
+#include "Runtime/Ids.h"
 
 class CDatabaseLoaderPlan : public CPlanBase {
 public:
   static constexpr std::int32_t kTypeNumber = 5153;
   static constexpr std::int32_t kClassVersion = 1;
-  static constexpr std::int32_t kFileName = 6807;
-  static constexpr std::int32_t kVerboseMessages = 6808;
-  static constexpr std::int32_t kSuppressDialogs = 7440;
-  static constexpr std::int32_t kSuppressFail = 7441;
-  static constexpr std::int32_t kGeometry = 6806;
 
   CDatabaseLoaderPlan();
   void Write(EntityArchive& archive) const override;

@@ -152,11 +152,11 @@ bool PlanSetContains(const char16_t* plans, const PlanContext& context) {
   return (mask >> index) & 1;
 }
 
-CString DefaultText(const Row& row, std::int32_t toolSource) {
+CString DefaultText(const Row& row, ParameterId toolSource) {
   if (row.form == DefaultForm::Text) return row.text;
   if (row.form == DefaultForm::DefaultCatalogue) return QuoteMacroString(KernelSettings::Get().GetDefaultToolCatalogue());
   const CString source = FormatParameterCall(toolSource);
-  const CString id = IntToString(row.id);
+  const CString id = IntToString(ToInt(row.id));
   const CString inherited = u"Evaluate" + CString(EvaluateSuffix(row)) + u"(" + source + u", " + id + u")";
   switch (row.form) {
     case DefaultForm::Inherited: return inherited;
@@ -169,7 +169,7 @@ CString DefaultText(const Row& row, std::int32_t toolSource) {
   return row.text;
 }
 
-void DeclareRows(CPlanBase& plan, std::span<const Row> rows, const PlanContext& context, std::int32_t toolSource) {
+void DeclareRows(CPlanBase& plan, std::span<const Row> rows, const PlanContext& context, ParameterId toolSource) {
   for (const Row& row : rows) {
     if (!PlanSetContains(row.plans, context)) continue;
     // The declaration keeps the first row of an id, so later cases of a declared entry change nothing.

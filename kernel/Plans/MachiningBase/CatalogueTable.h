@@ -19,7 +19,7 @@ enum class ValueType : std::uint8_t { Bool, Int, Real, String, RealList, PointLi
 enum class DefaultForm : std::uint8_t { Text, Inherited, GuardedInherited, NullGuardedInherited, DefaultCatalogue };
 
 struct Row {
-  std::int32_t id;
+  ParameterId id;
   ValueType type;
   std::int32_t quantityKind;
   const char16_t* plans;
@@ -60,10 +60,10 @@ struct PlanContext {
 // Whether the plan-set text names the plan; an unknown group or a malformed text raises std::invalid_argument.
 bool PlanSetContains(const char16_t* plans, const PlanContext& context);
 
-// The declared default text of a row for a plan whose tool source is `toolSource` (0 for none).
-CString DefaultText(const Row& row, std::int32_t toolSource);
+// The declared default text of a row for a plan whose tool source is `toolSource` (ParameterId{} for none).
+CString DefaultText(const Row& row, ParameterId toolSource);
 
 // Declares the rows of `rows` that name the plan, the first row of each id winning.
-void DeclareRows(CPlanBase& plan, std::span<const Row> rows, const PlanContext& context, std::int32_t toolSource);
+void DeclareRows(CPlanBase& plan, std::span<const Row> rows, const PlanContext& context, ParameterId toolSource);
 
 }  // namespace catalogue

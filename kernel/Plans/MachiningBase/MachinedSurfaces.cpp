@@ -19,12 +19,12 @@ constexpr std::int32_t kPlanOfPlans = 5175;
 // A stock cut over a stock cut over ... the part: deeper chains than this are a loop.
 constexpr int kDeepestStock = 16;
 
-CEntityKey InputOf(CEntityDatabase* database, CEntityKey plan, std::int32_t id) {
+CEntityKey InputOf(CEntityDatabase* database, CEntityKey plan, ParameterId id) {
   const CEntityHolderR<CPlanBase> holder(database, plan, true);
   return holder->HasInput(id) ? holder->GetInputKey(id) : CEntityKey();
 }
 
-CEntityKey OutputOf(CEntityDatabase* database, CEntityKey plan, std::int32_t id) {
+CEntityKey OutputOf(CEntityDatabase* database, CEntityKey plan, ParameterId id) {
   const CEntityHolderR<CPlanBase> holder(database, plan, true);
   return holder->GetOutputKey(id);
 }

@@ -18,8 +18,8 @@ constexpr int kNoBoundariesMessage = 8032;
 
 }  // namespace
 
-void AbortUnansweredParameter(std::int32_t id) {
-  throw CPlanAbortException(FormatResourceString(MessageId::UnansweredParameter, LoadResourceString(id)));
+void AbortUnansweredParameter(ParameterId id) {
+  throw CPlanAbortException(FormatResourceString(MessageId::UnansweredParameter, LoadResourceString(ToInt(id))));
 }
 
 void AbortUnavailable(const char16_t* call, const char16_t* from) {
@@ -73,33 +73,33 @@ CEntityKey EvaMachBoundaryBasePlan::GetBoundariesKey(CEntityDatabase* database, 
   return tripled;
 }
 
-bool EvaMachBoundaryBasePlan::ReadBool(std::int32_t id) {
+bool EvaMachBoundaryBasePlan::ReadBool(ParameterId id) {
   bool value = false;
   if (!GetParameter(id, value)) AbortUnansweredParameter(id);
   return value;
 }
 
-std::int32_t EvaMachBoundaryBasePlan::ReadInt(std::int32_t id) {
+std::int32_t EvaMachBoundaryBasePlan::ReadInt(ParameterId id) {
   std::int32_t value = 0;
   if (!GetParameter(id, value)) AbortUnansweredParameter(id);
   return value;
 }
 
-double EvaMachBoundaryBasePlan::ReadReal(std::int32_t id) {
+double EvaMachBoundaryBasePlan::ReadReal(ParameterId id) {
   double value = 0.0;
   if (!GetParameter(id, value)) AbortUnansweredParameter(id);
   return value;
 }
 
-double EvaMachBoundaryBasePlan::ReadAngle(std::int32_t id) { return DegreesToRadians(ReadReal(id)); }
+double EvaMachBoundaryBasePlan::ReadAngle(ParameterId id) { return DegreesToRadians(ReadReal(id)); }
 
-RealList EvaMachBoundaryBasePlan::ReadRealList(std::int32_t id) {
+RealList EvaMachBoundaryBasePlan::ReadRealList(ParameterId id) {
   RealList value;
   if (!GetListParameter(id, value)) AbortUnansweredParameter(id);
   return value;
 }
 
-CEntityKey EvaMachBoundaryBasePlan::ReadPlanKey(std::int32_t id) {
+CEntityKey EvaMachBoundaryBasePlan::ReadPlanKey(ParameterId id) {
   if (HasParameter(id)) {
     CEntityKey key;
     if (!GetParameter(id, key)) AbortUnansweredParameter(id);

@@ -42,14 +42,14 @@ public:
   CEntityKey GetBoundariesKey(CEntityDatabase* database, const CEntityKey& plan);
 
   // Parameter reads that end the plan, naming the parameter, when the plan cannot answer them.
-  bool ReadBool(std::int32_t id);
-  std::int32_t ReadInt(std::int32_t id);
-  double ReadReal(std::int32_t id);
+  bool ReadBool(ParameterId id);
+  std::int32_t ReadInt(ParameterId id);
+  double ReadReal(ParameterId id);
   // An angle parameter (degrees) in radians.
-  double ReadAngle(std::int32_t id);
-  RealList ReadRealList(std::int32_t id);
+  double ReadAngle(ParameterId id);
+  RealList ReadRealList(ParameterId id);
   // A plan named by a parameter or, where the plan type takes it as an input, by that input; null for none.
-  CEntityKey ReadPlanKey(std::int32_t id);
+  CEntityKey ReadPlanKey(ParameterId id);
 
   EvaluatorHolder<EvaToolBoxBoundaries> boundaries;
   EvaToolBoxBoundaries* boundaryEvaluator = nullptr;
@@ -249,6 +249,6 @@ TrimCutters BuildTrimCutters(EvaMachiningBasePlan& plan);
 // Ends the plan: `call` is not available in this version and comes with `from`.
 [[noreturn]] void AbortUnavailable(const char16_t* call, const char16_t* from);
 // Ends the plan naming a parameter the plan (or the plan it asked) could not answer.
-[[noreturn]] void AbortUnansweredParameter(std::int32_t id);
+[[noreturn]] void AbortUnansweredParameter(ParameterId id);
 // Ends the plan with the message of a string-table id.
 [[noreturn]] void AbortPlan(int messageId);

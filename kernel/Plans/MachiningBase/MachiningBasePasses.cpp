@@ -52,7 +52,7 @@ EvaMachiningBasePlan::EvaMachiningBasePlan(CEntityDatabase* database, const CEnt
                                            const CPlanRecord* record)
     : EvaMachLocBasePlan(database, key, record) {
   // The dropper's values matter only with a shaft profile; the grid set-up reads them strictly.
-  const auto value = [this](std::int32_t id) {
+  const auto value = [this](ParameterId id) {
     double v = 0.0;
     return GetParameter(id, v) ? v : 0.0;
   };
@@ -230,7 +230,7 @@ namespace {
 
 // The tool values a plan and the plan its passes come from are compared by, angles in radians.
 struct ToolValue {
-  std::int32_t id;
+  ParameterId id;
   bool angle;
 };
 constexpr ToolValue kComparedToolValues[] = {

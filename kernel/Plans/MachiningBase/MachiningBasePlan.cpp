@@ -37,8 +37,8 @@ void CMachiningBasePlan::Read(EntityArchive& archive) {
   if (!HasParameter(ParameterId::ShaftProfileEnable)) return;
   // Older plans stored the limits as radii. Only a radius read from the record is turned into a diameter: the
   // declared radius already derives from the diameter, and converting it would make the diameter its own input.
-  const auto upgrade = [&](std::int32_t radiusId, std::int32_t diameterId, const char16_t* derivedRadius) {
-    if (!stored.count(radiusId) || !HasParameter(radiusId) || !HasParameter(diameterId)) return;
+  const auto upgrade = [&](ParameterId radiusId, ParameterId diameterId, const char16_t* derivedRadius) {
+    if (!stored.count(ToInt(radiusId)) || !HasParameter(radiusId) || !HasParameter(diameterId)) return;
     const CString radius = FindParameter(radiusId).defaultExpression;
     SetDefaultExpression(diameterId, u"2.0 * (" + radius + u")");
     SetDefaultExpression(radiusId, derivedRadius);
@@ -49,7 +49,7 @@ void CMachiningBasePlan::Read(EntityArchive& archive) {
 
 void CMachiningBasePlan::DeclareParameters(std::int32_t planType) {
   const catalogue::PlanContext context{planType, HasInput(ParameterId::ProtectedSurfaces), RestrainNegativeThickness()};
-  const std::int32_t toolSource = ToolSourceOf(*this, planType);
+  const ParameterId toolSource = ToolSourceOf(*this, planType);
   for (const auto family : catalogue::Families()) catalogue::DeclareRows(*this, family, context, toolSource);
 }
 
@@ -57,7 +57,7 @@ void CMachiningBasePlan::DeclareStockParameters(std::int32_t planType) {
   DeclareStockCatalogue(*this, planType);
 }
 
-CString FormatScaledCosineExpression(std::int32_t radiusId, std::int32_t angleId) {
+CString FormatScaledCosineExpression(ParameterId radiusId, ParameterId angleId) {
   const CString r = FormatParameterCall(radiusId);
   const CString t = FormatParameterCall(angleId);
   return u"(" + t + u" == 0.0 ? " + r + u" : " + r + u" - " + r + u" * cos(90.0 - " + t + u"))";

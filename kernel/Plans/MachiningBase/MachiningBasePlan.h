@@ -24,7 +24,7 @@ public:
 };
 
 // The height at which the corner radius meets the taper, as an expression over two parameters' calls.
-CString FormatScaledCosineExpression(std::int32_t radiusId, std::int32_t angleId);
+CString FormatScaledCosineExpression(ParameterId radiusId, ParameterId angleId);
 // The same height as a number (taper in degrees).
 double CornerTaperBlendHeight(double radius, double taperDegrees);
 

@@ -12,7 +12,7 @@ constexpr int kLinkingRole = 7;
 
 }  // namespace
 
-std::int32_t ToolSourceOf(const CPlanBase& plan, std::int32_t planType) {
+ParameterId ToolSourceOf(const CPlanBase& plan, std::int32_t planType) {
   switch (planType) {
     case 5133: case 5179: case 5142: case 5151: case 5209: return ParameterId::MachiningPassesIn;
     case 5189: return ParameterId::DriveBoundaries;
@@ -21,13 +21,13 @@ std::int32_t ToolSourceOf(const CPlanBase& plan, std::int32_t planType) {
   }
   if (GetEntityTypeRole(planType) == kLinkingRole || MachiningPlanGroups::IsLinkingPlan(planType)) return ParameterId::MachiningPasses;
   if (planType == 5134 && !plan.Inputs().empty()) return plan.GetInputIdAt(0);
-  return 0;
+  return ParameterId{};
 }
 
 void DeclareStockCatalogue(CPlanBase& plan, std::int32_t planType) {
   using QuantityKind::Angle;
   using QuantityKind::Length;
-  const auto Real = [&plan](std::int32_t id, std::int32_t kind, const CString& expression, const CString& validation,
+  const auto Real = [&plan](ParameterId id, std::int32_t kind, const CString& expression, const CString& validation,
                             const CString& enabled = u"true", std::int32_t option = 0) {
     plan.AddRealExpressionParameter(id, kind, expression, validation, enabled, option);
   };

@@ -7,7 +7,7 @@
 #include "Plans/Framework/PlanBase.h"
 
 // The tool source of a catalogue plan type whose inputs are declared; 0 for own-tool plans.
-std::int32_t ToolSourceOf(const CPlanBase& plan, std::int32_t planType);
+ParameterId ToolSourceOf(const CPlanBase& plan, std::int32_t planType);
 
 // Declares the stock-model catalogue of the plan type (5141 or 5211) on the plan.
 void DeclareStockCatalogue(CPlanBase& plan, std::int32_t planType);

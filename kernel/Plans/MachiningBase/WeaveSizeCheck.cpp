@@ -20,14 +20,14 @@ constexpr double kMaxCellVisits = double(1u << 30);
 
 }  // namespace
 
-void CheckWeaveFillSize(std::int32_t parameterId, const CBox3f& box, float margin, double spacing, std::int32_t columns,
+void CheckWeaveFillSize(ParameterId parameterId, const CBox3f& box, float margin, double spacing, std::int32_t columns,
                         std::int32_t rows) {
   const auto [alongX, alongY] = FibreCounts(box, margin, spacing);
   CheckJobSize(parameterId, spacing, alongX * double(columns) + alongY * double(rows), 0.0, kMaxCellVisits,
                u"box-set cell visits");
 }
 
-void CheckWeaveSize(std::int32_t parameterId, const CBox3f& box, float margin, double spacing) {
+void CheckWeaveSize(ParameterId parameterId, const CBox3f& box, float margin, double spacing) {
   const auto [alongX, alongY] = FibreCounts(box, margin, spacing);
   const double fibres = alongX + alongY;
   // A level, the previous and the scratch weave and the level at work each hold them, an interval or two apiece.

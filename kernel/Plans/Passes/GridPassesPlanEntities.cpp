@@ -10,8 +10,8 @@
 
 namespace {
 
-void DeclarePassesPlan(CPassesPlanEntity& plan, std::int32_t planType, std::initializer_list<std::int32_t> inputs) {
-  for (std::int32_t input : inputs) plan.AddInput(input, PlanLinkKind::Dependency, CEntityKey(), true);
+void DeclarePassesPlan(CPassesPlanEntity& plan, std::int32_t planType, std::initializer_list<ParameterId> inputs) {
+  for (const ParameterId input : inputs) plan.AddInput(input, PlanLinkKind::Dependency, CEntityKey(), true);
   plan.DeclareParameters(planType);
 }
 

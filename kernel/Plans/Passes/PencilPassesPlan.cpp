@@ -23,7 +23,7 @@ constexpr double kPassThinning = 0.25 * CPencilNet::kPassClearance;
 }  // namespace
 
 CPencilPassesPlan::CPencilPassesPlan() : CPassesPlanEntity(kTypeNumber) {
-  for (std::int32_t input : {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces})
+  for (ParameterId input : {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces})
     AddInput(input, PlanLinkKind::Dependency, CEntityKey(), true);
   DeclareParameters(kTypeNumber);
 }

@@ -24,7 +24,7 @@ constexpr std::int32_t kProfileCode = 25;
 constexpr double kMinMoveLength = 0.0003;
 
 template <class T>
-T ReadOf(EvaPlan& plan, std::int32_t parameter) {
+T ReadOf(EvaPlan& plan, ParameterId parameter) {
   T value{};
   if (!plan.GetParameter(parameter, value)) AbortUnansweredParameter(parameter);
   return value;

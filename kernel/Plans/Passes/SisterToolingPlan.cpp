@@ -10,7 +10,7 @@ CToolpathSisterToolingPlan::CToolpathSisterToolingPlan() : CMachiningBasePlan(kT
   AddInput(ParameterId::ToolpathIn, PlanLinkKind::Dependency);
   AddInput(ParameterId::ProtectedSurfaces, PlanLinkKind::Dependency);
   DeclareParameters(kTypeNumber);
-  const auto entity = [this](std::int32_t id, const char16_t* expression) {
+  const auto entity = [this](ParameterId id, const char16_t* expression) {
     AddExpressionParameter(id, CMacroType::Entity, QuantityKind::None, expression);
   };
   // The surfaces, boundaries and ramp height are those of the plans behind the divided toolpath.

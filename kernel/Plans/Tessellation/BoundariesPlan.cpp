@@ -98,7 +98,7 @@ CBoundingBoxPlan::CBoundingBoxPlan() : CBoundariesPlan(kTypeNumber) {
                u"GetExtentsEx(GetPlanOutputByIndex(Surfaces(), 0), ToolARotation(), ToolBRotation(), ToolCRotation())",
                u"true", u"true", 0);
   AddRealParameter(ParameterId::OffsetDistance, kLength, 0);
-  const auto edge = [&](std::int32_t id, const char16_t* expression, const char16_t* validation) {
+  const auto edge = [&](ParameterId id, const char16_t* expression, const char16_t* validation) {
     AddRealExpressionParameter(id, kLength, expression, validation, u"true", 1);
   };
   edge(ParameterId::XMin, u"GetXPosition(GetSinglet(Extents(), 0)) - OffsetDistance()", u"true");

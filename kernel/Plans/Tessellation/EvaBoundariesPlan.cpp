@@ -38,7 +38,7 @@ bool EvaBoundariesPlan::Execute(CPlanProgress*) { return true; }
 
 void EvaBoundariesPlan::StoreBoundariesToolData(EvaPlan& plan) {
   // A value that cannot be had counts as 0, as an undeclared flute-body state does.
-  const auto real = [&](std::int32_t id) {
+  const auto real = [&](ParameterId id) {
     double value = 0.0;
     return plan.GetParameter(id, value) ? value : 0.0;
   };

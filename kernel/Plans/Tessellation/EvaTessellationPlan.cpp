@@ -129,11 +129,11 @@ void EnterReusable(TessellationReuseMap& map, CEntityKey key, CEntityKey tessell
 void EvaTessellationPlan::ReadSettings() {
   double values[11] = {};
   // Read in the plan's order, stored in the tolerance record's order.
-  const std::int32_t order[] = {ParameterId::LargeTriangleTolerance,     ParameterId::LargeTriangleSegmentLength,
-                                ParameterId::TwistVectorAngleTolerance,  ParameterId::TangentAngleTolerance,
-                                ParameterId::MaxTangentSegmentLength,    ParameterId::ParameterSpaceAngleTolerance,
-                                ParameterId::AngleTolerance,             ParameterId::MinSegmentLength,
-                                ParameterId::MaxSegmentLength,           ParameterId::Tolerance,
+  const ParameterId order[] = {ParameterId::LargeTriangleTolerance, ParameterId::LargeTriangleSegmentLength,
+                                ParameterId::TwistVectorAngleTolerance, ParameterId::TangentAngleTolerance,
+                                ParameterId::MaxTangentSegmentLength, ParameterId::ParameterSpaceAngleTolerance,
+                                ParameterId::AngleTolerance, ParameterId::MinSegmentLength,
+                                ParameterId::MaxSegmentLength, ParameterId::Tolerance,
                                 ParameterId::CurveTolerance};
   for (int i = 0; i < 11; ++i) GetParameter(order[i], values[i]);
   auto radians = [](double degrees) { return degrees * 2.0 * kPi / 360.0; };
@@ -316,7 +316,7 @@ CEntityKey EvaTessellationPlan::SampledCurve(CEntityKey key, TessellationReuseMa
 namespace {
 
 template <class T>
-bool SameValue(EvaPlan& a, EvaPlan& b, std::int32_t id) {
+bool SameValue(EvaPlan& a, EvaPlan& b, ParameterId id) {
   T x{}, y{};
   a.GetParameter(id, x);
   b.GetParameter(id, y);
@@ -332,25 +332,25 @@ bool EvaTessellationPlan::IsCompatiblePlan(EvaPlan& other) {
   if (mine.Elements() != theirs.Elements()) return false;
   if (!SameValue<CEntityKey>(*this, other, ParameterId::Geometry)) return false;
   // Angles compare in degrees here: converting both the same way keeps equal values equal.
-  for (std::int32_t id : {ParameterId::Tolerance, ParameterId::CurveTolerance})
+  for (ParameterId id : {ParameterId::Tolerance, ParameterId::CurveTolerance})
     if (!SameValue<double>(*this, other, id)) return false;
   if (!SameValue<std::int32_t>(*this, other, ParameterId::TrimmingPreference)) return false;
-  for (std::int32_t id : {ParameterId::MinParameterSpaceStep, ParameterId::MinSegmentLength, ParameterId::MaxSegmentLength,
+  for (ParameterId id : {ParameterId::MinParameterSpaceStep, ParameterId::MinSegmentLength, ParameterId::MaxSegmentLength,
                           ParameterId::MaxTangentSegmentLength, ParameterId::AngleTolerance, ParameterId::ParameterSpaceAngleTolerance,
                           ParameterId::TangentAngleTolerance, ParameterId::TwistVectorAngleTolerance,
                           ParameterId::ParameterSpaceConvergenceLimit, ParameterId::LargeTriangleSegmentLength,
                           ParameterId::LargeTriangleTolerance})
     if (!SameValue<double>(*this, other, id)) return false;
   if (!SameValue<std::int32_t>(*this, other, ParameterId::MaxNodesPerPatch)) return false;
-  for (std::int32_t id : {ParameterId::NewTessellationPlan, ParameterId::NewTessellationAnalyse, ParameterId::NewTessellationAdjustGridCellSizes,
+  for (ParameterId id : {ParameterId::NewTessellationPlan, ParameterId::NewTessellationAnalyse, ParameterId::NewTessellationAdjustGridCellSizes,
                           ParameterId::NewTessellationEditTrimSurfaces})
     if (!SameValue<bool>(*this, other, id)) return false;
   if (!SameValue<std::int32_t>(*this, other, ParameterId::NewTessellationValue)) return false;
-  for (std::int32_t id : {ParameterId::NewTessellationMaxCellSize, ParameterId::NewTessellationMaxCellAspectRatio,
+  for (ParameterId id : {ParameterId::NewTessellationMaxCellSize, ParameterId::NewTessellationMaxCellAspectRatio,
                           ParameterId::NewTessellationMinLengthForAspectCheck, ParameterId::NewTessellationTolAdjustAreaThreshold,
                           ParameterId::NewTessellationTolAdjustAngleThreshold})
     if (!SameValue<double>(*this, other, id)) return false;
-  for (std::int32_t id : {ParameterId::NewTessellationMaxSplitsForCellSize, ParameterId::NewTessellationMaxSplitsForAspectRatio})
+  for (ParameterId id : {ParameterId::NewTessellationMaxSplitsForCellSize, ParameterId::NewTessellationMaxSplitsForAspectRatio})
     if (!SameValue<std::int32_t>(*this, other, id)) return false;
   return GetStringParameter(ParameterId::NewTessellationSurface) == other.GetStringParameter(ParameterId::NewTessellationSurface);
 }

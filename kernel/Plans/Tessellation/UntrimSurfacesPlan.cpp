@@ -15,7 +15,7 @@
 #include "Runtime/Ids.h"
 
 CUntrimSurfacesPlan::CUntrimSurfacesPlan() : CPlanBase(kTypeNumber) {
-  AddInput(kTessellations, PlanLinkKind::Dependency, CEntityKey(), true);
+  AddInput(ParameterId::Tessellations, PlanLinkKind::Dependency, CEntityKey(), true);
 }
 
 void CUntrimSurfacesPlan::Write(EntityArchive& archive) const {
@@ -29,7 +29,7 @@ void CUntrimSurfacesPlan::Read(EntityArchive& archive) {
 }
 
 bool CUntrimSurfacesPlan::CreateOutputs(EvaPlan& evaluator) {
-  return CPlanBase::CreateOutputs(evaluator) && AddOutput(kGeometry, CollectionType::Entity);
+  return CPlanBase::CreateOutputs(evaluator) && AddOutput(ParameterId::Geometry, CollectionType::Entity);
 }
 
 CEntityKey EvaUntrimSurfacesPlan::GeometryOf(CEntityKey member) const {
@@ -72,7 +72,7 @@ bool EvaUntrimSurfacesPlan::Execute(CPlanProgress* progress) {
   CEntityDatabase* database = GetDatabase();
   EntityList members;
   {
-    CTypedDtbObjectPtrR<CPlanBase> input(database, Plan().GetInputKey(CUntrimSurfacesPlan::kTessellations), true);
+    CTypedDtbObjectPtrR<CPlanBase> input(database, Plan().GetInputKey(ParameterId::Tessellations), true);
     CTypedDtbObjectPtrR<CEntityCollection> collection(database, input->GetOutputKeyAt(0), true);
     members = collection->members;
   }

@@ -6,13 +6,12 @@
 
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanBase.h"
+#include "Runtime/Ids.h"
 
 class CUntrimSurfacesPlan : public CPlanBase {
 public:
   static constexpr std::int32_t kTypeNumber = 5192;
   static constexpr std::int32_t kClassVersion = 1;
-  static constexpr std::int32_t kTessellations = 6810;
-  static constexpr std::int32_t kGeometry = 6806;
 
   CUntrimSurfacesPlan();
   void Write(EntityArchive& archive) const override;

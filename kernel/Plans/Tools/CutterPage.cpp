@@ -81,7 +81,7 @@ CutterRecord CCutterPage::RecordOfPlan(const KernelSettings* settings) {
   record.toolLibraryCatalogue = editor_.ParameterText(ParameterId::ToolLibraryCatalogue);
   if (!evaluator.GetParameter(ParameterId::ToolLibraryToolTipID, record.toolLibraryToolTipID)) record.toolLibraryToolTipID = 0;
   if (!evaluator.GetParameter(ParameterId::ToolLibraryToolHolderID, record.toolLibraryToolHolderID)) record.toolLibraryToolHolderID = 0;
-  const std::pair<CString*, std::int32_t> texts[] = {
+  const std::pair<CString*, ParameterId> texts[] = {
       {&record.cutterDiameter, ParameterId::ToolCutterDiameter}, {&record.cornerRadius, ParameterId::ToolCornerRadius},
       {&record.taperAngle, ParameterId::ToolTaperAngle},         {&record.fluteLength, ParameterId::ToolFluteLength},
       {&record.shankDiameter, ParameterId::ToolShankDiameter},   {&record.bodyLength, ParameterId::ToolBodyLength},
@@ -94,7 +94,7 @@ CutterRecord CCutterPage::RecordOfPlan(const KernelSettings* settings) {
     record.evalToolTipDescription = connection.QueryToolTipDescription(record.toolLibraryToolTipID);
     record.evalToolHolderDescription = connection.QueryToolHolderDescription(record.toolLibraryToolHolderID);
   }
-  const std::pair<double*, std::int32_t> values[] = {
+  const std::pair<double*, ParameterId> values[] = {
       {&record.evalCutterDiameter, ParameterId::ToolCutterDiameter}, {&record.evalCornerRadius, ParameterId::ToolCornerRadius},
       {&record.evalTaperAngle, ParameterId::ToolTaperAngle},         {&record.evalFluteLength, ParameterId::ToolFluteLength},
       {&record.evalShankDiameter, ParameterId::ToolShankDiameter},   {&record.evalBodyLength, ParameterId::ToolBodyLength},
@@ -127,7 +127,7 @@ bool CCutterPage::ChooseRecentTool(int index) {
 bool CCutterPage::ApplyRecentTool(std::size_t index, const KernelSettings* settings) {
   if (holderCheck_ || !store_ || index >= store_->Records().size()) return false;
   const CutterRecord record = *std::next(store_->Records().begin(), static_cast<std::ptrdiff_t>(index));
-  const std::pair<const CString*, std::int32_t> texts[] = {
+  const std::pair<const CString*, ParameterId> texts[] = {
       {&record.cutterDiameter, ParameterId::ToolCutterDiameter}, {&record.cornerRadius, ParameterId::ToolCornerRadius},
       {&record.taperAngle, ParameterId::ToolTaperAngle},         {&record.fluteLength, ParameterId::ToolFluteLength},
       {&record.shankDiameter, ParameterId::ToolShankDiameter},   {&record.bodyLength, ParameterId::ToolBodyLength},

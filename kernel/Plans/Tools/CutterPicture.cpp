@@ -23,7 +23,7 @@ constexpr std::int32_t kEditPassesToSurfaces = 5151;
 constexpr std::int32_t kEditPassesToToolholder = 5209;
 
 bool ReadInput(EvaPlan& evaluator, CCutterPictureInput& input) {
-  const std::pair<std::int32_t, double*> reals[] = {
+  const std::pair<ParameterId, double*> reals[] = {
       {ParameterId::ToolShaftRadius, &input.shaftRadius},         {ParameterId::ToolCornerRadius, &input.cornerRadius},
       {ParameterId::ToolTaperAngle, &input.taperAngle},           {ParameterId::ToolFluteLength, &input.fluteLength},
       {ParameterId::ToolShankDiameter, &input.shankDiameter},     {ParameterId::FluteDiameter, &input.fluteDiameter},

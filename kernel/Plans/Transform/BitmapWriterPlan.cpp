@@ -375,7 +375,7 @@ void EvaBitmapWriterPlan::DrawArrow(const CVector3f& start, const CVector3f& end
   glEnd();
 }
 
-void CBitmapWriterGeneralPage::BindParameterControl(std::int32_t parameterId) {
+void CBitmapWriterGeneralPage::BindParameterControl(ParameterId parameterId) {
   if (parameterId != ParameterId::ViewToolAxis || !Evaluator()->HasParameter(parameterId)) {
     CPlanBasePage::BindParameterControl(parameterId);
     return;

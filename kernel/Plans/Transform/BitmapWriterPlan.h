@@ -16,6 +16,7 @@
 #include "UI/PlanParameterCtrl.h"
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanBase.h"
+#include "Runtime/Ids.h"
 #include "Render/GLLight.h"
 #include "Render/OutlineFont.h"
 
@@ -88,7 +89,7 @@ public:
   void UpdateControls(bool force) override;
   void RevertControls() override;
   // ViewToolAxis is the list of the standard views.
-  void BindParameterControl(std::int32_t parameterId) override;
+  void BindParameterControl(ParameterId parameterId) override;
   // The combo index of the standard view whose angles the plan's ViewToolAxis text names, else 10.
   int SelectStandardView();
   // The ViewToolAxis text the view list shows.

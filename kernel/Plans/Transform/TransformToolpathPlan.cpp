@@ -17,14 +17,15 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Runtime/Ids.h"
+#include "Runtime/Messages.h"
 
 namespace {
 
 constexpr std::int32_t kClassVersion = 1;
 constexpr double kArcChordTolerance = 0.01;
 
-CString Evaluated(const char16_t* function, std::int32_t id) {
-  return CString(function) + u"(Geometry(), " + CString::FromUtf8(std::to_string(id)) + u")";
+CString Evaluated(const char16_t* function, ParameterId id) {
+  return CString(function) + u"(Geometry(), " + IntToString(ToInt(id)) + u")";
 }
 
 }  // namespace
@@ -35,31 +36,31 @@ CTransformToolpathPlan::CTransformToolpathPlan() : CWorkPlaneTransformationPlan(
   const CString flute = u"DDV_MinDistance(%1, " + FormatScaledCosineExpression(ParameterId::ToolCornerRadius, ParameterId::ToolTaperAngle) + u")";
   const CString thickness = RestrainNegativeThickness() ? CString(u"DDV_MinDistance(%1, -ToolCornerRadius())")
                                                         : CString(u"DDV_MinDistance(%1, -ToolCutterDiameterAdjusted())");
-  const auto singlet = [&](std::int32_t id, int base, std::int32_t kind, const CString& expression,
+  const auto singlet = [&](ParameterId id, int base, std::int32_t kind, const CString& expression,
                            const CString& validation = u"true") {
     AddParameter(id, CMacroType(base, CMacroType::Singlet), kind, expression, validation, u"true", 0);
   };
-  singlet(6845, Real, Length, Evaluated(u"EvaluateR", 6845));
-  singlet(7275, Real, Length, Evaluated(u"EvaluateR", 7275));
-  singlet(7459, Real, Length, Evaluated(u"EvaluateR", 7459));
-  singlet(6995, Real, Angle, Evaluated(u"EvaluateA", 6995), u"DDV_MinMaxReal(%1, 0, 90)");
-  singlet(7000, Real, Length, Evaluated(u"EvaluateR", 7000), flute);
-  singlet(7274, Real, Length, Evaluated(u"EvaluateR", 7274), u"DDV_MinDistance(%1, 0)");
-  singlet(6996, Real, Length, Evaluated(u"EvaluateR", 6996), u"DDV_MinDistance(%1, ToolFluteLength())");
+  singlet(ParameterId::ToolCornerRadius, Real, Length, Evaluated(u"EvaluateR", ParameterId::ToolCornerRadius));
+  singlet(ParameterId::ToolCutterDiameter, Real, Length, Evaluated(u"EvaluateR", ParameterId::ToolCutterDiameter));
+  singlet(ParameterId::ToolCutterDiameterAdjusted, Real, Length, Evaluated(u"EvaluateR", ParameterId::ToolCutterDiameterAdjusted));
+  singlet(ParameterId::ToolTaperAngle, Real, Angle, Evaluated(u"EvaluateA", ParameterId::ToolTaperAngle), u"DDV_MinMaxReal(%1, 0, 90)");
+  singlet(ParameterId::ToolFluteLength, Real, Length, Evaluated(u"EvaluateR", ParameterId::ToolFluteLength), flute);
+  singlet(ParameterId::ToolShankDiameter, Real, Length, Evaluated(u"EvaluateR", ParameterId::ToolShankDiameter), u"DDV_MinDistance(%1, 0)");
+  singlet(ParameterId::ToolBodyLength, Real, Length, Evaluated(u"EvaluateR", ParameterId::ToolBodyLength), u"DDV_MinDistance(%1, ToolFluteLength())");
   singlet(ParameterId::ToolARotation, Real, Angle, FormatTransformedRotationDefault(0));
   singlet(ParameterId::ToolBRotation, Real, Angle, FormatTransformedRotationDefault(1));
   singlet(ParameterId::ToolCRotation, Real, Angle, FormatTransformedRotationDefault(2));
-  AddParameter(ParameterId::ToolHolderDefinition, CMacroType(Real, 0), Length, Evaluated(u"EvaluateRL", 6968), u"DDV_ToolHolderDefinition(%1)",
+  AddParameter(ParameterId::ToolHolderDefinition, CMacroType(Real, 0), Length, Evaluated(u"EvaluateRL", ParameterId::ToolHolderDefinition), u"DDV_ToolHolderDefinition(%1)",
                u"true", 0);
-  singlet(6998, Real, Length, Evaluated(u"EvaluateR", 6998), u"DDV_MinDistance(%1, 0.0)");
-  singlet(6851, Real, Length, Evaluated(u"EvaluateR", 6851), thickness);
-  singlet(7457, Real, Length, Evaluated(u"EvaluateR", 7457), thickness);
-  singlet(7456, Real, Length, Evaluated(u"EvaluateR", 7456), thickness);
-  singlet(7262, String, None, Evaluated(u"EvaluateS", 7262));
-  singlet(7263, Int, None, Evaluated(u"EvaluateI", 7263));
-  singlet(7264, Int, None, Evaluated(u"EvaluateI", 7264));
-  singlet(7445, Int, None, u"IsParameter(Geometry(), 7445) ? EvaluateI(Geometry(), 7445) : -1");
-  singlet(6807, String, None, u"IsParameter(Geometry(), 6807) ? EvaluateS(Geometry(), 6807) : \"\"");
+  singlet(ParameterId::ToolHolderThickness, Real, Length, Evaluated(u"EvaluateR", ParameterId::ToolHolderThickness), u"DDV_MinDistance(%1, 0.0)");
+  singlet(ParameterId::ToolThickness, Real, Length, Evaluated(u"EvaluateR", ParameterId::ToolThickness), thickness);
+  singlet(ParameterId::ToolThicknessXY, Real, Length, Evaluated(u"EvaluateR", ParameterId::ToolThicknessXY), thickness);
+  singlet(ParameterId::ToolThicknessZ, Real, Length, Evaluated(u"EvaluateR", ParameterId::ToolThicknessZ), thickness);
+  singlet(ParameterId::ToolLibraryCatalogue, String, None, Evaluated(u"EvaluateS", ParameterId::ToolLibraryCatalogue));
+  singlet(ParameterId::ToolLibraryToolTipID, Int, None, Evaluated(u"EvaluateI", ParameterId::ToolLibraryToolTipID));
+  singlet(ParameterId::ToolLibraryToolHolderID, Int, None, Evaluated(u"EvaluateI", ParameterId::ToolLibraryToolHolderID));
+  singlet(ParameterId::ToolpathNumber, Int, None, u"IsParameter(Geometry(), 7445) ? EvaluateI(Geometry(), 7445) : -1");
+  singlet(ParameterId::FileName, String, None, u"IsParameter(Geometry(), 6807) ? EvaluateS(Geometry(), 6807) : \"\"");
 }
 
 void CTransformToolpathPlan::Write(EntityArchive& archive) const {
@@ -81,7 +82,7 @@ bool EvaTransformToolpathFragPlan::Execute(CPlanProgress* progress) {
     CEntityHolderW<CTessBoundaryCollection> output(database, Plan().GetOutputKeyAt(0), true);
     output->toolData = source->toolData;
     PrepareWorkPlane();
-    const std::int32_t rotations[] = {ParameterId::ToolARotation, ParameterId::ToolBRotation, ParameterId::ToolCRotation};
+    const ParameterId rotations[] = {ParameterId::ToolARotation, ParameterId::ToolBRotation, ParameterId::ToolCRotation};
     for (int i = 0; i < 3; ++i) GetParameter(rotations[i], degrees[i]);
     output->toolData.rotationA = DegreesToRadians(degrees[0]);
     output->toolData.rotationB = DegreesToRadians(degrees[1]);

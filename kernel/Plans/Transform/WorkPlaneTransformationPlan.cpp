@@ -61,7 +61,7 @@ std::int32_t CWorkPlaneTransformationPlan::GetPlanType() const { return SourcePl
 bool CWorkPlaneTransformationPlan::CreateOutputs(EvaPlan& evaluator) {
   const bool created = CPlanBase::CreateOutputs(evaluator);
   const bool declared = DeclareStandInOutputs(*this, GetDatabase(), GetInputKey(ParameterId::Geometry),
-                                              [](std::size_t, std::int32_t) { return true; });
+                                              [](std::size_t, ParameterId) { return true; });
   return created && declared;
 }
 
@@ -86,7 +86,7 @@ void CTransformCurveTessellationPlan::Read(EntityArchive& archive) {
 }
 
 CTransformBoundariesPlan::CTransformBoundariesPlan(std::int32_t planType) : CWorkPlaneTransformationPlan(planType) {
-  const std::int32_t rotations[] = {ParameterId::ToolARotation, ParameterId::ToolBRotation, ParameterId::ToolCRotation};
+  const ParameterId rotations[] = {ParameterId::ToolARotation, ParameterId::ToolBRotation, ParameterId::ToolCRotation};
   for (int i = 0; i < 3; ++i)
     AddExpressionParameter(rotations[i], CMacroType::Real, QuantityKind::Angle, FormatTransformedRotationDefault(i));
 }
@@ -101,7 +101,7 @@ void CTransformBoundariesPlan::Read(EntityArchive& archive) {
   if (version != 1 && version != kBoundariesClassVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
   CPlanBase::Read(archive);
   if (version != 1) return;
-  const std::int32_t rotations[] = {ParameterId::ToolARotation, ParameterId::ToolBRotation};
+  const ParameterId rotations[] = {ParameterId::ToolARotation, ParameterId::ToolBRotation};
   for (int i = 0; i < 2; ++i) {
     if (!HasParameter(rotations[i])) continue;
     CPlanParameter& parameter = FindParameter(rotations[i]);

@@ -9,7 +9,7 @@
 #include "Plans/Framework/PlanOfPlans.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 
-inline EntityList WriterPlanInput(EvaPlan& evaluator, std::int32_t entitiesId) {
+inline EntityList WriterPlanInput(EvaPlan& evaluator, ParameterId entitiesId) {
   CEntityKey entities;
   evaluator.GetParameter(entitiesId, entities);
   EntityList plans;

@@ -19,7 +19,7 @@ EntityList OutputMembers(CEntityDatabase* database, CEntityKey plan, std::int32_
   CEntityKey output;
   {
     const CTypedDtbObjectPtrR<CPlanBase> source(database, plan, true);
-    output = source->GetOutputKey(outputId);
+    output = source->GetOutputKey(static_cast<ParameterId>(outputId));
   }
   const CTypedDtbObjectPtrR<CEntityCollection> collection(database, output, true);
   return collection->members;
@@ -53,7 +53,7 @@ bool CMetaPlan::CreateOutputs(EvaPlan& evaluator) {
   std::int32_t outputId = 0;
   evaluator.GetParameter(ParameterId::OutputID, outputId);
   DeclareStandInOutputs(*this, evaluator.GetDatabase(), GetInputKeyAt(0),
-                        [&](std::size_t, std::int32_t id) { return id == outputId; });
+                        [&](std::size_t, ParameterId id) { return ToInt(id) == outputId; });
   return true;
 }
 
@@ -70,7 +70,7 @@ bool EvaMetaPlan::Execute(CPlanProgress* progress) {
   CEntityKey sourceOutput;
   {
     const CTypedDtbObjectPtrR<CPlanBase> source(database, sourceKey, true);
-    sourceOutput = source->GetOutputKey(outputId);
+    sourceOutput = source->GetOutputKey(static_cast<ParameterId>(outputId));
   }
   const CTypedDtbObjectPtrR<CEntityCollection> collection(database, sourceOutput, true);
   EntityList working = collection->members;
@@ -105,10 +105,10 @@ bool EvaMetaPlan::Execute(CPlanProgress* progress) {
     default: break;
   }
   {
-    CTypedDtbObjectPtrW<CEntityCollection> output(database, Plan().GetOutputKey(outputId), true);
+    CTypedDtbObjectPtrW<CEntityCollection> output(database, Plan().GetOutputKey(static_cast<ParameterId>(outputId)), true);
     output->CopyDataFrom(*collection);
   }
-  AddListToOutputCollection(outputId, working);
+  AddListToOutputCollection(static_cast<ParameterId>(outputId), working);
   if (progress) progress->SetProgress(1.0f);
   return true;
 }

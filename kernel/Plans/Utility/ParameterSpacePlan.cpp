@@ -108,7 +108,7 @@ void CParameterSpacePlan::Read(EntityArchive& archive) {
 bool CParameterSpacePlan::CreateOutputs(EvaPlan& evaluator) {
   CPlanBase::CreateOutputs(evaluator);
   bool made = true;
-  for (std::int32_t id : {ParameterId::TrimPCurves, ParameterId::UntrimmedArea, ParameterId::TrimmedArea})
+  for (ParameterId id : {ParameterId::TrimPCurves, ParameterId::UntrimmedArea, ParameterId::TrimmedArea})
     made = AddOutput(id, CollectionType::Tess, true) && made;
   return made;
 }

@@ -29,7 +29,7 @@ void SetPlanDefaultsLoader(PlanDefaultsLoader loader) {
 }
 
 CProjectSettingsPlan::CProjectSettingsPlan() : CPlanBase(kTypeNumber) {
-  const auto declare = [this](std::int32_t id, int base, std::int32_t kind, const char16_t* expression,
+  const auto declare = [this](ParameterId id, int base, std::int32_t kind, const char16_t* expression,
                               const char16_t* validation = u"true") {
     // The Part's empty enabled expression: the framework compiles every enabled text, so "true".
     AddParameter(id, CMacroType(base, CMacroType::Singlet), kind, expression, validation, u"true", 0);

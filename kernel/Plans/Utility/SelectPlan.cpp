@@ -18,7 +18,7 @@ namespace {
 // Spelled so: the name the generated text defines and the evaluator calls.
 constexpr const char16_t* kFunctionName = u"_ExpresssionEvaluator";
 
-CString Call(std::int32_t id) { return FormatParameterCall(id); }
+CString Call(ParameterId id) { return FormatParameterCall(id); }
 
 }  // namespace
 
@@ -64,7 +64,7 @@ bool CSelectPlan::CreateOutputs(EvaPlan& evaluator) {
   std::int32_t outputId = 0;
   evaluator.GetParameter(ParameterId::OutputID, outputId);
   DeclareStandInOutputs(*this, evaluator.GetDatabase(), GetInputKey(ParameterId::SourcePlan),
-                        [&](std::size_t, std::int32_t id) { return id == outputId; });
+                        [&](std::size_t, ParameterId id) { return ToInt(id) == outputId; });
   return true;
 }
 
@@ -77,7 +77,7 @@ bool EvaSelectPlan::Execute(CPlanProgress* progress) {
   CEntityKey sourceOutput;
   {
     const CTypedDtbObjectPtrR<CPlanBase> source(database, sourceKey, true);
-    sourceOutput = source->GetOutputKey(outputId);
+    sourceOutput = source->GetOutputKey(static_cast<ParameterId>(outputId));
   }
   const CTypedDtbObjectPtrR<CEntityCollection> collection(database, sourceOutput, true);
   EntityList result(collection->members.IsSorted());
@@ -97,10 +97,10 @@ bool EvaSelectPlan::Execute(CPlanProgress* progress) {
     if (seen.insert(key).second) once.Append(key);
   {
     // Whatever the outcome, the output takes the source collection's own data and the selected members.
-    CTypedDtbObjectPtrW<CEntityCollection> output(database, Plan().GetOutputKey(outputId), true);
+    CTypedDtbObjectPtrW<CEntityCollection> output(database, Plan().GetOutputKey(static_cast<ParameterId>(outputId)), true);
     output->CopyDataFrom(*collection);
   }
-  AddListToOutputCollection(outputId, once);
+  AddListToOutputCollection(static_cast<ParameterId>(outputId), once);
   if (progress) progress->SetProgress(1.0f);
   return success;
 }

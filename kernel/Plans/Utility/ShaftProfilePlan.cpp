@@ -17,15 +17,15 @@
 
 namespace {
 
-CString FromSource(std::int32_t id) {
-  return u"EvaluateE(" + FormatParameterCall(ParameterId::SourcePlan) + u", " + IntToString(id) + u")";
+CString FromSource(ParameterId id) {
+  return u"EvaluateE(" + FormatParameterCall(ParameterId::SourcePlan) + u", " + IntToString(ToInt(id)) + u")";
 }
 
 }  // namespace
 
 CShaftProfilePlan::CShaftProfilePlan() : CMachiningBasePlan(kTypeNumber) {
   AddInput(ParameterId::SourcePlan, PlanLinkKind::Dependency);
-  for (std::int32_t id : {ParameterId::Surfaces, ParameterId::ConstraintBoundaries, ParameterId::ProtectedSurfaces})
+  for (ParameterId id : {ParameterId::Surfaces, ParameterId::ConstraintBoundaries, ParameterId::ProtectedSurfaces})
     AddParameter(id, CMacroType(CMacroType::Entity, CMacroType::Singlet), QuantityKind::None, FromSource(id), u"true",
                  u"true", 0);
   DeclareParameters(kTypeNumber);
@@ -46,7 +46,7 @@ std::int32_t CShaftProfilePlan::GetPlanType() const { return SourcePlanType(*thi
 bool CShaftProfilePlan::CreateOutputs(EvaPlan& evaluator) {
   CPlanBase::CreateOutputs(evaluator);
   DeclareStandInOutputs(*this, evaluator.GetDatabase(), GetInputKey(ParameterId::SourcePlan),
-                        [](std::size_t index, std::int32_t) { return index == 0; });
+                        [](std::size_t index, ParameterId) { return index == 0; });
   return true;
 }
 

@@ -19,7 +19,7 @@ CProjectSettingsDlg::CProjectSettingsDlg(CEntityDatabase* database, CEntityKey p
 }
 
 std::uint32_t CSelectPlanGeneralPage::ColourButton() const {
-  const auto channel = [this](std::int32_t id) {
+  const auto channel = [this](ParameterId id) {
     double value = 0.0;
     Evaluator()->GetParameter(id, value);
     return static_cast<std::uint32_t>(static_cast<std::uint8_t>(static_cast<int>(std::clamp(value, 0.0, 1.0) * 255.0)));

@@ -21,7 +21,7 @@ namespace {
 
 namespace zids {
 // Debug outputs a plan entity may carry.
-constexpr std::int32_t DebugOutputs[] = {ParameterId::DebugTrimmedPassesLevel1, ParameterId::DebugTrimmedPassesLevel2, ParameterId::DebugUntrimmedPassesLevel1, ParameterId::DebugUntrimmedPassesLevel2};
+constexpr ParameterId DebugOutputs[] = {ParameterId::DebugTrimmedPassesLevel1, ParameterId::DebugTrimmedPassesLevel2, ParameterId::DebugUntrimmedPassesLevel1, ParameterId::DebugUntrimmedPassesLevel2};
 }  // namespace zids
 
 constexpr std::int32_t kHorizontalAreaPasses = 5178;
@@ -113,7 +113,7 @@ EvaZProfilePlan::EvaZProfilePlan(CEntityDatabase* database, const CEntityKey& ke
 
   // The debug outputs describe the same tool as the passes.
   CEntityKey passes = Plan().GetOutputKey(ParameterId::MachiningPasses);
-  for (const std::int32_t id : zids::DebugOutputs) {
+  for (const ParameterId id : zids::DebugOutputs) {
     if (!Plan().HasOutput(id) || passes.IsNull()) continue;
     const CEntityHolderR<CTessBoundaryCollection> from(database, passes, true);
     CEntityHolderW<CTessBoundaryCollection> to(database, Plan().GetOutputKey(id), true);

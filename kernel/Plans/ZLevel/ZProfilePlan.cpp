@@ -7,7 +7,7 @@
 #include "Runtime/Ids.h"
 
 CZProfilePlan::CZProfilePlan(std::int32_t planType) : CPassesPlanEntity(planType) {
-  for (std::int32_t input : {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces})
+  for (ParameterId input : {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces})
     AddInput(input, PlanLinkKind::Dependency, CEntityKey(), true);
   DeclareParameters(planType);
 }

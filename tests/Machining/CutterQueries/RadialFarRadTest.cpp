@@ -21,7 +21,6 @@ using toolbox_test::RawPaths;
 
 constexpr std::int32_t kBoundaryType = 7312;
 constexpr std::int32_t kRadialPasses = 5143;
-constexpr std::int32_t kRadialFarRad = 6965, kFocalX = 6889, kFocalY = 6890;
 
 // A boundary reduced to its box; its moves are the rectangle 100 x 60 about (10, 20).
 class CBoundaryStandIn : public CEntityBase {
@@ -70,11 +69,11 @@ TEST_F(RadialFarRadTest, HalfDiagonalOfTheBoundaryRectangle) {
   Edit(radial, [&](CPlanBase& plan) { plan.SetInputKey(ParameterId::ConstraintBoundaries, boundaries); });
   EvaPlan evaluator(&db, radial);
   double x = 0, y = 0, far = 0;
-  ASSERT_TRUE(evaluator.GetParameter(kFocalX, x));
-  ASSERT_TRUE(evaluator.GetParameter(kFocalY, y));
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::RadialFocalPointX, x));
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::RadialFocalPointY, y));
   EXPECT_DOUBLE_EQ(x, 10.0);
   EXPECT_DOUBLE_EQ(y, 20.0);
-  ASSERT_TRUE(evaluator.GetParameter(kRadialFarRad, far));
+  ASSERT_TRUE(evaluator.GetParameter(ParameterId::RadialFarRad, far));
   EXPECT_NEAR(far, std::hypot(50.0, 30.0), 1e-12);
 }
 

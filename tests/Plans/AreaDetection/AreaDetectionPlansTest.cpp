@@ -25,7 +25,7 @@ using namespace plan_test;
 
 struct PlanCase {
   std::int32_t type;
-  std::vector<std::int32_t> inputs;
+  std::vector<ParameterId> inputs;
   const char16_t* strategy;
   const char16_t* contactAngleHi;
   std::vector<std::int32_t> pages;

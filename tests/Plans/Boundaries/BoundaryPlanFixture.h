@@ -170,9 +170,9 @@ protected:
   }
 
   // A plan of `type` with its input set and its outputs made, as the macro's CreatePlan leaves it.
-  CEntityKey MakePlan(std::int32_t type, std::int32_t inputId = 0, CEntityKey input = {}) {
+  CEntityKey MakePlan(std::int32_t type, ParameterId inputId = ParameterId{}, CEntityKey input = {}) {
     const CEntityKey plan = Create(type);
-    if (inputId != 0) Edit(plan, [&](CPlanBase& p) { EXPECT_TRUE(p.SetInputKey(inputId, input)); });
+    if (inputId != ParameterId{}) Edit(plan, [&](CPlanBase& p) { EXPECT_TRUE(p.SetInputKey(inputId, input)); });
     const CEntityKey helper = Create(CBoundariesPlan::kTypeNumber);
     EvaPlan helperEvaluator(&db, helper);
     Edit(plan, [&](CPlanBase& p) { EXPECT_TRUE(p.CreateOutputs(helperEvaluator)); });
@@ -183,7 +183,7 @@ protected:
     return MakePlan(CBoundariesPlan::kTypeNumber, ParameterId::BoundariesIn, Collection(members, type));
   }
 
-  void Set(CEntityKey plan, const std::vector<std::pair<std::int32_t, CString>>& expressions) {
+  void Set(CEntityKey plan, const std::vector<std::pair<ParameterId, CString>>& expressions) {
     Edit(plan, [&](CPlanBase& p) {
       for (const auto& [id, text] : expressions) EXPECT_TRUE(p.SetDefaultExpression(id, text));
     });

@@ -114,8 +114,8 @@ protected:
     const CEntityKey collection = plan_test::MakeCollection(db, members);
     const CEntityKey archiver = Create(CDatabaseArchiverPlan::kTypeNumber);
     Edit<CDatabaseArchiverPlan>(archiver, [&](CDatabaseArchiverPlan& plan) {
-      plan.SetInputKey(CDatabaseArchiverPlan::kEntities, collection);
-      plan.SetDefaultExpression(CDatabaseArchiverPlan::kFileName, plan_test::Quoted(path));
+      plan.SetInputKey(ParameterId::Entities, collection);
+      plan.SetDefaultExpression(ParameterId::FileName, plan_test::Quoted(path));
     });
     EvaDatabaseArchiverPlan evaluator(&db, archiver);
     EXPECT_TRUE(evaluator.Run(nullptr));

@@ -152,7 +152,7 @@ TEST_P(BoundaryRegions, AgreeWithTheClosedFormAndWithTheWeaveWithinItsResolution
   const CEntityKey collection = Collection(frags);
   const CEntityKey plan = MakePlan(PlanType(c.op), ParameterId::BoundariesIn,
                                    MakePlan(CBoundariesPlan::kTypeNumber, ParameterId::BoundariesIn, collection));
-  std::vector<std::pair<std::int32_t, CString>> settings = {{ParameterId::MachWeaveResolution, u"0.05"}};
+  std::vector<std::pair<ParameterId, CString>> settings = {{ParameterId::MachWeaveResolution, u"0.05"}};
   if (c.op == Op::Out || c.op == Op::In || c.op == Op::Band) {
     settings.push_back({ParameterId::OfffsetDirection, c.op == Op::In ? u"0" : c.op == Op::Out ? u"1" : u"2"});
     settings.push_back({ParameterId::OffsetDistance, CString::FromUtf8(std::to_string(c.distance))});

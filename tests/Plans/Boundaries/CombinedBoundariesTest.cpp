@@ -24,7 +24,7 @@ struct CombineCase {
   const char* name;
   std::int32_t type;
   std::vector<Shape> shapes;
-  std::vector<std::pair<std::int32_t, CString>> settings;
+  std::vector<std::pair<ParameterId, CString>> settings;
   std::size_t boundaries;
   double area;
   const char* label;

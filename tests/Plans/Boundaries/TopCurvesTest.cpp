@@ -51,7 +51,7 @@ protected:
     return loader;
   }
   // The selected entities' IGES types, in output order.
-  std::vector<int> Selected(CEntityKey loader, const std::vector<std::pair<std::int32_t, CString>>& settings = {}) {
+  std::vector<int> Selected(CEntityKey loader, const std::vector<std::pair<ParameterId, CString>>& settings = {}) {
     const CEntityKey plan = MakePlan(CDetectTopCurvesPlan::kTypeNumber, ParameterId::Entities, loader);
     Set(plan, settings);
     EXPECT_TRUE(Run(plan));
@@ -115,7 +115,7 @@ protected:
     });
   }
   std::vector<CEntityKey> SelectedKeys(const std::vector<CEntityKey>& model,
-                                       const std::vector<std::pair<std::int32_t, CString>>& settings = {}) {
+                                       const std::vector<std::pair<ParameterId, CString>>& settings = {}) {
     const CEntityKey loader = Create(plan_test::kBarePlanType);
     EntityList members(false);
     for (CEntityKey key : model) members.Append(key);
@@ -213,7 +213,7 @@ TEST_F(TopCurvesTest, PCurvesComeFromTheSurfacesBehindTrimmedTessellations) {
       db, plan_test::Keys({tessellation(5045, surfaceA), Create(5030), Create(5038), tessellation(5032, surfaceB)}));
   const CEntityKey source = Create(plan_test::kBarePlanType);
   Edit(source, [&](CPlanBase& p) { p.AddExistingOutput(ParameterId::Tessellations, input); });
-  const CEntityKey plan = MakePlan(CConvertPCurveToTopCurvePlan::kTypeNumber, 6810, source);
+  const CEntityKey plan = MakePlan(CConvertPCurveToTopCurvePlan::kTypeNumber, ParameterId::Tessellations, source);
   ASSERT_TRUE(Run(plan));
   EXPECT_EQ(plan_test::MembersOf(db, OutputOf(plan)).Elements(), (std::vector<CEntityKey>{c1, c2, c3}));
 
@@ -221,7 +221,7 @@ TEST_F(TopCurvesTest, PCurvesComeFromTheSurfacesBehindTrimmedTessellations) {
   const CEntityKey orphanInput = plan_test::MakeCollection(db, plan_test::Keys({Create(5045)}));
   const CEntityKey orphanSource = Create(plan_test::kBarePlanType);
   Edit(orphanSource, [&](CPlanBase& p) { p.AddExistingOutput(ParameterId::Tessellations, orphanInput); });
-  EXPECT_ANY_THROW(Run(MakePlan(CConvertPCurveToTopCurvePlan::kTypeNumber, 6810, orphanSource)));
+  EXPECT_ANY_THROW(Run(MakePlan(CConvertPCurveToTopCurvePlan::kTypeNumber, ParameterId::Tessellations, orphanSource)));
 }
 
 }  // namespace

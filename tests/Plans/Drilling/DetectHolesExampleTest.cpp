@@ -98,15 +98,15 @@ protected:
   EntityList LoadHoleData(const fs::path& archive) {
     const CEntityKey loader = Create(CDatabaseLoaderPlan::kTypeNumber);
     Edit<CDatabaseLoaderPlan>(loader, [&](CDatabaseLoaderPlan& plan) {
-      plan.SetDefaultExpression(CDatabaseLoaderPlan::kFileName, u"\"" + CString::FromUtf8(archive.string()) + u"\"");
-      EXPECT_TRUE(plan.AddOutput(CDatabaseLoaderPlan::kGeometry, 5106));
+      plan.SetDefaultExpression(ParameterId::FileName, u"\"" + CString::FromUtf8(archive.string()) + u"\"");
+      EXPECT_TRUE(plan.AddOutput(ParameterId::Geometry, 5106));
     });
     EvaDatabaseLoaderPlan evaluator(&db, loader);
     EXPECT_TRUE(evaluator.Run(nullptr));
     EntityList loaded;
     {
       const CEntityHolderR<CPlanBase> plan(&db, loader, true);
-      const CEntityHolderR<CEntityCollection> geometry(&db, plan->GetOutputKey(CDatabaseLoaderPlan::kGeometry), true);
+      const CEntityHolderR<CEntityCollection> geometry(&db, plan->GetOutputKey(ParameterId::Geometry), true);
       loaded = geometry->members;
     }
     EntityList found;

@@ -28,7 +28,7 @@ protected:
   DetectHolesPlanTest() { RegisterDrillingPlans(); }
 
   // A plan with its outputs made, as the macro's CreatePlan leaves it.
-  CEntityKey Plan(std::initializer_list<std::pair<std::int32_t, const char16_t*>> values = {}) {
+  CEntityKey Plan(std::initializer_list<std::pair<ParameterId, const char16_t*>> values = {}) {
     const CEntityKey plan = Create(CDetectHolesPlan::kTypeNumber);
     const CEntityKey helper = Create(kBarePlanType);
     EvaPlan helperEvaluator(&db, helper);
@@ -67,7 +67,7 @@ TEST_F(DetectHolesPlanTest, DeclaresItsInputTolerancesAndOutput) {
 
 TEST_F(DetectHolesPlanTest, TheAngleToleranceIsAtMostARightAngleAndThePointToleranceAnySign) {
   struct Case {
-    std::int32_t id;
+    ParameterId id;
     const char16_t* value;
     bool valid;
   };

@@ -65,13 +65,13 @@ protected:
     }
     const CEntityKey loader = Create(CDatabaseLoaderPlan::kTypeNumber);
     Edit<CDatabaseLoaderPlan>(loader, [&](CDatabaseLoaderPlan& plan) {
-      plan.SetDefaultExpression(CDatabaseLoaderPlan::kFileName, u"\"" + CString::FromUtf8(archive.string()) + u"\"");
-      EXPECT_TRUE(plan.AddOutput(CDatabaseLoaderPlan::kGeometry, 5106));
+      plan.SetDefaultExpression(ParameterId::FileName, u"\"" + CString::FromUtf8(archive.string()) + u"\"");
+      EXPECT_TRUE(plan.AddOutput(ParameterId::Geometry, 5106));
     });
     EvaDatabaseLoaderPlan evaluator(&db, loader);
     EXPECT_TRUE(evaluator.Run(nullptr));
     std::vector<FoundHole> holes;
-    for (const CEntityKey& output : Members(OutputOf(loader, CDatabaseLoaderPlan::kGeometry))) {
+    for (const CEntityKey& output : Members(OutputOf(loader, ParameterId::Geometry))) {
       if (db.GetEntityTypeNumber(output) != 5107) continue;
       for (const CEntityKey& collection : Members(output))
         for (const CEntityKey& key : Members(collection)) {

@@ -60,11 +60,11 @@ protected:
       for (const CEntityKey& k : plans) c.Add(k);
     });
     const CEntityKey group = Create(CPlanOfPlans::kTypeNumber);
-    Edit(group, [&](CPlanBase& p) { p.SetInputKey(CPlanOfPlans::kCollectionOfPlansIn, collection); });
+    Edit(group, [&](CPlanBase& p) { p.SetInputKey(ParameterId::CollectionOfPlansIn, collection); });
     return group;
   }
 
-  CEntityKey Cycle(CEntityKey group, std::initializer_list<std::pair<std::int32_t, CString>> values) {
+  CEntityKey Cycle(CEntityKey group, std::initializer_list<std::pair<ParameterId, CString>> values) {
     const CEntityKey plan = Create(CDrillingCyclePlan::kTypeNumber);
     Edit(plan, [&](CPlanBase& p) {
       p.SetInputKey(ParameterId::Surfaces, surfacePlan);
@@ -77,7 +77,7 @@ protected:
     return plan;
   }
 
-  EntityList Output(CEntityKey plan, std::int32_t id) {
+  EntityList Output(CEntityKey plan, ParameterId id) {
     CEntityKey output;
     {
       const CEntityHolderR<CPlanBase> p(&db, plan, true);

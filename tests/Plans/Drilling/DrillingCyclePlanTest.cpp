@@ -20,14 +20,14 @@ using namespace plan_test;
 
 class DrillingCyclePlanTest : public PlanDatabaseTest {
 protected:
-  CEntityKey Cycle(std::initializer_list<std::pair<std::int32_t, const char16_t*>> values = {}) {
+  CEntityKey Cycle(std::initializer_list<std::pair<ParameterId, const char16_t*>> values = {}) {
     const CEntityKey plan = Create(CDrillingCyclePlan::kTypeNumber);
     Edit(plan, [&](CPlanBase& p) {
       for (const auto& [id, text] : values) EXPECT_TRUE(p.SetDefaultExpression(id, text)) << id;
     });
     return plan;
   }
-  static double Real(EvaPlan& evaluator, std::int32_t id) {
+  static double Real(EvaPlan& evaluator, ParameterId id) {
     double value = -12345;
     EXPECT_TRUE(evaluator.GetParameter(id, value)) << id;
     return value;

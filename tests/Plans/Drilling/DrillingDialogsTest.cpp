@@ -43,9 +43,9 @@ TEST_F(DrillingDialogsTest, TheCycleSheetSetsItsThicknessesAsItCloses) {
   CDrillingCycleDlg dialog(&db, Create(CDrillingCyclePlan::kTypeNumber));
   EXPECT_EQ(dialog.DoModal(), 1);
   const struct {
-    std::int32_t id;
+    ParameterId id;
     double value;
-  } cases[] = {{6993, 0.001}, {6997, 0.1}, {6970, 0.1}};
+  } cases[] = {{ParameterId::OverThickness, 0.001}, {ParameterId::DefragmentThickness, 0.1}, {ParameterId::MachWeaveResolution, 0.1}};
   for (const auto& c : cases) {
     double value = -1;
     EXPECT_TRUE(dialog.Evaluator().GetParameter(c.id, value)) << c.id;

@@ -10,7 +10,7 @@
 
 class HoleDatabaseTest : public plan_test::PlanDatabaseTest {
 protected:
-  CEntityKey OutputOf(CEntityKey plan, std::int32_t id) {
+  CEntityKey OutputOf(CEntityKey plan, ParameterId id) {
     const CEntityHolderR<CPlanBase> p(&db, plan, true);
     return p->GetOutputKey(id);
   }

@@ -25,7 +25,6 @@ namespace {
 
 using namespace utility_test;
 
-constexpr std::int32_t kMachiningPasses = 6832, kTrimmedOutPasses = 7346, kToolpath = 6960, kGeometry = 6806;
 
 class EditingPlansTest : public UtilityPlanTest {
 protected:
@@ -38,8 +37,8 @@ protected:
   CEntityKey EditOf(std::int32_t type, CEntityKey source) {
     return CreateLikeMacro(type, {{u"MachiningPassesIn", source}}, {});
   }
-  CEntityKey MoveToPrimary(CEntityKey source, std::int32_t output) {
-    return CreateLikeMacro(5208, {{u"SourcePlan", source}}, {{u"OutputID", IntToString(output)}});
+  CEntityKey MoveToPrimary(CEntityKey source, ParameterId output) {
+    return CreateLikeMacro(5208, {{u"SourcePlan", source}}, {{u"OutputID", IntToString(ToInt(output))}});
   }
   std::int32_t PlanType(CEntityKey plan) {
     CEntityHolderR<CPlanBase> p(&db, plan, true);
@@ -54,7 +53,7 @@ TEST_F(EditingPlansTest, EditsReportTheTypeAndStrategyOfTheInnermostPasses) {
   const CEntityKey surfaces = EditOf(5151, raster);
   const CEntityKey holder = EditOf(5209, surfaces);
   const CEntityKey boundaries = EditOf(5142, holder);
-  const CEntityKey moved = MoveToPrimary(boundaries, kMachiningPasses);
+  const CEntityKey moved = MoveToPrimary(boundaries, ParameterId::MachiningPasses);
   for (CEntityKey plan : {surfaces, holder, boundaries, moved}) {
     EXPECT_EQ(PlanType(plan), 5124);
     EXPECT_EQ(Strategy(plan), Strategy(raster));
@@ -69,10 +68,10 @@ TEST_F(EditingPlansTest, EditOutputsAndAnUnboundSourceIsRefused) {
   const CEntityKey raster = Raster();
   const CEntityKey surfaces = EditOf(5151, raster);
   const CEntityKey boundaries = EditOf(5142, raster);
-  EXPECT_EQ(db.GetEntityTypeNumber(OutputOf(surfaces, kMachiningPasses)), CollectionType::MachiningPasses);
-  EXPECT_EQ(db.GetEntityTypeNumber(OutputOf(surfaces, kTrimmedOutPasses)), CollectionType::MachiningPasses);
-  EXPECT_FALSE(OutputOf(boundaries, kMachiningPasses).IsNull());
-  EXPECT_TRUE(OutputOf(boundaries, kTrimmedOutPasses).IsNull());
+  EXPECT_EQ(db.GetEntityTypeNumber(OutputOf(surfaces, ParameterId::MachiningPasses)), CollectionType::MachiningPasses);
+  EXPECT_EQ(db.GetEntityTypeNumber(OutputOf(surfaces, ParameterId::TrimmedOutPasses)), CollectionType::MachiningPasses);
+  EXPECT_FALSE(OutputOf(boundaries, ParameterId::MachiningPasses).IsNull());
+  EXPECT_TRUE(OutputOf(boundaries, ParameterId::TrimmedOutPasses).IsNull());
   // Outside a database an edit is only what it is stored as; inside one it needs the passes it edits.
   EXPECT_EQ(CTrimPassesToSurfacePlan().GetPlanType(), 5151);
   CEntityKey unbound;
@@ -84,16 +83,16 @@ TEST_F(EditingPlansTest, EditOutputsAndAnUnboundSourceIsRefused) {
 TEST_F(EditingPlansTest, MoveToPrimaryOutputReexposesTheChosenOutput) {
   const CEntityKey surfaces = EditOf(5151, Raster());
   const struct {
-    std::int32_t outputId;
-    std::int32_t exposedId;
-    std::int32_t sourceId;
-  } cases[] = {{kTrimmedOutPasses, kMachiningPasses, kTrimmedOutPasses},
-               {kMachiningPasses, kMachiningPasses, kMachiningPasses},
-               {4711, 0, 0}};
+    ParameterId outputId;
+    ParameterId exposedId;
+    ParameterId sourceId;
+  } cases[] = {{ParameterId::TrimmedOutPasses, ParameterId::MachiningPasses, ParameterId::TrimmedOutPasses},
+               {ParameterId::MachiningPasses, ParameterId::MachiningPasses, ParameterId::MachiningPasses},
+               {ParameterId{4711}, ParameterId{}, ParameterId{}}};
   for (const auto& c : cases) {
     const CEntityKey moved = MoveToPrimary(surfaces, c.outputId);
     CEntityHolderR<CPlanBase> p(&db, moved, true);
-    if (c.exposedId == 0) {
+    if (c.exposedId == ParameterId{}) {
       EXPECT_TRUE(p->Outputs().empty()) << c.outputId;
       continue;
     }
@@ -113,8 +112,8 @@ TEST_F(EditingPlansTest, MoveToPrimaryOutputReexposesTheChosenOutput) {
 TEST_F(EditingPlansTest, CuttingParametersShareTheirInputsToolpathAndFixTheFeedCeiling) {
   const CEntityKey linking = CreateLikeMacro(5163, {{u"MachiningPasses", Raster()}}, {});
   const CEntityKey parameters = CreateLikeMacro(5194, {{u"ToolpathIn", linking}}, {});
-  ASSERT_FALSE(OutputOf(linking, kToolpath).IsNull());
-  EXPECT_EQ(OutputOf(parameters, kToolpath), OutputOf(linking, kToolpath));
+  ASSERT_FALSE(OutputOf(linking, ParameterId::Toolpath).IsNull());
+  EXPECT_EQ(OutputOf(parameters, ParameterId::Toolpath), OutputOf(linking, ParameterId::Toolpath));
   EvaPlan evaluator(&db, parameters);
   double ceiling = 0.0;
   ASSERT_TRUE(evaluator.GetParameter(ParameterId::FeedrateControlMax, ceiling));
@@ -137,7 +136,7 @@ TEST_F(EditingPlansTest, CuttingParametersShareTheirInputsToolpathAndFixTheFeedC
 TEST_F(EditingPlansTest, CuttingParametersSheetReadsTheCuttingDataOfItsInput) {
   const CEntityKey uv = CreateLikeMacro(5224, {}, {});
   const CEntityKey linking = CreateLikeMacro(5163, {{u"MachiningPasses", Raster()}}, {});
-  const std::int32_t swapped[] = {ParameterId::ToolpathToolNumber, ParameterId::ToolpathSpindleSpeed, ParameterId::ToolpathCoolant, ParameterId::FeedrateRapid, ParameterId::FeedrateRampDown, ParameterId::FeedrateCutting, ParameterId::FeedrateRampUp};
+  const ParameterId swapped[] = {ParameterId::ToolpathToolNumber, ParameterId::ToolpathSpindleSpeed, ParameterId::ToolpathCoolant, ParameterId::FeedrateRapid, ParameterId::FeedrateRampDown, ParameterId::FeedrateCutting, ParameterId::FeedrateRampUp};
   for (const CEntityKey input : {uv, linking}) {
     const CEntityKey stored = CreateLikeMacro(5194, {{u"ToolpathIn", input}},
                                               {{u"FeedrateCutting", u"1234"}, {u"ToolpathToolNumber", u"7"},
@@ -146,7 +145,7 @@ TEST_F(EditingPlansTest, CuttingParametersSheetReadsTheCuttingDataOfItsInput) {
     ASSERT_TRUE(sheet.OnInitDialog());
     EvaPlan defaults(&db, db.GetSingletonEntity(5194));
     if (input == uv) {
-      for (const std::int32_t id : swapped) {
+      for (const ParameterId id : swapped) {
         EXPECT_EQ(sheet.GetParameterText(id), defaults.FindParameter(id).defaultExpression) << id;
       }
     }
@@ -184,7 +183,7 @@ TEST_F(EditingPlansTest, EditTrimSurfacesListsWhatTheTessellationsWereMadeFrom) 
   Edit(source, [&](CPlanBase& p) { EXPECT_TRUE(p.AddExistingOutput(ParameterId::Tessellations, tessellations)); });
   const CEntityKey plan = CreateLikeMacro(5193, {{u"Tessellations", source}}, {});
   ASSERT_TRUE(Run(plan));
-  const std::vector<CEntityKey> listed = Members(OutputOf(plan, kGeometry));
+  const std::vector<CEntityKey> listed = Members(OutputOf(plan, ParameterId::Geometry));
   EXPECT_EQ(listed.size(), 2u);
   EXPECT_NE(std::find(listed.begin(), listed.end(), cadSurface), listed.end());
   EXPECT_NE(std::find(listed.begin(), listed.end(), mesh), listed.end());

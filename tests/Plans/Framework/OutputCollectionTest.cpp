@@ -15,7 +15,6 @@ namespace {
 
 using namespace plan_test;
 
-constexpr std::int32_t kPasses = 6832, kBoundaries = 6980, kToolpath = 6960, kGeometry = 6806;
 
 // The message and source line of the location exception `action` raises; (0, 0) when it raises none.
 std::pair<int, int> ErrorOf(const std::function<void()>& action) {
@@ -33,18 +32,18 @@ protected:
   // collection).
   OutputCollectionTest() : plan(Create(kBarePlanType)), bare(Create(kBarePlanType)) {
     Edit(plan, [&](CPlanBase& p) {
-      ASSERT_TRUE(p.AddOutput(kPasses, CollectionType::Entity));
-      ASSERT_TRUE(p.AddOutput(kBoundaries, CollectionType::Entity));
-      p.AddExistingOutput(kToolpath, bare);
+      ASSERT_TRUE(p.AddOutput(ParameterId::MachiningPasses, CollectionType::Entity));
+      ASSERT_TRUE(p.AddOutput(ParameterId::Boundaries, CollectionType::Entity));
+      p.AddExistingOutput(ParameterId::Toolpath, bare);
     });
-    Edit<CEntityCollection>(OutputKey(kBoundaries), [](CEntityCollection& c) { c.SortUnique(); });
+    Edit<CEntityCollection>(OutputKey(ParameterId::Boundaries), [](CEntityCollection& c) { c.SortUnique(); });
   }
 
-  CEntityKey OutputKey(std::int32_t id) {
+  CEntityKey OutputKey(ParameterId id) {
     const CTypedDtbObjectPtrR<CPlanBase> p(&db, plan, true);
     return p->GetOutputKey(id);
   }
-  std::vector<CEntityKey> Members(std::int32_t id) {
+  std::vector<CEntityKey> Members(ParameterId id) {
     const CTypedDtbObjectPtrR<CEntityCollection> c(&db, OutputKey(id), true);
     return c->members.Elements();
   }
@@ -59,29 +58,29 @@ protected:
 
 TEST_F(OutputCollectionTest, KeysGoInByTheCollectionsOrder) {
   struct Case {
-    std::int32_t output;
+    ParameterId output;
     std::vector<CEntityKey> expected;
   };
   // A sorted collection takes each key once, in order; a sequence keeps every key where it came.
-  const Case cases[] = {{kPasses, {7, 3, 7, 5}}, {kBoundaries, {3, 5, 7}}};
+  const Case cases[] = {{ParameterId::MachiningPasses, {7, 3, 7, 5}}, {ParameterId::Boundaries, {3, 5, 7}}};
   for (const Case& c : cases) {
     OnPlan(plan, [&](const CPlanBase& p) {
       for (std::int32_t key : {7, 3, 7, 5}) p.AddKeyToOutputCollection(c.output, CEntityKey(key));
     });
     EXPECT_EQ(Members(c.output), c.expected) << c.output;
   }
-  OnPlan(plan, [](const CPlanBase& p) { p.AddListToOutputCollection(kBoundaries, EntityList(false, {9, 3, 9, 1})); });
-  EXPECT_EQ(Members(kBoundaries), (std::vector<CEntityKey>{1, 3, 5, 7, 9}));
+  OnPlan(plan, [](const CPlanBase& p) { p.AddListToOutputCollection(ParameterId::Boundaries, EntityList(false, {9, 3, 9, 1})); });
+  EXPECT_EQ(Members(ParameterId::Boundaries), (std::vector<CEntityKey>{1, 3, 5, 7, 9}));
 }
 
 TEST_F(OutputCollectionTest, PrimaryOutputIsTheFirstAndTheEvaluatorForwards) {
   EvaPlan evaluator(&db, plan);
   evaluator.AddKeyToPrimaryOutput(CEntityKey(4));
   evaluator.AddListToPrimaryOutput(EntityList(false, {8, 4}));
-  evaluator.AddKeyToOutputCollection(kBoundaries, CEntityKey(6));
-  evaluator.AddListToOutputCollection(kBoundaries, EntityList(false, {2, 6}));
-  EXPECT_EQ(Members(kPasses), (std::vector<CEntityKey>{4, 8, 4}));
-  EXPECT_EQ(Members(kBoundaries), (std::vector<CEntityKey>{2, 6}));
+  evaluator.AddKeyToOutputCollection(ParameterId::Boundaries, CEntityKey(6));
+  evaluator.AddListToOutputCollection(ParameterId::Boundaries, EntityList(false, {2, 6}));
+  EXPECT_EQ(Members(ParameterId::MachiningPasses), (std::vector<CEntityKey>{4, 8, 4}));
+  EXPECT_EQ(Members(ParameterId::Boundaries), (std::vector<CEntityKey>{2, 6}));
 }
 
 TEST_F(OutputCollectionTest, MissingOrWrongOutputsAreRefused) {
@@ -94,12 +93,12 @@ TEST_F(OutputCollectionTest, MissingOrWrongOutputsAreRefused) {
   const EntityList list(false, {1});
   const Case cases[] = {
       {"an output id the plan lacks",
-       [&] { OnPlan(plan, [](const CPlanBase& p) { p.AddKeyToOutputCollection(kGeometry, CEntityKey(1)); }); },
+       [&] { OnPlan(plan, [](const CPlanBase& p) { p.AddKeyToOutputCollection(ParameterId::Geometry, CEntityKey(1)); }); },
        kNotObtained},
       {"a list for an output id the plan lacks",
-       [&] { OnPlan(plan, [&](const CPlanBase& p) { p.AddListToOutputCollection(kGeometry, list); }); }, kNotObtained},
+       [&] { OnPlan(plan, [&](const CPlanBase& p) { p.AddListToOutputCollection(ParameterId::Geometry, list); }); }, kNotObtained},
       {"an output that is no collection",
-       [&] { OnPlan(plan, [](const CPlanBase& p) { p.AddKeyToOutputCollection(kToolpath, CEntityKey(1)); }); },
+       [&] { OnPlan(plan, [](const CPlanBase& p) { p.AddKeyToOutputCollection(ParameterId::Toolpath, CEntityKey(1)); }); },
        kNotACollection},
       {"a primary key for a plan with no output",
        [&] { OnPlan(bare, [](const CPlanBase& p) { p.AddKeyToPrimaryOutput(CEntityKey(1)); }); }, kNotObtained},
@@ -109,7 +108,7 @@ TEST_F(OutputCollectionTest, MissingOrWrongOutputsAreRefused) {
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.action), c.error) << c.what;
   // Nothing was added anywhere, and the refused collection was let go.
-  EXPECT_TRUE(Members(kPasses).empty());
+  EXPECT_TRUE(Members(ParameterId::MachiningPasses).empty());
   const CTypedDtbObjectPtrW<CPlanBase> writable(&db, bare, false);
   EXPECT_TRUE(writable);
 }

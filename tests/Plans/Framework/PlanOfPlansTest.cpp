@@ -49,7 +49,7 @@ TEST_F(PlanOfPlansTest, APlanOfPlansContainingItselfIsRefused) {
   const CEntityKey a = Create(kBarePlanType);
   const CEntityKey group = Group({a});
   CEntityKey collection;
-  WithPlan(group, [&](const CPlanBase& plan) { collection = plan.GetInputKey(CPlanOfPlans::kCollectionOfPlansIn); });
+  WithPlan(group, [&](const CPlanBase& plan) { collection = plan.GetInputKey(ParameterId::CollectionOfPlansIn); });
   Edit<CEntityBase>(collection, [&](CEntityBase& entity) { dynamic_cast<CPlanCollection&>(entity).members.Add(group); });
   WithPlan(group, [&](const CPlanBase& plan) {
     EntityList own;
@@ -72,7 +72,7 @@ TEST_F(PlanOfPlansTest, AVersionOneRecordMovesItsMembersIntoANewPlanCollection) 
     dynamic_cast<CEntityCollection&>(entity).members.Add(a);
   });
   const CEntityKey plan = Create(CPlanOfPlans::kTypeNumber);
-  Edit(plan, [&](CPlanBase& p) { p.SetInputKey(CPlanOfPlans::kCollectionOfPlansIn, old); });
+  Edit(plan, [&](CPlanBase& p) { p.SetInputKey(ParameterId::CollectionOfPlansIn, old); });
   // The output is declared too, so that the record carries one to be moved as well; the plan of plans' output
   // does not depend on the evaluator, a bare plan's serves.
   const CEntityKey helper = Create(kBarePlanType);
@@ -80,7 +80,7 @@ TEST_F(PlanOfPlansTest, AVersionOneRecordMovesItsMembersIntoANewPlanCollection) 
   Edit(plan, [&](CPlanBase& p) { EXPECT_TRUE(p.CreateOutputs(helperEvaluator)); });
   MemoryEntityArchive written(&db);
   WithPlan(plan, [&](const CPlanBase& p) {
-    ASSERT_TRUE(p.HasOutput(CPlanOfPlans::kCollectionOfPlansOut));
+    ASSERT_TRUE(p.HasOutput(ParameterId::CollectionOfPlansOut));
     p.Write(written);
   });
   // The class version leads the record as a little-endian int32.
@@ -94,10 +94,10 @@ TEST_F(PlanOfPlansTest, AVersionOneRecordMovesItsMembersIntoANewPlanCollection) 
   CPlanOfPlans read;
   read.Read(reader);
   EXPECT_TRUE(reader.AtEnd());
-  const CEntityKey moved = read.GetInputKey(CPlanOfPlans::kCollectionOfPlansIn);
+  const CEntityKey moved = read.GetInputKey(ParameterId::CollectionOfPlansIn);
   ASSERT_FALSE(moved.IsNull());
   EXPECT_NE(moved, old);
-  EXPECT_EQ(read.GetOutputKey(CPlanOfPlans::kCollectionOfPlansOut), moved);
+  EXPECT_EQ(read.GetOutputKey(ParameterId::CollectionOfPlansOut), moved);
   EXPECT_EQ(db.GetEntityTypeNumber(moved), CPlanCollection::kTypeNumber);
   EXPECT_TRUE(db.IsEntityChanged(moved));
   {
@@ -118,7 +118,7 @@ TEST_F(PlanOfPlansTest, NullCollectionAndRecord) {
     } catch (const CExceptionSourceLocation& error) {
       EXPECT_EQ(error.MessageId(), 8018);
     }
-    EXPECT_EQ(p.FindParameter(CPlanOfPlans::kSuppressFail).defaultExpression, CString(u"false"));
+    EXPECT_EQ(p.FindParameter(ParameterId::SuppressFail).defaultExpression, CString(u"false"));
     PlanMemoryArchive archive;
     p.Write(archive);
     archive.data[0] = 3;

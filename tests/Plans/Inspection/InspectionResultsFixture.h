@@ -42,7 +42,7 @@ protected:
     });
     return plan;
   }
-  void SetParameter(CEntityKey plan, std::int32_t id, const CString& expression) {
+  void SetParameter(CEntityKey plan, ParameterId id, const CString& expression) {
     Edit(plan, [&](CPlanBase& p) { EXPECT_TRUE(p.SetDefaultExpression(id, expression)); });
   }
   CEntityKey Output(CEntityKey plan) {

@@ -151,7 +151,7 @@ TEST_F(InspectionVectorsPlanTest, TakesTheVectorsItsInputPublishedOnce) {
     members.Add(loadedCollection);
     members.Add(loose);
   });
-  Edit(source, [&](CPlanBase& p) { EXPECT_TRUE(p.AddExistingOutput(9, published)); });
+  Edit(source, [&](CPlanBase& p) { EXPECT_TRUE(p.AddExistingOutput(ParameterId{9}, published)); });
   const CEntityKey plan = VectorsPlan();
   Edit(plan, [&](CPlanBase& p) { p.SetInputKey(ParameterId::Surfaces, source); });
   for (int run = 0; run < 2; ++run) {

@@ -90,7 +90,7 @@ protected:
   }
 
   CEntityKey Linking(std::int32_t type, CEntityKey passes,
-                     std::initializer_list<std::pair<std::int32_t, const char16_t*>> values = {}) {
+                     std::initializer_list<std::pair<ParameterId, const char16_t*>> values = {}) {
     const CEntityKey linking = Create(type);
     Edit(linking, [&](CPlanBase& plan) {
       plan.SetInputKey(ParameterId::MachiningPasses, passes);
@@ -147,7 +147,7 @@ TEST_F(GeneralLinkerEvaluatorTest, RasterDirectionStylesReverseWholePasses) {
       {u"0", u"true", {Reversed(kLines[0]), Reversed(kLines[1]), Reversed(kLines[2])}},
   };
   for (const Case& c : cases) {
-    EvaGeneralLinkerPlan linker(&db, Linking(5163, Passes(5124, kLines), {{6768, c.style}, {6763, c.reverse}}),
+    EvaGeneralLinkerPlan linker(&db, Linking(5163, Passes(5124, kLines), {{ParameterId::LinkDirectionStyle, c.style}, {ParameterId::LinkReverseDirection, c.reverse}}),
                                 nullptr);
     EXPECT_EQ(linker.PassKind(), 1);
     CProgressScope silent = CProgressScope::ConstructSilent();
@@ -178,9 +178,9 @@ TEST_F(GeneralLinkerEvaluatorTest, DrillingFragsGoNearestFirstWithOneEntryMore) 
     const CEntityKey dataPlans = Create(CollectionType::Plan);
     Edit<CEntityCollection>(dataPlans, [&](CEntityCollection& plans) { plans.Add(Create(5221)); });
     const CEntityKey group = Create(CPlanOfPlans::kTypeNumber);
-    Edit(group, [&](CPlanBase& plan) { plan.SetInputKey(CPlanOfPlans::kCollectionOfPlansIn, dataPlans); });
+    Edit(group, [&](CPlanBase& plan) { plan.SetInputKey(ParameterId::CollectionOfPlansIn, dataPlans); });
     Edit(cycle, [&](CPlanBase& plan) { plan.SetInputKey(ParameterId::DrillingPlansIn, group); });
-    EvaGeneralLinkerPlan linker(&db, Linking(5223, cycle, {{6767, c.simple}, {ParameterId::LinkStartX, u"0"}, {ParameterId::LinkStartY, u"0"}}), nullptr);
+    EvaGeneralLinkerPlan linker(&db, Linking(5223, cycle, {{ParameterId::LinkSimpleOrder, c.simple}, {ParameterId::LinkStartX, u"0"}, {ParameterId::LinkStartY, u"0"}}), nullptr);
     EXPECT_EQ(linker.PassKind(), 13);
     CProgressScope silent = CProgressScope::ConstructSilent();
     linker.SetupStage(silent);
@@ -201,7 +201,7 @@ TEST_F(GeneralLinkerEvaluatorTest, OrderedRasterPassesGetOneEntryEachAndAClosing
     double firstY;
   };
   for (const Case& c : {Case{u"0", 0.0}, Case{u"25", 20.0}}) {
-    EvaGeneralLinkerPlan linker(&db, Linking(5163, Passes(5124, lines), {{ParameterId::LinkDirectionStyle, u"0"}, {ParameterId::LinkStartX, u"0"}, {6754, c.startY}}), nullptr);
+    EvaGeneralLinkerPlan linker(&db, Linking(5163, Passes(5124, lines), {{ParameterId::LinkDirectionStyle, u"0"}, {ParameterId::LinkStartX, u"0"}, {ParameterId::LinkStartY, c.startY}}), nullptr);
     CProgressScope silent = CProgressScope::ConstructSilent();
     linker.SetupStage(silent);
     linker.RefurbishStage(silent);
@@ -230,7 +230,7 @@ TEST_F(GeneralLinkerEvaluatorTest, ClusterPreOrderMachinesEachSweptRegionWhole) 
     EvaGeneralLinkerPlan linker(&db,
                                 Linking(5163, Passes(5124, lines),
                                         {{ParameterId::LinkORClusterEnablePreOrder, u"true"}, {ParameterId::LinkORClusterWeaveOffset, u"3"}, {ParameterId::LinkORClusterWeaveResolution, u"0.5"}, {ParameterId::LinkDirectionStyle, u"0"},
-                                         {6753, startX}, {ParameterId::LinkStartY, u"0"}}),
+                                         {ParameterId::LinkStartX, startX}, {ParameterId::LinkStartY, u"0"}}),
                                 nullptr);
     CProgressScope silent = CProgressScope::ConstructSilent();
     linker.SetupStage(silent);
@@ -368,7 +368,7 @@ TEST_F(GeneralLinkerEvaluatorTest, WaterlineLevelsAreWalkedThroughTheAdjacency) 
       a.AddPair(0, 1);
       a.AddPair(1, 2);
     });
-    EvaGeneralLinkerPlan linker(&db, Linking(5148, passes, {{ParameterId::LinkDirectionStyle, u"1"}, {6763, c.reverse}}), nullptr);
+    EvaGeneralLinkerPlan linker(&db, Linking(5148, passes, {{ParameterId::LinkDirectionStyle, u"1"}, {ParameterId::LinkReverseDirection, c.reverse}}), nullptr);
     EXPECT_EQ(linker.PassKind(), 0);
     CProgressScope silent = CProgressScope::ConstructSilent();
     linker.SetupStage(silent);

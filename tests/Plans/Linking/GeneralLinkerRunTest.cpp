@@ -80,10 +80,10 @@ protected:
 
   void Ball(CEntityKey plan) {
     Set(plan, ParameterId::ToolCornerRadius, u"3");
-    Set(plan, 7275, u"6");
+    Set(plan, ParameterId::ToolCutterDiameter, u"6");
   }
 
-  CEntityKey RasterLinking(CEntityKey passes, std::initializer_list<std::pair<std::int32_t, const char16_t*>> values) {
+  CEntityKey RasterLinking(CEntityKey passes, std::initializer_list<std::pair<ParameterId, const char16_t*>> values) {
     const CEntityKey linking = Create(5163);
     Edit(linking, [&](CPlanBase& plan) {
       plan.SetInputKey(ParameterId::MachiningPasses, passes);
@@ -91,8 +91,8 @@ protected:
       EXPECT_TRUE(plan.AddOutput(ParameterId::Toolpath, CollectionType::Toolpath));
     });
     Ball(linking);
-    Set(linking, 6753, u"0");
-    Set(linking, 6754, u"0");
+    Set(linking, ParameterId::LinkStartX, u"0");
+    Set(linking, ParameterId::LinkStartY, u"0");
     for (const auto& [id, text] : values) Set(linking, id, text);
     return linking;
   }
@@ -163,7 +163,7 @@ TEST_F(GeneralLinkerRunTest, EveryPassIsCutOnceAndZigZagAlternates) {
   for (const Case& c : {Case{u"0", u"false", false}, Case{u"1", u"false", true}, Case{u"0", u"true", false},
                         Case{u"1", u"true", true}}) {
     const bool reverse = CString(c.reverse) == CString(u"true");
-    const CEntityKey linking = RasterLinking(RasterPasses(kPassYs), {{6768, c.style}, {6763, c.reverse}});
+    const CEntityKey linking = RasterLinking(RasterPasses(kPassYs), {{ParameterId::LinkDirectionStyle, c.style}, {ParameterId::LinkReverseDirection, c.reverse}});
     EvaGeneralLinkerPlan linker(&db, linking, nullptr);
     ASSERT_TRUE(linker.Execute(nullptr));
     // The mill moves that run along a pass line, grouped by line in cutting order, with their direction.
@@ -205,7 +205,7 @@ TEST_F(GeneralLinkerRunTest, MaxCuttingDistClearsBeforeEveryLongerFrag) {
     std::vector<int> clearances;
   };
   for (const Case& c : {Case{u"true", {0, 1, 2, 3, 4}}, Case{u"false", {}}}) {
-    const CEntityKey linking = RasterLinking(RasterPasses(kPassYs), {{7339, c.enable}, {ParameterId::MaxCuttingDist, u"50"}});
+    const CEntityKey linking = RasterLinking(RasterPasses(kPassYs), {{ParameterId::EnableMaxCuttingDist, c.enable}, {ParameterId::MaxCuttingDist, u"50"}});
     EvaGeneralLinkerPlan linker(&db, linking, nullptr);
     ASSERT_TRUE(linker.Execute(nullptr));
     EXPECT_EQ(linker.ClearancesBefore(), c.clearances);

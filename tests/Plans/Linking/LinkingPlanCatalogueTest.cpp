@@ -22,7 +22,7 @@ using namespace plan_test;
 // type: B bool, I int, R real, E entity; unit: L length, A angle, - none. Empty validation and enabled texts
 // stand for none; a validation is a format in which %1 stands for the parameter's own call.
 struct Row {
-  std::int32_t id;
+  ParameterId id;
   char type;
   char unit;
   const char16_t* def;
@@ -489,7 +489,7 @@ std::int32_t UnitKind(char unit) {
   return unit == 'L' ? QuantityKind::Length : unit == 'A' ? QuantityKind::Angle : QuantityKind::None;
 }
 
-CString Filled(const char16_t* text, std::int32_t id) {
+CString Filled(const char16_t* text, ParameterId id) {
   if (!*text) return u"true";
   CString filled(text);
   filled.Replace(u"%1", FormatParameterCall(id));
@@ -505,7 +505,7 @@ TEST_F(LinkingPlanCatalogueTest, EveryTypeDeclaresItsPublishedTableInOrder) {
     std::unique_ptr<CEntityBase> entity(CreateEntityObject(type));
     const auto* plan = dynamic_cast<const CGeneralLinkerPlan*>(entity.get());
     ASSERT_NE(plan, nullptr);
-    std::vector<std::int32_t> expectedOrder;
+    std::vector<ParameterId> expectedOrder;
     for (const Row& row : rows) expectedOrder.push_back(row.id);
     EXPECT_EQ(recorder.Ids(), expectedOrder);
     for (const Row& row : rows) {

@@ -29,7 +29,7 @@ struct Recorder : CDrawContext {
 
 class PlanDialogLinkingTest : public PlanDatabaseTest {
 protected:
-  CEntityKey Linking(std::int32_t type, std::initializer_list<std::pair<std::int32_t, const char16_t*>> values = {},
+  CEntityKey Linking(std::int32_t type, std::initializer_list<std::pair<ParameterId, const char16_t*>> values = {},
                      CEntityKey passes = {}) {
     const CEntityKey plan = Create(type);
     Edit(plan, [&](CPlanBase& p) {
@@ -151,7 +151,7 @@ TEST_F(PlanDialogLinkingTest, PreviewsFollowTheDirectionSettings) {
                         {u"1", u"false", {true, false, true, false, true}}};
   for (const Case& c : cases) {
     Recorder context;
-    CGeneralLinkerDlg(&db, Linking(5163, {{6768, c.style}, {6763, c.reverse}}, passes)).DrawDirectionPreview(context, 150);
+    CGeneralLinkerDlg(&db, Linking(5163, {{ParameterId::LinkDirectionStyle, c.style}, {ParameterId::LinkReverseDirection, c.reverse}}, passes)).DrawDirectionPreview(context, 150);
     std::vector<bool> rightwards;
     for (const CVector2d& head : context.heads) rightwards.push_back(head.x > 75);
     EXPECT_EQ(rightwards, c.rightwards) << CString(c.style).ToUtf8() << CString(c.reverse).ToUtf8();
@@ -168,16 +168,16 @@ TEST_F(PlanDialogLinkingTest, EveryDeclaredParameterIsOnExactlyOnePage) {
     auto dialog = CreatePlanDialog(&db, plan);
     auto* linking = dynamic_cast<CGeneralLinkerDlg*>(dialog.get());
     ASSERT_NE(linking, nullptr) << type;
-    std::vector<std::int32_t> declared;
+    std::vector<ParameterId> declared;
     {
       CEntityHolderR<CPlanBase> p(&db, plan, true);
       for (const auto& [id, parameter] : p->Parameters()) declared.push_back(id);
     }
-    std::vector<std::int32_t> shown;
+    std::vector<ParameterId> shown;
     const std::size_t pages = linking->PageTemplates().size();
     for (std::size_t i = 0; i < pages; ++i) {
       EXPECT_FALSE(PageGroups(linking->PageTemplates()[i]).empty()) << "template " << linking->PageTemplates()[i];
-      const std::vector<std::int32_t> on = linking->PageParameters(i);
+      const std::vector<ParameterId> on = linking->PageParameters(i);
       shown.insert(shown.end(), on.begin(), on.end());
     }
     std::sort(shown.begin(), shown.end(), CPlanBase::IdOrder());
@@ -207,15 +207,15 @@ TEST_F(PlanDialogLinkingTest, ParametersFallInTheGroupOfTheirNames) {
 TEST_F(PlanDialogLinkingTest, AGroupIsShownByTheFirstPageListingIt) {
   auto dialog = CreatePlanDialog(&db, Linking(5163));
   auto& raster = dynamic_cast<CGeneralLinkerDlg&>(*dialog);
-  const auto has = [](const std::vector<std::int32_t>& ids, std::int32_t id) {
+  const auto has = [](const std::vector<ParameterId>& ids, ParameterId id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
   };
-  EXPECT_TRUE(has(raster.PageParameters(0), 6768));
-  EXPECT_FALSE(has(raster.PageParameters(0), 6945));
-  EXPECT_TRUE(has(raster.PageParameters(1), 6945));
+  EXPECT_TRUE(has(raster.PageParameters(0), ParameterId::LinkDirectionStyle));
+  EXPECT_FALSE(has(raster.PageParameters(0), ParameterId::LinkVerticalLeadInRadius));
+  EXPECT_TRUE(has(raster.PageParameters(1), ParameterId::LinkVerticalLeadInRadius));
   // 7256 lists the wander too, but page 6983 shows it first.
-  EXPECT_FALSE(has(raster.PageParameters(6), 6957));
-  EXPECT_TRUE(has(raster.PageParameters(4), 6957));
+  EXPECT_FALSE(has(raster.PageParameters(6), ParameterId::LinkWanderInitialOffset));
+  EXPECT_TRUE(has(raster.PageParameters(4), ParameterId::LinkWanderInitialOffset));
 }
 
 }  // namespace

@@ -25,10 +25,9 @@ public:
 
 // A passes plan that takes one other plan as its input.
 constexpr std::int32_t kPassesType = 5143;
-constexpr std::int32_t kInputPlan = ParameterId::SourcePlan;
 class CPassesPlan : public CPlanBase {
 public:
-  CPassesPlan() : CPlanBase(kPassesType) { AddInput(kInputPlan, PlanLinkKind::Dependency); }
+  CPassesPlan() : CPlanBase(kPassesType) { AddInput(ParameterId::SourcePlan, PlanLinkKind::Dependency); }
 };
 
 class DatabaseArchiverPlanTest : public PlanDatabaseTest {
@@ -43,9 +42,9 @@ protected:
   CEntityKey MakeArchiver(CEntityKey entities, const std::filesystem::path& path, bool markClean = true) {
     const CEntityKey archiver = Create(CDatabaseArchiverPlan::kTypeNumber);
     Edit<CDatabaseArchiverPlan>(archiver, [&](CDatabaseArchiverPlan& plan) {
-      plan.SetInputKey(CDatabaseArchiverPlan::kEntities, entities);
-      plan.SetDefaultExpression(CDatabaseArchiverPlan::kFileName, Quoted(path));
-      plan.SetDefaultExpression(CDatabaseArchiverPlan::kMarkClean, markClean ? u"true" : u"false");
+      plan.SetInputKey(ParameterId::Entities, entities);
+      plan.SetDefaultExpression(ParameterId::FileName, Quoted(path));
+      plan.SetDefaultExpression(ParameterId::MarkClean, markClean ? u"true" : u"false");
     });
     return archiver;
   }
@@ -110,7 +109,7 @@ TEST_F(DatabaseArchiverPlanTest, ArchiveWritesInputPlansBeforeThePlansThatUseThe
     if (c.inputKeyFirst) input = Create(kBarePlanType);
     plan = Create(kPassesType);
     if (!c.inputKeyFirst) input = Create(kBarePlanType);
-    Edit(plan, [&](CPlanBase& passes) { passes.SetInputKey(kInputPlan, input); });
+    Edit(plan, [&](CPlanBase& passes) { passes.SetInputKey(ParameterId::SourcePlan, input); });
     const EntityList listed = c.listed == Listed::PlanOnly        ? Keys({plan})
                               : c.listed == Listed::PlanThenInput ? Keys({plan, input})
                                                                   : Keys({input, plan});
@@ -232,7 +231,7 @@ TEST_F(DatabaseArchiverPlanTest, CloserAsksTheHostOnceAndNeverFails) {
   for (const bool closeApplication : {false, true}) {
     const CEntityKey closer = Create(CDatabaseCloserPlan::kTypeNumber);
     Edit<CDatabaseCloserPlan>(closer, [&](CDatabaseCloserPlan& plan) {
-      plan.SetDefaultExpression(CDatabaseCloserPlan::kCloseApplication, closeApplication ? u"true" : u"false");
+      plan.SetDefaultExpression(ParameterId::CloseApplication, closeApplication ? u"true" : u"false");
     });
     lastRequest = {};
     InstallCloseDatabaseReceiver([](CEntityDatabase* database, bool closeApp) {

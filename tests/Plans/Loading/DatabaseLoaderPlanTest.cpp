@@ -39,8 +39,8 @@ protected:
     const auto path = folder.path() / name;
     const CEntityKey archiver = Create(CDatabaseArchiverPlan::kTypeNumber);
     Edit<CDatabaseArchiverPlan>(archiver, [&](CDatabaseArchiverPlan& plan) {
-      plan.SetInputKey(CDatabaseArchiverPlan::kEntities, chosen);
-      plan.SetDefaultExpression(CDatabaseArchiverPlan::kFileName, Quoted(path));
+      plan.SetInputKey(ParameterId::Entities, chosen);
+      plan.SetDefaultExpression(ParameterId::FileName, Quoted(path));
     });
     EvaDatabaseArchiverPlan evaluator(&db, archiver);
     EXPECT_TRUE(evaluator.Run(nullptr));

@@ -15,12 +15,11 @@ double Rad(double degrees) { return degrees * std::numbers::pi / 180.0; }
 class MachiningBaseConstruction : public MachiningBaseTest {
 protected:
   static constexpr std::int32_t kRasterLinkingType = 5163;
-  static constexpr std::int32_t kLinkedToolpaths = 6960;
 
   // A raster plan with a cutter of diameter 12 (shaft radius 6), corner 2, flute 20, body 40, no holder.
   CEntityKey Raster() {
     const CEntityKey plan = MachiningPlan(5124);
-    for (auto [id, text] : std::initializer_list<std::pair<std::int32_t, const char16_t*>>{
+    for (auto [id, text] : std::initializer_list<std::pair<ParameterId, const char16_t*>>{
              {ParameterId::ToolShaftRadius, u"6"}, {ParameterId::ToolCornerRadius, u"2"}, {ParameterId::ToolFluteLength, u"20"},
              {ParameterId::ToolBodyLength, u"40"}, {ParameterId::ToolTaperAngle, u"0"}, {ParameterId::ToolThicknessZ, u"0.25"},
              {ParameterId::ToolThicknessXY, u"0.25"}, {ParameterId::ToolHolderThickness, u"1"}, {ParameterId::ContactAngleHi, u"60"},
@@ -223,9 +222,9 @@ TEST_F(MachiningBaseConstruction, LinkingCutterAndItsWrittenToolData) {
   const CEntityKey linking = Create(kRasterLinkingType);
   Edit(linking, [&](CPlanBase& p) {
     p.SetInputKey(ParameterId::MachiningPasses, raster);
-    p.AddExistingOutput(kLinkedToolpaths, Collection(CollectionType::Toolpath, {}));
+    p.AddExistingOutput(ParameterId::Toolpath, Collection(CollectionType::Toolpath, {}));
   });
-  for (auto [id, text] : std::initializer_list<std::pair<std::int32_t, const char16_t*>>{
+  for (auto [id, text] : std::initializer_list<std::pair<ParameterId, const char16_t*>>{
            {ParameterId::LinkerToolCornerRadius, u"3"}, {ParameterId::LinkerToolThickness, u"0.5"},
            {ParameterId::LinkerToolFluteLength, u"25"}, {ParameterId::ToolShaftRadius, u"6"}, {ParameterId::ShaftProfileEnable, u"false"},
            {ParameterId::EnableTrimToSurfaces, u"false"}})

@@ -25,7 +25,7 @@ protected:
   // A plain cutter: radius 6, corner 1, no thickness and no holder; flank and body far above the model.
   CEntityKey Raster() {
     const CEntityKey plan = MachiningPlan(5124);
-    for (auto [id, text] : std::initializer_list<std::pair<std::int32_t, const char16_t*>>{
+    for (auto [id, text] : std::initializer_list<std::pair<ParameterId, const char16_t*>>{
              {ParameterId::ToolShaftRadius, u"6"}, {ParameterId::ToolCornerRadius, u"1"}, {ParameterId::ToolFluteLength, u"30"},
              {ParameterId::ToolBodyLength, u"40"}, {ParameterId::ToolTaperAngle, u"0"}, {ParameterId::ToolShankDiameter, u"12"},
              {ParameterId::ToolThicknessZ, u"0"}, {ParameterId::ToolThicknessXY, u"0"}, {ParameterId::ToolHolderThickness, u"0"},
@@ -69,7 +69,7 @@ TEST_F(MachiningBaseLocation, SmoothedDropsLeaveTheThicknessOverEveryFacet) {
   }
   constexpr double kRadius = 3.0, kThickness = 0.5;
   const CEntityKey plan = Raster();
-  for (auto [id, text] : std::initializer_list<std::pair<std::int32_t, const char16_t*>>{
+  for (auto [id, text] : std::initializer_list<std::pair<ParameterId, const char16_t*>>{
            {ParameterId::ToolShaftRadius, u"3"}, {ParameterId::ToolCornerRadius, u"3"}, {ParameterId::ToolThicknessZ, u"0.5"},
            {ParameterId::ToolThicknessXY, u"0.5"}, {ParameterId::PosSmoothEnabled, u"true"}, {ParameterId::PosSmoothTol, u"0.1"},
            {ParameterId::PosFlatSmoothTol, u"0.11"}, {ParameterId::PosZLo, u"-10"}})
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MachiningBaseLocation, ConstraintDistanceToTheBoundaries) {
   // The cutter-contact area plan checks the constraint; its evaluator stands on the location base.
   const CEntityKey plan = MachiningPlan(5172);
-  for (auto [id, text] : std::initializer_list<std::pair<std::int32_t, const char16_t*>>{
+  for (auto [id, text] : std::initializer_list<std::pair<ParameterId, const char16_t*>>{
            {ParameterId::ToolShaftRadius, u"6"}, {ParameterId::ToolCornerRadius, u"1"}, {ParameterId::ToolThicknessZ, u"0"},
            {ParameterId::ToolThicknessXY, u"0"}})
     Set(plan, id, text);

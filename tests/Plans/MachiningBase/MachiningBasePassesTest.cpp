@@ -22,7 +22,7 @@ protected:
   MachiningBasePasses() {
     RegisterEntityClass(kMetaPlan, [](std::int32_t t) -> CEntityBase* { return new CSourcedPlan(t); });
     plan = MachiningPlan(5124);
-    for (std::int32_t id : {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToBoundaries, ParameterId::EnableTrimToZRange,
+    for (ParameterId id : {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToBoundaries, ParameterId::EnableTrimToZRange,
                             ParameterId::ShaftProfileEnable})
       Set(plan, id, u"false");
   }
@@ -104,11 +104,11 @@ TEST_F(MachiningBasePasses, ACycleOfSourcesIsBadInput) {
 
 TEST_F(MachiningBasePasses, ToolAndHolderAgainstTheSource) {
   struct Case {
-    std::int32_t id;
+    ParameterId id;
     const char16_t* value;
     bool toolDiffers, holderDiffers;
   };
-  const Case cases[] = {{0, nullptr, false, false},
+  const Case cases[] = {{ParameterId{}, nullptr, false, false},
                         {ParameterId::ToolCornerRadius, u"1.5", true, false},
                         {ParameterId::ToolTaperAngle, u"3", true, false},
                         {ParameterId::ToolCRotation, u"15", true, false},
@@ -158,7 +158,7 @@ TEST_F(MachiningBasePasses, TrimmingToBoundariesWithoutBoundariesIsRefused) {
 
 TEST_F(MachiningBasePasses, CoreRoughingReversesPassesWithoutHorizontalProfiles) {
   const CEntityKey core = MachiningPlan(5216);
-  for (std::int32_t id : {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToBoundaries, ParameterId::EnableTrimToZRange,
+  for (ParameterId id : {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToBoundaries, ParameterId::EnableTrimToZRange,
                           ParameterId::ShaftProfileEnable})
     Set(core, id, u"false");
   TestMachiningPlan eva(&db, core, nullptr);
@@ -190,7 +190,7 @@ TEST_F(MachiningBasePasses, FinishingTrimsToTheZRange) {
   // Boundary frags lie at z = 0.
   for (const Case c : {Case{u"-5", u"0.5", 1}, Case{u"1", u"40", 0}}) {
     const CEntityKey ranged = MachiningPlan(5124);
-    for (std::int32_t id : {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToBoundaries, ParameterId::ShaftProfileEnable})
+    for (ParameterId id : {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToBoundaries, ParameterId::ShaftProfileEnable})
       Set(ranged, id, u"false");
     Set(ranged, ParameterId::EnableTrimToZRange, u"true");
     Set(ranged, ParameterId::PosZLo, c.lo);
@@ -312,7 +312,7 @@ TEST_F(FinishingToBoundaries, KeepsExactlyTheKeptSideOfEveryPass) {
   for (const Case c : {Case{0.01, u"0.01", false}, Case{0.5, u"0.5", false}, Case{0.5, u"0.5", true}}) {
     SCOPED_TRACE(testing::Message() << c.thickness << (c.keepExterior ? " exterior" : " interior"));
     const CEntityKey trimmed = MachiningPlan(5124);
-    for (std::int32_t id : {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToZRange, ParameterId::ShaftProfileEnable})
+    for (ParameterId id : {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToZRange, ParameterId::ShaftProfileEnable})
       Set(trimmed, id, u"false");
     Set(trimmed, ParameterId::EnableTrimToBoundaries, u"true");
     Set(trimmed, ParameterId::TrimBoundaryThickness, c.thicknessText);

@@ -46,7 +46,7 @@ class MachiningBaseShaft : public MachiningBaseTest {
 protected:
   CEntityKey Raster(bool shaft) {
     const CEntityKey plan = MachiningPlan(5124);
-    for (auto [id, text] : std::initializer_list<std::pair<std::int32_t, const char16_t*>>{
+    for (auto [id, text] : std::initializer_list<std::pair<ParameterId, const char16_t*>>{
              {ParameterId::ToolShaftRadius, u"6"}, {ParameterId::ToolCornerRadius, u"1"}, {ParameterId::ToolFluteLength, u"20"},
              {ParameterId::ToolBodyLength, u"40"}, {ParameterId::ToolTaperAngle, u"0"}, {ParameterId::ToolShankDiameter, u"12"},
              {ParameterId::FluteBodyState, u"1"}, {ParameterId::ToolThicknessZ, u"0"}, {ParameterId::ToolThicknessXY, u"0"},
@@ -63,9 +63,9 @@ protected:
     const CEntityKey plan = Create(type);
     Edit(plan, [&](CPlanBase& p) {
       p.SetInputKey(ParameterId::MachiningPasses, raster);
-      p.AddExistingOutput(kLinkedToolpaths, Collection(CollectionType::Toolpath, {}));
+      p.AddExistingOutput(ParameterId::Toolpath, Collection(CollectionType::Toolpath, {}));
     });
-    for (auto [id, text] : std::initializer_list<std::pair<std::int32_t, const char16_t*>>{
+    for (auto [id, text] : std::initializer_list<std::pair<ParameterId, const char16_t*>>{
              {ParameterId::ToolShaftRadius, u"6"}, {ParameterId::ToolBodyLength, u"40"}, {ParameterId::ToolThicknessZ, u"0"},
              {ParameterId::ToolHolderThickness, u"0.5"}, {ParameterId::LinkerToolCornerRadius, u"1"},
              {ParameterId::LinkerToolThickness, u"0"}, {ParameterId::LinkerToolFluteLength, u"20"},
@@ -92,7 +92,6 @@ protected:
 
   static constexpr std::int32_t kRasterLinking = 5163;
   static constexpr std::int32_t kCoreRoughingLinking = 5217;
-  static constexpr std::int32_t kLinkedToolpaths = 6960;
 };
 
 TEST_F(MachiningBaseShaft, TrimCuttersFromTheirThicknesses) {

@@ -16,9 +16,9 @@ using plan_test::CBarePlan;
 
 TEST(PlanDeclaration, BaseParametersInIdOrderWithTheirTexts) {
   CBarePlan plan(5124);
-  std::vector<std::int32_t> ids;
+  std::vector<ParameterId> ids;
   for (const auto& [id, parameter] : plan.Parameters()) ids.push_back(id);
-  EXPECT_EQ(ids, (std::vector<std::int32_t>{ParameterId::Strategy, ParameterId::DefaultEntityLabel, ParameterId::PlanInstance, ParameterId::Caption}));
+  EXPECT_EQ(ids, (std::vector<ParameterId>{ParameterId::Strategy, ParameterId::DefaultEntityLabel, ParameterId::PlanInstance, ParameterId::Caption}));
   EXPECT_EQ(plan.FindParameter(ParameterId::Strategy).defaultExpression, CString(u"\"Raster Passes\""));
   EXPECT_EQ(plan.FindParameter(ParameterId::PlanInstance).defaultExpression, CString(u"0"));
   EXPECT_EQ(plan.FindParameter(ParameterId::Caption).defaultExpression, CString(u"Strategy()"));

@@ -70,7 +70,7 @@ protected:
   CEntityKey TrimmedRaster() {
     const CEntityKey plan = MachiningPlan(5124);
     Edit(plan, [&](CPlanBase& p) { p.SetInputKey(ParameterId::ProtectedSurfaces, surfacePlan); });
-    for (auto [id, text] : std::initializer_list<std::pair<std::int32_t, const char16_t*>>{
+    for (auto [id, text] : std::initializer_list<std::pair<ParameterId, const char16_t*>>{
              {ParameterId::ToolShaftRadius, u"3"}, {ParameterId::ToolCornerRadius, u"3"}, {ParameterId::ToolFluteLength, u"20"},
              {ParameterId::ToolBodyLength, u"40"}, {ParameterId::ToolTaperAngle, u"0"}, {ParameterId::ToolThicknessZ, u"0"},
              {ParameterId::ToolHolderThickness, u"0"}, {ParameterId::EnableTrimToSurfaces, u"true"}, {ParameterId::OverThickness, u"0.5"},

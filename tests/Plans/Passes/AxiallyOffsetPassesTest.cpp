@@ -275,7 +275,7 @@ TEST_F(AxiallyOffsetPassesTest, PlanDefaultsAndRecord) {
     SCOPED_TRACE(c.stepdown);
     const CEntityKey input = MachiningPlan(5124);
     Set(input, ParameterId::ToolCornerRadius, c.cornerRadius);
-    Set(input, 7275, u"6");
+    Set(input, ParameterId::ToolCutterDiameter, u"6");
     const CEntityKey plan = Create(CAxiallyOffsetPassesPlan::kTypeNumber);
     Edit(plan, [&](CPlanBase& p) { p.SetInputKey(ParameterId::MachiningPassesIn, input); });
     EvaPlan evaluator(&db, plan);

@@ -24,12 +24,12 @@ std::unique_ptr<CPlanBase> Create(std::int32_t type) {
   return std::unique_ptr<CPlanBase>(dynamic_cast<CPlanBase*>(CreateEntityObject(type)));
 }
 
-CString DefaultOf(const CPlanBase& plan, std::int32_t id) { return plan.FindParameter(id).defaultExpression; }
+CString DefaultOf(const CPlanBase& plan, ParameterId id) { return plan.FindParameter(id).defaultExpression; }
 
 TEST_F(ConstantStepoverPlansTest, EachTypeDeclaresItsInputsAndDefaults) {
   struct Case {
     std::int32_t type;
-    std::vector<std::int32_t> inputs;
+    std::vector<ParameterId> inputs;
     const char16_t* limit;
     const char16_t* count;
     const char16_t* trim;

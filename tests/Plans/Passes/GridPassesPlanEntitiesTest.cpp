@@ -30,8 +30,8 @@ std::unique_ptr<CPlanBase> Create(std::int32_t type) {
 TEST_F(GridPassesPlanEntitiesTest, EachTypeDeclaresItsInputsAndParameters) {
   struct Case {
     std::int32_t type;
-    std::vector<std::int32_t> inputs;
-    std::int32_t ownParameter;
+    std::vector<ParameterId> inputs;
+    ParameterId ownParameter;
   };
   const Case cases[] = {
       {5124, {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces}, ParameterId::RasterAngle},

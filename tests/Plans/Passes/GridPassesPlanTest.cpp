@@ -32,7 +32,7 @@ protected:
 
   CEntityKey Plan(std::int32_t type) {
     const CEntityKey plan = MachiningPlan(type);
-    for (std::int32_t id : {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToBoundaries, ParameterId::ShaftProfileEnable})
+    for (ParameterId id : {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToBoundaries, ParameterId::ShaftProfileEnable})
       Set(plan, id, u"false");
     Set(plan, ParameterId::ToolCutterDiameter, u"6");
     Set(plan, ParameterId::ToolCornerRadius, u"3");
@@ -103,7 +103,7 @@ TEST_F(GridPassesPlanTest, LayoutsLargerThanTheMachineHoldsAreRefusedUpFront) {
   const struct {
     const char* name;
     std::int32_t type;
-    std::vector<std::pair<std::int32_t, const char16_t*>> values;
+    std::vector<std::pair<ParameterId, const char16_t*>> values;
     const char* starts;
     const char* ends;
   } cases[] = {

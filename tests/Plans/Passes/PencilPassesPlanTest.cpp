@@ -93,7 +93,7 @@ protected:
   // A pencil plan with a ball of radius 3, nothing trimmed but to boundaries, no shaft profile.
   void NewPlan() {
     plan = MachiningPlan(kPencilType);
-    for (std::int32_t id : {ParameterId::EnableTrimToSurfaces, ParameterId::ShaftProfileEnable, ParameterId::EnableTrimToZRange})
+    for (ParameterId id : {ParameterId::EnableTrimToSurfaces, ParameterId::ShaftProfileEnable, ParameterId::EnableTrimToZRange})
       Set(plan, id, u"false");
     Set(plan, ParameterId::ToolCutterDiameter, u"6");
     Set(plan, ParameterId::ToolCornerRadius, u"3");
@@ -135,7 +135,7 @@ TEST_F(PencilPassesPlanTest, EntityDeclaresItsInputsPencilParametersAndRecord) {
   EXPECT_EQ(entity->Inputs()[1].id, ParameterId::Surfaces);
   EXPECT_EQ(entity->Inputs()[2].id, ParameterId::ProtectedSurfaces);
   const struct {
-    std::int32_t id;
+    ParameterId id;
     const char16_t* defaultExpression;
     const char16_t* validation;
   } parameters[] = {

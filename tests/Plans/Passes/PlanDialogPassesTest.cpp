@@ -28,7 +28,7 @@ protected:
     RegisterCutterPage();
   }
 
-  CEntityKey Plan(std::int32_t type, std::initializer_list<std::pair<std::int32_t, const char16_t*>> values = {}) {
+  CEntityKey Plan(std::int32_t type, std::initializer_list<std::pair<ParameterId, const char16_t*>> values = {}) {
     const CEntityKey plan = Create(type);
     Edit(plan, [&](CPlanBase& p) {
       for (const auto& [id, text] : values) EXPECT_TRUE(p.SetDefaultExpression(id, text)) << id;
@@ -107,7 +107,7 @@ TEST_F(PlanDialogPassesTest, AreaSheetsDropTheSurfaceTrimmingPageWhenNotTrimming
     for (const bool trim : {false, true}) {
       SCOPED_TRACE(type);
       const std::unique_ptr<CPlanBaseDlg> dialog =
-          CreatePlanDialog(&db, Plan(type, {{6990, trim ? u"true" : u"false"}}));
+          CreatePlanDialog(&db, Plan(type, {{ParameterId::EnableTrimToSurfaces, trim ? u"true" : u"false"}}));
       EXPECT_EQ(dialog->DoModal(), 1);
       EXPECT_EQ(dialog->Tabs().size(), trim ? 6u : 5u);
       const Numbers tabs = Of(dialog->Tabs());
@@ -131,7 +131,7 @@ TEST_F(PlanDialogPassesTest, AStepInBelowTheMinimumOffsetIsQuestioned) {
     SCOPED_TRACE(CString(c.adaptive).ToUtf8() + " " + CString(c.minOffset).ToUtf8());
     log.Clear();
     AnsweringDialog<CAreaClearancePassesDlg> dialog(
-        &db, Plan(5173, {{7096, c.adaptive}, {ParameterId::AdaptiveStepDownDiff, u"2"}, {6802, c.minOffset}}), c.answer);
+        &db, Plan(5173, {{ParameterId::AdaptiveStepdown, c.adaptive}, {ParameterId::AdaptiveStepDownDiff, u"2"}, {ParameterId::MinOffset, c.minOffset}}), c.answer);
     EXPECT_EQ(dialog.DoModal(), c.result);
     EXPECT_EQ(dialog.questions, c.questions);
     bool declined = false;

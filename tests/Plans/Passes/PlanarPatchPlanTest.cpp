@@ -59,7 +59,7 @@ TEST_F(PlanarPatchPlanTest, DeclarationsAndRecord) {
   const std::unique_ptr<CPlanBase> plan(dynamic_cast<CPlanBase*>(CreateEntityObject(CPlanarPatchPlan::kTypeNumber)));
   ASSERT_TRUE(plan);
   ASSERT_EQ(plan->Inputs().size(), 1u);
-  EXPECT_EQ(plan->Inputs()[0].id, 6977);
+  EXPECT_EQ(plan->Inputs()[0].id, ParameterId::ConstraintBoundaries);
   EXPECT_EQ(plan->FindParameter(ParameterId::ToolARotation).defaultExpression, CString(u"EvaluateA(ekConstraintBoundaries, 6833)"));
   EXPECT_EQ(plan->FindParameter(ParameterId::PlanarPatchZHeight).defaultExpression, CString(u"0"));
   EXPECT_EQ(plan->FindParameter(ParameterId::ArcLinearisationTolerance).defaultExpression, CString(u"0.02"));

@@ -34,44 +34,44 @@ TEST_F(RasterPlanDefaultsTest, DefaultsOverASurfaceModel) {
   // Worked from the expressions for the default cutter (diameter 20, corner radius 3.5, so shaft radius 10 and
   // flat radius 6.5), no thickness, no boundaries, no protected surfaces.
   struct RealCase {
-    std::int32_t id;
+    ParameterId id;
     double value;
   };
   const double chord = 2.0 * std::sin(7.5 * std::numbers::pi / 180.0);
   const RealCase reals[] = {
-      {6813, 0.05},   // Tolerance, from the surface plan
-      {6857, 0.1},    // PosSmoothTol = 2 Tolerance
-      {7364, 0.11},   // PosFlatSmoothTol
-      {6858, 80},     {6983, 0.01}, {7406, 20}, {6859, 80}, {6986, 70},
-      {7407, 3.3},    // PosSmoothTriangleExpandLimit = 6.5 * 0.4 + 3.5 * 0.2
-      {7408, 0.3},
-      {6875, 2},      // SurfaceBoxWidth = max(1, 10 / 5)
-      {7090, -1},
-      {6852, 0},      {6853, 90},
-      {6854, 1},      // ContactAngleTol over the full 0..90
-      {7519, 1.4},    // RasterStepoverCutoffDistance = 1.4 MachStepover
-      {7520, 5},
-      {6855, 0},      // PosZLo: bottom of the model
-      {6856, 50},     // PosZHi: top of the model
-      {6969, 0.1},
-      {6993, -0.3},   // OverThickness: no stock model behind the protected surfaces
-      {6997, 1.5},    // DefragmentThickness = max(-0.3 + 1.5, 1.5)
-      {6999, 0.5},    {7001, 0.1}, {7003, 0.5},
-      {7007, 1},      // TrimToSurfExtension = max(1, 0.9)
-      {7005, 25},     {6981, 0.01}, {6984, 0.03}, {6987, 0.01},
-      {6762, 0},      {6765, 0}, {7429, 0}, {6770, 0}, {6771, 0}, {7428, 0},
-      {6860, 0.02},
-      {7129, 2.0 * std::sqrt(19.98 * 0.02)},  // MaxHorizontalStepChange, about 1.2643
-      {6861, 15},
-      {6862, chord},  // StepContactPointChordChange = 2 sin(7.5 degrees)
-      {6863, 0.003},  {6971, 2},
-      {6864, 0.002},  // ThinCurveTolerance = min(0.002, 0.1 * 0.02)
-      {6866, 0.0005}, {6865, -1}, {6867, 45}, {7294, 0.1},
-      {6876, 1},      {6877, 1},
-      {7424, 20},     // ShaftProfileMinShaftDiameter = adjusted diameter
-      {7423, 100},    // ShaftProfileMaxShaftDiameter: no holder, so at least 100
-      {6760, 10},     {7337, 50},
-      {6871, 0},      {6872, 0}, {6873, 1},
+      {ParameterId::Tolerance, 0.05},   // Tolerance, from the surface plan
+      {ParameterId::PosSmoothTol, 0.1},    // PosSmoothTol = 2 Tolerance
+      {ParameterId::PosFlatSmoothTol, 0.11},   // PosFlatSmoothTol
+      {ParameterId::PosSmoothZNormLimit, 80},     {ParameterId::PosSmoothZNormLimitV, 0.01}, {ParameterId::PosSmoothSurroundNormalDeviation, 20}, {ParameterId::PosSmoothAngThreshold, 80}, {ParameterId::PosSmoothEdgeAngleThreshold, 70},
+      {ParameterId::PosSmoothTriangleExpandLimit, 3.3},    // PosSmoothTriangleExpandLimit = 6.5 * 0.4 + 3.5 * 0.2
+      {ParameterId::PosSmoothMinProportionSmoothed, 0.3},
+      {ParameterId::SurfaceBoxWidth, 2},      // SurfaceBoxWidth = max(1, 10 / 5)
+      {ParameterId::MachBoundaryArcTolerance, -1},
+      {ParameterId::ContactAngleLo, 0},      {ParameterId::ContactAngleHi, 90},
+      {ParameterId::ContactAngleTol, 1},      // ContactAngleTol over the full 0..90
+      {ParameterId::RasterStepoverCutoffDistance, 1.4},    // RasterStepoverCutoffDistance = 1.4 MachStepover
+      {ParameterId::RasterStepoverCutoffOverlapAngle, 5},
+      {ParameterId::PosZLo, 0},      // PosZLo: bottom of the model
+      {ParameterId::PosZHi, 50},     // PosZHi: top of the model
+      {ParameterId::MachTrimZTolerance, 0.1},
+      {ParameterId::OverThickness, -0.3},   // OverThickness: no stock model behind the protected surfaces
+      {ParameterId::DefragmentThickness, 1.5},    // DefragmentThickness = max(-0.3 + 1.5, 1.5)
+      {ParameterId::TrimToSurfaceResolution, 0.5},    {ParameterId::TrimToSurfaceTolerance, 0.1}, {ParameterId::TrimToSurfJoinGaps, 0.5},
+      {ParameterId::TrimToSurfExtension, 1},      // TrimToSurfExtension = max(1, 0.9)
+      {ParameterId::TrimToSurfFragmentAllowance, 25},     {ParameterId::TrimBoundaryThickness, 0.01}, {ParameterId::JoinGaps, 0.03}, {ParameterId::ArcLinearisationTolerance, 0.01},
+      {ParameterId::TrimBoundaryARotation, 0},      {ParameterId::TrimBoundaryBRotation, 0}, {ParameterId::TrimBoundaryCRotation, 0}, {ParameterId::TrimPassARotation, 0}, {ParameterId::TrimPassBRotation, 0}, {ParameterId::TrimPassCRotation, 0},
+      {ParameterId::StepMachTolerance, 0.02},
+      {ParameterId::MaxHorizontalStepChange, 2.0 * std::sqrt(19.98 * 0.02)},  // MaxHorizontalStepChange, about 1.2643
+      {ParameterId::StepMaxNormalChange, 15},
+      {ParameterId::StepContactPointChordChange, chord},  // StepContactPointChordChange = 2 sin(7.5 degrees)
+      {ParameterId::StepMinHorizontalChange, 0.003},  {ParameterId::StepMaxVerticalChange, 2},
+      {ParameterId::ThinCurveTolerance, 0.002},  // ThinCurveTolerance = min(0.002, 0.1 * 0.02)
+      {ParameterId::ThinSegmentLengthMin, 0.0005}, {ParameterId::ThinSegmentLengthMax, -1}, {ParameterId::ThinAngleTolerance, 45}, {ParameterId::StraightLineAngleTolerance, 0.1},
+      {ParameterId::ShaftProfileSliceHeight, 1},      {ParameterId::ShaftProfileTolerance, 1},
+      {ParameterId::ShaftProfileMinShaftDiameter, 20},     // ShaftProfileMinShaftDiameter = adjusted diameter
+      {ParameterId::ShaftProfileMaxShaftDiameter, 100},    // ShaftProfileMaxShaftDiameter: no holder, so at least 100
+      {ParameterId::ShaftProfileMinShaftRadius, 10},     {ParameterId::ShaftProfileMaxShaftRadius, 50},
+      {ParameterId::PassesExtension, 0},      {ParameterId::RasterAngle, 0}, {ParameterId::MachStepover, 1},
   };
   for (const RealCase& c : reals) {
     double value = -12345;
@@ -79,15 +79,15 @@ TEST_F(RasterPlanDefaultsTest, DefaultsOverASurfaceModel) {
     EXPECT_NEAR(value, c.value, 1e-12) << c.id;
   }
   struct BoolCase {
-    std::int32_t id;
+    ParameterId id;
     bool value;
   };
   const BoolCase bools[] = {
-      {6882, true},   // PosSmoothEnabled: the smoothing tolerance is positive
-      {6881, true},   // PosContactOnly
-      {7008, false},  {6990, false},  // EnableTrimToSurfaces: no protected surfaces plan
-      {7399, true},   {7400, false}, {7325, false}, {6975, false}, {6978, false},
-      {7295, true},   {6868, false}, {7327, false},
+      {ParameterId::PosSmoothEnabled, true},   // PosSmoothEnabled: the smoothing tolerance is positive
+      {ParameterId::PosContactOnly, true},   // PosContactOnly
+      {ParameterId::EnableTrimToZRange, false},  {ParameterId::EnableTrimToSurfaces, false},  // EnableTrimToSurfaces: no protected surfaces plan
+      {ParameterId::TrimToSurfaceSimultanious, true},   {ParameterId::TrimToSurfacePerZLevel, false}, {ParameterId::SurfaceTrimKeepExterior, false}, {ParameterId::EnableTrimToBoundaries, false}, {ParameterId::KeepExteriorOfPasses, false},
+      {ParameterId::StraightLineEnable, true},   {ParameterId::ThinArcEnable, false}, {ParameterId::ShaftProfileEnable, false},
   };
   for (const BoolCase& c : bools) {
     bool value = !c.value;
@@ -134,7 +134,7 @@ TEST_F(RasterPlanDefaultsTest, ThicknessWidensTheZRangeAndValidationsFollowTheir
   EXPECT_EQ(high, 50.25);
 
   struct Case {
-    std::int32_t id;
+    ParameterId id;
     const char16_t* value;
     const char16_t* validation;
     bool valid;

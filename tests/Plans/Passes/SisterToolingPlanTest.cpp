@@ -241,9 +241,9 @@ TEST_F(SisterToolingPlanTest, PlanDeclaresItsInputsParametersAndRecord) {
   ASSERT_TRUE(plan);
   ASSERT_EQ(plan->Inputs().size(), 2u);
   EXPECT_EQ(plan->Inputs()[0].id, ParameterId::ToolpathIn);
-  EXPECT_EQ(plan->Inputs()[1].id, 7288);
+  EXPECT_EQ(plan->Inputs()[1].id, ParameterId::ProtectedSurfaces);
   struct Row {
-    std::int32_t id;
+    ParameterId id;
     const char16_t* defaultExpression;
     const char16_t* validation;
   };

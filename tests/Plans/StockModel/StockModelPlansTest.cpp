@@ -39,7 +39,7 @@ protected:
     return plan;
   }
 
-  CEntityKey StockPlan(std::int32_t type, std::initializer_list<std::pair<std::int32_t, const char16_t*>> values = {}) {
+  CEntityKey StockPlan(std::int32_t type, std::initializer_list<std::pair<ParameterId, const char16_t*>> values = {}) {
     const CEntityKey plan = Create(type);
     Edit(plan, [&](CPlanBase& p) {
       for (const auto& [id, text] : values) p.SetDefaultExpression(id, text);
@@ -55,7 +55,7 @@ std::unique_ptr<CPlanBase> NewPlan(std::int32_t type) {
 TEST_F(StockModelPlansTest, DeclareTheirInputsInOrderAndTheStockParametersOfTheirType) {
   struct Case {
     std::int32_t type;
-    std::int32_t own, other;
+    ParameterId own, other;
   };
   for (const Case c : {Case{5141, ParameterId::StockModelHorizontalStep, ParameterId::StockModelMinZStep},
                        Case{5211, ParameterId::StockModelMinZStep, ParameterId::StockModelHorizontalStep}}) {
@@ -69,7 +69,7 @@ TEST_F(StockModelPlansTest, DeclareTheirInputsInOrderAndTheStockParametersOfThei
       EXPECT_EQ(input.linkKind, 0);
       EXPECT_TRUE(input.flag);
     }
-    for (std::int32_t id : {ParameterId::ToolARotation, ParameterId::PosZLo, ParameterId::PosZHi, ParameterId::MachWeaveResolution,
+    for (ParameterId id : {ParameterId::ToolARotation, ParameterId::PosZLo, ParameterId::PosZHi, ParameterId::MachWeaveResolution,
                             ParameterId::ToolpathInterpolationArcTolerance, ParameterId::MachBoundaryArcTolerance})
       EXPECT_TRUE(plan->HasParameter(id)) << id;
     EXPECT_TRUE(plan->HasParameter(c.own));

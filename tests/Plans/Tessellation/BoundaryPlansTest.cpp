@@ -46,7 +46,7 @@ protected:
     return plan;
   }
 
-  void SetExpressions(CEntityKey plan, const std::vector<std::pair<std::int32_t, CString>>& expressions) {
+  void SetExpressions(CEntityKey plan, const std::vector<std::pair<ParameterId, CString>>& expressions) {
     Edit(plan, [&](CPlanBase& p) {
       for (const auto& [id, text] : expressions) EXPECT_TRUE(p.SetDefaultExpression(id, text));
     });

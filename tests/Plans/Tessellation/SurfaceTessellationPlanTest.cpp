@@ -167,7 +167,7 @@ protected:
 
   // A tessellation plan over `members` with the given parameter expressions.
   CEntityKey Plan(const std::vector<CEntityKey>& members,
-                  const std::vector<std::pair<std::int32_t, const char16_t*>>& parameters = {},
+                  const std::vector<std::pair<ParameterId, const char16_t*>>& parameters = {},
                   std::int32_t planType = CSurfaceTessellationPlan::kTypeNumber) {
     const CEntityKey geometry = OutputOf(source, ParameterId::Geometry);
     Edit<CEntityBase>(geometry, [&](CEntityBase& e) {
@@ -186,12 +186,12 @@ protected:
     return plan;
   }
 
-  std::vector<CEntityKey> Run(CEntityKey plan, std::int32_t output = ParameterId::Tessellations) {
+  std::vector<CEntityKey> Run(CEntityKey plan, ParameterId output = ParameterId::Tessellations) {
     EXPECT_TRUE(CreatePlanEvaluator(&db, plan)->Run(nullptr));
     return Members(OutputOf(plan, output));
   }
 
-  CEntityKey OutputOf(CEntityKey plan, std::int32_t id) {
+  CEntityKey OutputOf(CEntityKey plan, ParameterId id) {
     CEntityHolderR<CPlanBase> p(&db, plan, true);
     return p->GetOutputKey(id);
   }
@@ -447,7 +447,7 @@ TEST_F(SurfaceTessellationPlanTest, TrimLoopSelection) {
   struct Case {
     const char* name;
     bool holes;
-    std::vector<std::pair<std::int32_t, const char16_t*>> parameters;
+    std::vector<std::pair<ParameterId, const char16_t*>> parameters;
     double area;
   };
   const Case cases[] = {
@@ -695,9 +695,9 @@ TEST_F(SurfaceTessellationPlanTest, UntrimMapsTessellationsBackToTheirGeometry) 
   EvaPlan helperEvaluator(&db, helper);
   Edit(untrim, [&](CPlanBase& p) {
     EXPECT_TRUE(p.CreateOutputs(helperEvaluator));
-    p.SetInputKey(CUntrimSurfacesPlan::kTessellations, tessellations);
+    p.SetInputKey(ParameterId::Tessellations, tessellations);
   });
-  const auto geometry = Run(untrim, CUntrimSurfacesPlan::kGeometry);
+  const auto geometry = Run(untrim, ParameterId::Geometry);
   // The hand-made trimmed grid names the dome's net, so it maps to the dome; a triangulated face to the face.
   EXPECT_EQ(geometry, (std::vector<CEntityKey>{dome, dome, plate, dome, mesh}));
   EXPECT_EQ(Logged("Attempt to tessellate invalid entity"), 3);

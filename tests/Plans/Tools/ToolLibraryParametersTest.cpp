@@ -96,12 +96,12 @@ protected:
     ASSERT_TRUE(editor_->SetParameterText(ParameterId::ToolLibraryToolTipID, CString::FromUtf8(std::to_string(tip))));
     ASSERT_TRUE(editor_->SetParameterText(ParameterId::ToolLibraryToolHolderID, CString::FromUtf8(std::to_string(holder))));
   }
-  double Real(std::int32_t id) {
+  double Real(ParameterId id) {
     double value = -99;
     EXPECT_TRUE(editor_->Evaluator().GetParameter(id, value)) << id;
     return value;
   }
-  RealList Reals(std::int32_t id) {
+  RealList Reals(ParameterId id) {
     RealList list;
     EXPECT_TRUE(editor_->Evaluator().GetListParameter(id, list)) << id;
     return list;
@@ -111,7 +111,7 @@ protected:
     for (int i = 0; i < list.GetCount(); ++i) values.push_back(list[i]);
     return values;
   }
-  std::int32_t Int(std::int32_t id) {
+  std::int32_t Int(ParameterId id) {
     std::int32_t value = -99;
     EXPECT_TRUE(editor_->Evaluator().GetParameter(id, value)) << id;
     return value;
@@ -145,7 +145,7 @@ TEST_F(ToolLibraryParametersTest, TipAloneSetsItsColumnsAndIsRemembered) {
   EXPECT_EQ(Real(ParameterId::ToolFluteLength), 20.0);
   EXPECT_EQ(Real(ParameterId::ToolHolderThickness), 1.0) << "the holder row was not read";
   // ToolTipID matches no parameter; the NULL definition is skipped; the ids are sorted.
-  EXPECT_EQ(editor_->ToolLibraryParameters(), (std::vector<std::int32_t>{ParameterId::ToolCornerRadius, ParameterId::ToolFluteLength, ParameterId::ToolCutterDiameter}));
+  EXPECT_EQ(editor_->ToolLibraryParameters(), (std::vector<ParameterId>{ParameterId::ToolCornerRadius, ParameterId::ToolFluteLength, ParameterId::ToolCutterDiameter}));
 }
 
 TEST_F(ToolLibraryParametersTest, TipFieldWinsOverAHolderFieldOfTheSameName) {
@@ -195,7 +195,7 @@ TEST_F(ToolLibraryParametersTest, ColumnNamesCompareExactly) {
   ASSERT_TRUE(LoadToolLibraryParameters(*editor_, settings_.get()));
   EXPECT_EQ(Real(ParameterId::ToolCutterDiameter), 10.0);
   EXPECT_EQ(Real(ParameterId::ToolCornerRadius), 1.0);
-  EXPECT_EQ(editor_->ToolLibraryParameters(), std::vector<std::int32_t>{ParameterId::ToolCornerRadius});
+  EXPECT_EQ(editor_->ToolLibraryParameters(), std::vector<ParameterId>{ParameterId::ToolCornerRadius});
 }
 
 // A text column that is no literal of the parameter it names refuses the row, and nothing of it is set; only

@@ -295,7 +295,7 @@ protected:
 
   // A plan whose first output is a collection of `frags` with a ball tool turned by B.
   CEntityKey ToolpathSource(const std::vector<CEntityKey>& frags, std::int32_t type = kBarePlanType,
-                            std::int32_t outputId = 6832, std::int32_t collectionType = CollectionType::Toolpath,
+                            ParameterId outputId = ParameterId::MachiningPasses, std::int32_t collectionType = CollectionType::Toolpath,
                             double b = 0) {
     if (type != kBarePlanType)
       RegisterEntityClass(type, [](std::int32_t t) -> CEntityBase* { return new CBarePlan(t); });
@@ -407,9 +407,9 @@ TEST_F(VRMLWriterPlanTest, AFailedRunKeepsThePreviousWorld) {
 TEST_F(VRMLWriterPlanTest, ToolpathsInTheirToolFrameAddAViewAndBoundariesLieFlatAboveTheScene) {
   constexpr std::int32_t kRasterPasses = 5124, kBoundingBox = 5157;
   const CEntityKey toolpath = ToolpathSource({Frag(ToolpathType::Mill, {{0, 0, 5}, {10, 0, 7}})}, kRasterPasses,
-                                             6832, CollectionType::Toolpath, 30 * kPi / 180);
+                                             ParameterId::MachiningPasses, CollectionType::Toolpath, 30 * kPi / 180);
   const CEntityKey boundary = ToolpathSource({Frag(ToolpathType::Mill, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}})},
-                                             kBoundingBox, 6980, CollectionType::Boundary);
+                                             kBoundingBox, ParameterId::Boundaries, CollectionType::Boundary);
   const std::filesystem::path file = folder / "tool.wrl";
   ASSERT_TRUE(Write(Group({toolpath, boundary}), file));
   const std::string text = ReadText(file);
@@ -470,7 +470,7 @@ protected:
     RegisterToolpathCollectionDisplay();
   }
   CEntityKey Writer(CEntityKey group, const std::filesystem::path& file,
-                    std::vector<std::pair<std::int32_t, std::u16string>> texts = {}) {
+                    std::vector<std::pair<ParameterId, std::u16string>> texts = {}) {
     const CEntityKey plan = Create(CBitmapWriterPlan::kTypeNumber);
     Edit(plan, [&](CPlanBase& p) {
       p.SetInputKey(ParameterId::Entities, group);
@@ -497,7 +497,7 @@ TEST_F(BitmapWriterPlanTest, AnEmptyPlanOfPlansWritesNothing) {
 
 TEST_F(BitmapWriterPlanTest, PlansOfUndrawnTypesLeaveTheBackgroundAlone) {
   const std::filesystem::path file = folder / "background.png";
-  const CEntityKey boundary = ToolpathSource({Frag(ToolpathType::Mill, {{0, 0, 0}, {10, 0, 0}})}, 5157, 6980,
+  const CEntityKey boundary = ToolpathSource({Frag(ToolpathType::Mill, {{0, 0, 0}, {10, 0, 0}})}, 5157, ParameterId::Boundaries,
                                              CollectionType::Boundary);
   ASSERT_TRUE(Run(Writer(Group({boundary}), file,
                          {{ParameterId::BitmapBackgroundColourR, u"10"}, {ParameterId::BitmapBackgroundColourG, u"20"},

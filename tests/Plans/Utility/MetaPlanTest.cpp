@@ -14,7 +14,6 @@ namespace {
 
 using namespace utility_test;
 
-constexpr std::int32_t kA = 6806, kB = 6829, kC = 6831;
 
 class MetaPlanTest : public UtilityPlanTest {
 protected:
@@ -26,11 +25,11 @@ protected:
   CEntityKey SourceWithMembers(int count, std::vector<CEntityKey>& made) {
     const CEntityKey plan = Create(plan_test::kBarePlanType);
     Edit(plan, [&](CPlanBase& p) {
-      EXPECT_TRUE(p.AddOutput(kA, CollectionType::Entity));
-      EXPECT_TRUE(p.AddOutput(kB, CollectionType::Entity));
-      EXPECT_TRUE(p.AddOutput(kC, CollectionType::Entity));
+      EXPECT_TRUE(p.AddOutput(ParameterId::Geometry, CollectionType::Entity));
+      EXPECT_TRUE(p.AddOutput(ParameterId::Entities, CollectionType::Entity));
+      EXPECT_TRUE(p.AddOutput(ParameterId::Surfaces, CollectionType::Entity));
     });
-    CEntityHolderW<CEntityCollection> b(&db, OutputOf(plan, kB), true);
+    CEntityHolderW<CEntityCollection> b(&db, OutputOf(plan, ParameterId::Entities), true);
     for (int i = 0; i < count; ++i) {
       made.push_back(Create(CollectionType::Entity));
       b->Add(made.back());
@@ -50,18 +49,18 @@ protected:
 
 TEST_F(MetaPlanTest, OutputIdZeroSharesEveryOutputAndChangesNothing) {
   const CEntityKey plan = Meta({});
-  for (std::int32_t id : {kA, kB, kC}) EXPECT_EQ(OutputOf(plan, id), OutputOf(source, id));
+  for (ParameterId id : {ParameterId::Geometry, ParameterId::Entities, ParameterId::Surfaces}) EXPECT_EQ(OutputOf(plan, id), OutputOf(source, id));
   ASSERT_TRUE(Run(plan));
-  EXPECT_EQ(Members(OutputOf(source, kB)), members);
+  EXPECT_EQ(Members(OutputOf(source, ParameterId::Entities)), members);
 }
 
 TEST_F(MetaPlanTest, RemovingPositionsZeroAndTwoKeepsTheOthers) {
   const CEntityKey plan = Meta({{u"OutputID", u"6829"}, {u"MetaOperation", u"1"}, {u"MetaIndices", u"[i: 0, 2]"}});
-  EXPECT_EQ(OutputOf(plan, kA), OutputOf(source, kA));
-  EXPECT_NE(OutputOf(plan, kB), OutputOf(source, kB));
+  EXPECT_EQ(OutputOf(plan, ParameterId::Geometry), OutputOf(source, ParameterId::Geometry));
+  EXPECT_NE(OutputOf(plan, ParameterId::Entities), OutputOf(source, ParameterId::Entities));
   ASSERT_TRUE(Run(plan));
-  EXPECT_EQ(Members(OutputOf(plan, kB)), (std::vector<CEntityKey>{members[1], members[3]}));
-  EXPECT_EQ(Members(OutputOf(source, kB)), members);
+  EXPECT_EQ(Members(OutputOf(plan, ParameterId::Entities)), (std::vector<CEntityKey>{members[1], members[3]}));
+  EXPECT_EQ(Members(OutputOf(source, ParameterId::Entities)), members);
 }
 
 TEST_F(MetaPlanTest, KeepOnlyAnEmptySelectionKeepsTheCollectionData) {
@@ -90,7 +89,7 @@ TEST_F(MetaPlanTest, DuplicateAndOutOfRangePositionsSelectOnce) {
   const CEntityKey plan =
       Meta({{u"OutputID", u"6829"}, {u"MetaOperation", u"2"}, {u"MetaIndices", u"[i: 3, 3, 9, -1]"}});
   ASSERT_TRUE(Run(plan));
-  EXPECT_EQ(Members(OutputOf(plan, kB)), std::vector<CEntityKey>{members[3]});
+  EXPECT_EQ(Members(OutputOf(plan, ParameterId::Entities)), std::vector<CEntityKey>{members[3]});
 }
 
 TEST_F(MetaPlanTest, TheDeltaPlansMembersJoinTheSelection) {
@@ -99,7 +98,7 @@ TEST_F(MetaPlanTest, TheDeltaPlansMembersJoinTheSelection) {
   ASSERT_TRUE(Run(plan));
   std::vector<CEntityKey> expected = members;
   expected.insert(expected.end(), deltaMembers.begin(), deltaMembers.end());
-  EXPECT_EQ(Members(OutputOf(plan, kB)), expected);
+  EXPECT_EQ(Members(OutputOf(plan, ParameterId::Entities)), expected);
 }
 
 TEST_F(MetaPlanTest, RecordReadsBackDialogHasOnePage) {

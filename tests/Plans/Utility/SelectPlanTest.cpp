@@ -14,22 +14,21 @@ namespace {
 
 using namespace utility_test;
 
-constexpr std::int32_t kA = 6806, kB = 6829, kC = 6831;
 
 class SelectPlanTest : public UtilityPlanTest {
 protected:
   SelectPlanTest() {
     source = Create(plan_test::kBarePlanType);
     Edit(source, [&](CPlanBase& p) {
-      EXPECT_TRUE(p.AddOutput(kA, CollectionType::Entity));
-      EXPECT_TRUE(p.AddOutput(kB, CollectionType::Entity, true));
-      EXPECT_TRUE(p.AddOutput(kC, CollectionType::Entity));
+      EXPECT_TRUE(p.AddOutput(ParameterId::Geometry, CollectionType::Entity));
+      EXPECT_TRUE(p.AddOutput(ParameterId::Entities, CollectionType::Entity, true));
+      EXPECT_TRUE(p.AddOutput(ParameterId::Surfaces, CollectionType::Entity));
     });
     red = Colour(1, 0, 0);
     blue = Colour(0, 0, 1);
     // Level, colour.
     const std::pair<int, CEntityKey> made[] = {{1, red}, {2, blue}, {3, red}, {2, red}};
-    CEntityHolderW<CEntityCollection> b(&db, OutputOf(source, kB), true);
+    CEntityHolderW<CEntityCollection> b(&db, OutputOf(source, ParameterId::Entities), true);
     for (const auto& [level, colour] : made) {
       const CEntityKey member = Create(CollectionType::Entity);
       CEntityAttributesHolderW attributes(&db, member, true);
@@ -60,7 +59,7 @@ protected:
     return keys;
   }
   std::vector<CEntityKey> Selected(CEntityKey plan) {
-    std::vector<CEntityKey> keys = Members(OutputOf(plan, kB));
+    std::vector<CEntityKey> keys = Members(OutputOf(plan, ParameterId::Entities));
     std::sort(keys.begin(), keys.end());
     return keys;
   }
@@ -92,16 +91,16 @@ TEST_F(SelectPlanTest, LevelsAndColourUniteEachMemberOnce) {
   const CEntityKey both = Select({{u"IncludeGeometryLevels", u"[i: 2]"}, {u"SelByColor", u"true"}, {u"SelColorRed", u"1"}});
   ASSERT_TRUE(Run(both));
   EXPECT_EQ(Selected(both), Picked({0, 1, 2, 3}));
-  const std::vector<CEntityKey> raw = Members(OutputOf(both, kB));
+  const std::vector<CEntityKey> raw = Members(OutputOf(both, ParameterId::Entities));
   EXPECT_EQ(raw.size(), 4u);
 }
 
 TEST_F(SelectPlanTest, OnlyTheChosenOutputIsNewAndTheTypeIsTheSources) {
   const CEntityKey plan = Select({});
-  EXPECT_EQ(OutputOf(plan, kA), OutputOf(source, kA));
-  EXPECT_EQ(OutputOf(plan, kC), OutputOf(source, kC));
-  EXPECT_NE(OutputOf(plan, kB), OutputOf(source, kB));
-  EXPECT_EQ(db.GetEntityTypeNumber(OutputOf(plan, kB)), CollectionType::Entity);
+  EXPECT_EQ(OutputOf(plan, ParameterId::Geometry), OutputOf(source, ParameterId::Geometry));
+  EXPECT_EQ(OutputOf(plan, ParameterId::Surfaces), OutputOf(source, ParameterId::Surfaces));
+  EXPECT_NE(OutputOf(plan, ParameterId::Entities), OutputOf(source, ParameterId::Entities));
+  EXPECT_EQ(db.GetEntityTypeNumber(OutputOf(plan, ParameterId::Entities)), CollectionType::Entity);
   CEntityHolderR<CPlanBase> p(&db, plan, true);
   EXPECT_EQ(p->GetPlanType(), plan_test::kBarePlanType);
   EXPECT_EQ(p->GetStoredType(), CSelectPlan::kTypeNumber);

@@ -26,20 +26,19 @@ namespace {
 
 using namespace utility_test;
 
-constexpr std::int32_t kA = 6806, kB = 6829, kC = 6831;
 
 TEST_F(UtilityPlanTest, ShaftProfileSharesAllButTheFirstOutputAndReportsTheSourcesType) {
   const CEntityKey source = Create(plan_test::kBarePlanType);
   Edit(source, [&](CPlanBase& p) {
-    EXPECT_TRUE(p.AddOutput(kA, CollectionType::Entity, true));
-    EXPECT_TRUE(p.AddOutput(kB, CollectionType::Entity));
-    EXPECT_TRUE(p.AddOutput(kC, CollectionType::Entity));
+    EXPECT_TRUE(p.AddOutput(ParameterId::Geometry, CollectionType::Entity, true));
+    EXPECT_TRUE(p.AddOutput(ParameterId::Entities, CollectionType::Entity));
+    EXPECT_TRUE(p.AddOutput(ParameterId::Surfaces, CollectionType::Entity));
   });
   const CEntityKey plan = CreateLikeMacro(CShaftProfilePlan::kTypeNumber, {{u"SourcePlan", source}}, {});
-  EXPECT_NE(OutputOf(plan, kA), OutputOf(source, kA));
-  EXPECT_EQ(db.GetEntityTypeNumber(OutputOf(plan, kA)), CollectionType::Entity);
-  EXPECT_EQ(OutputOf(plan, kB), OutputOf(source, kB));
-  EXPECT_EQ(OutputOf(plan, kC), OutputOf(source, kC));
+  EXPECT_NE(OutputOf(plan, ParameterId::Geometry), OutputOf(source, ParameterId::Geometry));
+  EXPECT_EQ(db.GetEntityTypeNumber(OutputOf(plan, ParameterId::Geometry)), CollectionType::Entity);
+  EXPECT_EQ(OutputOf(plan, ParameterId::Entities), OutputOf(source, ParameterId::Entities));
+  EXPECT_EQ(OutputOf(plan, ParameterId::Surfaces), OutputOf(source, ParameterId::Surfaces));
   CEntityHolderR<CPlanBase> p(&db, plan, true);
   EXPECT_TRUE(p->Outputs()[0].flag);
   EXPECT_EQ(p->GetPlanType(), plan_test::kBarePlanType);

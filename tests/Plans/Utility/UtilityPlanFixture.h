@@ -49,7 +49,7 @@ protected:
     return evaluator && evaluator->Validate();
   }
 
-  CEntityKey OutputOf(CEntityKey plan, std::int32_t id) {
+  CEntityKey OutputOf(CEntityKey plan, ParameterId id) {
     CEntityHolderR<CPlanBase> p(&db, plan, true);
     return p->GetOutputKey(id);
   }

@@ -30,7 +30,7 @@ protected:
 
   CEntityKey Plan() {
     const CEntityKey plan = MachiningPlan(CHorizontalAreaPassesPlan::kTypeNumber);
-    for (std::int32_t id : {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToBoundaries, ParameterId::ShaftProfileEnable})
+    for (ParameterId id : {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToBoundaries, ParameterId::ShaftProfileEnable})
       Set(plan, id, u"false");
     return plan;
   }
@@ -40,7 +40,7 @@ TEST_F(HorizontalAreaPasses, EntityDeclaresTheHorizontalBlock) {
   const std::unique_ptr<CPlanBase> plan(dynamic_cast<CPlanBase*>(CreateEntityObject(CHorizontalAreaPassesPlan::kTypeNumber)));
   ASSERT_TRUE(dynamic_cast<CHorizontalAreaPassesPlan*>(plan.get()));
   ASSERT_EQ(plan->Inputs().size(), 3u);
-  for (std::int32_t id : {ParameterId::HorizontalInflexionGradient, ParameterId::HorizontalFlatAreaSize, ParameterId::HorizontalZEpsilonMerge, ParameterId::HorizontalZEpsilonAbove,
+  for (ParameterId id : {ParameterId::HorizontalInflexionGradient, ParameterId::HorizontalFlatAreaSize, ParameterId::HorizontalZEpsilonMerge, ParameterId::HorizontalZEpsilonAbove,
                           ParameterId::HorizontalZEpsilonBelow, ParameterId::HorizontalWallEdgeOffsetOut}) {
     ASSERT_TRUE(plan->HasParameter(id)) << id;
     EXPECT_EQ(plan->FindParameter(id).validationExpression,
@@ -125,7 +125,7 @@ TEST_F(HorizontalAreaPasses, InflexionToleranceIsAHundredthOfTheUsualOne) {
   };
   for (const Case& k : {Case{u"0.5", 0.0001 * 0.5}, Case{u"4", 0.01 * 0.01}}) {
     const CEntityKey plan = Plan();
-    Set(plan, 6874, k.stepdown);
+    Set(plan, ParameterId::Stepdown, k.stepdown);
     EvaHorizontalAreaClearancePlan eva(&db, plan, nullptr);
     EXPECT_NEAR(eva.stack.inflexionTolerance, k.expected, 1e-15);
     EXPECT_NEAR(eva.stack.scannerMargin, std::min(0.5 * k.expected, 0.005), 1e-15);

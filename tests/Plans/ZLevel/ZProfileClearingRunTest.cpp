@@ -139,7 +139,7 @@ struct StoredPass {
 // pass point brings the tool into the block.
 TEST_F(ZProfileClearingRun, TwoPocketsAreClearedLevelUnderLevel) {
   const CEntityKey plan = ZPlan(5173);
-  Set(plan, kAdaptiveStepdown, u"true");
+  Set(plan, ParameterId::AdaptiveStepdown, u"true");
   const Run run = Execute(plan);
   ASSERT_TRUE(run.result);
   EXPECT_GE(LinesHolding(u"Spawning weave into 2 parts"), 1u);
@@ -238,9 +238,9 @@ TEST_F(ZProfileClearingRun, TwoPocketsAreClearedLevelUnderLevel) {
 // the block.
 TEST_F(ZProfileClearingRun, CoreRoughingClearsInsideItsTrimBoundaries) {
   const CEntityKey plan = ZPlan(5216);
-  Set(plan, kAdaptiveStepdown, u"true");
+  Set(plan, ParameterId::AdaptiveStepdown, u"true");
   Set(plan, ParameterId::EnableTrimToBoundaries, u"true");
-  Set(plan, 7524, u"2");  // CoreRoughingTrimOffset
+  Set(plan, ParameterId::CoreRoughingTrimOffset, u"2");  // CoreRoughingTrimOffset
   CEntityKey trimOutput, passesOutput;
   Edit(plan, [&](CPlanBase& p) {
     ASSERT_TRUE(p.AddOutput(ParameterId::CoreRoughingTrimBoundaries, CollectionType::Boundary));

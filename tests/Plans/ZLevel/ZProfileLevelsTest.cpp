@@ -117,7 +117,7 @@ TEST_F(ZProfileLevelsTest, BoundaryOffsetEqualToTheWeaveRadiusIsWidened) {
   const Case cases[] = {{u"3", true, 3.3}, {u"3", false, 3.0}, {u"2.5", true, 2.5}};
   for (const Case& c : cases) {
     const CEntityKey plan = ZPlan(5174);
-    Set(plan, 7152, c.offset);
+    Set(plan, ParameterId::BoundaryOutwardsOffsetRad, c.offset);
     Set(plan, ParameterId::PosContactOnly, c.contactOnly ? u"true" : u"false");
     Set(plan, ParameterId::EnableTrimToBoundaries, u"false");
     TestZProfilePlan eva(&db, plan, nullptr);
@@ -144,7 +144,7 @@ TEST_F(ZProfileLevelsTest, CoreRoughingStoresItsTrimBoundariesOnlyWhenItTrims) {
   for (const bool trim : {true, false}) {
     const CEntityKey plan = ZPlan(5216);
     Set(plan, ParameterId::EnableTrimToBoundaries, trim ? u"true" : u"false");
-    Set(plan, 7524, u"2");
+    Set(plan, ParameterId::CoreRoughingTrimOffset, u"2");
     CEntityKey output;
     Edit(plan, [&](CPlanBase& p) {
       ASSERT_TRUE(p.AddOutput(ParameterId::CoreRoughingTrimBoundaries, CollectionType::Boundary));

@@ -17,12 +17,12 @@ class ZProfilePlanDefaultsTest : public MachiningBaseTest {
 protected:
   ZProfilePlanDefaultsTest() { RegisterZProfilePlanEntities(); }
 
-  double Real(EvaPlan& evaluator, std::int32_t id) {
+  double Real(EvaPlan& evaluator, ParameterId id) {
     double value = -12345;
     EXPECT_TRUE(evaluator.GetParameter(id, value)) << id;
     return value;
   }
-  bool Bool(EvaPlan& evaluator, std::int32_t id) {
+  bool Bool(EvaPlan& evaluator, ParameterId id) {
     bool value = false;
     EXPECT_TRUE(evaluator.GetParameter(id, value)) << id;
     return value;

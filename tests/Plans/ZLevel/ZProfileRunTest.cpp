@@ -440,7 +440,7 @@ TEST_F(ZProfileRunTest, HorizontalRegionsSpawnedAtALevelGoOnInTheirPockets) {
   RegisterHorizontalAreaPassesPlan();
   UseModel(TwoPocketBlock());
   const CEntityKey plan = ZPlan(5178);
-  Set(plan, kAdaptiveStepdown, u"true");
+  Set(plan, ParameterId::AdaptiveStepdown, u"true");
   plan_test::StageRecorder status;
   ASSERT_TRUE(Run(plan, status));
   bool spawned = false;

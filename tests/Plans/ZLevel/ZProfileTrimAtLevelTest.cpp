@@ -48,9 +48,9 @@ protected:
   ZProfileTrimAtLevel() {
     RegisterZProfilePlans();
     plan = MachiningPlan(CWaterlinePassesPlan::kTypeNumber);
-    for (std::int32_t id : {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToBoundaries, ParameterId::ShaftProfileEnable})
+    for (ParameterId id : {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToBoundaries, ParameterId::ShaftProfileEnable})
       Set(plan, id, u"false");
-    Set(plan, 7125, u"false");  // ProfileRemoveUndercuts
+    Set(plan, ParameterId::ProfileRemoveUndercuts, u"false");  // ProfileRemoveUndercuts
   }
 
   // The level above: two profiles stored and registered as outputs 0 and 1, carried by a fresh entry.
@@ -170,7 +170,7 @@ TEST_F(ZProfileTrimAtLevel, StoredToolpathsAreRegisteredAndLinkedInModeOne) {
 // no trim, so it is stored once, paired with the toolpath it was checked against, and the next parents are
 // not tried.
 TEST_F(ZProfileTrimAtLevel, UndercutPathPairsWithTheCarriedToolpath) {
-  Set(plan, 7125, u"true");
+  Set(plan, ParameterId::ProfileRemoveUndercuts, u"true");
   EvaWaterlinePassesPlan eva(&db, plan, nullptr);
   WeaveStackEntry& entry = EntryUnderTwoParents(eva);
   entry.pocketResults = {{Profile(70, 40, 5, 9)}};
@@ -191,10 +191,10 @@ TEST_F(ZProfileTrimAtLevel, UndercutPathPairsWithTheCarriedToolpath) {
 // With the stock-shaft check the level put back carries a tool box over the toolpaths its profiles stored: the
 // linked keys, which the undercut path fills although it leaves the record's own key at 0.
 TEST_F(ZProfileTrimAtLevel, StockShaftBoxListsTheStoredToolpaths) {
-  Set(plan, 7360, u"true");  // CheckAreaClearanceStockShaft
+  Set(plan, ParameterId::CheckAreaClearanceStockShaft, u"true");  // CheckAreaClearanceStockShaft
   for (const bool undercuts : {false, true}) {
     SCOPED_TRACE(undercuts ? "undercut path" : "plain path");
-    Set(plan, 7125, undercuts ? u"true" : u"false");
+    Set(plan, ParameterId::ProfileRemoveUndercuts, undercuts ? u"true" : u"false");
     EvaWaterlinePassesPlan eva(&db, plan, nullptr);
     WeaveStackEntry& entry = EntryUnderTwoParents(eva);
     entry.groups.resize(2);
