@@ -30,7 +30,7 @@ CEntityDatabase& Database() {
 EntityList StoreRun(ToolpathBuilder& builder, int moves, int mode) {
   ToolpathBuilderParameters p;
   p.thinningMode = mode;
-  p.curveTolerance = 0.005;
+  p.thinCurveTolerance = 0.005;
   builder.Setup(p, 0, static_cast<double>(0.0003f));
   builder.AddPoint({0, 0, 0}, true, 25, false);
   for (int i = 1; i <= moves; ++i) builder.AddLine({i * 0.01, std::sin(i * 0.001), 0.0}, true, 0);

@@ -63,8 +63,8 @@ public:
   HorizontalLevelSearch Search() const {
     HorizontalLevelSearch s;
     s.boundaryBox = CBox3f(CVector3f(0, 0, 0), CVector3f(kSide, kSide, 0));
-    s.zLo = -1;
-    s.zHi = 40;
+    s.posZLo = -1;
+    s.posZHi = 40;
     s.slopeLimit = 0.0001;
     s.flatAreaSize = 1;
     s.mergeEpsilon = [] { return 0.0075; };

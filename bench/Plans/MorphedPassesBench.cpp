@@ -74,7 +74,7 @@ void BM_MorphPassesOverAChainOfPatches(benchmark::State& state) {
   const std::vector<MorphBoundary> boundaries = d.Boundaries();
   MorphPassSettings settings;
   settings.stepover = 0.1;
-  settings.chordTolerance = 0.01;
+  settings.spiralLinearisationTolerance = 0.01;
   std::size_t points = 0, passes = 0;
   for (auto _ : state) {
     MorphGraph graph;

@@ -166,7 +166,7 @@ std::vector<PostFrag> CMacroPostProcessor::CollectToolpathMoves(CEntityKey toolp
     control.areaClearanceScale = PlanValue<double>(plan, ParameterId::FeedrateControlAreaClearanceScaleFactor, 1.0);
     EvaPlan linking(database_, linkingPlan);
     control.linkDirectionStyle = PlanValue<std::int32_t>(linking, ParameterId::LinkDirectionStyle, 0);
-    control.reverse = PlanValue<bool>(linking, ParameterId::LinkReverseDirection, false);
+    control.reverseDirection = PlanValue<bool>(linking, ParameterId::LinkReverseDirection, false);
     control.linkingPlanType = database_->GetEntityTypeNumber(linkingPlan);
     ComputeFeedrateFactors(control, moves);
     ApplyFeedrateLookAhead(control, moves);

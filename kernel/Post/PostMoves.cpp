@@ -42,14 +42,14 @@ void ComputeFeedrateFactors(const FeedrateControl& control, std::vector<PostMove
     const CVector3d u1 = Unit(b.start - b.centre), u2 = Unit(b.end - b.centre);
     if (std::fabs(u1.z) >= 0.001 || std::fabs(u2.z) >= 0.001) continue;
     // The arc's sense about +z: a clockwise arc turns against it.
-    b.feedFactor = Clamp(control, ArcFeedFactor(planType, r, b.start, b.end, b.radius, b.clockwise, control.reverse,
+    b.feedFactor = Clamp(control, ArcFeedFactor(planType, r, b.start, b.end, b.radius, b.clockwise, control.reverseDirection,
                                                 control.areaClearanceScale));
   }
   for (std::size_t i = 0; i + 1 < moves.size(); ++i) {
     PostMove &a = moves[i], &b = moves[i + 1];
     if (!a.cutting || !b.cutting) continue;
     if (std::fabs(Unit(b.end - b.start).z) >= 0.001 || std::fabs(Unit(b.end - a.start).z) >= 0.001) continue;
-    double f = Clamp(control, CornerFeedFactor(planType, r, a.start, b.start, b.end, control.reverse,
+    double f = Clamp(control, CornerFeedFactor(planType, r, a.start, b.start, b.end, control.reverseDirection,
                                                 control.areaClearanceScale));
     if (!a.straight) f = std::min(f, a.feedFactor);
     a.feedFactor = f;

@@ -45,7 +45,7 @@ struct FeedrateControl {
   double maximum = 1.0;
   double areaClearanceScale = 1.0;
   std::int32_t linkDirectionStyle = 0;
-  bool reverse = false;
+  bool reverseDirection = false;
   std::int32_t linkingPlanType = 0;
 };
 

@@ -69,7 +69,7 @@ FragLinker::FragLinker(FragLinkerHost* evaluator_, CEntityDatabase* database_,
   } else {
     profileLinkClearance = linkClearance;
   }
-  thinningParameters.curveTolerance = own.thinCurveTolerance;
+  thinningParameters.thinCurveTolerance = own.thinCurveTolerance;
   thinningParameters.cosAngleTolerance = std::cos(DegreesToRadians(own.thinAngleTolerance));
   thinningParameters.thinningMode = 1;
 }

@@ -221,7 +221,7 @@ double SpiralPointCount(const SpiralLayout& layout) {
   // Chords whose sagitta is the tolerance at the far radius; the refinement halves a turn's steps, so up to
   // twice as many.
   const double r = std::max(std::abs(layout.farRadius), std::abs(layout.closeRadius));
-  const double perTurn = std::max(4.0, kTwoPi / std::sqrt(8.0 * layout.tolerance / r));
+  const double perTurn = std::max(4.0, kTwoPi / std::sqrt(8.0 * layout.spiralLinearisationTolerance / r));
   return turns * perTurn;
 }
 
@@ -262,7 +262,7 @@ CVector2d SpiralPoint(const SpiralLayout& layout, std::int64_t n, std::int64_t m
 }
 
 void LayOutSpiralTurns(GridLineStore& store, const SpiralLayout& layout) {
-  const double tol2 = layout.tolerance * layout.tolerance;
+  const double tol2 = layout.spiralLinearisationTolerance * layout.spiralLinearisationTolerance;
   const double a = layout.stepover / kTwoPi;
   std::int64_t u = 1, v = 4;
   CVector2d b = SpiralPoint(layout, 0, 4), e = SpiralPoint(layout, 1, 4);

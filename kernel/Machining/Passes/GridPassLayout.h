@@ -92,7 +92,7 @@ struct SpiralLayout {
   CVector2d focus;
   double closeRadius = 0.0, farRadius = 0.0;
   double stepover = 1.0;
-  double tolerance = 0.01;
+  double spiralLinearisationTolerance = 0.01;
   bool clockwise = true;
 };
 // The exact point of the spiral at n/m turns.

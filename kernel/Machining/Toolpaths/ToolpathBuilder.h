@@ -24,9 +24,9 @@ class ToolpathSurfaceTrim;
 // The thinning record, filled from the plan's thinning parameters.
 struct ToolpathBuilderParameters {
   std::int32_t thinningMode = 0;  // 0 none, 1 lines, 2 lines and arcs
-  double curveTolerance = 0.0;
+  double thinCurveTolerance = 0.0;
   double cosAngleTolerance = 0.0;
-  double segmentLengthMin = 0.0;
+  double thinSegmentLengthMin = 0.0;
   double segmentLengthMax = 0.0;  // 0 or less: no limit
   std::uint8_t straightLineEnable = 0;
   double cosStraightLineAngle = 1.0;

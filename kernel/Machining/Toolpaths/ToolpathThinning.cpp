@@ -343,9 +343,9 @@ bool ToolpathBuilder::FindSplit(BuilderEntry& entry, const ToolpathBuilderParame
     return true;
   const EntryPeaks peaks = MeasureDeviation(entry);
   const EntryPeak* peak = nullptr;
-  if (peaks.lineDeviation.value > record.curveTolerance) {
+  if (peaks.lineDeviation.value > record.thinCurveTolerance) {
     peak = &peaks.lineDeviation;
-  } else if (peaks.arcDeviation.value > record.curveTolerance) {
+  } else if (peaks.arcDeviation.value > record.thinCurveTolerance) {
     peak = &peaks.arcDeviation;
   } else if (std::fabs(record.cosAngleTolerance) > peaks.directionAgreement.value) {
     peak = &peaks.directionAgreement;
@@ -403,7 +403,7 @@ void ToolpathBuilder::ThinEntry(BuilderProfile& profile, BuilderProfile::iterato
       ++it;
       continue;
     }
-    if (arcs && FitArc(*it, record.curveTolerance)) {
+    if (arcs && FitArc(*it, record.thinCurveTolerance)) {
       SplitPosition again;
       if (!FindSplit(*it, record, flags, again)) {
         ++it;
@@ -435,7 +435,7 @@ void ToolpathBuilder::ThinProfiles(BuilderProfileSet& set, const ToolpathBuilder
 bool ToolpathBuilder::CutEntryOnce(BuilderProfile& profile, BuilderProfile::iterator entry) {
   ToolpathBuilderParameters record;
   record.thinningMode = 1;
-  record.curveTolerance = 0.0;
+  record.thinCurveTolerance = 0.0;
   record.cosAngleTolerance = -1.0;
   record.straightLineEnable = 1;
   record.cosStraightLineAngle = std::cos(0.0001);

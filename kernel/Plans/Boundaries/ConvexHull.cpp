@@ -200,9 +200,9 @@ CEntityKey ConvexHullBoundary(CEntityDatabase* database, const EntityList& entit
     // With arcs the hull goes through the builder, clockwise, as the boundaries made from profiles are.
     ToolpathBuilderParameters parameters;
     parameters.thinningMode = 2;
-    parameters.curveTolerance = 0.0052;
+    parameters.thinCurveTolerance = 0.0052;
     parameters.cosAngleTolerance = std::cos(6.0 * std::acos(-1.0) / 180.0);
-    parameters.segmentLengthMin = 0.001;
+    parameters.thinSegmentLengthMin = 0.001;
     parameters.segmentLengthMax = -1.0;
     parameters.straightLineEnable = 1;
     parameters.cosStraightLineAngle = std::cos(static_cast<double>(0.0001f));

@@ -20,9 +20,9 @@ inline ToolpathBuilderParameters WeaveThinning(const WeaveThinningSettings& s) {
   const auto cosine = [](double degrees) { return std::cos(degrees * std::numbers::pi / 180.0); };
   ToolpathBuilderParameters p;
   p.thinningMode = s.curveTolerance == 0.0 ? 0 : s.arcs ? 2 : 1;
-  p.curveTolerance = s.curveTolerance;
+  p.thinCurveTolerance = s.curveTolerance;
   p.cosAngleTolerance = cosine(s.angleDegrees);
-  p.segmentLengthMin = s.segmentLengthMin;
+  p.thinSegmentLengthMin = s.segmentLengthMin;
   p.segmentLengthMax = s.segmentLengthMax;
   p.straightLineEnable = s.straightLines ? 1 : 0;
   p.cosStraightLineAngle = cosine(s.straightLineDegrees);

@@ -242,7 +242,7 @@ struct TrimCutters {
   CCutterShape surface;
   CCutterShape defragment;
   CCutterShape tool;
-  double holderThickness = 0.0;
+  double toolHolderThickness = 0.0;
 };
 TrimCutters BuildTrimCutters(EvaMachiningBasePlan& plan);
 

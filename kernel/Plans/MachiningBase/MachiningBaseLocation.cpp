@@ -129,9 +129,9 @@ void EvaMachLocBasePlan::BuildBuilderParameters() {
   const double segmentMin = ReadReal(ParameterId::ThinSegmentLengthMin);
   const double angle = ReadAngle(ParameterId::ThinAngleTolerance);
   builderParameters.thinningMode = tolerance == 0.0 ? 0 : (arcs ? 2 : 1);
-  builderParameters.curveTolerance = ReadReal(ParameterId::ThinCurveTolerance);
+  builderParameters.thinCurveTolerance = ReadReal(ParameterId::ThinCurveTolerance);
   builderParameters.cosAngleTolerance = std::cos(angle);
-  builderParameters.segmentLengthMin = segmentMin;
+  builderParameters.thinSegmentLengthMin = segmentMin;
   builderParameters.segmentLengthMax = segmentMax;
   builderParameters.straightLineEnable = straight ? 1 : 0;
   builderParameters.cosStraightLineAngle = std::cos(straightAngle);

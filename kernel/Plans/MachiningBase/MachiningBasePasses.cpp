@@ -86,7 +86,7 @@ void EvaMachiningBasePlan::SetUpSurfaceTrimming() {
   const TrimCutters trim = BuildTrimCutters(*this);
   surfaceTrimmer.Setup(*this, trim.surface, trim.defragment);
   BuildProtectedSurfacesModel(silent);
-  if (surfaceTrimmer.perLevel) surfaceTrimmer.SetUpSlice(trim.tool, trim.holderThickness);
+  if (surfaceTrimmer.perLevel) surfaceTrimmer.SetUpSlice(trim.tool, trim.toolHolderThickness);
   if (protectedModel && protectedModel->AreaCount() > 0) surfaceTrimmer.UseProtectedModel(protectedModel.get());
 }
 

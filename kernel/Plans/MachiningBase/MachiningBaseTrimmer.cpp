@@ -51,9 +51,9 @@ TrimCutters BuildTrimCutters(EvaMachiningBasePlan& plan) {
                                  ? CCutterShape::ConstructProfileOnly(profile, count, bodyState)
                                  : CCutterShape::ConstructWithProfile(shaft, c, profile, count, bodyState);
   TrimCutters cutters;
-  cutters.holderThickness = plan.ReadReal(ParameterId::ToolHolderThickness);
-  cutters.surface = CCutterShape::ConstructOffset(shape, cutters.holderThickness, surfaceThickness, 0.0);
-  cutters.defragment = CCutterShape::ConstructOffset(shape, cutters.holderThickness, defragmentThickness, 0.0);
+  cutters.toolHolderThickness = plan.ReadReal(ParameterId::ToolHolderThickness);
+  cutters.surface = CCutterShape::ConstructOffset(shape, cutters.toolHolderThickness, surfaceThickness, 0.0);
+  cutters.defragment = CCutterShape::ConstructOffset(shape, cutters.toolHolderThickness, defragmentThickness, 0.0);
   cutters.tool = shape;
   return cutters;
 }

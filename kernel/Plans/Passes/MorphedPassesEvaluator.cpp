@@ -16,11 +16,11 @@ EvaMorphedPassesPlan::~EvaMorphedPassesPlan() = default;
 MorphPassSettings EvaMorphedPassesPlan::ReadSettings() {
   MorphPassSettings settings;
   settings.stepover = ReadReal(ParameterId::MachStepover);
-  settings.chordTolerance = ReadReal(ParameterId::SpiralLinearisationTolerance);
-  settings.shortestSegment = ReadReal(ParameterId::ThinSegmentLengthMin);
+  settings.spiralLinearisationTolerance = ReadReal(ParameterId::SpiralLinearisationTolerance);
+  settings.thinSegmentLengthMin = ReadReal(ParameterId::ThinSegmentLengthMin);
   settings.longestSegment = MorphLongestSegment(ReadReal(ParameterId::ThinSegmentLengthMax));
   // The pass count divides by the stepover and arcs are cut to the tolerance: neither can be 0 or less.
-  if (!(settings.stepover > 0.0) || !(settings.chordTolerance > 0.0))
+  if (!(settings.stepover > 0.0) || !(settings.spiralLinearisationTolerance > 0.0))
     ThrowAtSourceLocation(__FILE__, __LINE__, MessageId::BadInputData);
   return settings;
 }

@@ -157,8 +157,8 @@ CVector2d MorphPassMaker::NextStep(const MorphPatch& patch, const MorphPassSetti
   double um = u1 == u ? u : (u + u1) / 2.0;
   CVector2d m = patch.PointAt(um, v);
   CVector2d c = Midpoint(from, q);
-  const double shortestChord = settings.shortestSegment / longer;
-  while (Distance(c, m) > settings.chordTolerance && Distance(from, q) > shortestChord) {
+  const double shortestChord = settings.thinSegmentLengthMin / longer;
+  while (Distance(c, m) > settings.spiralLinearisationTolerance && Distance(from, q) > shortestChord) {
     // Halving ends where the parameters no longer part in double precision.
     if (um == u || um == u1) break;
     u1 = um;
@@ -197,7 +197,7 @@ void MorphPassMaker::EmitRuns(const std::vector<std::vector<int>>& runs, MorphCh
         const int end = positions[j + 1];
         const CArc2d arc(b.PointD(positions[j - 1]), b.PointD(p), b.PointD(end),
                          b.Kind(p) == GridVal::kClockwiseCentre);
-        const int n = std::max(1, arc.SegmentCount(chain.settings.chordTolerance));
+        const int n = std::max(1, arc.SegmentCount(chain.settings.spiralLinearisationTolerance));
         for (int i = 1; i < n; ++i) points.push_back(arc.PointAtFraction(static_cast<double>(i) / n));
         points.push_back(b.PointD(end));
         ++j;

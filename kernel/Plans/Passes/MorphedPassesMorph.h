@@ -14,8 +14,8 @@
 
 struct MorphPassSettings {
   double stepover = 1.0;
-  double chordTolerance = 0.01;
-  double shortestSegment = 0.0005;
+  double spiralLinearisationTolerance = 0.01;
+  double thinSegmentLengthMin = 0.0005;
   double longestSegment = 10.0;
 };
 

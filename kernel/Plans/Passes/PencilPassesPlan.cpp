@@ -105,7 +105,7 @@ bool EvaPencilPassesPlan::MakePassesFromChains(CProgressScope& progress) {
     // The pass points stand just off the rise of their corner; a coarser thinning would cut the moves into
     // it where the corner curves.
     ToolpathBuilderParameters thinning = builderParameters;
-    thinning.curveTolerance = std::min(thinning.curveTolerance, kPassThinning);
+    thinning.thinCurveTolerance = std::min(thinning.thinCurveTolerance, kPassThinning);
     for (CPencilChain& pass : passes) {
       builder.Setup(thinning, 0, kMinMoveLength);
       builder.andFlags = 1;

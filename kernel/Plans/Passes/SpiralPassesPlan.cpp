@@ -12,7 +12,7 @@ SpiralLayout EvaSpiralPassesPlan::ReadLayout() {
   SpiralLayout layout;
   layout.focus = {ReadReal(ParameterId::RadialFocalPointX), ReadReal(ParameterId::RadialFocalPointY)};
   layout.clockwise = ReadBool(ParameterId::SpiralClockwise);
-  layout.tolerance = ReadReal(ParameterId::SpiralLinearisationTolerance);
+  layout.spiralLinearisationTolerance = ReadReal(ParameterId::SpiralLinearisationTolerance);
   layout.stepover = ReadReal(ParameterId::MachStepover);
   layout.closeRadius = ReadReal(ParameterId::RadialCloseRad);
   layout.farRadius = ReadReal(ParameterId::RadialFarRad);
@@ -24,7 +24,7 @@ void EvaSpiralPassesPlan::RefuseOversizedLayout() {
   // A turn holds four points at the least; the tolerance sets how many more.
   const double turns = (layout.farRadius - layout.closeRadius) / layout.stepover;
   CheckJobSize(ParameterId::MachStepover, layout.stepover, 4.0 * turns, kBytesPerPoint, kMaxPoints, u"points");
-  CheckJobSize(ParameterId::SpiralLinearisationTolerance, layout.tolerance, SpiralPointCount(layout), kBytesPerPoint, kMaxPoints, u"points");
+  CheckJobSize(ParameterId::SpiralLinearisationTolerance, layout.spiralLinearisationTolerance, SpiralPointCount(layout), kBytesPerPoint, kMaxPoints, u"points");
 }
 
 void EvaSpiralPassesPlan::BuildPasses() {

@@ -41,9 +41,9 @@ bool Eva2DStockModelPlan::Execute(CPlanProgress* progress) {
 
   builderParameters = ToolpathBuilderParameters{};
   builderParameters.thinningMode = 1;
-  builderParameters.curveTolerance = ReadReal(ParameterId::ThinCurveTolerance);
+  builderParameters.thinCurveTolerance = ReadReal(ParameterId::ThinCurveTolerance);
   builderParameters.cosAngleTolerance = std::cos(ReadAngle(ParameterId::ThinAngleTolerance));
-  builderParameters.segmentLengthMin = ReadReal(ParameterId::ThinSegmentLengthMin);
+  builderParameters.thinSegmentLengthMin = ReadReal(ParameterId::ThinSegmentLengthMin);
   builderParameters.segmentLengthMax = 0.0;
   builderParameters.straightLineEnable = 0;
   builderParameters.cosStraightLineAngle = std::cos(0.0001);

@@ -49,9 +49,9 @@ EvaZProfilePlan::EvaZProfilePlan(CEntityDatabase* database, const CEntityKey& ke
   // The Voronoi diagram's input: lines within the curve tolerance, corners sharper than the angle kept.
   ToolpathBuilderParameters& voronoi = stack.profileBuilderParameters;
   voronoi.thinningMode = 1;
-  voronoi.curveTolerance = ReadReal(ParameterId::VoronoiInputCurveTolerance);
+  voronoi.thinCurveTolerance = ReadReal(ParameterId::VoronoiInputCurveTolerance);
   voronoi.cosAngleTolerance = std::cos(ReadAngle(ParameterId::VoronoiInputCurveAngleTolerance));
-  voronoi.segmentLengthMin = ReadReal(ParameterId::VoronoiInputCurveMinSegmentLength);
+  voronoi.thinSegmentLengthMin = ReadReal(ParameterId::VoronoiInputCurveMinSegmentLength);
   voronoi.segmentLengthMax = 0.0;
   voronoi.straightLineEnable = 0;
   voronoi.cosStraightLineAngle = std::cos(0.0001);

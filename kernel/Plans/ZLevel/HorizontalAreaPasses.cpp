@@ -47,8 +47,8 @@ EvaHorizontalAreaClearancePlan::~EvaHorizontalAreaClearancePlan() = default;
 void EvaHorizontalAreaClearancePlan::DetectHorizontalLevels() {
   HorizontalLevelSearch search;
   search.slopeLimit = ReadReal(ParameterId::HorizontalInflexionGradient);
-  search.zHi = ReadReal(ParameterId::PosZHi);
-  search.zLo = ReadReal(ParameterId::PosZLo);
+  search.posZHi = ReadReal(ParameterId::PosZHi);
+  search.posZLo = ReadReal(ParameterId::PosZLo);
   search.thickness = thicknessZ;
   search.boundaryBox = boundaryEvaluator->box;
   search.flatAreaSize = ReadReal(ParameterId::HorizontalFlatAreaSize);

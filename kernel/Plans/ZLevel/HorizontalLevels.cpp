@@ -50,7 +50,7 @@ std::vector<HorizontalLevel> DetectHorizontalLevels(EvaSurfaceCollection& model,
   const double T = search.thickness;
   const CBox3f& box = search.boundaryBox;
   CZLevelScanner collector(box.xmin - kBoxMargin, box.xmax + kBoxMargin, box.ymin - kBoxMargin,
-                           box.ymax + kBoxMargin, CInterval(search.zLo - T, search.zHi - T), T, -1.0,
+                           box.ymax + kBoxMargin, CInterval(search.posZLo - T, search.posZHi - T), T, -1.0,
                            search.slopeLimit, true, false);
   FeedZLevelScanner(collector, model);
 

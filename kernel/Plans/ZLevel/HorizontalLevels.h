@@ -21,7 +21,7 @@ struct HorizontalLevel {
 struct HorizontalLevelSearch {
   CBox3f boundaryBox;         // the XY box the faces are looked for in, widened by 10 on every side
   double thickness = 0.0;     // the axial thickness between face and tool tip
-  double zLo = 0.0, zHi = 0.0;  // the searched range in tool-tip heights
+  double posZLo = 0.0, posZHi = 0.0;  // the searched range in tool-tip heights
   double slopeLimit = 0.0;    // the sine of the steepest slope that still counts as flat
   double flatAreaSize = 0.0;  // the least area a level needs
   // The gap below which two ranges merge; asked for only when some gap is not an overlap.

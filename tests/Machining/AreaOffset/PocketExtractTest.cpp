@@ -248,7 +248,7 @@ protected:
     MakeState(Joined({Frame(), Block(-kHalf, kHalf, -kHalf, kHalf, 5)}), CCutterShape(kRadius, 0), 10, spacing);
     if (thinningTolerance > 0.0) {
       state->profileBuilderParameters.thinningMode = 1;
-      state->profileBuilderParameters.curveTolerance = thinningTolerance;
+      state->profileBuilderParameters.thinCurveTolerance = thinningTolerance;
       state->profileBuilderParameters.cosAngleTolerance = std::cos(85 * M_PI / 180);
     }
     PlaceLevel(3);

@@ -116,7 +116,7 @@ TEST_F(Linker, ThinningParametersComeFromTheThinTolerances) {
   host->linker.thinAngleTolerance = 0.0;
   EXPECT_EQ(Make().thinningParameters.cosAngleTolerance, 1.0);
   EXPECT_EQ(linker->thinningParameters.thinningMode, 1);
-  EXPECT_EQ(linker->thinningParameters.curveTolerance, 0.01);
+  EXPECT_EQ(linker->thinningParameters.thinCurveTolerance, 0.01);
   host->linker.thinAngleTolerance = 60.0;
   EXPECT_NEAR(Make().thinningParameters.cosAngleTolerance, 0.5, 1e-15);
   EXPECT_EQ(linker->plainBuilderParameters.thinningMode, 0);

@@ -239,7 +239,7 @@ SpiralLayout Spiral(bool clockwise) {
   s.closeRadius = 1.0;
   s.farRadius = 9.0;
   s.stepover = 2.0;
-  s.tolerance = 0.01;
+  s.spiralLinearisationTolerance = 0.01;
   s.clockwise = clockwise;
   return s;
 }
@@ -274,7 +274,7 @@ TEST(SpiralLayout, ChordMidpointsStayWithinTheToleranceAndTurnsStartOnWholeTurns
         worst = std::max(worst, std::hypot(0.5 * (a.x + b.x) - exact.x, 0.5 * (a.y + b.y) - exact.y));
       }
     }
-    EXPECT_LE(worst, s.tolerance + 1e-4);
+    EXPECT_LE(worst, s.spiralLinearisationTolerance + 1e-4);
     // The last vertex is the first to reach the far radius.
     const int last = int(store.lines.size()) - 1, n = store.VertexCount(last);
     EXPECT_GE(std::hypot(At(store, last, n - 1).x - s.focus.x, At(store, last, n - 1).y - s.focus.y), 9.0 - 1e-5);

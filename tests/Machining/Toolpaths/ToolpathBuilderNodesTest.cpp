@@ -115,7 +115,7 @@ std::vector<std::unique_ptr<ToolpathBuilder>> BuildOnThreads(int builders, int p
       auto builder = std::make_unique<ToolpathBuilder>();
       ToolpathBuilderParameters thinning;
       thinning.thinningMode = b % 2;  // unthinned and thinned builders side by side
-      thinning.curveTolerance = 0.001;
+      thinning.thinCurveTolerance = 0.001;
       builder->Setup(thinning, 0, 0.0003);
       builder->AddPoint({0, 0, double(b)}, true, 13, false);
       for (int i = 1; i <= points; ++i) builder->AddLineTo({i * 0.01, (i % 7) * 0.01, double(b)}, true);

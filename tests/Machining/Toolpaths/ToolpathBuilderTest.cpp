@@ -22,7 +22,7 @@ constexpr double kMinMove = static_cast<double>(0.0003f);
 ToolpathBuilderParameters Thinning(int mode, double tolerance = 0.005, double maxLength = 0.0) {
   ToolpathBuilderParameters p;
   p.thinningMode = mode;
-  p.curveTolerance = tolerance;
+  p.thinCurveTolerance = tolerance;
   p.segmentLengthMax = maxLength;
   return p;
 }

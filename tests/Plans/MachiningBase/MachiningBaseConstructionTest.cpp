@@ -52,7 +52,7 @@ TEST_F(MachiningBaseConstruction, RasterPlanCutterRangesAndFloor) {
   EXPECT_EQ(eva.model->floorHeight, static_cast<float>(-5.0 - 0.01 - 1.0 - 0.25));
   EXPECT_EQ(eva.contactOnlyRule, eva.cutter.profileKind != 0 ? 1 : 0);
   EXPECT_EQ(eva.builderParameters.thinningMode, 2);
-  EXPECT_DOUBLE_EQ(eva.builderParameters.curveTolerance, 0.002);
+  EXPECT_DOUBLE_EQ(eva.builderParameters.thinCurveTolerance, 0.002);
   EXPECT_EQ(eva.model->Grid().cutter.radius, 6.25);
   EXPECT_TRUE(eva.model->Grid().facetListFlag);
   EXPECT_TRUE(eva.boundaryEvaluator != nullptr);

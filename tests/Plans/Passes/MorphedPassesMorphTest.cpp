@@ -111,7 +111,7 @@ TEST_F(MorphPassesTest, PassesBetweenConcentricRingsAreCircles) {
   Laid laid;
   MorphPassSettings settings;
   settings.stepover = 3;
-  settings.chordTolerance = 0.01;
+  settings.spiralLinearisationTolerance = 0.01;
   Lay(d, settings, laid);
   ASSERT_EQ(laid.records.size(), 5u);
   for (std::size_t k = 0; k < 5; ++k) {

@@ -45,8 +45,8 @@ protected:
     HorizontalLevelSearch s;
     s.boundaryBox = CBox3f(CVector3f(0, 0, 0), CVector3f(20, 20, 0));
     s.thickness = thickness;
-    s.zLo = zLo;
-    s.zHi = zHi;
+    s.posZLo = zLo;
+    s.posZHi = zHi;
     s.slopeLimit = gradient;
     s.flatAreaSize = area;
     s.mergeEpsilon = [merge] { return merge; };
