@@ -349,11 +349,15 @@ void CPlanBase::ReadRecord(EntityArchive& archive, std::set<std::int32_t>* merge
 // ---- helpers
 
 std::int32_t OutputLabelId(ParameterId outputId) {
-  static const std::pair<std::int32_t, std::int32_t> kLabels[] = {
-      {6786, 7370}, {6793, 7371}, {6797, 7372}, {6806, 7373}, {6810, 7374}, {6832, 7375}, {6960, 7377},
-      {6980, 7379}, {7296, 7381}, {7335, 7382}, {7346, 7383}, {7472, 7473}, {7502, 7503}, {7522, 7523},
-      {7525, 7528}, {7527, 7529}, {7531, 7535}, {7588, 7589}, {7633, 7634}};
+  static const std::pair<ParameterId, std::int32_t> kLabels[] = {
+      {ParameterId::UntrimmedArea, 7370}, {ParameterId::TrimmedArea, 7371}, {ParameterId::TrimPCurves, 7372},
+      {ParameterId::Geometry, 7373}, {ParameterId::Tessellations, 7374}, {ParameterId::MachiningPasses, 7375},
+      {ParameterId::Toolpath, 7377}, {ParameterId::Boundaries, 7379}, {ParameterId::InaccessiblePasses, 7381},
+      {ParameterId::BrokenSurfaces, 7382}, {ParameterId::TrimmedOutPasses, 7383},
+      {ParameterId::InspectionVectors, 7473}, {ParameterId::InspectionResults, 7503}, {ParameterId::DatumPoints, 7523},
+      {ParameterId::CoreRoughingTrimBoundaries, 7528}, {ParameterId::CoreRoughingExtensionBoundaries, 7529},
+      {ParameterId::DrillingData, 7535}, {ParameterId::DrillingRemovedData, 7589}, {ParameterId::HoleData, 7634}};
   for (const auto& [output, label] : kLabels)
-    if (output == ToInt(outputId)) return label;
+    if (output == outputId) return label;
   return ToInt(outputId);
 }
