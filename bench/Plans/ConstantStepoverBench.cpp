@@ -65,13 +65,14 @@ public:
       tess_testing::FillPlate(*s, 24, 120.0f);
       s->RecomputeBoxes();
     }
-    surfacePlan_ =
-        InputPlanHolding(database_, ParameterId::Tessellations, CollectionOf(database_, CollectionType::Surface, surface));
+    surfacePlan_ = InputPlanHolding(database_, ParameterId::Tessellations,
+                                    CollectionOf(database_, CollectionType::Surface, surface));
     CBox3f box;
     box.AddPoint(CVector3f(10, 10, 0));
     box.AddPoint(CVector3f(110, 110, 0));
     const CEntityKey boundary = BoundaryFromBox(&database_, box, false);
-    boundaryPlan_ = InputPlanHolding(database_, ParameterId::Boundaries, CollectionOf(database_, CollectionType::Boundary, boundary));
+    boundaryPlan_ = InputPlanHolding(database_, ParameterId::Boundaries,
+                                     CollectionOf(database_, CollectionType::Boundary, boundary));
   }
   ~PocketPlans() {
     SetThreadDatabase(nullptr);
@@ -86,12 +87,13 @@ public:
       p.SetInputKey(ParameterId::DriveBoundaries, boundaryPlan_);
       p.SetInputKey(ParameterId::ConstraintBoundaries, boundaryPlan_);
       p.AddOutput(ParameterId::MachiningPasses, CollectionType::MachiningPasses, true);
-      for (const auto& [id, text] : {std::pair<ParameterId, const char16_t*>{ParameterId::EnableTrimToSurfaces, u"false"},
-                                     {ParameterId::ShaftProfileEnable, u"false"},
-                                     {ParameterId::ToolCutterDiameter, u"6"},
-                                     {ParameterId::ToolCornerRadius, u"0"},
-                                     {ParameterId::MachConstStepoverHorizontal, u"1"},
-                                     {ParameterId::MachWeaveResolution, u"0.25"}})
+      for (const auto& [id, text] :
+           {std::pair<ParameterId, const char16_t*>{ParameterId::EnableTrimToSurfaces, u"false"},
+            {ParameterId::ShaftProfileEnable, u"false"},
+            {ParameterId::ToolCutterDiameter, u"6"},
+            {ParameterId::ToolCornerRadius, u"0"},
+            {ParameterId::MachConstStepoverHorizontal, u"1"},
+            {ParameterId::MachWeaveResolution, u"0.25"}})
         p.SetDefaultExpression(id, text);
     });
     return plan;

@@ -40,7 +40,8 @@ constexpr float kWidth = 30.0f;
 
 CEntityKey Create(CEntityDatabase& db, std::int32_t type) {
   CEntityKey key;
-  if (!db.CreateEntity(type, key)) ThrowAtSourceLocation("bench\\GeneralLinkerBench", __LINE__, MessageId::BadInputData);
+  if (!db.CreateEntity(type, key))
+    ThrowAtSourceLocation("bench\\GeneralLinkerBench", __LINE__, MessageId::BadInputData);
   return key;
 }
 

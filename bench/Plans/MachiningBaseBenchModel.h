@@ -75,7 +75,8 @@ public:
     boundaryBox.AddPoint(low);
     boundaryBox.AddPoint(high);
     const CEntityKey boundary = BoundaryFromBox(&database_, boundaryBox, false);
-    constraintPlan = InputPlanHolding(database_, ParameterId::Boundaries, CollectionOf(database_, CollectionType::Boundary, boundary));
+    constraintPlan = InputPlanHolding(database_, ParameterId::Boundaries,
+                                      CollectionOf(database_, CollectionType::Boundary, boundary));
   }
   ~TerrainPlans() {
     SetThreadDatabase(nullptr);

@@ -272,7 +272,8 @@ bool CDatabaseMacroWriter::WritePlan(CEntityKey key) {
   CString parameterNames, parameterValues;
   if (defaults) {
     for (const auto& [id, parameter] : plan->Parameters()) {
-      if (id == ParameterId::PlanInstance || plan->HasInput(id) || plan->HasOutput(id) || parameter.option == kNotRecorded)
+      if (id == ParameterId::PlanInstance || plan->HasInput(id) || plan->HasOutput(id) ||
+          parameter.option == kNotRecorded)
         continue;
       if (defaults->HasParameter(id) && defaults->FindParameter(id).defaultExpression == parameter.defaultExpression)
         continue;

@@ -85,11 +85,13 @@ bool RunMainMacro(CEntityDatabase& database, const CString& path, EntityList& re
 // Why a result that "main" returned is no result of a run.
 void LogRejectedResult(CEntityDatabase& database, const CString& macroPath, const EntityList& result) {
   if (result.GetCount() != 1) {
-    database.LogLine(LogSeverity::Error, FormatResourceString(MessageId::ResultCountRefused, macroPath, result.GetCount()));
+    database.LogLine(LogSeverity::Error,
+                     FormatResourceString(MessageId::ResultCountRefused, macroPath, result.GetCount()));
     return;
   }
   const std::int32_t type = GetPlanTypeOf(database, result[0]);
-  database.LogLine(LogSeverity::Error, FormatResourceString(MessageId::ResultRoleRefused, macroPath, type, GetEntityTypeName(type)));
+  database.LogLine(LogSeverity::Error,
+                   FormatResourceString(MessageId::ResultRoleRefused, macroPath, type, GetEntityTypeName(type)));
 }
 
 // The first record in submission order whose failure the run reports, or null. The caller holds the lock.

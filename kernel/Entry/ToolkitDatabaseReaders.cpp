@@ -27,7 +27,8 @@ void Register(int fileType, bool (*recognise)(const CString&)) {
     EntityList second;
     if (!file.Open(database, path, keys, progress, second)) {
       // The readers say nothing when the library will not read the file; the load must say why it failed.
-      database.LogLine(LogSeverity::Error, FormatResourceString(MessageId::LibraryDidNotRead, ToolkitFormatName(fileType), path));
+      database.LogLine(LogSeverity::Error,
+                       FormatResourceString(MessageId::LibraryDidNotRead, ToolkitFormatName(fileType), path));
       return false;
     }
     keys.Merge(second);

@@ -27,12 +27,15 @@ bool CheckScopeSymbols(CMacroEnvironment& environment, const CMacroSymbolTable& 
   scope.ForEach([&](const CMacroSymbol& symbol) {
     const int kind = symbol.GetKind();
     if (kind != CMacroSymbol::LocalVariable && kind != CMacroSymbol::Parameter) {
-      environment.LogError(FormatResourceString(kind == CMacroSymbol::Undeclared ? MessageId::NotDefined : MessageId::Redefinition, symbol.GetName()),
-                           symbol.UseSource(), symbol.UseLine());
+      environment.LogError(
+          FormatResourceString(kind == CMacroSymbol::Undeclared ? MessageId::NotDefined : MessageId::Redefinition,
+                               symbol.GetName()),
+          symbol.UseSource(), symbol.UseLine());
       passed = false;
     }
     if (symbol.GetType().GetBase() == CMacroType::Unknown) {
-      environment.LogError(FormatResourceString(MessageId::NotDefined, symbol.GetName()), symbol.UseSource(), symbol.UseLine());
+      environment.LogError(FormatResourceString(MessageId::NotDefined, symbol.GetName()), symbol.UseSource(),
+                           symbol.UseLine());
       passed = false;
     }
   });
@@ -79,7 +82,8 @@ bool CMacroNode::Convert(CMacroEnvironment& environment, CMacroNodePtr& place, c
   if (passed && from.IsList() && target.IsSinglet()) passed = false;
   if (passed && !from.IsSorted() && target.IsSorted()) passed = false;
   if (!passed) {
-    ReportErrorText(environment, FormatResourceString(MessageId::CannotConvert, from.GetMessageText(), target.GetMessageText()));
+    ReportErrorText(environment,
+                    FormatResourceString(MessageId::CannotConvert, from.GetMessageText(), target.GetMessageText()));
     return false;
   }
   if (from.GetBase() != target.GetBase()) {

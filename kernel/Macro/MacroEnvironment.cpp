@@ -41,11 +41,13 @@ void CMacroEnvironment::ReportWarning(const CString& text) { LogWarning(text, nu
 void CMacroEnvironment::ReportError(const CString& text) { LogError(text, nullptr, 0); }
 
 void CMacroEnvironment::LogWarning(const CString& text, const CString* sourceName, int line) {
-  MacroLogLine(MacroLogSeverity::Warning, FormatResourceString(MessageId::WarningFormat, sourceName ? *sourceName : CString(), line, text));
+  MacroLogLine(MacroLogSeverity::Warning,
+               FormatResourceString(MessageId::WarningFormat, sourceName ? *sourceName : CString(), line, text));
 }
 
 void CMacroEnvironment::LogError(const CString& text, const CString* sourceName, int line) {
-  MacroLogLine(MacroLogSeverity::Warning, FormatResourceString(MessageId::ErrorFormat, sourceName ? *sourceName : CString(), line, text));
+  MacroLogLine(MacroLogSeverity::Warning,
+               FormatResourceString(MessageId::ErrorFormat, sourceName ? *sourceName : CString(), line, text));
 }
 
 void CMacroEnvironment::LogWarningId(int messageId, const CString* sourceName, int line) {

@@ -14,7 +14,8 @@ constexpr int ConstTarget = 4034;
 }  // namespace Msg
 
 bool RefuseType(CMacroEnvironment& environment, CMacroNode& call, const CMacroType& from, const CMacroType& to) {
-  call.ReportErrorText(environment, FormatResourceString(MessageId::CannotConvert, from.GetMessageText(), to.GetMessageText()));
+  call.ReportErrorText(environment,
+                       FormatResourceString(MessageId::CannotConvert, from.GetMessageText(), to.GetMessageText()));
   return false;
 }
 

@@ -21,22 +21,36 @@
 #include "Runtime/Ids.h"
 
 std::vector<ParameterId> CatalogueInputsOf(std::int32_t planType) {
-  const std::vector<ParameterId> surfaceInputs = {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces};
-  if (MachiningPlanGroups::IsLinkingPlan(planType)) return {ParameterId::MachiningPasses, ParameterId::LinkClampSurfaces, ParameterId::TrimBoundaries};
+  const std::vector<ParameterId> surfaceInputs = {ParameterId::ConstraintBoundaries, ParameterId::Surfaces,
+                                                  ParameterId::ProtectedSurfaces};
+  if (MachiningPlanGroups::IsLinkingPlan(planType))
+    return {ParameterId::MachiningPasses, ParameterId::LinkClampSurfaces, ParameterId::TrimBoundaries};
   switch (planType) {
     case 5130: case 5170: case 5177: return {ParameterId::ConstraintBoundaries, ParameterId::Surfaces};
-    case 5132: return {ParameterId::DriveBoundaries, ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces, ParameterId::MachiningPassesIn};
-    case 5133: return {ParameterId::ConstraintBoundaries, ParameterId::MachiningPassesIn, ParameterId::ProtectedSurfaces, ParameterId::WppDriver};
+    case 5132:
+      return {ParameterId::DriveBoundaries, ParameterId::ConstraintBoundaries, ParameterId::Surfaces,
+              ParameterId::ProtectedSurfaces, ParameterId::MachiningPassesIn};
+    case 5133:
+      return {ParameterId::ConstraintBoundaries, ParameterId::MachiningPassesIn, ParameterId::ProtectedSurfaces,
+              ParameterId::WppDriver};
     case 5134: return {ParameterId::SourcePlan};
     case 5136: return {ParameterId::ConstraintBoundaries, ParameterId::MachiningPassesIn, ParameterId::Surfaces};
-    case 5138: return {ParameterId::ConstraintBoundaries, ParameterId::DriveBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces};
+    case 5138:
+      return {ParameterId::ConstraintBoundaries, ParameterId::DriveBoundaries, ParameterId::Surfaces,
+              ParameterId::ProtectedSurfaces};
     case 5142: return {ParameterId::TrimBoundaries, ParameterId::MachiningPassesIn, ParameterId::ProtectedSurfaces};
     case 5151: case 5209: return {ParameterId::MachiningPassesIn, ParameterId::ProtectedSurfaces};
-    case 5171: return {ParameterId::ConstraintBoundaries, ParameterId::TrimBoundaries, ParameterId::DriveBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces};
+    case 5171:
+      return {ParameterId::ConstraintBoundaries, ParameterId::TrimBoundaries, ParameterId::DriveBoundaries,
+              ParameterId::Surfaces, ParameterId::ProtectedSurfaces};
     case 5179: return {ParameterId::MachiningPassesIn};
-    case 5189: return {ParameterId::DriveBoundaries, ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces};
+    case 5189:
+      return {ParameterId::DriveBoundaries, ParameterId::ConstraintBoundaries, ParameterId::Surfaces,
+              ParameterId::ProtectedSurfaces};
     case 5207: return {ParameterId::ToolpathIn, ParameterId::ProtectedSurfaces};
-    case 5222: return {ParameterId::DrillingPlansIn, ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces};
+    case 5222:
+      return {ParameterId::DrillingPlansIn, ParameterId::ConstraintBoundaries, ParameterId::Surfaces,
+              ParameterId::ProtectedSurfaces};
     case 5225: return {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::MachiningPassesIn};
     default: return surfaceInputs;
   }
@@ -53,7 +67,8 @@ void AddEntityExpression(CPlanBase& plan, ParameterId id, const CString& express
 void DeclareInheritedModel(CPlanBase& plan, ParameterId toolSource) {
   for (ParameterId id : {ParameterId::Surfaces, ParameterId::ProtectedSurfaces, ParameterId::ConstraintBoundaries}) {
     if (plan.HasInput(id)) continue;
-    AddEntityExpression(plan, id, u"EvaluateE(" + FormatParameterCall(toolSource) + u", " + IntToString(ToInt(id)) + u")");
+    AddEntityExpression(plan, id,
+                        u"EvaluateE(" + FormatParameterCall(toolSource) + u", " + IntToString(ToInt(id)) + u")");
   }
 }
 
@@ -80,15 +95,18 @@ CUVFineFinishingMacroPlan::CUVFineFinishingMacroPlan() : CPlanBase(kTypeNumber) 
   real(ParameterId::ToolThicknessZ, Length, u"0", u"DDV_MinDistance(%1, 0)", u"false");
   real(ParameterId::StepMachTolerance, Length, u"0.02", u"DDV_MinDistanceEx(%1, 0)");
   real(ParameterId::MachStepover, Length, u"1", u"DDV_MinDistanceEx(%1, 0)");
-  AddRealExpressionParameter(ParameterId::TMUVFFMLinkZPlunge, Length, u"RoundUp(GetZPosition(GetSinglet(" + extents + u", 1)) + 5.0)");
-  AddRealExpressionParameter(ParameterId::LinkZClearance, Length, u"RoundUp(GetZPosition(GetSinglet(" + extents + u", 1)) + 10.0)");
+  AddRealExpressionParameter(ParameterId::TMUVFFMLinkZPlunge, Length,
+                             u"RoundUp(GetZPosition(GetSinglet(" + extents + u", 1)) + 5.0)");
+  AddRealExpressionParameter(ParameterId::LinkZClearance, Length,
+                             u"RoundUp(GetZPosition(GetSinglet(" + extents + u", 1)) + 10.0)");
   AddRealExpressionParameter(ParameterId::LinkHomePointX, Length,
                              u"RoundUp((GetXPosition(GetSinglet(" + extents + u", 0)) + GetXPosition(GetSinglet(" + extents +
                                  u", 1))) / 2)");
   AddRealExpressionParameter(ParameterId::LinkHomePointY, Length,
                              u"RoundUp((GetYPosition(GetSinglet(" + extents + u", 0)) + GetYPosition(GetSinglet(" + extents +
                                  u", 1))) / 2)");
-  real(ParameterId::LinkHomePointZ, Length, u"RoundUp(LinkZClearance() + 2.0)", u"DDV_MinDistance(%1, LinkZClearance())");
+  real(ParameterId::LinkHomePointZ, Length, u"RoundUp(LinkZClearance() + 2.0)",
+       u"DDV_MinDistance(%1, LinkZClearance())");
   AddBoolParameter(ParameterId::LinkReturnToHomePoint, true);
   real(ParameterId::ToolCutterDiameter, Length, u"10", u"DDV_MinDistanceEx(%1, 0)");
   real(ParameterId::ToolCornerRadius, Length, u"ToolCutterDiameter() / 2.0",
@@ -107,19 +125,23 @@ CUVFineFinishingMacroPlan::CUVFineFinishingMacroPlan() : CPlanBase(kTypeNumber) 
   AddExpressionParameter(ParameterId::ToolIsBallNosed, CMacroType::Bool, QuantityKind::None,
                          u"fabs(ToolCutterDiameterAdjusted() - (ToolCornerRadius() * 2.0)) / 2.0 < 0.001");
   real(ParameterId::ToolTaperAngle, Angle, u"0", u"DDV_MinMaxReal(%1, 0, 90)");
-  real(ParameterId::ToolShaftRadius, Length, u"ToolIsBallNosed() ? ToolCornerRadius() : ToolCutterDiameterAdjusted() / 2.0",
+  real(ParameterId::ToolShaftRadius, Length,
+       u"ToolIsBallNosed() ? ToolCornerRadius() : ToolCutterDiameterAdjusted() / 2.0",
        u"DDV_MinDistance(%1, ToolCornerRadius())");
-  real(ParameterId::ToolFlatRadius, Length, u"ToolIsBallNosed() ? 0.0 : ToolShaftRadius() - ToolCornerRadius()", u"DDV_MinDistance(%1, 0)");
+  real(ParameterId::ToolFlatRadius, Length, u"ToolIsBallNosed() ? 0.0 : ToolShaftRadius() - ToolCornerRadius()",
+       u"DDV_MinDistance(%1, 0)");
   real(ParameterId::ToolBodyLength, Length, u"ToolFluteLength()", u"DDV_MinDistance(%1, ToolFluteLength())");
   real(ParameterId::FluteDiameter, Length, u"ToolCutterDiameter()", u"DDV_MinDistanceEx(%1, 0)");
   real(ParameterId::ToolShankDiameter, Length, u"FluteDiameter()", u"DDV_MinDistanceEx(%1, 0)");
-  AddParameter(ParameterId::ToolHolderDefinition, CMacroType(CMacroType::Real, 0), Length, u"[r: ]", u"DDV_ToolHolderDefinition(%1)", u"true", 0);
+  AddParameter(ParameterId::ToolHolderDefinition, CMacroType(CMacroType::Real, 0), Length, u"[r: ]",
+               u"DDV_ToolHolderDefinition(%1)", u"true", 0);
   real(ParameterId::ToolHolderThickness, Length, u"1", u"DDV_MinDistance(%1, 0)");
   // No default tool catalogue is configured in the kernel yet: an empty string literal.
   AddStringParameter(ParameterId::ToolLibraryCatalogue, CString());
   AddIntParameter(ParameterId::ToolLibraryToolTipID, -1);
   AddIntParameter(ParameterId::ToolLibraryToolHolderID, -1);
-  AddParameter(ParameterId::SurfaceIndices, CMacroType(CMacroType::Int, 0), QuantityKind::None, u"[i: ]", u"true", u"true", 0);
+  AddParameter(ParameterId::SurfaceIndices, CMacroType(CMacroType::Int, 0), QuantityKind::None, u"[i: ]", u"true",
+               u"true", 0);
 }
 
 CUVFineFinishingMacroDlg::CUVFineFinishingMacroDlg(CEntityDatabase* database, CEntityKey plan)

@@ -39,11 +39,13 @@ constexpr int kReal = CMacroType::Real, kInt = CMacroType::Int;
 
 CLoadToolpathsPlan::CLoadToolpathsPlan() : CPlanBase(kTypeNumber) {
   AddInput(ParameterId::MachiningPasses, PlanLinkKind::Dependency, CEntityKey(), false);
-  AddParameter(ParameterId::FileName, CMacroType(CMacroType::String, CMacroType::Singlet), QuantityKind::FileName, u"\"\"", u"true",
-               u"true", 0);
+  AddParameter(ParameterId::FileName, CMacroType(CMacroType::String, CMacroType::Singlet), QuantityKind::FileName,
+               u"\"\"", u"true", u"true", 0);
   AddIntParameter(ParameterId::ToolpathNumber, 0);
-  AddExpressionParameter(ParameterId::ToolCutterDiameter, kReal, QuantityKind::Length, R(ParameterId::ToolCutterDiameter));
-  AddExpressionParameter(ParameterId::ToolCutterDiameterAdjusted, kReal, QuantityKind::Length, R(ParameterId::ToolCutterDiameter));
+  AddExpressionParameter(ParameterId::ToolCutterDiameter, kReal, QuantityKind::Length,
+                         R(ParameterId::ToolCutterDiameter));
+  AddExpressionParameter(ParameterId::ToolCutterDiameterAdjusted, kReal, QuantityKind::Length,
+                         R(ParameterId::ToolCutterDiameter));
   const ToolParameter fromCollection[] = {
       {ParameterId::ToolCornerRadius, kReal, QuantityKind::Length, u"true"},
       {ParameterId::ToolShaftRadius, kReal, QuantityKind::Length, u"DDV_MinDistance(%1, ToolCornerRadius())"},
@@ -66,7 +68,8 @@ CLoadToolpathsPlan::CLoadToolpathsPlan() : CPlanBase(kTypeNumber) {
   };
   for (const ToolParameter& p : fromCollection)
     AddExpressionParameter(p.id, p.base, p.kind, p.base == kInt ? I(p.id) : R(p.id), p.validation);
-  AddParameter(ParameterId::ToolpathFeedrates, CMacroType(CMacroType::Real, 0), QuantityKind::Length, L(ParameterId::ToolpathFeedrates), u"true", u"true", 0);
+  AddParameter(ParameterId::ToolpathFeedrates, CMacroType(CMacroType::Real, 0), QuantityKind::Length,
+               L(ParameterId::ToolpathFeedrates), u"true", u"true", 0);
   AddExpressionParameter(ParameterId::ToolpathCoolant, kInt, QuantityKind::None, I(ParameterId::ToolpathCoolant));
   AddStringParameter(ParameterId::ToolLibraryCatalogue, QuoteMacroString(GetDefaultToolCatalogue()));
   AddIntParameter(ParameterId::ToolLibraryToolTipID, -1);
@@ -84,8 +87,8 @@ CLoadToolpathsPlan::CLoadToolpathsPlan() : CPlanBase(kTypeNumber) {
   AddExpressionParameter(ParameterId::FluteBodyState, kInt, QuantityKind::None,
                          u"(fabs(FluteDiameter() - ToolShankDiameter()) < 0.001) ? 0 : (FluteDiameter() < "
                          u"ToolShankDiameter() ? 1 : -1)");
-  AddParameter(ParameterId::ToolHolderDefinition, CMacroType(CMacroType::Real, 0), QuantityKind::Length, u"[r: ]", u"DDV_ToolHolderDefinition(%1)",
-               u"true", 0);
+  AddParameter(ParameterId::ToolHolderDefinition, CMacroType(CMacroType::Real, 0), QuantityKind::Length, u"[r: ]",
+               u"DDV_ToolHolderDefinition(%1)", u"true", 0);
 }
 
 void CLoadToolpathsPlan::Write(EntityArchive& archive) const {
@@ -98,7 +101,9 @@ void CLoadToolpathsPlan::Read(EntityArchive& archive) {
   CPlanBase::Read(archive);
 }
 
-bool CLoadToolpathsPlan::CreateOutputs(EvaPlan&) { return AddOutput(ParameterId::Toolpath, CollectionType::Toolpath, true); }
+bool CLoadToolpathsPlan::CreateOutputs(EvaPlan&) {
+  return AddOutput(ParameterId::Toolpath, CollectionType::Toolpath, true);
+}
 
 EvaLoadToolpathsPlan::~EvaLoadToolpathsPlan() = default;
 

@@ -95,7 +95,8 @@ private:
 // The 67 constants compiled before every macro post.
 // A constant is a parameter id or a plan type.
 struct PostPrologueConstant {
-  constexpr PostPrologueConstant(const char16_t* constantName, ParameterId id) : name(constantName), number(ToInt(id)) {}
+  constexpr PostPrologueConstant(const char16_t* constantName, ParameterId id)
+      : name(constantName), number(ToInt(id)) {}
   constexpr PostPrologueConstant(const char16_t* constantName, int planType) : name(constantName), number(planType) {}
   const char16_t* name;
   int number;

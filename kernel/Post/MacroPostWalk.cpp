@@ -134,7 +134,8 @@ bool CMacroPostProcessor::WriteTapefile(CProgressScope& progress, const EntityLi
   bool r = CallCallback(kTapefileBegin, nullptr, {&list, &unitList, &names});
   const int n = toolpaths.GetCount();
   for (int i = 0; i < n && r; ++i) {
-    CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::MainStage, static_cast<float>(i + 1) / n);
+    CProgressScope stage =
+        CProgressScope::ConstructStage(progress, MessageId::MainStage, static_cast<float>(i + 1) / n);
     r = WriteToolpath(stage, toolpaths[i]);
     stage.Finish();
     if (!r) LogNotWritten(database_, Name(), toolpaths[i]);
@@ -346,8 +347,8 @@ bool CMacroPostProcessor::WriteDrillingToolpath(CProgressScope& progress, CEntit
     }
   }
   if (cyclePlan.IsNull() || database_->GetEntityTypeNumber(cyclePlan) != kDrillingCyclePlan) {
-    database_->LogLine(LogSeverity::Error,
-                       FormatResourceString(MessageId::NoDrillingCyclePlan, Name(), static_cast<int>(toolpathPlan.Value())));
+    database_->LogLine(LogSeverity::Error, FormatResourceString(MessageId::NoDrillingCyclePlan, Name(),
+                                                                static_cast<int>(toolpathPlan.Value())));
     return false;
   }
   {

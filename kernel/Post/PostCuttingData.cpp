@@ -29,7 +29,8 @@ bool Value(EvaPlan& plan, ParameterId id, T& value) {
 
 bool Feeds(EvaPlan& plan, RealList& feeds) {
   try {
-    return plan.HasParameter(ParameterId::ToolpathFeedrates) && plan.GetListParameter(ParameterId::ToolpathFeedrates, feeds);
+    return plan.HasParameter(ParameterId::ToolpathFeedrates) &&
+           plan.GetListParameter(ParameterId::ToolpathFeedrates, feeds);
   } catch (const CException&) {
     return false;
   }
@@ -74,7 +75,8 @@ std::vector<CString> MissingCuttingData(CEntityDatabase* database, CEntityKey to
   EvaPlan plan(database, toolpathPlan);
   std::int32_t tool = 0, spindle = 0;
   if (!Value(plan, ParameterId::ToolpathToolNumber, tool) || tool < 1) missing.emplace_back(u"ToolpathToolNumber");
-  if (!Value(plan, ParameterId::ToolpathSpindleSpeed, spindle) || spindle < 1) missing.emplace_back(u"ToolpathSpindleSpeed");
+  if (!Value(plan, ParameterId::ToolpathSpindleSpeed, spindle) || spindle < 1)
+    missing.emplace_back(u"ToolpathSpindleSpeed");
   if (drilling) {
     double feed = 0.0;
     if (!Value(plan, ParameterId::FeedrateCutting, feed) || !(feed > 0.0)) missing.emplace_back(u"FeedrateCutting");
@@ -102,8 +104,9 @@ bool CheckCuttingData(CEntityDatabase* database, const EntityList& toolpathPlans
     if (missing.empty()) continue;
     CString names;
     for (const CString& name : missing) names += (names.IsEmpty() ? CString() : CString(u", ")) + name;
-    database->LogLine(LogSeverity::Error, FormatResourceString(MessageId::CuttingDataMissing, static_cast<int>(toolpathPlan.Value()),
-                                                               names, postName));
+    database->LogLine(
+        LogSeverity::Error,
+        FormatResourceString(MessageId::CuttingDataMissing, static_cast<int>(toolpathPlan.Value()), names, postName));
     return false;
   }
   return true;

@@ -42,8 +42,8 @@ void ComputeFeedrateFactors(const FeedrateControl& control, std::vector<PostMove
     const CVector3d u1 = Unit(b.start - b.centre), u2 = Unit(b.end - b.centre);
     if (std::fabs(u1.z) >= 0.001 || std::fabs(u2.z) >= 0.001) continue;
     // The arc's sense about +z: a clockwise arc turns against it.
-    b.feedFactor = Clamp(control, ArcFeedFactor(planType, r, b.start, b.end, b.radius, b.clockwise, control.reverseDirection,
-                                                control.areaClearanceScale));
+    b.feedFactor = Clamp(control, ArcFeedFactor(planType, r, b.start, b.end, b.radius, b.clockwise,
+                                                control.reverseDirection, control.areaClearanceScale));
   }
   for (std::size_t i = 0; i + 1 < moves.size(); ++i) {
     PostMove &a = moves[i], &b = moves[i + 1];

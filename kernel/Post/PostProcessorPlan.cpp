@@ -30,8 +30,8 @@ CString FileNameDefault() {
 
 CPostProcessorPlan::CPostProcessorPlan(std::int32_t typeNumber, const CString& defaultPost) : CPlanBase(typeNumber) {
   AddInput(ParameterId::PostProcessorToolpathsIn, PlanLinkKind::Dependency, CEntityKey(), true);
-  AddParameter(ParameterId::FileName, CMacroType(CMacroType::String, CMacroType::Singlet), QuantityKind::FileName, FileNameDefault(),
-               u"true", u"true", 2);
+  AddParameter(ParameterId::FileName, CMacroType(CMacroType::String, CMacroType::Singlet), QuantityKind::FileName,
+               FileNameDefault(), u"true", u"true", 2);
   AddStringParameter(ParameterId::PostProcessorName, defaultPost);
   AddIntParameter(ParameterId::TapefileUnits, 0);
 }

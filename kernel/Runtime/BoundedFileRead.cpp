@@ -46,7 +46,8 @@ CBoundedRead ReadBoundedFile(const CString& path, std::uint64_t limit, const cha
   struct stat info {};
   if (::fstat(file.get(), &info) != 0)
     return {BoundedReadStatus::Failed, FormatResourceString(MessageId::FileNotRead, path, SystemErrorText(errno))};
-  if (!S_ISREG(info.st_mode)) return {BoundedReadStatus::NotARegularFile, FormatResourceString(MessageId::NotARegularFile, path)};
+  if (!S_ISREG(info.st_mode))
+    return {BoundedReadStatus::NotARegularFile, FormatResourceString(MessageId::NotARegularFile, path)};
   const auto tooLarge = [&](std::uint64_t size) {
     return CBoundedRead{BoundedReadStatus::TooLarge,
                         FormatResourceString(MessageId::FileTooLarge, path, Count(size), Count(limit), CString(what))};

@@ -46,12 +46,13 @@ void Native_CreatePlan(CMacroProgram& program, CMacroList* result) {
   const CMacroList& inputNames = ListArgument(program, 1, CMacroType::String);
   const CMacroList& inputKeys = ListArgument(program, 2, CMacroType::Entity);
   if (inputKeys.GetCount() != inputNames.GetCount())
-    Refuse(program, FormatResourceString(MessageId::InputCountsDiffer, planType, planName, inputNames.GetCount(), inputKeys.GetCount()));
+    Refuse(program, FormatResourceString(MessageId::InputCountsDiffer, planType, planName, inputNames.GetCount(),
+                                         inputKeys.GetCount()));
   const CMacroList& parameterNames = ListArgument(program, 3, CMacroType::String);
   const CMacroList& parameterTexts = ListArgument(program, 4, CMacroType::String);
   if (parameterTexts.GetCount() != parameterNames.GetCount())
-    Refuse(program, FormatResourceString(MessageId::ParameterCountsDiffer, planType, planName, parameterNames.GetCount(),
-                                         parameterTexts.GetCount()));
+    Refuse(program, FormatResourceString(MessageId::ParameterCountsDiffer, planType, planName,
+                                         parameterNames.GetCount(), parameterTexts.GetCount()));
   CEntityDatabase* database = program.GetDatabase();
   program.Require(database != nullptr);
 
@@ -66,16 +67,19 @@ void Native_CreatePlan(CMacroProgram& program, CMacroList* result) {
     program.Require(sheet != nullptr);
     // Names the plan does not have are ignored, as the language has it, but not silently.
     for (const CString& name : sheet->Editor().UnknownInputNames(NamesOf(inputNames)))
-      LogAtCall(program, MacroLogSeverity::Warning, FormatResourceString(MessageId::UnknownInput, planType, planName, name));
+      LogAtCall(program, MacroLogSeverity::Warning,
+                FormatResourceString(MessageId::UnknownInput, planType, planName, name));
     for (const CString& name : sheet->Editor().UnknownParameterNames(NamesOf(parameterNames)))
-      LogAtCall(program, MacroLogSeverity::Warning, FormatResourceString(MessageId::UnknownParameter, planType, planName, name));
+      LogAtCall(program, MacroLogSeverity::Warning,
+                FormatResourceString(MessageId::UnknownParameter, planType, planName, name));
     sheet->SetInputsByName(NamesOf(inputNames), keys);
     const std::vector<ParameterId> given = sheet->SetParametersByName(NamesOf(parameterNames), texts);
     if (const std::optional<ParameterId> refused = sheet->Editor().FirstRefusedPlainValue(given)) {
       const CPlanParameter& parameter = sheet->Editor().Evaluator().FindParameter(*refused);
       const CParameterRange* range = FindParameterRange(*refused);
-      Refuse(program, FormatResourceString(MessageId::ValueOutsideRange, planType, planName, sheet->Editor().ParameterText(*refused),
-                                           parameter.Name(), range ? range->Text() : parameter.validationExpression));
+      Refuse(program, FormatResourceString(MessageId::ValueOutsideRange, planType, planName,
+                                           sheet->Editor().ParameterText(*refused), parameter.Name(),
+                                           range ? range->Text() : parameter.validationExpression));
     }
     // The catalogue's tip and holder override the macro's values of the same names; a plan whose chosen
     // tool cannot be had is not made.

@@ -40,7 +40,8 @@ void Native_AddInspectionVectorsToPlan(CMacroProgram& program, CMacroList*) {
   }
   if (output.IsNull() || database->GetEntityTypeNumber(output) != CollectionType::InspectionVector)
     RefuseAtCall(program, FormatResourceString(MessageId::NotAVectorsPlan, planType, GetEntityTypeName(planType)));
-  if (values.GetCount() % 6 != 0) RefuseAtCall(program, FormatResourceString(MessageId::NotWholeVectors, values.GetCount()));
+  if (values.GetCount() % 6 != 0)
+    RefuseAtCall(program, FormatResourceString(MessageId::NotWholeVectors, values.GetCount()));
   for (int i = 0; i < values.GetCount(); ++i)
     if (!std::isfinite(values.GetReal(i)) || std::fabs(values.GetReal(i)) > 1e30)
       RefuseAtCall(program, FormatResourceString(MessageId::NotFinite, i + 1));

@@ -18,7 +18,8 @@ CString QueryDescription(const CString& catalogue, CString (CToolLibraryConnecti
   try {
     return (connection.*query)(id);
   } catch (const CToolLibraryError& error) {
-    MacroLogLine(MacroLogSeverity::Error, FormatResourceString(MessageId::CatalogueNotRead, catalogue, error.Description()));
+    MacroLogLine(MacroLogSeverity::Error,
+                 FormatResourceString(MessageId::CatalogueNotRead, catalogue, error.Description()));
     return CString();
   }
 }

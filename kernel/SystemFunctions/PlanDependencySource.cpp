@@ -54,7 +54,8 @@ int CPlanDependencySource::GetSequenceValue(CEntityDatabase& database, CEntityKe
   CString expression;
   {
     const CEntityHolderR<CPlanBase> plan(&database, key, true);
-    if (plan->HasParameter(ParameterId::PlanInstance)) expression = plan->FindParameter(ParameterId::PlanInstance).defaultExpression;
+    if (plan->HasParameter(ParameterId::PlanInstance))
+      expression = plan->FindParameter(ParameterId::PlanInstance).defaultExpression;
   }
   // Instance numbers are nearly always plain literals: reading them saves compiling the plan's parameters.
   int value = 0;

@@ -83,7 +83,8 @@ bool CPlanBasePage::OnInitDialog() {
   const auto& tabs = sheet_->Tabs();
   const auto found = std::find(tabs.begin(), tabs.end(), this);
   if (found != tabs.end())
-    for (ParameterId id : sheet_->TabParameters(static_cast<std::size_t>(found - tabs.begin()))) BindParameterControl(id);
+    for (ParameterId id : sheet_->TabParameters(static_cast<std::size_t>(found - tabs.begin())))
+      BindParameterControl(id);
   return true;
 }
 
@@ -151,7 +152,8 @@ std::vector<std::vector<CString>> CPlanAdvancedParameterPage::ListRows() {
 }
 
 std::vector<CString> CPlanAdvancedParameterPage::ColumnTitles() {
-  return {LoadResourceString(MessageId::Parameter), LoadResourceString(MessageId::Type), LoadResourceString(MessageId::Evaluation), LoadResourceString(MessageId::Formula)};
+  return {LoadResourceString(MessageId::Parameter), LoadResourceString(MessageId::Type),
+          LoadResourceString(MessageId::Evaluation), LoadResourceString(MessageId::Formula)};
 }
 
 CPlanBaseDlg::CPlanBaseDlg(CEntityDatabase* database, CEntityKey plan, std::int32_t)

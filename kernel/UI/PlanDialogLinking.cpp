@@ -125,7 +125,8 @@ void CGeneralLinkerDlg::StorePlan(CEntityKey& key, CEntityDatabase* database, bo
 void CGeneralLinkerDlg::DrawDirectionPreview(CDrawContext& context, double size) {
   Preview p;
   EvaPlan& evaluator = Evaluator();
-  if (!evaluator.GetParameter(ParameterId::LinkDirectionStyle, p.style) || !evaluator.GetParameter(ParameterId::LinkReverseDirection, p.reverse) ||
+  if (!evaluator.GetParameter(ParameterId::LinkDirectionStyle, p.style) ||
+      !evaluator.GetParameter(ParameterId::LinkReverseDirection, p.reverse) ||
       !evaluator.GetParameter(ParameterId::LinkHeadNorthwards, p.northwards) ||
       !evaluator.GetParameter(ParameterId::LinkDMMaintainDirection, p.maintain))
     return;

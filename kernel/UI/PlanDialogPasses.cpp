@@ -36,8 +36,9 @@ int CZLevelAreaPassesDlg::DoModal() {
   bool adaptive = false;
   if (Evaluator().GetParameter(ParameterId::AdaptiveStepdown, adaptive) && adaptive) {
     double stepInDiff = 0.0, minOffset = 0.0;
-    if (Evaluator().GetParameter(ParameterId::AdaptiveStepDownDiff, stepInDiff) && Evaluator().GetParameter(ParameterId::MinOffset, minOffset) &&
-        minOffset >= stepInDiff && !AskYesNo(LoadResourceString(MessageId::StepInQuestion))) {
+    if (Evaluator().GetParameter(ParameterId::AdaptiveStepDownDiff, stepInDiff) &&
+        Evaluator().GetParameter(ParameterId::MinOffset, minOffset) && minOffset >= stepInDiff &&
+        !AskYesNo(LoadResourceString(MessageId::StepInQuestion))) {
       GetDatabase()->LogLine(LogSeverity::Error, LoadResourceString(MessageId::StepInDeclined));
       return kCancel;
     }

@@ -23,7 +23,9 @@ void CTessellationWorkPlanePage::FillList() {
   items_.clear();
   selected_ = -1;
   RealList values;
-  if (!Evaluator()->FindCachedList(ParameterId::Workplane, values) && !Evaluator()->GetListParameter(ParameterId::Workplane, values)) return;
+  if (!Evaluator()->FindCachedList(ParameterId::Workplane, values) &&
+      !Evaluator()->GetListParameter(ParameterId::Workplane, values))
+    return;
   CWorkPlaneTransform transform;
   transform.SetFromRealList(values);
   for (const CWorkPlaneStep& step : transform.steps) items_.push_back(CWorkPlaneTransform::DescribeStep(step));

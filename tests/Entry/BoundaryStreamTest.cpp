@@ -230,9 +230,14 @@ TEST_F(BoundaryStreamTest, UnstreamableOutputsFailWithTheirMessageAndSendNothing
   const CEntityKey notAFrag = Create(CollectionType::Boundary);
   const CEntityKey plainCollection = Create(CollectionType::Entity);
   for (const bool boundaries : {true, false})
-    EXPECT_NE(MessageOf([&] { Stream(Collection({notAFrag}), boundaries); }).find(LoadResourceString(MessageId::EntityWrongTypeInEvaluator).ToUtf8()),
+    EXPECT_NE(MessageOf([&] {
+                Stream(Collection({notAFrag}), boundaries);
+              }).find(LoadResourceString(MessageId::EntityWrongTypeInEvaluator).ToUtf8()),
               std::string::npos);
-  EXPECT_NE(MessageOf([&] { Stream(plainCollection); }).find(LoadResourceString(MessageId::RecordNotOfTheExpectedType).ToUtf8()), std::string::npos);
+  EXPECT_NE(MessageOf([&] {
+              Stream(plainCollection);
+            }).find(LoadResourceString(MessageId::RecordNotOfTheExpectedType).ToUtf8()),
+            std::string::npos);
   EXPECT_TRUE(lines.empty());
 }
 

@@ -128,7 +128,9 @@ TEST_F(EvaGeometryBaseTest, FactoryLogsTypesWithoutEvaluator) {
     const auto lines = log.Lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].severity, 3);
-    EXPECT_EQ(lines[0].text, CString(u"error: ") + FormatResourceString(MessageId::CannotCreateEvaluatorForUnknown, c.loggedType) + u"\n");
+    EXPECT_EQ(
+        lines[0].text,
+        CString(u"error: ") + FormatResourceString(MessageId::CannotCreateEvaluatorForUnknown, c.loggedType) + u"\n");
   }
   EXPECT_TRUE(IsFree(placeholder));
   ExpectSourceFailure([&] { CurveOf(source); }, 8015, 178);

@@ -187,8 +187,9 @@ TEST(NurbsSurface, RefusalsLogTheirMessages) {
     }
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines()[0].first, EvaluatorLogSeverity::Error);
-    EXPECT_EQ(log.Lines()[0].second,
-              c.message == 5044 ? FormatResourceString(MessageId::ParameterRecordRationalBSpline, 0, 1) : FormatResourceString(MessageId::DecreasingKnots, 0));
+    EXPECT_EQ(log.Lines()[0].second, c.message == 5044
+                                         ? FormatResourceString(MessageId::ParameterRecordRationalBSpline, 0, 1)
+                                         : FormatResourceString(MessageId::DecreasingKnots, 0));
   }
 }
 

@@ -230,7 +230,8 @@ TEST(CatalogueTableTest, TypesKindsOptionsAndAbsences) {
   EXPECT_EQ(raster.FindParameter(ParameterId::PosZHi).option, 1);
   EXPECT_EQ(raster.FindParameter(ParameterId::Tolerance).option, 0);
   EXPECT_EQ(raster.FindParameter(ParameterId::Extents).type, CMacroType(CMacroType::Point, 0));
-  EXPECT_EQ(raster.FindParameter(ParameterId::RasterStepoverMode).type, CMacroType(CMacroType::Int, CMacroType::Singlet));
+  EXPECT_EQ(raster.FindParameter(ParameterId::RasterStepoverMode).type,
+            CMacroType(CMacroType::Int, CMacroType::Singlet));
   EXPECT_EQ(raster.FindParameter(ParameterId::RasterAngle).quantityKind, QuantityKind::Angle);
   EXPECT_EQ(raster.FindParameter(ParameterId::PassesExtension).quantityKind, QuantityKind::Length);
   EXPECT_EQ(raster.FindParameter(ParameterId::PosSmoothEnabled).quantityKind, QuantityKind::None);

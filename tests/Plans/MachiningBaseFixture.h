@@ -85,7 +85,8 @@ protected:
     RegisterTessEvaluator(CollectionType::Boundary, MakeTestBoundaries);
     RegisterEntityClass(kSurfacePlanType, [](std::int32_t t) -> CEntityBase* { return new CSourcedPlan(t); });
     surface = MakeSurface();
-    surfacePlan = PlanWithOutput(kSurfacePlanType, ParameterId::Tessellations, Collection(CollectionType::Surface, {surface}));
+    surfacePlan =
+        PlanWithOutput(kSurfacePlanType, ParameterId::Tessellations, Collection(CollectionType::Surface, {surface}));
     boundaryBox.AddPoint(CVector3f(10, 20, 0));
     boundaryBox.AddPoint(CVector3f(90, 70, 0));
     boundaries = Collection(CollectionType::Boundary, {BoundaryFromBox(&db, boundaryBox, false)});

@@ -65,9 +65,11 @@ TEST_F(MachiningCatalogueTest, CatalogueEntriesByGroup) {
   CCataloguePlan drilling(5222);
   EXPECT_TRUE(drilling.HasParameter(ParameterId::ToolLibraryCatalogue));
   CCataloguePlan shaft(5134);
-  EXPECT_EQ(shaft.FindParameter(ParameterId::ToolCornerRadius).defaultExpression, CString(u"EvaluateR(SourcePlan(), 6845)"));
+  EXPECT_EQ(shaft.FindParameter(ParameterId::ToolCornerRadius).defaultExpression,
+            CString(u"EvaluateR(SourcePlan(), 6845)"));
   CCataloguePlan edit(5142);
-  EXPECT_EQ(edit.FindParameter(ParameterId::ToolCornerRadius).defaultExpression, CString(u"EvaluateR(MachiningPassesIn(), 6845)"));
+  EXPECT_EQ(edit.FindParameter(ParameterId::ToolCornerRadius).defaultExpression,
+            CString(u"EvaluateR(MachiningPassesIn(), 6845)"));
   EXPECT_EQ(edit.FindParameter(ParameterId::ToolThickness).enabledExpression, CString(u"false"));
   CCataloguePlan fillet(5177);
   EXPECT_EQ(fillet.FindParameter(ParameterId::ToolCutterDiameter).defaultExpression, CString(u"10"));

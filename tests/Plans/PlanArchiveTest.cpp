@@ -64,7 +64,8 @@ TEST_F(PlanArchiveTest, MergeRules) {
   archive.StartReading();
 
   CBarePlan read;
-  read.AddInput(ParameterId::ConstraintBoundaries, 0);  // declared as a dependency: the stored reference does not set it
+  read.AddInput(ParameterId::ConstraintBoundaries,
+                0);                         // declared as a dependency: the stored reference does not set it
   read.AddInput(ParameterId::Surfaces, 0);  // same id and kind: takes the stored key
   read.AddIntParameter(ParameterId::ToolCornerRadius, 1);  // declared with another type: the stored text is dropped
   read.Read(archive);
@@ -78,7 +79,8 @@ TEST_F(PlanArchiveTest, MergeRules) {
 
 TEST_F(PlanArchiveTest, StoredTextThatIsNoSingleExpressionIsNotTaken) {
   CBarePlan stored;
-  stored.SetDefaultExpression(ParameterId::Caption, u"\"x\"; } void Evil() { LogFile(3, \"owned\"); } string Other() { return \"y\"");
+  stored.SetDefaultExpression(ParameterId::Caption,
+                              u"\"x\"; } void Evil() { LogFile(3, \"owned\"); } string Other() { return \"y\"");
   stored.SetDefaultExpression(ParameterId::PlanInstance, u"2 + 2");
   PlanMemoryArchive archive;
   stored.Write(archive);
@@ -105,7 +107,8 @@ TEST_F(PlanArchiveTest, StoredTextsAreTakenOnlyWhenTheyParseAsOneExpression) {
     CBarePlan read;
     const CString declared = read.FindParameter(ParameterId::PlanInstance).defaultExpression;
     read.Read(archive);
-    EXPECT_EQ(read.FindParameter(ParameterId::PlanInstance).defaultExpression, c.taken ? CString(c.stored) : declared) << CString(c.stored);
+    EXPECT_EQ(read.FindParameter(ParameterId::PlanInstance).defaultExpression, c.taken ? CString(c.stored) : declared)
+        << CString(c.stored);
   }
 }
 
@@ -154,13 +157,17 @@ TEST_F(PlanArchiveTest, MachiningVersionFourUpgrade) {
   CCataloguePlan read(5124);
   read.Read(archive);
   if (read.HasParameter(ParameterId::EnableTrimToSurfaces)) {
-    EXPECT_EQ(read.FindParameter(ParameterId::EnableTrimToSurfaces).defaultExpression, CString(u"!IsNullKey(ProtectedSurfaces())"));
+    EXPECT_EQ(read.FindParameter(ParameterId::EnableTrimToSurfaces).defaultExpression,
+              CString(u"!IsNullKey(ProtectedSurfaces())"));
   }
   if (read.HasParameter(ParameterId::ShaftProfileEnable)) {
     EXPECT_EQ(read.FindParameter(ParameterId::ShaftProfileMinShaftDiameter).defaultExpression, CString(u"2.0 * (3)"));
-    EXPECT_EQ(read.FindParameter(ParameterId::ShaftProfileMinShaftRadius).defaultExpression, CString(u"ShaftProfileMinShaftDiameter() / 2.0"));
+    EXPECT_EQ(read.FindParameter(ParameterId::ShaftProfileMinShaftRadius).defaultExpression,
+              CString(u"ShaftProfileMinShaftDiameter() / 2.0"));
     // The maximum radius was not stored: its diameter does not become a function of itself.
-    EXPECT_EQ(read.FindParameter(ParameterId::ShaftProfileMaxShaftDiameter).defaultExpression.Find(u"ShaftProfileMaxShaftDiameter"), -1);
+    EXPECT_EQ(read.FindParameter(ParameterId::ShaftProfileMaxShaftDiameter)
+                  .defaultExpression.Find(u"ShaftProfileMaxShaftDiameter"),
+              -1);
   }
   PlanMemoryArchive bad;
   bad.WriteInt(6);

@@ -31,7 +31,9 @@ public:
 constexpr std::int32_t kSurfacePlanType = kSelectType;
 class CSurfacePlan : public CSourcedPlan {
 public:
-  CSurfacePlan() : CSourcedPlan(kSurfacePlanType) { AddRealParameter(ParameterId::Tolerance, QuantityKind::Length, 0.05); }
+  CSurfacePlan() : CSourcedPlan(kSurfacePlanType) {
+    AddRealParameter(ParameterId::Tolerance, QuantityKind::Length, 0.05);
+  }
 };
 
 class SurfaceModelTest : public PlanDatabaseTest {

@@ -35,7 +35,8 @@ inline std::vector<CEntityKey> TessellateMembers(CEntityDatabase& db, const std:
   EXPECT_TRUE(db.CreateEntity(plan_test::kBarePlanType, source));
   EXPECT_TRUE(db.CreateEntity(CSurfaceTessellationPlan::kTypeNumber, plan));
   EXPECT_TRUE(db.CreateEntity(plan_test::kBarePlanType, helper));
-  edit(source, [](CEntityBase& e) { dynamic_cast<CPlanBase&>(e).AddOutput(ParameterId::Geometry, CollectionType::Entity); });
+  edit(source,
+       [](CEntityBase& e) { dynamic_cast<CPlanBase&>(e).AddOutput(ParameterId::Geometry, CollectionType::Entity); });
   edit(output(source, ParameterId::Geometry), [&](CEntityBase& e) {
     for (CEntityKey key : members) dynamic_cast<CEntityCollection&>(e).Add(key);
   });

@@ -106,7 +106,8 @@ protected:
       boxset_testing::FillTriangles(*s, triangles);
     }
     surface = key;
-    surfacePlan = PlanWithOutput(kSurfacePlanType, ParameterId::Tessellations, Collection(CollectionType::Surface, {surface}));
+    surfacePlan =
+        PlanWithOutput(kSurfacePlanType, ParameterId::Tessellations, Collection(CollectionType::Surface, {surface}));
   }
 
   // A plan of the type on the stepped block with a flat tool of the diameter, stepping down by 1.

@@ -71,7 +71,12 @@ TEST_F(PostProcessorPlanTest, DialogsOfferTheVisibleCodePostsOrTheToolSheetPosts
   EXPECT_EQ((*name)->GetKind(), CPlanParameterCtrl::Kind::ComboBox);
   EXPECT_EQ((*name)->Window().items, postDialog.PostProcessorChoices());
   // The dialog fixed the plan's file name from the project's tape folder, prefix and next tape number.
-  EXPECT_EQ(postDialog.Evaluator().Plan().FindParameter(ParameterId::FileName).defaultExpression.ToUtf8().rfind("\"/tapes/Part07\" + ", 0), 0u);
+  EXPECT_EQ(postDialog.Evaluator()
+                .Plan()
+                .FindParameter(ParameterId::FileName)
+                .defaultExpression.ToUtf8()
+                .rfind("\"/tapes/Part07\" + ", 0),
+            0u);
   CToolsheetDlg sheetDialog(&db, sheet);
   ASSERT_TRUE(sheetDialog.OnInitDialog());
   EXPECT_EQ(sheetDialog.PostProcessorChoices(), (std::vector<CString>{u"Sheet", u"Sheet via program"}));

@@ -16,7 +16,8 @@ TEST(Messages, UnknownIdGivesTheNoDescriptionText) {
 }
 
 TEST(Messages, TextsKeepLineBreaksAndPlaceholders) {
-  EXPECT_EQ(FormatResourceString(MessageId::MacroRuntimeError, u"main", 12).ToUtf8(), "A runtime error occured whilst executing main, line 12.");
+  EXPECT_EQ(FormatResourceString(MessageId::MacroRuntimeError, u"main", 12).ToUtf8(),
+            "A runtime error occured whilst executing main, line 12.");
   const CString memory = LoadResourceString(MessageId::OutOfMemory);
   EXPECT_NE(memory.Find(u'\n'), -1);
   EXPECT_NE(LoadResourceString(MessageId::AccessViolationCaught).Find(u"at \"0x%08x\" referenced"), -1);

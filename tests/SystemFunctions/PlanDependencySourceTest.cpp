@@ -23,7 +23,14 @@ using namespace plan_test;
 // Plan types of different plan roles, a linking plan type outside the plan roles, and a plan role type that
 // the test gives a class that is no plan.
 constexpr std::int32_t kPassesType = 5143, kLinkingType = 5148, kBoundaryType = 5130, kGridLinkingType = 5147;
-constexpr ParameterId kInputIds[] = {ParameterId::ArchiverBlockingPlans, ParameterId::Geometry, ParameterId::Entities, ParameterId::SourcePlan, ParameterId::ConstraintBoundaries, ParameterId::CollectionOfPlansIn, ParameterId::CollectionOfPlansOut, ParameterId::FileName};
+constexpr ParameterId kInputIds[] = {ParameterId::ArchiverBlockingPlans,
+                                     ParameterId::Geometry,
+                                     ParameterId::Entities,
+                                     ParameterId::SourcePlan,
+                                     ParameterId::ConstraintBoundaries,
+                                     ParameterId::CollectionOfPlansIn,
+                                     ParameterId::CollectionOfPlansOut,
+                                     ParameterId::FileName};
 
 // A plan with as many entity inputs as a test needs, filled in order.
 class CInputsPlan : public CPlanBase {
@@ -42,7 +49,8 @@ protected:
     testing_support::RegisterSampleEntity();
     for (std::int32_t type : {kBarePlanType, kPassesType, kLinkingType, kBoundaryType, kGridLinkingType})
       RegisterEntityClass(type, [](std::int32_t t) -> CEntityBase* { return new CInputsPlan(t); });
-    RegisterEntityClass(ToInt(MessageId::NotAPlanType), [](std::int32_t t) -> CEntityBase* { return new testing_support::CKindEntity(t); });
+    RegisterEntityClass(ToInt(MessageId::NotAPlanType),
+                        [](std::int32_t t) -> CEntityBase* { return new testing_support::CKindEntity(t); });
   }
 
   CEntityKey MakePlan(std::int32_t type, std::initializer_list<CEntityKey> inputs, const CString& instance = u"0") {

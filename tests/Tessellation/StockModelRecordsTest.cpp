@@ -175,7 +175,8 @@ TEST(StockModelRecords, EveryTruncationIsTooShort) {
     const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
     const int error = ReadError(cut);
     // A count cut in its middle may still read as a smaller count whose check then fails.
-    EXPECT_TRUE(error == ToInt(MessageId::ArchiveTooShort) || error == ToInt(MessageId::ArchiveNewerVersion)) << n << " " << error;
+    EXPECT_TRUE(error == ToInt(MessageId::ArchiveTooShort) || error == ToInt(MessageId::ArchiveNewerVersion))
+        << n << " " << error;
   }
 }
 

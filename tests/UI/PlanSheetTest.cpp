@@ -28,8 +28,10 @@ public:
     AddRealParameter(ParameterId::MachStepover, QuantityKind::Length, 2.0, u"%1 > 0", u"true");
     AddBoolParameter(ParameterId::RedoTriangulation, false);
     AddIntParameter(ParameterId::LinkDirectionStyle, 1, u"true", u"RedoTriangulation()");
-    AddParameter(ParameterId::Workplane, CMacroType(CMacroType::Real, 0), QuantityKind::None, u"[r: ]", u"true", u"true", 0);
-    AddParameter(ParameterId::SurfaceIndices, CMacroType(CMacroType::Int, 0), QuantityKind::None, u"[i: ]", u"true", u"true", 0);
+    AddParameter(ParameterId::Workplane, CMacroType(CMacroType::Real, 0), QuantityKind::None, u"[r: ]", u"true",
+                 u"true", 0);
+    AddParameter(ParameterId::SurfaceIndices, CMacroType(CMacroType::Int, 0), QuantityKind::None, u"[i: ]", u"true",
+                 u"true", 0);
     AddStringParameter(ParameterId::Caption, u"\"Sheet test\"");
     AddInput(ParameterId::Surfaces, 0);
   }
@@ -93,7 +95,8 @@ TEST_F(PlanSheetTest, ParametersAreFoundByTheirExactName) {
   CPlanBaseDlg sheet(&db, defaults);
   CPlanEditorNames names;
   names.names = {u"machstepover", u"RedoTriangulation"};
-  EXPECT_EQ(sheet.SetParametersByName(names, {u"9", u"true"}), std::vector<ParameterId>{ParameterId::RedoTriangulation});
+  EXPECT_EQ(sheet.SetParametersByName(names, {u"9", u"true"}),
+            std::vector<ParameterId>{ParameterId::RedoTriangulation});
   EXPECT_EQ(sheet.GetParameterText(ParameterId::MachStepover), u"2");
 }
 
@@ -118,9 +121,13 @@ TEST_F(PlanSheetTest, ControlsShowTheirParameter) {
   Sheet sheet(db, defaults);
   ASSERT_TRUE(sheet.dialog.SetParameterText(ParameterId::LinkDirectionStyle, u"2"));
   std::vector<CPlanParameterCtrl*> radios;
-  for (int i = 0; i < 3; ++i) radios.push_back(&sheet.Add(std::make_unique<CPlanParameterRadioCtrl>(ParameterId::LinkDirectionStyle, &sheet.dialog.Evaluator(), i)));
-  CPlanParameterCtrl& check = sheet.Add(std::make_unique<CPlanParameterButtonCtrl>(ParameterId::RedoTriangulation, &sheet.dialog.Evaluator()));
-  CPlanParameterCtrl& list = sheet.Add(std::make_unique<CPlanParameterEditCtrl>(ParameterId::Workplane, &sheet.dialog.Evaluator()));
+  for (int i = 0; i < 3; ++i)
+    radios.push_back(&sheet.Add(
+        std::make_unique<CPlanParameterRadioCtrl>(ParameterId::LinkDirectionStyle, &sheet.dialog.Evaluator(), i)));
+  CPlanParameterCtrl& check =
+      sheet.Add(std::make_unique<CPlanParameterButtonCtrl>(ParameterId::RedoTriangulation, &sheet.dialog.Evaluator()));
+  CPlanParameterCtrl& list =
+      sheet.Add(std::make_unique<CPlanParameterEditCtrl>(ParameterId::Workplane, &sheet.dialog.Evaluator()));
   ASSERT_TRUE(sheet.dialog.SetParameterText(ParameterId::Workplane, u"[r: 1, 2]"));
   sheet.page.UpdateControls(true);
   EXPECT_EQ(radios[0]->Window().check, CControlWindow::kUnchecked);
@@ -146,7 +153,9 @@ TEST_F(PlanSheetTest, ChoicesAndRadioGroupsBindTheirOwnControls) {
   CPlanBasePage page(&dialog.Evaluator(), 9999, 0);
   page.OnInitDialog();
   dialog.AddPage(&page);
-  for (const ParameterId id : {ParameterId::LinkDirectionStyle, ParameterId::Caption, ParameterId::RedoTriangulation, ParameterId::MachStepover}) page.BindParameterControl(id);
+  for (const ParameterId id : {ParameterId::LinkDirectionStyle, ParameterId::Caption, ParameterId::RedoTriangulation,
+                               ParameterId::MachStepover})
+    page.BindParameterControl(id);
   ASSERT_TRUE(dialog.SetParameterText(ParameterId::RedoTriangulation, u"true"));  // the style's "_Enabled" function
   ASSERT_TRUE(dialog.SetParameterText(ParameterId::Caption, u"\"Sheet test\""));
   page.UpdateControls(true);
@@ -189,9 +198,12 @@ TEST_F(PlanSheetTest, PagesShowToolTipsOnlyWhenTheSettingAsksForThem) {
 
 TEST_F(PlanSheetTest, OnlyAnEditedControlWritesItsEntry) {
   Sheet sheet(db, defaults);
-  CPlanParameterCtrl& stepover = sheet.Add(std::make_unique<CPlanParameterEditCtrl>(ParameterId::MachStepover, &sheet.dialog.Evaluator()));
-  CPlanParameterCtrl& list = sheet.Add(std::make_unique<CPlanParameterEditCtrl>(ParameterId::Workplane, &sheet.dialog.Evaluator()));
-  CPlanParameterCtrl& caption = sheet.Add(std::make_unique<CPlanParameterEditCtrl>(ParameterId::Caption, &sheet.dialog.Evaluator()));
+  CPlanParameterCtrl& stepover =
+      sheet.Add(std::make_unique<CPlanParameterEditCtrl>(ParameterId::MachStepover, &sheet.dialog.Evaluator()));
+  CPlanParameterCtrl& list =
+      sheet.Add(std::make_unique<CPlanParameterEditCtrl>(ParameterId::Workplane, &sheet.dialog.Evaluator()));
+  CPlanParameterCtrl& caption =
+      sheet.Add(std::make_unique<CPlanParameterEditCtrl>(ParameterId::Caption, &sheet.dialog.Evaluator()));
   sheet.page.UpdateControls(true);
   stepover.Window().text = u"7";  // drawn into the window without the user: not an entry
   stepover.Apply();
@@ -203,7 +215,8 @@ TEST_F(PlanSheetTest, OnlyAnEditedControlWritesItsEntry) {
     const char16_t* entered;
     const char16_t* written;
   };
-  for (const Case& c : {Case{&stepover, ParameterId::MachStepover, u"7", u"7"}, Case{&list, ParameterId::Workplane, u"1, 2", u"[r:1, 2 ]"},
+  for (const Case& c : {Case{&stepover, ParameterId::MachStepover, u"7", u"7"},
+                        Case{&list, ParameterId::Workplane, u"1, 2", u"[r:1, 2 ]"},
                         Case{&caption, ParameterId::Caption, u"a \"b\"", u"\"a \\\"b\\\"\""}}) {
     CControlWindow entered;
     entered.text = c.entered;
@@ -220,7 +233,8 @@ TEST_F(PlanSheetTest, OnlyAnEditedControlWritesItsEntry) {
 
 TEST_F(PlanSheetTest, APageRefusesFormulasThatDoNotCompileOrValidate) {
   Sheet sheet(db, defaults);
-  CPlanParameterCtrl& stepover = sheet.Add(std::make_unique<CPlanParameterEditCtrl>(ParameterId::MachStepover, &sheet.dialog.Evaluator()));
+  CPlanParameterCtrl& stepover =
+      sheet.Add(std::make_unique<CPlanParameterEditCtrl>(ParameterId::MachStepover, &sheet.dialog.Evaluator()));
   sheet.page.UpdateControls(true);
   struct Case {
     const char16_t* entered;

@@ -26,8 +26,9 @@ TEST(SmallDialogs, UnattendedAnswers) {
     int focused, control;
   };
   for (const Case& c : {Case{0, 999}, Case{1, 1000}, Case{2, 1001}, Case{5, 999}, Case{-1, 999}}) {
-    CMessageDialog dialog(LoadResourceString(MessageId::CollisionCaption), LoadResourceString(MessageId::OmitHole), LoadResourceString(MessageId::KeepHole),
-                          LoadResourceString(MessageId::Cancel), c.focused, u"A gouge");
+    CMessageDialog dialog(LoadResourceString(MessageId::CollisionCaption), LoadResourceString(MessageId::OmitHole),
+                          LoadResourceString(MessageId::KeepHole), LoadResourceString(MessageId::Cancel), c.focused,
+                          u"A gouge");
     EXPECT_EQ(dialog.FocusedControl(), c.control) << c.focused;
     EXPECT_EQ(dialog.DoModal(), c.control) << c.focused;
   }

@@ -60,7 +60,8 @@ struct DrillingModel {
       c->Add(data);
     }
     if (!db.CreateEntity(CPlanOfPlans::kTypeNumber, group)) std::abort();
-    bench_plans::EditPlan(db, group, [&](CPlanBase& p) { p.SetInputKey(ParameterId::CollectionOfPlansIn, collection); });
+    bench_plans::EditPlan(db, group,
+                          [&](CPlanBase& p) { p.SetInputKey(ParameterId::CollectionOfPlansIn, collection); });
   }
 
   // A new cycle plan of the protection mode over the holes, with empty outputs.

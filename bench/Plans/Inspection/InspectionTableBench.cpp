@@ -65,7 +65,8 @@ struct TableJob {
     SetThreadDatabase(&db);
     KernelSettings::Get().ReloadInspectionProbeDefinitions(CString::FromUtf8((Folder() / "Inspection/").string()));
     if (!db.CreateEntity(CInspectionVectorsPlan::kTypeNumber, vectors)) std::abort();
-    EditPlan(db, vectors, [](CPlanBase& p) { p.AddOutput(ParameterId::InspectionVectors, CollectionType::InspectionVector, true); });
+    EditPlan(db, vectors,
+             [](CPlanBase& p) { p.AddOutput(ParameterId::InspectionVectors, CollectionType::InspectionVector, true); });
     CEntityKey output;
     {
       const CEntityHolderR<CPlanBase> p(&db, vectors, true);

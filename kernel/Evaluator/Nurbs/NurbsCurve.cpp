@@ -33,7 +33,8 @@ int CountNonPositiveWeights(std::span<const double> weights) {
 
 void CNurbsCurve::SetSizes(int K, int M, int N) {
   if (N == 0) {
-    LogEvaluatorMessage(EvaluatorLogSeverity::Error, FormatResourceString(MessageId::ParameterRecordRationalBSpline5068, record_));
+    LogEvaluatorMessage(EvaluatorLogSeverity::Error,
+                        FormatResourceString(MessageId::ParameterRecordRationalBSpline5068, record_));
     Refuse(54);
   }
   // Spans beyond the control points, or negative sizes, would index outside them.
@@ -92,7 +93,8 @@ void CNurbsCurve::SetWeights(bool polynomial, std::span<const double> weights, b
   if (polynomial_) return;
   const int bad = CountNonPositiveWeights(weights_);
   if (bad > 0) {
-    LogEvaluatorMessage(EvaluatorLogSeverity::Error, FormatResourceString(MessageId::ParameterRecordRationalBSpline5056, record_, bad));
+    LogEvaluatorMessage(EvaluatorLogSeverity::Error,
+                        FormatResourceString(MessageId::ParameterRecordRationalBSpline5056, record_, bad));
     weightsSet_ = false;
     Refuse(254);
   }

@@ -90,7 +90,8 @@ void CNurbsSurface::ApplyWeightFlag(bool polynomial, bool polynomialFlagTrusted)
   const int bad = CountNonPositiveWeights(weights_);
   if (bad > 0) {
     weightsSet_ = false;
-    LogEvaluatorMessage(EvaluatorLogSeverity::Error, FormatResourceString(MessageId::ParameterRecordRationalBSpline, record_, bad));
+    LogEvaluatorMessage(EvaluatorLogSeverity::Error,
+                        FormatResourceString(MessageId::ParameterRecordRationalBSpline, record_, bad));
     Refuse(214);
   }
 }

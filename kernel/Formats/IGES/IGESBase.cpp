@@ -91,15 +91,17 @@ bool IGESBase::CheckDirectoryStatus(CTextInputOutputFile& file, const char* mask
 void IGESBase::CheckFormNumber(std::int32_t low, std::int32_t high) const {
   if (formNumber_ >= low && formNumber_ <= high) return;
   if (CEntityDatabase* database = GetDatabase())
-    database->LogLine(CInputOutputFile::kError, FormatResourceString(MessageId::InvalidForm, directorySequenceNumber_, formNumber_));
+    database->LogLine(CInputOutputFile::kError,
+                      FormatResourceString(MessageId::InvalidForm, directorySequenceNumber_, formNumber_));
   ThrowAtSourceLocation(kSourceFile, 208, MessageId::BadInputData);
 }
 
 void IGESBase::CorrectFormNumber(std::int32_t low, std::int32_t high, std::int32_t replacement) {
   if (formNumber_ >= low && formNumber_ <= high) return;
   if (CEntityDatabase* database = GetDatabase())
-    database->LogLine(CInputOutputFile::kWarning,
-                      FormatResourceString(MessageId::InvalidFormCorrected, directorySequenceNumber_, formNumber_, replacement));
+    database->LogLine(
+        CInputOutputFile::kWarning,
+        FormatResourceString(MessageId::InvalidFormCorrected, directorySequenceNumber_, formNumber_, replacement));
   formNumber_ = replacement;
 }
 

@@ -129,8 +129,9 @@ bool CSTLFile::Load(CEntityDatabase* database, EntityList& keys, CProgressScope&
   EntityList plainMade(false), colouredMade(false);
   try {
     if (!plain_.empty())
-      BuildRawSurfaces(database, plainMade, kStereoLithographyType, plain_, LoadResourceString(MessageId::PlainSurfaceName),
-                       kRawSurfaceFacetsPerEntity, false, 0, &progress);
+      BuildRawSurfaces(database, plainMade, kStereoLithographyType, plain_,
+                       LoadResourceString(MessageId::PlainSurfaceName), kRawSurfaceFacetsPerEntity, false, 0,
+                       &progress);
     for (CSTLColourGroup& group : groups_) {
       if (group.soup.empty()) continue;
       BuildRawSurfaces(database, colouredMade, kStereoLithographyType, group.soup,

@@ -186,7 +186,8 @@ bool CZLevelState::ResolveLoopSegment(int32_t ia, int32_t ib) {
   const CStepCriteria& criteria = *stepCriteria;
   // The builder's thinning may join two chords into one that bends off the contour by up to its curve
   // tolerance more: the chords written here keep that share of the machining tolerance free (at most half).
-  const double thinning = profileBuilderParameters.thinningMode != 0 ? profileBuilderParameters.thinCurveTolerance : 0.0;
+  const double thinning =
+      profileBuilderParameters.thinningMode != 0 ? profileBuilderParameters.thinCurveTolerance : 0.0;
   const double chordTolerance = criteria.machTolerance > 0.0
                                     ? std::max(criteria.machTolerance - thinning, 0.5 * criteria.machTolerance)
                                     : 0.0;

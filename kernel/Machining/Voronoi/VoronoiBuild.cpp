@@ -568,7 +568,8 @@ bool VoronoiDiagram::BuildAttempt(const CMsArrayView& points, const std::vector<
     }
     boxPerimeter = 2.0 * ((double(maxX) - minX) + (double(maxY) - minY));
     for (int j = 0; j < profileCount; ++j) {
-      if (profiles[j].count < 4) ThrowAtSourceLocation("voronoi\\VoronoiFunctions", __LINE__, MessageId::VoronoiFailurePleasePerturbInput);
+      if (profiles[j].count < 4)
+        ThrowAtSourceLocation("voronoi\\VoronoiFunctions", __LINE__, MessageId::VoronoiFailurePleasePerturbInput);
       polygons[j].BuildFromProfile(points, profiles[j], j != 0, vanishingDistance, x);
     }
     if (profileCount == 0) return false;
@@ -601,10 +602,12 @@ bool VoronoiDiagram::BuildAttempt(const CMsArrayView& points, const std::vector<
       VoronoiEdge* e = NewEdge();
       e->SetAtNode(node);
       node->edge[0] = e;
-      if (!node->Outgoing()) ThrowAtSourceLocation("voronoi\\VoronoiFunctions", __LINE__, MessageId::VoronoiFailurePleasePerturbInput);
+      if (!node->Outgoing())
+        ThrowAtSourceLocation("voronoi\\VoronoiFunctions", __LINE__, MessageId::VoronoiFailurePleasePerturbInput);
       node = node->Outgoing()->EndNode();
     } while (node != startNode && ++guard <= limit);
-    if (node != startNode) ThrowAtSourceLocation("voronoi\\VoronoiFunctions", __LINE__, MessageId::VoronoiFailurePleasePerturbInput);
+    if (node != startNode)
+      ThrowAtSourceLocation("voronoi\\VoronoiFunctions", __LINE__, MessageId::VoronoiFailurePleasePerturbInput);
     if (!ProcessEvents()) {
       LogWarning(u"Failed incrementally build, perturb: ", x);
       return false;

@@ -313,7 +313,8 @@ bool ReassignFaceEdges(BoundaryNode* node, VoronoiEdge* stopEdge, VoronoiSite* n
   VoronoiEdge* q = node->edge[0];
   size_t guard = 0;
   while (q && q != stopEdge) {
-    if (++guard > 1000000) ThrowAtSourceLocation("voronoi\\VoronoiFunctions", 881, MessageId::VoronoiFailurePleasePerturbInput);
+    if (++guard > 1000000)
+      ThrowAtSourceLocation("voronoi\\VoronoiFunctions", 881, MessageId::VoronoiFailurePleasePerturbInput);
     if ((side == 1) == atStart) q->left = newSite;
     else q->right = newSite;
     VoronoiVertex* r = atStart ? q->start : q->end;

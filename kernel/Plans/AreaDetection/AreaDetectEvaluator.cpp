@@ -40,7 +40,10 @@ double LastProfileRadius(const CCutterShape& cutter) {
 class EvaAreaDetectPlan::EnginePlan : public CAreaOffsetPlan {
 public:
   explicit EnginePlan(EvaAreaDetectPlan& plan)
-      : plan_(plan), zLo_(plan.ReadReal(ParameterId::PosZLo)), zHi_(plan.ReadReal(ParameterId::PosZHi)), thickness_(plan.thicknessZ) {}
+      : plan_(plan),
+        zLo_(plan.ReadReal(ParameterId::PosZLo)),
+        zHi_(plan.ReadReal(ParameterId::PosZHi)),
+        thickness_(plan.thicknessZ) {}
 
   CCutterLocation DropCutterAt(const CVector2d& point) override {
     return BeyondReach(CCutterLocation(plan_.DropCutterAt(point)));
@@ -187,15 +190,18 @@ bool EvaAreaDetectPlan::DetectAreas(CProgressScope& progress) {
   {
     CProgressScope outer =
         CProgressScope::ConstructStage(progress, MessageId::DetectAreaStage, stepover == 0.0 ? 0.95f : 0.8f);
-    const double extra = constraintCheck && ReadBool(ParameterId::BoundaryOffsetContactEnable) ? ReadReal(ParameterId::ToolShaftRadius) : 0.0;
+    const double extra = constraintCheck && ReadBool(ParameterId::BoundaryOffsetContactEnable)
+                             ? ReadReal(ParameterId::ToolShaftRadius)
+                             : 0.0;
     const double endTolerance = ReadReal(ParameterId::MachFibreEndpointTolerance);
     const double e = endTolerance + extra;
     const double resolution = ReadReal(ParameterId::MachWeaveResolution);
     offsetSettings = CAreaOffsetSettings(
-        stepover, resolution, 1.0, ReadReal(ParameterId::MaxVerticalStepForward), ReadReal(ParameterId::MinHorizontalStepForward),
-        ReadReal(ParameterId::MachFibreOffsetEndpointTolerance), ReadReal(ParameterId::MidpointOffsetTolerancePositive),
-        ReadReal(ParameterId::MidpointOffsetToleranceNegative), ReadReal(ParameterId::MachStepOffsetContactPointChordChange),
-        ReadReal(ParameterId::ParallelnessConnect), ReadInt(ParameterId::MachCellSubdivisionLimit));
+        stepover, resolution, 1.0, ReadReal(ParameterId::MaxVerticalStepForward),
+        ReadReal(ParameterId::MinHorizontalStepForward), ReadReal(ParameterId::MachFibreOffsetEndpointTolerance),
+        ReadReal(ParameterId::MidpointOffsetTolerancePositive), ReadReal(ParameterId::MidpointOffsetToleranceNegative),
+        ReadReal(ParameterId::MachStepOffsetContactPointChordChange), ReadReal(ParameterId::ParallelnessConnect),
+        ReadInt(ParameterId::MachCellSubdivisionLimit));
     offsetSettings.params.thinPieces = true;
     detectSettings = offsetSettings;
     COffsetParameters& detect = detectSettings.params;

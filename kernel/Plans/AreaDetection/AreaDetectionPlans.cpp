@@ -24,11 +24,13 @@ void CAreaDetectionPlan::Read(EntityArchive& archive) {
 }
 
 bool CAreaDetectionPlan::CreateOutputs(EvaPlan& evaluator) {
-  return CMachiningBasePlan::CreateOutputs(evaluator) && AddOutput(ParameterId::Boundaries, CollectionType::Boundary, true);
+  return CMachiningBasePlan::CreateOutputs(evaluator) &&
+         AddOutput(ParameterId::Boundaries, CollectionType::Boundary, true);
 }
 
 CDetectRestAreasPlan::CDetectRestAreasPlan()
-    : CAreaDetectionPlan(kTypeNumber, {ParameterId::ConstraintBoundaries, ParameterId::MachiningPassesIn, ParameterId::Surfaces}) {}
+    : CAreaDetectionPlan(kTypeNumber,
+                         {ParameterId::ConstraintBoundaries, ParameterId::MachiningPassesIn, ParameterId::Surfaces}) {}
 
 CDetectTheoreticalRestAreasPlan::CDetectTheoreticalRestAreasPlan()
     : CAreaDetectionPlan(kTypeNumber, {ParameterId::ConstraintBoundaries, ParameterId::Surfaces}) {}
@@ -37,10 +39,12 @@ CDetectShallowAreasPlan::CDetectShallowAreasPlan()
     : CAreaDetectionPlan(kTypeNumber, {ParameterId::ConstraintBoundaries, ParameterId::Surfaces}) {}
 
 CDetectContactAreasPlan::CDetectContactAreasPlan()
-    : CAreaDetectionPlan(kTypeNumber, {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces}) {}
+    : CAreaDetectionPlan(kTypeNumber,
+                         {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces}) {}
 
 CWaterlinePlusParallelPencilPassesPlan::CWaterlinePlusParallelPencilPassesPlan() : CMachiningBasePlan(kTypeNumber) {
-  for (const ParameterId input : {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::MachiningPassesIn})
+  for (const ParameterId input :
+       {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::MachiningPassesIn})
     AddInput(input, PlanLinkKind::Dependency);
   using QuantityKind::Angle;
   using QuantityKind::Length;
@@ -54,5 +58,6 @@ CWaterlinePlusParallelPencilPassesPlan::CWaterlinePlusParallelPencilPassesPlan()
 }
 
 bool CWaterlinePlusParallelPencilPassesPlan::CreateOutputs(EvaPlan& evaluator) {
-  return CMachiningBasePlan::CreateOutputs(evaluator) && AddOutput(ParameterId::Boundaries, CollectionType::Boundary, true);
+  return CMachiningBasePlan::CreateOutputs(evaluator) &&
+         AddOutput(ParameterId::Boundaries, CollectionType::Boundary, true);
 }

@@ -57,8 +57,9 @@ bool EvaAreaDetectCutterContactPlan::Execute(CPlanProgress* progress) {
       protectedModel->Grid().smoothingFlag = false;
       protectedModel->floorHeight = model->floorHeight;
       const double reach = cutter.profileTable.empty() ? 0.0 : cutter.profileTable.back().x;
-      const float margin = static_cast<float>(ReadReal(ParameterId::MachFibreEndpointTolerance) +
-                                              2.0 * (cutter.radius + ReadReal(ParameterId::MachWeaveResolution)) + reach);
+      const float margin =
+          static_cast<float>(ReadReal(ParameterId::MachFibreEndpointTolerance) +
+                             2.0 * (cutter.radius + ReadReal(ParameterId::MachWeaveResolution)) + reach);
       CProgressScope stage = CProgressScope::ConstructStage(run, MessageId::BuildBoxSetStage, 0.2f);
       BuildProtectedBoxSet(boundaryEvaluator->box, margin, stage);
     }

@@ -56,7 +56,8 @@ bool EvaAreaDetectTheoreticalRestPlan::Execute(CPlanProgress* progress) {
   CProgressScope& run = progress ? static_cast<CProgressScope&>(*progress) : silent;
   {
     double cell = 0.0;
-    if (!GetParameter(ParameterId::PencilBigCellResolution, cell)) cell = ReadReal(ParameterId::PencilBigCellResolution);
+    if (!GetParameter(ParameterId::PencilBigCellResolution, cell))
+      cell = ReadReal(ParameterId::PencilBigCellResolution);
     CProgressScope stage = CProgressScope::ConstructStage(run, MessageId::BuildBoxSetStage, 0.1f);
     BuildDetectionBoxSet(static_cast<double>(1.3f) * cell, stage);
   }
@@ -73,7 +74,8 @@ bool EvaAreaDetectTheoreticalRestPlan::BuildTheoreticalPencilPasses(CProgressSco
   WarnOfCoarseTriangulation();
   const double referenceRadius = ReadReal(ParameterId::RestReferenceToolShaftRadius);
   const double referenceCorner = ReadReal(ParameterId::RestReferenceToolCornerRadius);
-  if (!(referenceRadius > ReadReal(ParameterId::ToolShaftRadius)) && !(referenceCorner > ReadReal(ParameterId::ToolCornerRadius)))
+  if (!(referenceRadius > ReadReal(ParameterId::ToolShaftRadius)) &&
+      !(referenceCorner > ReadReal(ParameterId::ToolCornerRadius)))
     CLogFilePtr(LogSeverity::Warning, database)
         .AppendText(u"Reference cutter is not larger than target cutter.  [Are they the wrong way round?]");
 
@@ -90,9 +92,9 @@ bool EvaAreaDetectTheoreticalRestPlan::BuildTheoreticalPencilPasses(CProgressSco
   const double flatAngle = ReadReal(ParameterId::FlatSensitivityAngle);
   const CPencilBiTangentCriteria pencilCriteria(
       ReadReal(ParameterId::PencilBiTangentMinHorizontalChange), -1.0, ReadReal(ParameterId::PencilCellResolution),
-      ReadReal(ParameterId::PencilBiTangentMaxContactPointChordChange), ReadReal(ParameterId::PencilBiTangentMaxVerticalStepforward),
-      secondCutter, flatAngle == -1.0 ? -1.0 : flatAngle * std::numbers::pi / 180.0,
-      ReadReal(ParameterId::MinContactPointSlotLimit));
+      ReadReal(ParameterId::PencilBiTangentMaxContactPointChordChange),
+      ReadReal(ParameterId::PencilBiTangentMaxVerticalStepforward), secondCutter,
+      flatAngle == -1.0 ? -1.0 : flatAngle * std::numbers::pi / 180.0, ReadReal(ParameterId::MinContactPointSlotLimit));
   const CStepCriteria stepCriteria = ReadStepCriteria();
   {
     CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::MainStage, 0.9f);
@@ -102,8 +104,8 @@ bool EvaAreaDetectTheoreticalRestPlan::BuildTheoreticalPencilPasses(CProgressSco
   const double r = reference.cornerRadius, radius = reference.radius;
   const CToolpathToolData tool(r, 2.0 * radius, 0.0, radius, r, 2.0 * radius, ReadInt(ParameterId::FluteBodyState), r,
                                ReadAngle(ParameterId::ToolARotation), ReadAngle(ParameterId::ToolBRotation),
-                               ReadAngle(ParameterId::ToolCRotation), RealList(), ReadReal(ParameterId::ToolThicknessXY), thicknessZ,
-                               0.0);
+                               ReadAngle(ParameterId::ToolCRotation), RealList(),
+                               ReadReal(ParameterId::ToolThicknessXY), thicknessZ, 0.0);
   pencilPasses = CEntityKey();
   {
     CEntityHolderW<CMachiningPassesCollection> collection(database, pencilPasses, CollectionType::MachiningPasses);
@@ -127,7 +129,8 @@ bool EvaAreaDetectTheoreticalRestPlan::BuildTheoreticalPencilPasses(CProgressSco
   const double depth = ReadReal(ParameterId::RestMinMaterialDepth);
   passes->cutter = CCutterShape::ConstructOffset(passes->cutter, 0.0, depth + thicknessZ, 0.0);
   passes->zOffset = -(depth + thicknessZ);
-  fourthCutter = CCutterShape::ConstructOffset(secondCutter, 0.0, ReadReal(ParameterId::RestReferenceToolOverOffset), 0.0);
+  fourthCutter =
+      CCutterShape::ConstructOffset(secondCutter, 0.0, ReadReal(ParameterId::RestReferenceToolOverOffset), 0.0);
 
   if (!passes->box.IsEmpty()) {
     const float w = static_cast<float>(passes->cutter.radius + cutter.radius + 0.1);
@@ -144,10 +147,10 @@ bool EvaAreaDetectTheoreticalRestPlan::BuildTheoreticalPencilPasses(CProgressSco
   EntityList fillets(false);
   if (!net_->Chains().empty()) {
     const CPencilBiTangentCriteria* criteria = &pencilCriteria;
-    fillets = net_->BuildFilletSurfaces(database, boundaryEvaluator, ReadInt(ParameterId::FilletNumberOfFacets),
-                                        ReadReal(ParameterId::FilletEpsilonInterior), criteria, ReadReal(ParameterId::FilletThinTol),
-                                        kIdentity, ReadReal(ParameterId::TheoreticalRestAreaFilletThreshold),
-                                        ReadReal(ParameterId::FlatBulgeFac), *passes);
+    fillets = net_->BuildFilletSurfaces(
+        database, boundaryEvaluator, ReadInt(ParameterId::FilletNumberOfFacets),
+        ReadReal(ParameterId::FilletEpsilonInterior), criteria, ReadReal(ParameterId::FilletThinTol), kIdentity,
+        ReadReal(ParameterId::TheoreticalRestAreaFilletThreshold), ReadReal(ParameterId::FlatBulgeFac), *passes);
   }
   if (fillets.GetCount() > 0) {
     CEntityKey surfaces;

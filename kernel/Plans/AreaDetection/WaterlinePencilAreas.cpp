@@ -15,8 +15,8 @@ bool EvaWaterlinePlusParallelPencilPassesPlan::NearPencilPasses(const CVector3d&
   if (!near_) {
     CEntityDatabase* database = GetDatabase();
     const EntityList passes = PencilPassKeys(database, ReadPlanKey(ParameterId::MachiningPassesIn));
-    const double reach =
-        NearPencilPassReach(ReadReal(ParameterId::ToolCornerRadius), ReadReal(ParameterId::RestReferenceToolCornerRadius));
+    const double reach = NearPencilPassReach(ReadReal(ParameterId::ToolCornerRadius),
+                                             ReadReal(ParameterId::RestReferenceToolCornerRadius));
     near_ = std::make_unique<CNearPencilPasses>(database, passes, reach, Depth());
   }
   return near_->Near(p);

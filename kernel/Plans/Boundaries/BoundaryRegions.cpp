@@ -27,7 +27,8 @@ constexpr double kLargestUnits = 1e15;
 
 cInt ToUnits(double v) {
   const double scaled = v * kScale;
-  if (!(std::fabs(scaled) <= kLargestUnits)) ThrowAtSourceLocation(__FILE__, __LINE__, MessageId::GenericAlgorithmFailure);
+  if (!(std::fabs(scaled) <= kLargestUnits))
+    ThrowAtSourceLocation(__FILE__, __LINE__, MessageId::GenericAlgorithmFailure);
   return static_cast<cInt>(std::llround(scaled));
 }
 IntPoint ToInt(const CVector2d& p) { return IntPoint(ToUnits(p.x), ToUnits(p.y)); }

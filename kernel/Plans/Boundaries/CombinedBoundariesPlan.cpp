@@ -129,7 +129,8 @@ RegionRequest EvaCombinedBoundariesPlan::Request(CString& name) {
       break;
     default:
       request.operation = offsetDistance_ != 0.0f ? RegionOperation::Band : RegionOperation::OddParity;
-      name = offsetDistance_ != 0.0f ? FormatResourceString(MessageId::OffsetName, distance) : LoadResourceString(MessageId::SubtractionName);
+      name = offsetDistance_ != 0.0f ? FormatResourceString(MessageId::OffsetName, distance)
+                                     : LoadResourceString(MessageId::SubtractionName);
       break;
   }
   return request;

@@ -135,9 +135,12 @@ void DeclareInputRotation(CPlanBase& plan, ParameterId inputId) {
   const auto evaluate = [&](const char16_t* function, ParameterId id) {
     return CString(function) + u"(" + input + u", " + IntToString(ToInt(id)) + u")";
   };
-  plan.AddRealExpressionParameter(ParameterId::ToolARotation, QuantityKind::Angle, evaluate(u"EvaluateA", ParameterId::ToolARotation), kRange);
-  plan.AddRealExpressionParameter(ParameterId::ToolBRotation, QuantityKind::Angle, evaluate(u"EvaluateA", ParameterId::ToolBRotation), kRange);
-  plan.AddRealExpressionParameter(ParameterId::ToolCRotation, QuantityKind::Angle, evaluate(u"EvaluateA", ParameterId::ToolCRotation), kRange);
+  plan.AddRealExpressionParameter(ParameterId::ToolARotation, QuantityKind::Angle,
+                                  evaluate(u"EvaluateA", ParameterId::ToolARotation), kRange);
+  plan.AddRealExpressionParameter(ParameterId::ToolBRotation, QuantityKind::Angle,
+                                  evaluate(u"EvaluateA", ParameterId::ToolBRotation), kRange);
+  plan.AddRealExpressionParameter(ParameterId::ToolCRotation, QuantityKind::Angle,
+                                  evaluate(u"EvaluateA", ParameterId::ToolCRotation), kRange);
   plan.AddExpressionParameter(ParameterId::DisplayGlobalRotation, CMacroType::Bool, QuantityKind::None,
                               evaluate(u"EvaluateB", ParameterId::DisplayGlobalRotation));
   plan.AddExpressionParameter(ParameterId::PreferredRotationModel, CMacroType::String, QuantityKind::None,
@@ -147,7 +150,8 @@ void DeclareInputRotation(CPlanBase& plan, ParameterId inputId) {
 CConvertToBoundaryPlan::CConvertToBoundaryPlan() : CBoundariesPlan(kTypeNumber) {
   AddInput(ParameterId::Tessellations, PlanLinkKind::Dependency, {}, true);
   AddBoolParameter(ParameterId::UseInputToolRotation, false);
-  AddRealParameter(ParameterId::BoundaryLinearisationTolerance, QuantityKind::Length, 0.01, u"DDV_MinDistanceEx(%1, 0)");
+  AddRealParameter(ParameterId::BoundaryLinearisationTolerance, QuantityKind::Length, 0.01,
+                   u"DDV_MinDistanceEx(%1, 0)");
   AddRealExpressionParameter(ParameterId::DisplayARotation, QuantityKind::Angle, DisplayRotationDefault(0), kRange);
   AddRealExpressionParameter(ParameterId::DisplayBRotation, QuantityKind::Angle, DisplayRotationDefault(1), kRange);
   AddRealExpressionParameter(ParameterId::DisplayCRotation, QuantityKind::Angle, DisplayRotationDefault(2), kRange);
@@ -180,7 +184,8 @@ bool EvaConvertToBoundaryPlan::Execute(CPlanProgress* progress) {
     GetParameter(id, value);
     return DegreesToRadians(value);
   };
-  const CQuaternion tool(CRotationAngles{angle(ParameterId::ToolARotation), angle(ParameterId::ToolBRotation), angle(ParameterId::ToolCRotation)});
+  const CQuaternion tool(CRotationAngles{angle(ParameterId::ToolARotation), angle(ParameterId::ToolBRotation),
+                                         angle(ParameterId::ToolCRotation)});
   const CQuaternion input = useInput ? tool : CQuaternion();
   const CQuaternion transform = tool.Conjugate() * input;
   double tolerance = 0.01;

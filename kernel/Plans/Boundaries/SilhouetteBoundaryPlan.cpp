@@ -59,7 +59,8 @@ CSilhouetteBoundaryPlan::CSilhouetteBoundaryPlan() : CMachiningBasePlan(kTypeNum
   AddRealExpressionParameter(ParameterId::PosZHi, kLength, u"GetZPosition(GetSinglet(Extents(), 1)) + 10.0",
                              u"DDV_MinDistance(%1, PosZLo())");
   DeclareInputRotation(*this, ParameterId::ConstraintBoundaries);
-  AddRealExpressionParameter(ParameterId::ThinCurveTolerance, kLength, u"0.1 * MachWeaveResolution()", u"DDV_MinDistance(%1, 0)");
+  AddRealExpressionParameter(ParameterId::ThinCurveTolerance, kLength, u"0.1 * MachWeaveResolution()",
+                             u"DDV_MinDistance(%1, 0)");
   AddRealParameter(ParameterId::ThinSegmentLengthMin, kLength, 0.0005, u"DDV_MinDistanceEx(%1, 0)");
   AddRealParameter(ParameterId::ThinSegmentLengthMax, kLength, -1,
                    u"ThinSegmentLengthMax() == -1 || DDV_MinDistance(%1, ThinSegmentLengthMin())");
@@ -97,15 +98,17 @@ bool CSilhouetteBoundaryPlan::CreateOutputs(EvaPlan& evaluator) {
 EvaSilhouetteBoundaryPlan::EvaSilhouetteBoundaryPlan(CEntityDatabase* database, const CEntityKey& key,
                                                      const CPlanRecord* record)
     : EvaMachLocBasePlan(database, key, record) {
-  weaveThinning_ = WeaveThinning({ReadReal(ParameterId::WeaveThinCurveTolerance), ReadBool(ParameterId::WeaveThinEnableArcs),
-                                  ReadReal(ParameterId::WeaveThinAngleTolerance), ReadReal(ParameterId::WeaveThinSegmentLengthMin),
-                                  ReadReal(ParameterId::WeaveThinSegmentLengthMax), ReadBool(ParameterId::WeaveThinStraightLineEnable),
-                                  ReadReal(ParameterId::WeaveThinStraightLineAngleTolerance)});
+  weaveThinning_ = WeaveThinning(
+      {ReadReal(ParameterId::WeaveThinCurveTolerance), ReadBool(ParameterId::WeaveThinEnableArcs),
+       ReadReal(ParameterId::WeaveThinAngleTolerance), ReadReal(ParameterId::WeaveThinSegmentLengthMin),
+       ReadReal(ParameterId::WeaveThinSegmentLengthMax), ReadBool(ParameterId::WeaveThinStraightLineEnable),
+       ReadReal(ParameterId::WeaveThinStraightLineAngleTolerance)});
 }
 
 bool EvaSilhouetteBoundaryPlan::Execute(CPlanProgress* progress) {
   CEntityDatabase* database = GetDatabase();
-  const float zHigh = static_cast<float>(ReadReal(ParameterId::PosZHi)), zLow = static_cast<float>(ReadReal(ParameterId::PosZLo));
+  const float zHigh = static_cast<float>(ReadReal(ParameterId::PosZHi)),
+              zLow = static_cast<float>(ReadReal(ParameterId::PosZLo));
   const float R = static_cast<float>(ReadReal(ParameterId::ToolShaftRadius));
   const float r = static_cast<float>(ReadReal(ParameterId::MachWeaveResolution));
   CProgressScope silent = CProgressScope::ConstructSilent();
@@ -146,7 +149,8 @@ bool EvaSilhouetteBoundaryPlan::Execute(CPlanProgress* progress) {
   builder.Setup(builderParameters, 0, static_cast<double>(0.0003f));
   working_.ToProfiles(builder, 0.0);
   EntityList keys(false);
-  builder.StoreBoundaries(database, keys, LoadResourceString(MessageId::SilhouetteName), ReadReal(ParameterId::MinDiameter));
+  builder.StoreBoundaries(database, keys, LoadResourceString(MessageId::SilhouetteName),
+                          ReadReal(ParameterId::MinDiameter));
   {
     CEntityHolderW<CTessBoundaryCollection> output(database, Plan().GetOutputKey(ParameterId::Boundaries), true);
     output->AddAll(keys);

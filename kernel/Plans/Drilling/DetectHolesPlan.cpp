@@ -190,17 +190,20 @@ CEntityKey EvaDetectHolesPlan::WriteHoleEntity(const HoleCandidate& candidate, c
       CEntityHolderW<CConicalHoleData> hole(database, key, CConicalHoleData::kTypeNumber);
       hole->Set(top, axis, candidate.d0, candidate.d1, depth, through);
     }
-    NameHoleEntity(database, key,
-         FormatResourceString(MessageId::ConicalHoleName, instance, counter, HoleDistanceText(top.x), HoleDistanceText(top.y), HoleDistanceText(top.z),
-                              HoleDistanceText(candidate.d0), HoleDistanceText(candidate.d1), HoleDistanceText(depth)));
+    NameHoleEntity(
+        database, key,
+        FormatResourceString(MessageId::ConicalHoleName, instance, counter, HoleDistanceText(top.x),
+                             HoleDistanceText(top.y), HoleDistanceText(top.z), HoleDistanceText(candidate.d0),
+                             HoleDistanceText(candidate.d1), HoleDistanceText(depth)));
   } else {
     {
       CEntityHolderW<CHoleData> hole(database, key, CHoleData::kTypeNumber);
       hole->Set(top, axis, candidate.d0, depth, through);
     }
-    NameHoleEntity(database, key,
-         FormatResourceString(MessageId::HoleName, instance, counter, HoleDistanceText(top.x), HoleDistanceText(top.y), HoleDistanceText(top.z),
-                              HoleDistanceText(candidate.d0), HoleDistanceText(depth)));
+    NameHoleEntity(
+        database, key,
+        FormatResourceString(MessageId::HoleName, instance, counter, HoleDistanceText(top.x), HoleDistanceText(top.y),
+                             HoleDistanceText(top.z), HoleDistanceText(candidate.d0), HoleDistanceText(depth)));
   }
   ++counter;
   if (!key.IsNull()) directions.insert({DirectionKey(axis), key});

@@ -83,8 +83,9 @@ std::vector<CutterProfileSegment> EvaDrillingCyclePlan::CutterOutline() {
   std::int32_t cutting = 0;
   const double corner = std::max(ReadReal(ParameterId::ToolCornerRadius), -ReadReal(ParameterId::ToolThicknessZ));
   const double flute = std::max(ReadReal(ParameterId::ToolFluteLength), corner);
-  BuildCutterProfile(outline, cutting, ReadReal(ParameterId::ToolShaftRadius), corner, ReadAngle(ParameterId::ToolTaperAngle), flute,
-                     ReadReal(ParameterId::ToolShankDiameter) / 2.0, ReadInt(ParameterId::FluteBodyState), std::max(ReadReal(ParameterId::ToolBodyLength), flute),
+  BuildCutterProfile(outline, cutting, ReadReal(ParameterId::ToolShaftRadius), corner,
+                     ReadAngle(ParameterId::ToolTaperAngle), flute, ReadReal(ParameterId::ToolShankDiameter) / 2.0,
+                     ReadInt(ParameterId::FluteBodyState), std::max(ReadReal(ParameterId::ToolBodyLength), flute),
                      ReadRealList(ParameterId::ToolHolderDefinition));
   return outline;
 }

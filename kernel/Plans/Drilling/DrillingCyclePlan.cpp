@@ -30,16 +30,19 @@ CDrillingCyclePlan::CDrillingCyclePlan() : CMachiningBasePlan(kTypeNumber) {
 
   AddExpressionParameter(ParameterId::DrillingCycleType, CMacroType::Int, None, u"0", u"DDV_MinInt(%1, 0)");
   AddRealParameter(ParameterId::DrillingDepth, Length, 1.0, u"DDV_MinDistanceEx(fabs(%1), 0)");
-  AddRealExpressionParameter(ParameterId::DrillingPeckDepth, Length, u"min(ToolShankDiameter() / 10.0, DrillingDepth())",
-                             u"DDV_MinMaxDistance(%1, 0, DrillingDepth())",
-                             u"DrillingCycleType() == 1 || DrillingCycleType() == 2");
+  AddRealExpressionParameter(
+      ParameterId::DrillingPeckDepth, Length, u"min(ToolShankDiameter() / 10.0, DrillingDepth())",
+      u"DDV_MinMaxDistance(%1, 0, DrillingDepth())", u"DrillingCycleType() == 1 || DrillingCycleType() == 2");
   AddRealParameter(ParameterId::DrillingSetUpClearance, Length, 1.0, u"DDV_MinDistance(%1, 0)");
-  AddRealParameter(ParameterId::DrillingDwell, Length, 0, u"DDV_MinDistance(%1, 0)", u"DrillingCycleType() == 0 || DrillingCycleType() == 3");
+  AddRealParameter(ParameterId::DrillingDwell, Length, 0, u"DDV_MinDistance(%1, 0)",
+                   u"DrillingCycleType() == 0 || DrillingCycleType() == 3");
   AddRealParameter(ParameterId::BoringOffset, Length, 0, u"DDV_MinDistance(%1, 0)", u"DrillingCycleType() == 7");
   AddRealParameter(ParameterId::TappingPitch, Length, 1.0, u"DDV_MinDistance(%1, 0)",
                    u"DrillingCycleType() == 4 || DrillingCycleType() == 5");
-  AddExpressionParameter(ParameterId::DisplayGlobalRotation, CMacroType::Bool, None, u"EvaluateB(DrillingPlansIn(), 7617)");
-  AddExpressionParameter(ParameterId::PreferredRotationModel, CMacroType::String, None, u"EvaluateS(DrillingPlansIn(), 7618)");
+  AddExpressionParameter(ParameterId::DisplayGlobalRotation, CMacroType::Bool, None,
+                         u"EvaluateB(DrillingPlansIn(), 7617)");
+  AddExpressionParameter(ParameterId::PreferredRotationModel, CMacroType::String, None,
+                         u"EvaluateS(DrillingPlansIn(), 7618)");
   AddExpressionParameter(ParameterId::DrillingGougeProtection, CMacroType::Int, None, u"1", u"DDV_MinInt(%1, 0)");
   AddRealExpressionParameter(ParameterId::DrillingGougeProtectionOffset, Length, u"((2.0 * Tolerance()) + 0.001)",
                              u"DDV_MinDistanceEx(%1, 0)");
@@ -54,12 +57,14 @@ CDrillingCyclePlan::CDrillingCyclePlan() : CMachiningBasePlan(kTypeNumber) {
                              u"(fabs(180.0 - DrillingToolTipAngle()) < 0.001 ? 0.0 : (0.5 * DrillingToolTipAngle()))");
   AddRealParameter(ParameterId::FluteDiameter, Length, 10.0, u"DDV_MinDistance(%1, 0.1)");
   AddRealExpressionParameter(ParameterId::ToolShankDiameter, Length, u"FluteDiameter()", u"DDV_MinDistanceEx(%1, 0.1)");
-  AddRealExpressionParameter(ParameterId::ToolCutterDiameterAdjusted, Length, u"ToolCutterDiameter()", u"DDV_MinDistance(%1, 0)");
+  AddRealExpressionParameter(ParameterId::ToolCutterDiameterAdjusted, Length, u"ToolCutterDiameter()",
+                             u"DDV_MinDistance(%1, 0)");
   AddRealExpressionParameter(ParameterId::ToolFluteLength, Length,
                              u"(fabs(ToolTaperAngle()) < 0.001 ? 0.0 : (0.5 * (ToolShankDiameter() - "
                              u"ToolCutterDiameter())) / tan(ToolTaperAngle()))",
                              u"DDV_MinDistance(%1, 0.0)");
-  AddRealExpressionParameter(ParameterId::DrillingToolTipLength, Length, u"(ToolFluteLength() > 0.0 ? ToolFluteLength() : 10.0)",
+  AddRealExpressionParameter(ParameterId::DrillingToolTipLength, Length,
+                             u"(ToolFluteLength() > 0.0 ? ToolFluteLength() : 10.0)",
                              u"DDV_MinDistance(%1, ToolFluteLength()) && DDV_MinDistanceEx(%1, 0.0)");
   AddRealExpressionParameter(ParameterId::ToolBodyLength, Length,
                              u"((DrillingCycleType() == 0) || (DrillingCycleType() == 1) || (DrillingCycleType() == 2) "
@@ -69,9 +74,10 @@ CDrillingCyclePlan::CDrillingCyclePlan() : CMachiningBasePlan(kTypeNumber) {
   AddRealExpressionParameter(ParameterId::ToolARotation, Angle, FirstDataPlanRotation(7536));
   AddRealExpressionParameter(ParameterId::ToolBRotation, Angle, FirstDataPlanRotation(7537));
   AddRealExpressionParameter(ParameterId::ToolCRotation, Angle, FirstDataPlanRotation(7538));
-  AddParameter(ParameterId::ToolHolderDefinition, CMacroType(CMacroType::Real, 0), Length, u"[r: ]", u"DDV_ToolHolderDefinition(%1)",
-               u"true", 0);
-  AddRealParameter(ParameterId::ToolHolderThickness, Length, 1.0, u"DDV_MinDistance(%1, 0)", u"(DrillingGougeProtection() != 0)");
+  AddParameter(ParameterId::ToolHolderDefinition, CMacroType(CMacroType::Real, 0), Length, u"[r: ]",
+               u"DDV_ToolHolderDefinition(%1)", u"true", 0);
+  AddRealParameter(ParameterId::ToolHolderThickness, Length, 1.0, u"DDV_MinDistance(%1, 0)",
+                   u"(DrillingGougeProtection() != 0)");
   AddRealParameter(ParameterId::ToolThickness, Length, 0);
   AddRealParameter(ParameterId::ToolThicknessXY, Length, 0);
   AddRealParameter(ParameterId::ToolThicknessZ, Length, 0);

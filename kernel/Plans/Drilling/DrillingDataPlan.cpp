@@ -99,7 +99,8 @@ bool EvaDrillingDataPlan::Execute(CPlanProgress* progress) {
   bool load = false;
   GetParameter(ParameterId::DrillingLoadPointData, load);
   if (!load) {
-    CTypedDtbObjectPtrW<CDrillingDataCollection>(database, Plan().GetOutputKey(ParameterId::DrillingData), true)->MarkChanged();
+    CTypedDtbObjectPtrW<CDrillingDataCollection>(database, Plan().GetOutputKey(ParameterId::DrillingData), true)
+        ->MarkChanged();
     if (progress) progress->SetProgress(1.0f);
     return true;
   }
@@ -176,7 +177,8 @@ bool EvaDrillingDataPlan::HasDrillingDataAt(const CVector3f& point) {
   CEntityDatabase* database = GetDatabase();
   EntityList members;
   {
-    const CTypedDtbObjectPtrR<CDrillingDataCollection> output(database, Plan().GetOutputKey(ParameterId::DrillingData), true);
+    const CTypedDtbObjectPtrR<CDrillingDataCollection> output(database, Plan().GetOutputKey(ParameterId::DrillingData),
+                                                              true);
     members = output->members;
   }
   for (const CEntityKey& member : members) {
@@ -207,8 +209,8 @@ CEntityKey EvaDrillingDataPlan::AddDrillingData(const CVector3f& point, const CV
   const std::int32_t number = output->members.GetCount() + 1;
   const CString label =
       depth > 0.0 || diameter > 0.0
-          ? FormatResourceString(MessageId::PointLabelWithSizes, instance, number, coordinate(point.x), coordinate(point.y),
-                                 coordinate(point.z), distance(diameter), distance(depth))
+          ? FormatResourceString(MessageId::PointLabelWithSizes, instance, number, coordinate(point.x),
+                                 coordinate(point.y), coordinate(point.z), distance(diameter), distance(depth))
           : FormatResourceString(MessageId::PointLabel, instance, number, coordinate(point.x), coordinate(point.y),
                                  coordinate(point.z));
   {

@@ -113,10 +113,11 @@ void CombineSteppedHoles(EvaDetectHolesPlan& plan, const HoleStore& source, bool
         length = hole->GetTotalLength();
       }
       const std::int32_t instance = database->NextPlanInstance(CDetectHolesPlan::kTypeNumber) - 1;
-      NameHoleEntity(database, key,
-                     FormatResourceString(MessageId::CompositeName, instance, compositeCounter, HoleDistanceText(opening.x),
-                                          HoleDistanceText(opening.y), HoleDistanceText(opening.z), HoleDistanceText(k.x),
-                                          HoleDistanceText(k.y), HoleDistanceText(k.z), HoleDistanceText(length)));
+      NameHoleEntity(
+          database, key,
+          FormatResourceString(MessageId::CompositeName, instance, compositeCounter, HoleDistanceText(opening.x),
+                               HoleDistanceText(opening.y), HoleDistanceText(opening.z), HoleDistanceText(k.x),
+                               HoleDistanceText(k.y), HoleDistanceText(k.z), HoleDistanceText(length)));
       database->MarkEntityChanged(key);
       composites.Append(key);
       ++compositeCounter;

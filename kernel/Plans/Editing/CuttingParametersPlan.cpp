@@ -38,10 +38,13 @@ CCuttingParametersPlan::CCuttingParametersPlan() : CPlanBase(kTypeNumber) {
 
   AddBoolParameter(ParameterId::FeedrateControlEnabled, false, u"true", m);
   AddRealParameter(ParameterId::FeedrateControlMin, None, 50.0, u"DDV_MinMaxReal(%1, 1.0, 100.0)", l);
-  AddRealExpressionParameter(ParameterId::FeedrateControlMax, None, w + u" ? 100.0 : 100.0", u"DDV_MinMaxReal(%1, 100.0, 500.0)", u"false");
+  AddRealExpressionParameter(ParameterId::FeedrateControlMax, None, w + u" ? 100.0 : 100.0",
+                             u"DDV_MinMaxReal(%1, 100.0, 500.0)", u"false");
   AddRealParameter(ParameterId::FeedrateControlChangeThreshold, None, 5.0, u"DDV_MinMaxReal(%1, 0.0, 100.0)", l);
-  AddBoolParameter(ParameterId::FeedrateControlFirstPassReductionEnabled, false, u"true", u"(" + a + u" || " + c + u" || " + h + u") && " + l);
-  AddRealParameter(ParameterId::FeedrateControlFirstPassReductionPercentage, None, 20.0, u"DDV_MinMaxReal(%1, 0.0, 100.0)", f);
+  AddBoolParameter(ParameterId::FeedrateControlFirstPassReductionEnabled, false, u"true",
+                   u"(" + a + u" || " + c + u" || " + h + u") && " + l);
+  AddRealParameter(ParameterId::FeedrateControlFirstPassReductionPercentage, None, 20.0,
+                   u"DDV_MinMaxReal(%1, 0.0, 100.0)", f);
   AddRealParameter(ParameterId::FeedrateControlAreaClearanceScaleFactor, None, 0.3, u"DDV_MinReal(%1, 0.0)", f);
 
   static constexpr CopiedParameter kTool[] = {
@@ -66,10 +69,12 @@ CCuttingParametersPlan::CCuttingParametersPlan() : CPlanBase(kTypeNumber) {
   const auto fromInput = [&](const char16_t* getter, ParameterId id, const CString& otherwise) {
     return e + u" ? " + getter + u"(" + o + u", " + IntToString(ToInt(id)) + u") : " + otherwise;
   };
-  AddExpressionParameter(ParameterId::ToolpathToolNumber, CMacroType::Int, None, fromInput(u"GetCuttingParameterInt", ParameterId::ToolpathToolNumber, u"1"));
+  AddExpressionParameter(ParameterId::ToolpathToolNumber, CMacroType::Int, None,
+                         fromInput(u"GetCuttingParameterInt", ParameterId::ToolpathToolNumber, u"1"));
   AddRealParameter(ParameterId::ToolpathToolLength, Length, 0.0);
   AddIntParameter(ParameterId::WorkOffset, 0);
-  AddExpressionParameter(ParameterId::ToolpathSpindleSpeed, CMacroType::Int, None, fromInput(u"GetCuttingParameterInt", ParameterId::ToolpathSpindleSpeed, u"3500"));
+  AddExpressionParameter(ParameterId::ToolpathSpindleSpeed, CMacroType::Int, None,
+                         fromInput(u"GetCuttingParameterInt", ParameterId::ToolpathSpindleSpeed, u"3500"));
   const CString notFromInput = u"!(" + e + u")";
   for (auto [id, feed] : {std::pair<ParameterId, const char16_t*>{ParameterId::FeedrateRapid, u"10000"}, {ParameterId::FeedrateRampDown, u"2000"}, {ParameterId::FeedrateCutting, u"4000"}, {ParameterId::FeedrateRampUp, u"6000"}})
     AddRealExpressionParameter(id, Length, fromInput(u"GetCuttingParameterReal", id, feed), u"DDV_MinDistanceEx(%1, 0)",
@@ -78,7 +83,8 @@ CCuttingParametersPlan::CCuttingParametersPlan() : CPlanBase(kTypeNumber) {
                fromInput(u"GetCuttingParameterRealList", ParameterId::ToolpathFeedrates,
                          u"[r: FeedrateRapid(), FeedrateRampDown(), FeedrateCutting(), FeedrateRampUp()]"),
                u"true", u"true", 0);
-  AddExpressionParameter(ParameterId::ToolpathCoolant, CMacroType::Int, None, fromInput(u"GetCuttingParameterInt", ParameterId::ToolpathCoolant, u"0"));
+  AddExpressionParameter(ParameterId::ToolpathCoolant, CMacroType::Int, None,
+                         fromInput(u"GetCuttingParameterInt", ParameterId::ToolpathCoolant, u"0"));
   AddRealParameter(ParameterId::CalculatedRequiredBodyLength, Length, 0.0, u"DDV_MinDistance(%1, 0)");
   AddStringParameter(ParameterId::CalculatedRequiredBodyShaftDefinition, CString());
   AddStringParameter(ParameterId::CalculatedRequiredBodyCatalogue, KernelSettings::Get().GetDefaultToolCatalogue());
@@ -132,5 +138,7 @@ void CCuttingParametersDlg::TakeCuttingDataExpressions() {
   const std::int32_t type = GetDatabase()->GetEntityTypeNumber(input);
   if (type != kLoadToolpathsPlan && type != kUVFineFinishingMacroPlan) return;
   // Tool number, spindle speed, coolant, then the rapid, ramp-down, cutting and ramp-up feeds.
-  ResetParametersToDefaults({ParameterId::ToolpathToolNumber, ParameterId::ToolpathSpindleSpeed, ParameterId::ToolpathCoolant, ParameterId::FeedrateRapid, ParameterId::FeedrateRampDown, ParameterId::FeedrateCutting, ParameterId::FeedrateRampUp});
+  ResetParametersToDefaults({ParameterId::ToolpathToolNumber, ParameterId::ToolpathSpindleSpeed,
+                             ParameterId::ToolpathCoolant, ParameterId::FeedrateRapid, ParameterId::FeedrateRampDown,
+                             ParameterId::FeedrateCutting, ParameterId::FeedrateRampUp});
 }

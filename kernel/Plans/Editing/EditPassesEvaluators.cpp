@@ -30,7 +30,8 @@ void CopyPassesAttribute(CEntityDatabase* database, const CEntityKey& from, cons
 }  // namespace
 
 CEntityKey InputPassesOf(EvaMachBoundaryBasePlan& evaluator) {
-  return OutputOfPlan(evaluator.GetDatabase(), evaluator.ReadPlanKey(ParameterId::MachiningPassesIn), ParameterId{}, true);
+  return OutputOfPlan(evaluator.GetDatabase(), evaluator.ReadPlanKey(ParameterId::MachiningPassesIn), ParameterId{},
+                      true);
 }
 
 bool EvaToolpathEditingPlan::Execute(CPlanProgress* given) {
@@ -39,7 +40,8 @@ bool EvaToolpathEditingPlan::Execute(CPlanProgress* given) {
   CEntityDatabase* database = GetDatabase();
   const bool shaftProfile = ReadBool(ParameterId::ShaftProfileEnable);
   {
-    CProgressScope trim = CProgressScope::ConstructStage(*progress, MessageId::UnionResultStage, shaftProfile ? 0.9f : 1.0f);
+    CProgressScope trim =
+        CProgressScope::ConstructStage(*progress, MessageId::UnionResultStage, shaftProfile ? 0.9f : 1.0f);
     const CEntityKey input = InputPassesOf(*this);
     EntityList passes;
     {
@@ -57,7 +59,8 @@ bool EvaToolpathEditingPlan::Execute(CPlanProgress* given) {
     CProgressScope shaft = CProgressScope::ConstructStage(*progress, MessageId::ShaftProfileStage, 1.0f);
     {
       CProgressScope boxes = CProgressScope::ConstructStage(shaft, MessageId::BuildBoxSetStage, 0.1f);
-      BuildMachiningBoxSet(model->AreaBox(), static_cast<float>(ReadReal(ParameterId::ShaftProfileMaxShaftRadius)), boxes);
+      BuildMachiningBoxSet(model->AreaBox(), static_cast<float>(ReadReal(ParameterId::ShaftProfileMaxShaftRadius)),
+                           boxes);
     }
     CProgressScope profile = CProgressScope::ConstructStage(shaft, MessageId::ShaftProfileStage, 1.0f);
     ComputeShaftProfile(profile);

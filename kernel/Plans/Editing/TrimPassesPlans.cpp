@@ -29,7 +29,8 @@ bool CTrimPassesBasePlan::CreateOutputs(EvaPlan& evaluator) {
 void CTrimPassesBasePlan::DeclareInheritedModel() {
   const CString source = FormatParameterCall(ParameterId::MachiningPassesIn);
   for (ParameterId id : {ParameterId::ConstraintBoundaries, ParameterId::Surfaces})
-    AddExpressionParameter(id, CMacroType::Entity, QuantityKind::None, u"EvaluateE(" + source + u", " + IntToString(ToInt(id)) + u")");
+    AddExpressionParameter(id, CMacroType::Entity, QuantityKind::None,
+                           u"EvaluateE(" + source + u", " + IntToString(ToInt(id)) + u")");
 }
 
 CToolpathEditingPlan::CToolpathEditingPlan() : CTrimPassesBasePlan(kTypeNumber) {

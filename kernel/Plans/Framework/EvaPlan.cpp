@@ -257,8 +257,8 @@ bool EvaPlan::Validate() {
     CString value;
     if (!GetParameterValueText(id, value)) value = LoadResourceString(MessageId::UnknownValue);
     CLogFilePtr(kErrorSeverity, GetDatabase())
-        .AppendString(FormatResourceString(MessageId::ValidationFailed, parameter.Name(), id, parameter.defaultExpression,
-                                           parameter.validationExpression, value));
+        .AppendString(FormatResourceString(MessageId::ValidationFailed, parameter.Name(), id,
+                                           parameter.defaultExpression, parameter.validationExpression, value));
     return false;
   }
   // A style picked by number allows only the numbers that have a style, whatever its declared check says.
@@ -267,7 +267,8 @@ bool EvaPlan::Validate() {
     std::int32_t value = 0;
     if (!range || !GetParameter(id, value) || range->Allows(value)) continue;
     CLogFilePtr(kErrorSeverity, GetDatabase())
-        .AppendString(FormatResourceString(MessageId::ValueOutsideRange, Plan().GetTypeNumber(), GetEntityTypeName(Plan().GetTypeNumber()),
+        .AppendString(FormatResourceString(MessageId::ValueOutsideRange, Plan().GetTypeNumber(),
+                                           GetEntityTypeName(Plan().GetTypeNumber()),
                                            CString::FromUtf8(std::to_string(value)), parameter.Name(), range->Text()));
     return false;
   }

@@ -38,8 +38,8 @@ CPlanBase::CPlanBase(std::int32_t planType) : CEntityBase(planType) {
                PlanTypeStrategyExpression(planType), u"true", u"true", 0);
   AddParameter(ParameterId::DefaultEntityLabel, CMacroType(CMacroType::String, CMacroType::Singlet), QuantityKind::None,
                PlanTypeLabelExpression(planType), u"true", u"true", 1);
-  AddParameter(ParameterId::Caption, CMacroType(CMacroType::String, CMacroType::Singlet), QuantityKind::None, u"Strategy()", u"true",
-               u"true", 0);
+  AddParameter(ParameterId::Caption, CMacroType(CMacroType::String, CMacroType::Singlet), QuantityKind::None,
+               u"Strategy()", u"true", u"true", 0);
 }
 
 // ---- declarations
@@ -79,8 +79,9 @@ bool CPlanBase::AddIntParameter(ParameterId id, std::int32_t value, const CStrin
                       validationFormat, enabledExpression, option);
 }
 
-bool CPlanBase::AddRealParameter(ParameterId id, std::int32_t quantityKind, double value, const CString& validationFormat,
-                                 const CString& enabledExpression, std::int32_t option) {
+bool CPlanBase::AddRealParameter(ParameterId id, std::int32_t quantityKind, double value,
+                                 const CString& validationFormat, const CString& enabledExpression,
+                                 std::int32_t option) {
   return AddParameter(id, CMacroType(CMacroType::Real, CMacroType::Singlet), quantityKind, FormatRealConstant(value),
                       validationFormat, enabledExpression, option);
 }

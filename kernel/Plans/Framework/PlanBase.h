@@ -58,8 +58,9 @@ public:
                         const CString& enabledExpression = u"true", std::int32_t option = 0);
   bool AddIntParameter(ParameterId id, std::int32_t value, const CString& validationFormat = u"true",
                        const CString& enabledExpression = u"true", std::int32_t option = 0);
-  bool AddRealParameter(ParameterId id, std::int32_t quantityKind, double value, const CString& validationFormat = u"true",
-                        const CString& enabledExpression = u"true", std::int32_t option = 0);
+  bool AddRealParameter(ParameterId id, std::int32_t quantityKind, double value,
+                        const CString& validationFormat = u"true", const CString& enabledExpression = u"true",
+                        std::int32_t option = 0);
   bool AddRealExpressionParameter(ParameterId id, std::int32_t quantityKind, const CString& expression,
                                   const CString& validationFormat = u"true", const CString& enabledExpression = u"true",
                                   std::int32_t option = 0);

@@ -28,7 +28,8 @@ int CPlanEditorNames::Find(const CString& name) const {
 CPlanEditor::CPlanEditor(CEntityDatabase* database, CEntityKey prototype)
     : database_(database), evaluator_(database, prototype) {
   const std::int32_t type = database->GetEntityTypeNumber(prototype);
-  SetParameterTextAndInitial(ParameterId::PlanInstance, CString::FromUtf8(std::to_string(database->NextPlanInstance(type))));
+  SetParameterTextAndInitial(ParameterId::PlanInstance,
+                             CString::FromUtf8(std::to_string(database->NextPlanInstance(type))));
 }
 
 std::vector<ParameterId> CPlanEditor::ApplyInputs(const CPlanEditorNames& names, const std::vector<CEntityKey>& keys) {
@@ -41,7 +42,8 @@ std::vector<ParameterId> CPlanEditor::ApplyInputs(const CPlanEditorNames& names,
   return set;
 }
 
-std::vector<ParameterId> CPlanEditor::ApplyParameters(const CPlanEditorNames& names, const std::vector<CString>& texts) {
+std::vector<ParameterId> CPlanEditor::ApplyParameters(const CPlanEditorNames& names,
+                                                      const std::vector<CString>& texts) {
   std::vector<ParameterId> set;
   for (const auto& [id, parameter] : evaluator_.Plan().Parameters()) {
     const int position = names.Find(parameter.Name());

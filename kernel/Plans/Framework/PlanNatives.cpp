@@ -42,7 +42,8 @@ void Native_Evaluate(CMacroProgram& program, CMacroList* result, int base, bool 
   CMacroList value(base, false);
   if (!key.IsNull()) {
     EvaPlan& plan = ProgramPlanEvaluator(program, key);
-    program.Require(!plan.HasParameter(static_cast<ParameterId>(id)) || plan.Plan().FindParameter(static_cast<ParameterId>(id)).type.GetBase() == base);
+    program.Require(!plan.HasParameter(static_cast<ParameterId>(id)) ||
+                    plan.Plan().FindParameter(static_cast<ParameterId>(id)).type.GetBase() == base);
     if (!plan.EvaluateParameter(static_cast<ParameterId>(id), value)) value.Clear();
   }
   result->Clear();
@@ -74,7 +75,8 @@ void Native_IsParameter(CMacroProgram& program, CMacroList* result) {
   if (!key.IsNull() && program.GetDatabase()) {
     CEntityBase* entity = program.GetDatabase()->AcquireEntity(key, AccessMode::Read, true);
     if (entity) {
-      if (const auto* plan = dynamic_cast<const CPlanBase*>(entity)) declared = plan->HasParameter(static_cast<ParameterId>(id));
+      if (const auto* plan = dynamic_cast<const CPlanBase*>(entity))
+        declared = plan->HasParameter(static_cast<ParameterId>(id));
       program.GetDatabase()->ReleaseEntity(key);
     }
   }

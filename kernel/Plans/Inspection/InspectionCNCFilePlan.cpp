@@ -54,9 +54,10 @@ CInspectionCNCFilePlan::CInspectionCNCFilePlan() : CPlanBase(kTypeNumber) {
   using QuantityKind::Length;
   AddInput(ParameterId::InspectionVectorData, PlanLinkKind::Dependency, CEntityKey(), true);
   AddStringParameter(ParameterId::InspectionVectorsData, u"");
-  AddRealExpressionParameter(ParameterId::InspectionCNCProbeDiameter, Length, Input(u"EvaluateR", ParameterId::InspectionProbeDiameter),
-                             u"DDV_MinDistance(%1, 0)");
-  AddRealExpressionParameter(ParameterId::InspectionCNCProbeDistance, Length, Input(u"EvaluateR", ParameterId::InspectionProbeDistance),
+  AddRealExpressionParameter(ParameterId::InspectionCNCProbeDiameter, Length,
+                             Input(u"EvaluateR", ParameterId::InspectionProbeDiameter), u"DDV_MinDistance(%1, 0)");
+  AddRealExpressionParameter(ParameterId::InspectionCNCProbeDistance, Length,
+                             Input(u"EvaluateR", ParameterId::InspectionProbeDistance),
                              u"DDV_MinMaxDistance(%1, 0.25, 2.0)");
   AddIntParameter(ParameterId::InspectionCNCValidPoints, 0);
   AddIntParameter(ParameterId::InspectionCNCInvalidPoints, 0);
@@ -91,8 +92,9 @@ bool EvaInspectionCNCFilePlan::BuildTable(const CString& fileName, const CString
     std::string bytes;
     if (const CBoundedRead read = ReadBoundedFile(headerPath, kLargestHeader, u"header file", bytes); !read) {
       CLogFilePtr(LogSeverity::Error, database)
-          .AppendString(read.status == BoundedReadStatus::Missing ? FormatResourceString(MessageId::FileNotFound, headerPath)
-                                                                    : read.reason);
+          .AppendString(read.status == BoundedReadStatus::Missing
+                            ? FormatResourceString(MessageId::FileNotFound, headerPath)
+                            : read.reason);
       return false;
     }
     // Copied as text: whatever line ends the header has become the table's.

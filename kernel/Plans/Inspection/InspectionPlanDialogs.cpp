@@ -43,7 +43,8 @@ CInspectionCNCFileDlg::CInspectionCNCFileDlg(CEntityDatabase* database, CEntityK
   AddPages({kTemplateNumber}, {});
   if (!vectorsPlan_.IsNull()) {
     const double approach = EvaInspectionVectorsPlan(database, vectorsPlan_, 1).GetApproachDistance();
-    const EntityList vectors = Evaluator().GetInputPlanOutputMembers(ParameterId::InspectionVectorData, ParameterId::InspectionVectors);
+    const EntityList vectors =
+        Evaluator().GetInputPlanOutputMembers(ParameterId::InspectionVectorData, ParameterId::InspectionVectors);
     const int decimals = GetDisplayDecimalPlaces();
     const auto text = [&](float v) { return FormatFloatDistance(v, decimals, false, GetDecimalSeparator().str(), true, false); };
     for (int i = 0; i < vectors.GetCount(); ++i) {
@@ -53,7 +54,9 @@ CInspectionCNCFileDlg::CInspectionCNCFileDlg(CEntityDatabase* database, CEntityK
       const CVector3f& e = vector->surfacePoint;
       Row row;
       row[0] = LoadResourceString(MessageId::PointColumn);
-      row[1] = !accessible ? CString(u"****") : vector->excluded ? CString(u"XXXX") : FormatResourceString(MessageId::PointName, i + 1);
+      row[1] = !accessible        ? CString(u"****")
+               : vector->excluded ? CString(u"XXXX")
+                                  : FormatResourceString(MessageId::PointName, i + 1);
       const float coordinates[6] = {s.x, s.y, s.z, e.x, e.y, e.z};
       for (int k = 0; k < 6; ++k) row[static_cast<std::size_t>(2 + k)] = text(coordinates[k]);
       row[8] = vector->taskLabel;

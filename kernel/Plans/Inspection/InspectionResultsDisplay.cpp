@@ -94,7 +94,9 @@ CEntityKey EvaInspectionResultsCollection::FindResultsPlan() const {
   GetDatabase()->GetKeysOfType(plans, CInspectionResultsPlan::kTypeNumber);
   for (const CEntityKey& plan : plans) {
     const CTypedDtbObjectPtrR<CPlanBase> p(GetDatabase(), plan, true);
-    if (p->HasOutput(ParameterId::InspectionResults) && p->GetOutputKey(ParameterId::InspectionResults) == GetEntityKey()) return plan;
+    if (p->HasOutput(ParameterId::InspectionResults) &&
+        p->GetOutputKey(ParameterId::InspectionResults) == GetEntityKey())
+      return plan;
   }
   return {};
 }

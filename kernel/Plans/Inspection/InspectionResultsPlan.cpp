@@ -46,8 +46,9 @@ CInspectionResultsPlan::CInspectionResultsPlan() : CPlanBase(kTypeNumber) {
   const CString disks = u"InspectionResultsDisplayType() == 1";
   const CString distance = u"DDV_MinDistanceEx(%1, 0)";
   AddInput(ParameterId::InspectionResultsFile, PlanLinkKind::Dependency, CEntityKey(), true);
-  AddExpressionParameter(ParameterId::InspectionResultsFileName, CMacroType::String, QuantityKind::FileName,
-                         u"EvaluateS(InspectionResultsFile(), " + IntToString(ToInt(ParameterId::InspectionCNCFileName)) + u")");
+  AddExpressionParameter(
+      ParameterId::InspectionResultsFileName, CMacroType::String, QuantityKind::FileName,
+      u"EvaluateS(InspectionResultsFile(), " + IntToString(ToInt(ParameterId::InspectionCNCFileName)) + u")");
   AddIntParameter(ParameterId::InspectionResultsDisplayType, 0, u"DDV_MinInt(%1, 0)");
   AddRealParameter(ParameterId::InspectionResultsUnderSizeTolerance, Length, -0.01, u"DDV_MaxDistanceEx(%1, 0)");
   AddRealParameter(ParameterId::InspectionResultsOverSizeTolerance, Length, 0.15, distance);
@@ -64,7 +65,9 @@ CInspectionResultsPlan::CInspectionResultsPlan() : CPlanBase(kTypeNumber) {
   AddStringParameter(ParameterId::InspectionProtocolCustomer, u"zel");
   AddStringParameter(ParameterId::InspectionProtocolMachine, u"KSTM");
   AddStringParameter(ParameterId::InspectionProtocolCheckedBy, u"Mr. X");
-  for (const ParameterId id : {ParameterId::InspectionResultsCalibrationVectorX, ParameterId::InspectionResultsCalibrationVectorY, ParameterId::InspectionResultsCalibrationVectorZ, ParameterId::InspectionOffset})
+  for (const ParameterId id :
+       {ParameterId::InspectionResultsCalibrationVectorX, ParameterId::InspectionResultsCalibrationVectorY,
+        ParameterId::InspectionResultsCalibrationVectorZ, ParameterId::InspectionOffset})
     AddRealExpressionParameter(id, Length, u"0.0");
   for (int i = 0; i < 4; ++i) {
     const ColourDefault& c = kColourDefaults[i];
@@ -92,7 +95,9 @@ bool CInspectionResultsPlan::CreateOutputs(EvaPlan& evaluator) {
 
 bool EvaInspectionResultsPlan::Execute(CPlanProgress* progress) {
   // A second run over the same table replaces the results instead of adding them again.
-  CTypedDtbObjectPtrW<CInspectionResultsCollection>(GetDatabase(), Plan().GetOutputKey(ParameterId::InspectionResults), true)->Clear();
+  CTypedDtbObjectPtrW<CInspectionResultsCollection>(GetDatabase(), Plan().GetOutputKey(ParameterId::InspectionResults),
+                                                    true)
+      ->Clear();
   tasks_.clear();
   tasksBuilt_ = false;
   CString fileName;
@@ -100,12 +105,14 @@ bool EvaInspectionResultsPlan::Execute(CPlanProgress* progress) {
   std::string table;
   if (const CBoundedRead read = ReadBoundedFile(fileName, kLargestTable, u"results table", table); !read) {
     CLogFilePtr(LogSeverity::Error, GetDatabase())
-        .AppendString(read.status == BoundedReadStatus::Missing ? FormatResourceString(MessageId::FileNotFound, fileName)
-                                                                  : read.reason);
+        .AppendString(read.status == BoundedReadStatus::Missing
+                          ? FormatResourceString(MessageId::FileNotFound, fileName)
+                          : read.reason);
     return false;
   }
   if (!ReadTable(table, fileName, progress)) {
-    CLogFilePtr(LogSeverity::Error, GetDatabase()).AppendString(FormatResourceString(MessageId::NoMeasuredRows, fileName));
+    CLogFilePtr(LogSeverity::Error, GetDatabase())
+        .AppendString(FormatResourceString(MessageId::NoMeasuredRows, fileName));
     return false;
   }
   if (progress) progress->SetProgress(1.0f);
@@ -123,13 +130,15 @@ bool EvaInspectionResultsPlan::ReadTable(std::string_view table, const CString& 
   GetParameter(ParameterId::InspectionResultsOverSizeTolerance, over);
   GetParameter(ParameterId::InspectionResultsZoomFactor, zoom);
   const CVector3f calibration(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-  CTypedDtbObjectPtrW<CInspectionResultsCollection> output(database, Plan().GetOutputKey(ParameterId::InspectionResults), true);
+  CTypedDtbObjectPtrW<CInspectionResultsCollection> output(database,
+                                                           Plan().GetOutputKey(ParameterId::InspectionResults), true);
   int taken = 0, refused = 0, unfilled = 0;
   CInspectionTableWalk walk;
   walk.unfilled = [&] { ++unfilled; };
   walk.refused = [&](int lineNumber) {
     if (++refused <= kRefusedRowsNamed)
-      CLogFilePtr(LogSeverity::Warning, database).AppendString(FormatResourceString(MessageId::RowNotRead, fileName, lineNumber));
+      CLogFilePtr(LogSeverity::Warning, database)
+          .AppendString(FormatResourceString(MessageId::RowNotRead, fileName, lineNumber));
   };
   // A million rows take a while: the host sees them go, and can stop them.
   if (progress) walk.progress = [progress](double fraction) { progress->SetProgress(static_cast<float>(fraction)); };
@@ -153,7 +162,9 @@ bool EvaInspectionResultsPlan::ReadTable(std::string_view table, const CString& 
 }
 
 EntityList EvaInspectionResultsPlan::OutputMembers() {
-  return CTypedDtbObjectPtrR<CInspectionResultsCollection>(GetDatabase(), Plan().GetOutputKey(ParameterId::InspectionResults), true)->members;
+  return CTypedDtbObjectPtrR<CInspectionResultsCollection>(GetDatabase(),
+                                                           Plan().GetOutputKey(ParameterId::InspectionResults), true)
+      ->members;
 }
 
 void EvaInspectionResultsPlan::GetCircleTasks(CircleTasks& tasks) {

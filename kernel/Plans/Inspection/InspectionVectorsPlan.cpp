@@ -25,7 +25,8 @@ CInspectionVectorsPlan::CInspectionVectorsPlan() : CPlanBase(kTypeNumber) {
   AddRealParameter(ParameterId::InspectionProbeLength, Length, 102, u"DDV_MinDistanceEx(%1, 0)");
   AddRealParameter(ParameterId::InspectionProbeDistance, Length, 1, u"DDV_MinMaxDistance(%1, 0.25, 2.0)");
   AddExpressionParameter(ParameterId::InspectionFolder, CMacroType::String, FileName, u"GetProjectDirectory()");
-  AddExpressionParameter(ParameterId::InspectionFileType, CMacroType::String, FileName, u"\"Heidenhain inspection files\"");
+  AddExpressionParameter(ParameterId::InspectionFileType, CMacroType::String, FileName,
+                         u"\"Heidenhain inspection files\"");
   AddExpressionParameter(ParameterId::InspectionFileExtension, CMacroType::String, FileName, u"\"tab\"");
   AddRealParameter(ParameterId::InspectionVectorSnapToHorizontal, Angle, 2, u"DDV_MinMaxReal(%1, 0, 90)");
   AddRealParameter(ParameterId::InspectionCircleZShift, Length, 3, u"DDV_MinDistance(%1, 0)");
@@ -96,7 +97,8 @@ EntityList EvaInspectionVectorsPlan::LoadedVectors() {
 
 bool EvaInspectionVectorsPlan::Execute(CPlanProgress* progress) {
   const EntityList loaded = LoadedVectors();
-  CTypedDtbObjectPtrW<CInspectionVectorCollection> output(GetDatabase(), Plan().GetOutputKey(ParameterId::InspectionVectors), true);
+  CTypedDtbObjectPtrW<CInspectionVectorCollection> output(GetDatabase(),
+                                                          Plan().GetOutputKey(ParameterId::InspectionVectors), true);
   if (output->members.IsEmpty())
     for (const CEntityKey& key : loaded) output->Add(key);
   output->MarkChanged();

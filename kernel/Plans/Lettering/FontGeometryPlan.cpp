@@ -55,10 +55,10 @@ struct EvaFontGeometryPlan::Contour {
 CFontGeometryPlan::CFontGeometryPlan() : CMachiningBasePlan(kTypeNumber) {
   AddStringParameter(ParameterId::Text, u"Orvane");
   AddIntParameter(ParameterId::FontHeight, kDefaultFontHeight);
-  for (ParameterId id : {ParameterId::FontWidth, ParameterId::FontEscapement, ParameterId::FontOrientation, ParameterId::FontWeight,
-                         ParameterId::FontItalic, ParameterId::FontUnderline, ParameterId::FontStrikeout, ParameterId::FontCharSet,
-                         ParameterId::FontOutPrecision, ParameterId::FontClipPrecision, ParameterId::FontQuality,
-                         ParameterId::FontPitchAndFamily})
+  for (ParameterId id : {ParameterId::FontWidth, ParameterId::FontEscapement, ParameterId::FontOrientation,
+                         ParameterId::FontWeight, ParameterId::FontItalic, ParameterId::FontUnderline,
+                         ParameterId::FontStrikeout, ParameterId::FontCharSet, ParameterId::FontOutPrecision,
+                         ParameterId::FontClipPrecision, ParameterId::FontQuality, ParameterId::FontPitchAndFamily})
     AddIntParameter(id, id == ParameterId::FontCharSet ? 1 : 0);
   AddStringParameter(ParameterId::FontFaceName, u"Tahoma");
   AddIntParameter(ParameterId::FontColor, 0);

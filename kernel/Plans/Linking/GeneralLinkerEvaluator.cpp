@@ -36,7 +36,9 @@ namespace {
 constexpr std::int32_t kAxiallyOffsetPasses = 5179;
 constexpr std::int32_t kMetaPlan = 5158;
 
-CProgressScope Stage(CProgressScope& parent, MessageId text, float end) { return CProgressScope::ConstructStage(parent, text, end); }
+CProgressScope Stage(CProgressScope& parent, MessageId text, float end) {
+  return CProgressScope::ConstructStage(parent, text, end);
+}
 
 std::int32_t StoredType(CEntityDatabase* database, const CEntityKey& key) { return database->GetEntityTypeNumber(key); }
 
@@ -112,7 +114,8 @@ void EvaGeneralLinkerPlan::LoadLinkerParameters() {
 EvaGeneralLinkerPlan::~EvaGeneralLinkerPlan() = default;
 
 CQuaternion EvaGeneralLinkerPlan::ToolOrientation() {
-  return CQuaternion(CRotationAngles{ReadAngle(ParameterId::ToolARotation), ReadAngle(ParameterId::ToolBRotation), ReadAngle(ParameterId::ToolCRotation)});
+  return CQuaternion(CRotationAngles{ReadAngle(ParameterId::ToolARotation), ReadAngle(ParameterId::ToolBRotation),
+                                     ReadAngle(ParameterId::ToolCRotation)});
 }
 
 bool EvaGeneralLinkerPlan::IsAreaKind() const {
@@ -127,7 +130,11 @@ bool EvaGeneralLinkerPlan::ToolDiffersFromRootPlan(const CEntityKey& root) {
   GetListParameter(ParameterId::ToolHolderDefinition, mine);
   other.GetListParameter(ParameterId::ToolHolderDefinition, theirs);
   if (mine.Elements() != theirs.Elements()) return true;
-  for (ParameterId parameter : {ParameterId::ToolCornerRadius, ParameterId::ToolCutterDiameterAdjusted, ParameterId::ToolTaperAngle, ParameterId::ToolShaftRadius, ParameterId::ToolBodyLength, ParameterId::FluteDiameter, ParameterId::ToolShankDiameter, ParameterId::ToolARotation, ParameterId::ToolBRotation, ParameterId::ToolCRotation, ParameterId::ToolThicknessXY, ParameterId::ToolThicknessZ, ParameterId::ToolHolderThickness}) {
+  for (ParameterId parameter : {ParameterId::ToolCornerRadius, ParameterId::ToolCutterDiameterAdjusted,
+                                ParameterId::ToolTaperAngle, ParameterId::ToolShaftRadius, ParameterId::ToolBodyLength,
+                                ParameterId::FluteDiameter, ParameterId::ToolShankDiameter, ParameterId::ToolARotation,
+                                ParameterId::ToolBRotation, ParameterId::ToolCRotation, ParameterId::ToolThicknessXY,
+                                ParameterId::ToolThicknessZ, ParameterId::ToolHolderThickness}) {
     double a = 0.0, b = 0.0;
     GetParameter(parameter, a);
     other.GetParameter(parameter, b);
@@ -226,7 +233,8 @@ void EvaGeneralLinkerPlan::LoadLinkSettings() {
   link.minThinningTolerance = static_cast<float>(ReadReal(ParameterId::LinkMinThinningTolerance));
   link.linkRampHeightOffset = static_cast<float>(ReadReal(ParameterId::LinkRampHeightOffset));
   link.wanderInitialOffset = ReadReal(ParameterId::LinkWanderInitialOffset);
-  link.wanderDistanceRatio = CInterval(ReadReal(ParameterId::LinkWanderDistanceRatioLo), ReadReal(ParameterId::LinkWanderDistanceRatioHi));
+  link.wanderDistanceRatio =
+      CInterval(ReadReal(ParameterId::LinkWanderDistanceRatioLo), ReadReal(ParameterId::LinkWanderDistanceRatioHi));
   link.stepdown = std::max(ReadReal(ParameterId::MachStepover), ReadReal(ParameterId::Stepdown));
 
   FragEmissionOptions& emission = stageOptions_.emission;
@@ -262,7 +270,8 @@ void EvaGeneralLinkerPlan::LoadLinkSettings() {
     }();
     EvaPlan passes(database, passesPlan_, Depth() + 1);
     bool enable = false, simultaneous = false;
-    if (passes.GetParameter(ParameterId::EnableTrimToSurfaces, enable) && enable) passes.GetParameter(ParameterId::TrimToSurfaceSimultanious, simultaneous);
+    if (passes.GetParameter(ParameterId::EnableTrimToSurfaces, enable) && enable)
+      passes.GetParameter(ParameterId::TrimToSurfaceSimultanious, simultaneous);
     trimmed = enable && simultaneous;
     useModelBox_ = retyped || trimmed;
   }
@@ -272,9 +281,11 @@ void EvaGeneralLinkerPlan::LoadLinkSettings() {
   safeZ_ = ReadReal(ParameterId::LinkSafeZ);
   stageOptions_.LinkStartX = ReadReal(ParameterId::LinkStartX);
   stageOptions_.LinkStartY = ReadReal(ParameterId::LinkStartY);
-  tangentFactor_ = passKind == LinkPassKind::DrillingCycle || !profileArea ? ReadReal(ParameterId::SurfaceRampTangentFactor) : 0.0;
+  tangentFactor_ =
+      passKind == LinkPassKind::DrillingCycle || !profileArea ? ReadReal(ParameterId::SurfaceRampTangentFactor) : 0.0;
   orientation_ = ToolOrientation();
-  toolAngles_ = CRotationAngles{ReadAngle(ParameterId::ToolARotation), ReadAngle(ParameterId::ToolBRotation), ReadAngle(ParameterId::ToolCRotation)};
+  toolAngles_ = CRotationAngles{ReadAngle(ParameterId::ToolARotation), ReadAngle(ParameterId::ToolBRotation),
+                                ReadAngle(ParameterId::ToolCRotation)};
 }
 
 void EvaGeneralLinkerPlan::LoadProfileLinkSettings() {
@@ -339,7 +350,8 @@ public:
 
 }  // namespace
 
-ToolBoxSet* EvaGeneralLinkerPlan::BoundarySetOf(std::unique_ptr<EvaToolBoxFrags>& set, const CEntityKey& plan, ParameterId output) const {
+ToolBoxSet* EvaGeneralLinkerPlan::BoundarySetOf(std::unique_ptr<EvaToolBoxFrags>& set, const CEntityKey& plan,
+                                                ParameterId output) const {
   if (!set) {
     CEntityKey collection;
     if (!plan.IsNull()) {
@@ -354,7 +366,8 @@ ToolBoxSet* EvaGeneralLinkerPlan::BoundarySetOf(std::unique_ptr<EvaToolBoxFrags>
 
 CVector2d EvaGeneralLinkerPlan::NearestExtensionBoundaryPoint(const CVector2d& point) const {
   NearestPointVisitor nearest(point);
-  TraverseToolBoxSet(nearest, BoundarySetOf(extensionBoundaries_, Plan().Key(), ParameterId::CoreRoughingExtensionBoundaries),
+  TraverseToolBoxSet(nearest,
+                     BoundarySetOf(extensionBoundaries_, Plan().Key(), ParameterId::CoreRoughingExtensionBoundaries),
                      -1, CQuaternion(), false);
   // Without boundaries the point itself: no direction to extend in.
   return nearest.found ? nearest.best : point;
@@ -362,8 +375,8 @@ CVector2d EvaGeneralLinkerPlan::NearestExtensionBoundaryPoint(const CVector2d& p
 
 bool EvaGeneralLinkerPlan::IsNearTrimBoundary(const CVector2d& point) const {
   NearestPointVisitor nearest(point);
-  TraverseToolBoxSet(nearest, BoundarySetOf(trimBoundarySet_, rootPassesPlan_, ParameterId::CoreRoughingTrimBoundaries), -1,
-                     CQuaternion(), false);
+  TraverseToolBoxSet(nearest, BoundarySetOf(trimBoundarySet_, rootPassesPlan_, ParameterId::CoreRoughingTrimBoundaries),
+                     -1, CQuaternion(), false);
   return nearest.found && nearest.best2 < 0.25 * trimOffset_ * trimOffset_;
 }
 
@@ -469,7 +482,8 @@ void EvaGeneralLinkerPlan::BuildLinkBoxSet(CProgressScope& run) {
 bool EvaGeneralLinkerPlan::OpenProtectedSurfaces() {
   CEntityKey protectedPlan, surfacesPlan;
   // A protected-surfaces value that cannot be worked out counts as none.
-  if (!HasParameter(ParameterId::ProtectedSurfaces) || !GetParameter(ParameterId::ProtectedSurfaces, protectedPlan)) return false;
+  if (!HasParameter(ParameterId::ProtectedSurfaces) || !GetParameter(ParameterId::ProtectedSurfaces, protectedPlan))
+    return false;
   if (protectedPlan.IsNull()) return false;
   if (HasParameter(ParameterId::Surfaces)) GetParameter(ParameterId::Surfaces, surfacesPlan);
   else if (Plan().HasInput(ParameterId::Surfaces)) surfacesPlan = Plan().GetInputKey(ParameterId::Surfaces);
@@ -622,7 +636,8 @@ void EvaGeneralLinkerPlan::OrderStage(CProgressScope& stage) {
   int orderedCount = 0;
   const int n = static_cast<int>(clusters.size());
   for (int i = 1; i <= n; ++i) {
-    CProgressScope step = Stage(stage, MessageId::DunnoStage, 0.1f + 0.9f * static_cast<float>(i) / static_cast<float>(n));
+    CProgressScope step =
+        Stage(stage, MessageId::DunnoStage, 0.1f + 0.9f * static_cast<float>(i) / static_cast<float>(n));
     if (!OrderClusters(clusters, orderedCount, ordered, step)) break;
   }
   frags_ = ordered;
@@ -748,7 +763,8 @@ void EvaGeneralLinkerPlan::LinkStage(CProgressScope& stage) {
     line.AppendDouble(total);
   }
   // The orderer writes one entry per frag and a closing one; anything else would link frags by wrong entries.
-  if (linkEntries_.size() != lengths.size() + 1) ThrowAtSourceLocation("Plans\\GeneralLinkerEvaluator", __LINE__, MessageId::BadInputData);
+  if (linkEntries_.size() != lengths.size() + 1)
+    ThrowAtSourceLocation("Plans\\GeneralLinkerEvaluator", __LINE__, MessageId::BadInputData);
 
   linker_->Run(frags_, adjacency_.get());
   const bool limited = ReadBool(ParameterId::EnableMaxCuttingDist);

@@ -43,12 +43,14 @@ LinkingDeclarationRecorder::LinkingDeclarationRecorder() : previous_(tRecorder) 
 LinkingDeclarationRecorder::~LinkingDeclarationRecorder() { tRecorder = previous_; }
 
 CGeneralLinkerPlan::CGeneralLinkerPlan(std::int32_t planType) : CMachiningBasePlan(planType) {
-  for (ParameterId input : {ParameterId::MachiningPasses, ParameterId::LinkClampSurfaces, ParameterId::TrimBoundaries}) {
+  for (ParameterId input :
+       {ParameterId::MachiningPasses, ParameterId::LinkClampSurfaces, ParameterId::TrimBoundaries}) {
     if (tRecorder && !HasParameter(input)) tRecorder->ids_.push_back(input);
     AddInput(input, PlanLinkKind::Dependency, CEntityKey(), true);
   }
   EntityExpr(ParameterId::Surfaces, u"EvaluateE(MachiningPasses(), 6831)");
-  EntityExpr(ParameterId::ProtectedSurfaces, u"!IsNullKey(LinkClampSurfaces()) ? LinkClampSurfaces() : EvaluateE(MachiningPasses(), 7288)");
+  EntityExpr(ParameterId::ProtectedSurfaces,
+             u"!IsNullKey(LinkClampSurfaces()) ? LinkClampSurfaces() : EvaluateE(MachiningPasses(), 7288)");
   EntityExpr(ParameterId::ConstraintBoundaries, u"EvaluateE(MachiningPasses(), 6977)");
   BoolExpr(ParameterId::InputPassesAxiallyOffset, u"PlanTypeNumber(MachiningPasses()) == 5179");
   DeclareParameters(planType);
@@ -118,7 +120,8 @@ void CGeneralLinkerPlan::DeclareLeadParameters() { DeclareLeadGroup({}); }
 void CGeneralLinkerPlan::DeclareLeadGroup(const LeadVariant& variant) {
   Int(ParameterId::LinkTrimmingStyle, variant.trimmingStyle);
   RealExpr(ParameterId::LinkTrimMinOverlapDiff, Length, u"LinkMaxAllowedTrimming() / 100", MinD);
-  RealExpr(ParameterId::LinkMaxAllowedTrimming, Length, u"max(LinkVerticalLeadInRadius(), LinkVerticalLeadOutRadius()) * 1.1", MinD,
+  RealExpr(ParameterId::LinkMaxAllowedTrimming, Length,
+           u"max(LinkVerticalLeadInRadius(), LinkVerticalLeadOutRadius()) * 1.1", MinD,
            variant.trimmingFollowsStyle ? u"LinkTrimmingStyle() != 0" : u"");
   Real(ParameterId::LinkVerticalLeadInRadius, Length, variant.verticalLeadInRadius, MinD);
   RealExpr(ParameterId::LinkVerticalLeadOutRadius, Length, u"LinkVerticalLeadInRadius()", MinD);
@@ -144,7 +147,8 @@ void CGeneralLinkerPlan::DeclareClusterRows(const char16_t* weaveResolution, con
   BoolExpr(ParameterId::LinkORClusterEnablePreOrder, preOrder);
   RealExpr(ParameterId::LinkORClusterWeaveResolution, Length, weaveResolution, MinDEx);
   RealExpr(ParameterId::LinkORClusterCurveTolerance, Length, u"1.0", MinDEx);
-  RealExpr(ParameterId::LinkORClusterWeaveOffset, Length, u"LinkORAdjacentLevelOverlap() / 2.0 + LinkORClusterCurveTolerance()", MinDEx);
+  RealExpr(ParameterId::LinkORClusterWeaveOffset, Length,
+           u"LinkORAdjacentLevelOverlap() / 2.0 + LinkORClusterCurveTolerance()", MinDEx);
 }
 
 void CGeneralLinkerPlan::DeclareRetractParameters() { DeclareRetractGroup({}); }
@@ -154,7 +158,8 @@ void CGeneralLinkerPlan::DeclareRetractGroup(const RetractVariant& variant) {
   Int(ParameterId::LinkRetractStyle, 1);
   RealExpr(ParameterId::LinkCurlOverradius, Length, u"LinkClearSurfaceBy()* 1.1", MinD, curl);
   RealExpr(ParameterId::LinkCurlDownRadius, Length, u"LinkCurlOverradius()", MinD, curl);
-  RealExpr(ParameterId::LinkSmoothingRadius, Length, u"min(LinkVerticalLeadInRadius(), LinkVerticalLeadOutRadius())", MinD, curl);
+  RealExpr(ParameterId::LinkSmoothingRadius, Length, u"min(LinkVerticalLeadInRadius(), LinkVerticalLeadOutRadius())",
+           MinD, curl);
   Real(ParameterId::LinkMinSmoothingAngle, Angle, 175, u"DDV_MinMaxReal(%1, 0, 180)");
   Real(ParameterId::LinkClearSurfaceWithin, Length, 2, MinD, curl);
   RealExpr(ParameterId::LinkClearSurfaceBy, Length, variant.clearSurfaceBy, MinD, u"LinkRetractStyle() != 2");

@@ -71,12 +71,16 @@ void CAreaLinkingPlanBase::DeclareLevelOrder(bool horizontalArea) {
   RealExpr(ParameterId::LinkORAdjacentLevelOverlap, Length, u"LinkORSameLevelOverlap()", MinD);
   Bool(ParameterId::LinkORMeasureInUV, true);
   Bool(ParameterId::LinkORAccurateClosestPair, true);
-  for (ParameterId id : {ParameterId::LinkORLocalNorth, ParameterId::LinkORLocalNorthReverseFor, ParameterId::LinkORRestrictOverlapForReversed, ParameterId::LinkORCoagulateBunches, ParameterId::LinkORUsePrerequisiteStack}) Bool(id, false);
+  for (ParameterId id : {ParameterId::LinkORLocalNorth, ParameterId::LinkORLocalNorthReverseFor,
+                         ParameterId::LinkORRestrictOverlapForReversed, ParameterId::LinkORCoagulateBunches,
+                         ParameterId::LinkORUsePrerequisiteStack})
+    Bool(id, false);
   DeclareClusterRows(u"0.3 * LinkORAdjacentLevelOverlap() / 2.0", horizontalArea ? u"false" : kForwardedOrTrimmed);
 }
 
 void CAreaLinkingPlanBase::DeclareProfileLinks() {
-  RealExpr(ParameterId::LinkMaxStayOnSurface, Length, CString(kForwardedOrTrimmed) + u" ? ToolCutterDiameterAdjusted() : 200.0", MinD);
+  RealExpr(ParameterId::LinkMaxStayOnSurface, Length,
+           CString(kForwardedOrTrimmed) + u" ? ToolCutterDiameterAdjusted() : 200.0", MinD);
   RealExpr(ParameterId::ProfileLinkRadius, Length, u"max(0.5, (0.25 * EvaluateR(MachiningPasses(), 6802)))", MinD);
   RealExpr(ParameterId::ProfileLinkAdvanceRound, Length, u"3.0 * ProfileLinkRadius()", MinD);
   Real(ParameterId::ProfileLinkClearance, Length, 1, MinD);
@@ -133,7 +137,8 @@ bool CCoreRoughingLinkingPlan::CreateOutputs(EvaPlan& evaluator) {
 
 void CCoreRoughingLinkingPlan::DeclareLeadParameters() {
   DeclareLeadGroup({.trimmingStyle = 0, .verticalLeadInRadius = 2});
-  RealExpr(ParameterId::CoreRoughingExtensionOffset, Length, u"max(ToolCutterDiameterAdjusted() * 0.55, CoreRoughingTrimOffset())",
+  RealExpr(ParameterId::CoreRoughingExtensionOffset, Length,
+           u"max(ToolCutterDiameterAdjusted() * 0.55, CoreRoughingTrimOffset())",
            u"DDV_MinDistance(%1, CoreRoughingTrimOffset())");
 }
 
@@ -174,7 +179,8 @@ void CHorizontalAreaLinkingPlan::DeclareRetractParameters() { DeclareRetractGrou
 CWaterlineLinkingPlan::CWaterlineLinkingPlan() : CAreaLinkingPlanBase(kTypeNumber) {
   DeclareRefurbishGroups();
   Int(ParameterId::LinkWaterlineDirectionStyle, 0);
-  IntExpr(ParameterId::LinkDirectionStyle, u"LinkWaterlineDirectionStyle() == 2 ? 1 /* birectional */ : 0 /* one way */");
+  IntExpr(ParameterId::LinkDirectionStyle,
+          u"LinkWaterlineDirectionStyle() == 2 ? 1 /* birectional */ : 0 /* one way */");
   BoolExpr(ParameterId::LinkReverseDirection, u"LinkWaterlineDirectionStyle() == 1");
   Bool(ParameterId::LinkReverseOrder, false);
   Bool(ParameterId::LinkByZLevel, false);
@@ -190,7 +196,10 @@ CWaterlineLinkingPlan::CWaterlineLinkingPlan() : CAreaLinkingPlanBase(kTypeNumbe
   Bool(ParameterId::LinkORLimitRangeAdjacentLevel, true);
   Bool(ParameterId::LinkORMeasureInUV, true);
   Bool(ParameterId::LinkORAccurateClosestPair, true);
-  for (ParameterId id : {ParameterId::LinkORLocalNorth, ParameterId::LinkORLocalNorthReverseFor, ParameterId::LinkORRestrictOverlapForReversed, ParameterId::LinkORCoagulateBunches, ParameterId::LinkORUsePrerequisiteStack}) Bool(id, false);
+  for (ParameterId id : {ParameterId::LinkORLocalNorth, ParameterId::LinkORLocalNorthReverseFor,
+                         ParameterId::LinkORRestrictOverlapForReversed, ParameterId::LinkORCoagulateBunches,
+                         ParameterId::LinkORUsePrerequisiteStack})
+    Bool(id, false);
   DeclareClusterRows(u"0.3 * LinkORAdjacentLevelOverlap() / 2.0");
   DeclareLinkGroups();
   DeclareHelixRamp(true);

@@ -140,7 +140,8 @@ CPencilLinkingPlan::CPencilLinkingPlan() : CGridStrategyLinkingPlan(kTypeNumber)
     IntExpr(ParameterId::LinkPencilDirectionStyle, u"2 - 1");
     Bool(ParameterId::LinkClimbMilling, true);
     BoolExpr(ParameterId::LinkReverseDirection, u"!LinkClimbMilling()");
-    IntExpr(ParameterId::LinkDirectionStyle, u"LinkPencilDirectionStyle() > 0 ? LinkPencilDirectionStyle() + 1 : LinkPencilDirectionStyle()");
+    IntExpr(ParameterId::LinkDirectionStyle,
+            u"LinkPencilDirectionStyle() > 0 ? LinkPencilDirectionStyle() + 1 : LinkPencilDirectionStyle()");
   });
 }
 

@@ -24,8 +24,8 @@ constexpr std::int32_t kAttributesType = 2;
 }  // namespace
 
 CDatabaseLoaderPlan::CDatabaseLoaderPlan() : CPlanBase(kTypeNumber) {
-  AddParameter(ParameterId::FileName, CMacroType(CMacroType::String, CMacroType::Singlet), QuantityKind::FileName, u"\"\"", u"true",
-               u"true", 0);
+  AddParameter(ParameterId::FileName, CMacroType(CMacroType::String, CMacroType::Singlet), QuantityKind::FileName,
+               u"\"\"", u"true", u"true", 0);
   AddBoolParameter(ParameterId::VerboseMessages, false);
   AddBoolParameter(ParameterId::SuppressDialogs, false);
   AddBoolParameter(ParameterId::SuppressFail, false);
@@ -41,7 +41,9 @@ void CDatabaseLoaderPlan::Read(EntityArchive& archive) {
   CPlanBase::Read(archive);
 }
 
-bool CDatabaseLoaderPlan::CreateOutputs(EvaPlan&) { return AddOutput(ParameterId::Geometry, kEntityCollectionType, false); }
+bool CDatabaseLoaderPlan::CreateOutputs(EvaPlan&) {
+  return AddOutput(ParameterId::Geometry, kEntityCollectionType, false);
+}
 
 EvaDatabaseLoaderPlan::~EvaDatabaseLoaderPlan() = default;
 
@@ -121,8 +123,9 @@ bool EvaDatabaseLoaderPlan::LoadToolkitFormat(int fileType) {
   if (DetectDatabaseFileType(nullptr, path) != fileType) return false;
   // Only the outside library reads these formats: without it the load ends here, saying where it was looked for.
   if (!GetToolkit()) {
-    GetDatabase()->LogLine(LogSeverity::Error,
-                           FormatResourceString(MessageId::ToolkitAbsent, ToolkitFormatName(fileType), GetToolkitLibraryPath()));
+    GetDatabase()->LogLine(
+        LogSeverity::Error,
+        FormatResourceString(MessageId::ToolkitAbsent, ToolkitFormatName(fileType), GetToolkitLibraryPath()));
     return false;
   }
   return ReadWithRegisteredReader(fileType, path);

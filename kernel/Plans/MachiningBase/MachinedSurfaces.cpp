@@ -43,7 +43,8 @@ void Collect(CEntityDatabase* database, CEntityKey surfacesPlan, std::vector<CEn
 
 // The surfaces of the plans whose toolpaths cut the stock.
 void CollectPart(CEntityDatabase* database, CEntityKey stockPlan, std::vector<CEntityKey>& collections, int depth) {
-  for (const CEntityKey toolpathPlan : PlansIn(database, InputOf(database, stockPlan, ParameterId::MachiningPassesIn))) {
+  for (const CEntityKey toolpathPlan :
+       PlansIn(database, InputOf(database, stockPlan, ParameterId::MachiningPassesIn))) {
     CEntityKey passes = InputOf(database, toolpathPlan, ParameterId::MachiningPasses);
     if (passes.IsNull()) passes = toolpathPlan;
     const CEntityKey surfaces = InputOf(database, passes, ParameterId::Surfaces);

@@ -141,7 +141,8 @@ void EvaMachLocBasePlan::WriteToolData() {
   const double holderThickness = ReadReal(ParameterId::ToolHolderThickness);
   const double thickZ = ReadReal(ParameterId::ToolThicknessZ);
   const double thickXY = ReadReal(ParameterId::ToolThicknessXY);
-  const double c = ReadAngle(ParameterId::ToolCRotation), b = ReadAngle(ParameterId::ToolBRotation), a = ReadAngle(ParameterId::ToolARotation);
+  const double c = ReadAngle(ParameterId::ToolCRotation), b = ReadAngle(ParameterId::ToolBRotation),
+               a = ReadAngle(ParameterId::ToolARotation);
   const double body = ReadReal(ParameterId::ToolBodyLength);
   const std::int32_t bodyState = ReadInt(ParameterId::FluteBodyState);
   const double shank = ReadReal(ParameterId::ToolShankDiameter);
@@ -160,20 +161,24 @@ void EvaMachLocBasePlan::WriteToolData() {
 
 void EvaMachLocBasePlan::BuildMainCutter(bool linking, double flute) {
   (void)linking;
-  cutter = BuildMainCutterShape(cornerRadius, thicknessZ, flute, ReadReal(ParameterId::ToolShaftRadius),
-                                ReadAngle(ParameterId::ToolTaperAngle), ReadReal(ParameterId::ToolShankDiameter),
-                                ReadInt(ParameterId::FluteBodyState), ReadReal(ParameterId::ToolBodyLength),
-                                ReadRealList(ParameterId::ToolHolderDefinition), ReadReal(ParameterId::ToolHolderThickness));
+  cutter =
+      BuildMainCutterShape(cornerRadius, thicknessZ, flute, ReadReal(ParameterId::ToolShaftRadius),
+                           ReadAngle(ParameterId::ToolTaperAngle), ReadReal(ParameterId::ToolShankDiameter),
+                           ReadInt(ParameterId::FluteBodyState), ReadReal(ParameterId::ToolBodyLength),
+                           ReadRealList(ParameterId::ToolHolderDefinition), ReadReal(ParameterId::ToolHolderThickness));
   if (-thicknessZ > cornerRadius)
     CLogFilePtr(LogSeverity::Warning, GetDatabase()).AppendString(LoadResourceString(MessageId::NegativeThickness));
 }
 
 void EvaMachLocBasePlan::SetRanges(std::int32_t type) {
-  const double hi = ReadReal(ParameterId::PosZHi), lo = ReadReal(ParameterId::PosZLo), tolerance = ReadReal(ParameterId::MachTrimZTolerance);
+  const double hi = ReadReal(ParameterId::PosZHi), lo = ReadReal(ParameterId::PosZLo),
+               tolerance = ReadReal(ParameterId::MachTrimZTolerance);
   zRange = CInterval(lo, hi);
   wideZRange = CInterval(lo - tolerance, hi + tolerance);
-  const double floor = ReadBool(ParameterId::PosContactOnly) ? lo - ReadReal(ParameterId::MachTrimZTolerance) - 1.0 : lo;
-  model->floorHeight = static_cast<float>(floor - (type == types::FilletSurfaces ? 0.0 : ReadReal(ParameterId::ToolThicknessZ)));
+  const double floor =
+      ReadBool(ParameterId::PosContactOnly) ? lo - ReadReal(ParameterId::MachTrimZTolerance) - 1.0 : lo;
+  model->floorHeight =
+      static_cast<float>(floor - (type == types::FilletSurfaces ? 0.0 : ReadReal(ParameterId::ToolThicknessZ)));
 
   const double angleHi = ReadAngle(ParameterId::ContactAngleHi), angleLo = ReadAngle(ParameterId::ContactAngleLo),
                angleTol = ReadAngle(ParameterId::ContactAngleTol);
@@ -192,8 +197,8 @@ void EvaMachLocBasePlan::SetRasterStepover(std::int32_t type) {
     if (d > 0.0) stepoverLimit = secondStepoverLimit = s / d;
   } else if (mode == 2) {
     rasterStepoverMode = 2;
-    const double d = ReadReal(ParameterId::RasterStepoverCutoffDistance), a = ReadAngle(ParameterId::RasterStepoverCutoffOverlapAngle),
-                 s = ReadReal(ParameterId::MachStepover);
+    const double d = ReadReal(ParameterId::RasterStepoverCutoffDistance),
+                 a = ReadAngle(ParameterId::RasterStepoverCutoffOverlapAngle), s = ReadReal(ParameterId::MachStepover);
     if (d > 0.0) {
       // A stepover beyond the cut-off distance takes the limit at s = d; acos of it would be NaN and
       // every contact would pass.

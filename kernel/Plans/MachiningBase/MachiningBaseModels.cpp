@@ -109,8 +109,8 @@ void EvaMachLocBasePlan::BuildMachiningBoxSet(const CBox3f& box, float margin, C
 
 void EvaMachLocBasePlan::BuildProtectedBoxSet(const CBox3f& box, float margin, CProgressScope& progress) {
   if (!HasSurfaces(protectedModel)) return;
-  BuildModelBoxSet(*this, *protectedModel, box, static_cast<float>(margin + 0.1), MessageId::BuildBoxSetStage, MessageId::BuildBoxSetStage,
-                   progress);
+  BuildModelBoxSet(*this, *protectedModel, box, static_cast<float>(margin + 0.1), MessageId::BuildBoxSetStage,
+                   MessageId::BuildBoxSetStage, progress);
 }
 
 void EvaMachLocBasePlan::BuildProtectedSurfacesModel(CProgressScope& progress) {
@@ -152,7 +152,8 @@ void EvaMachLocBasePlan::BuildProtectedSurfacesModel(CProgressScope& progress) {
   const double reach = reachOf(cutter);
   bool shaftProfile = false;
   GetParameter(ParameterId::ShaftProfileEnable, shaftProfile);
-  double margin = shaftProfile ? std::max(reach, ReadReal(ParameterId::ShaftProfileMaxShaftRadius)) : std::max(reach, 0.0);
+  double margin =
+      shaftProfile ? std::max(reach, ReadReal(ParameterId::ShaftProfileMaxShaftRadius)) : std::max(reach, 0.0);
   // The trimming cutters reach farther than the plan's. A drop whose reach leaves the grid offers it every
   // protected element, so the grid takes in the reach of theirs about every point within it of the surfaces.
   if (surfaceTrimmer.IsSetUp())
@@ -164,7 +165,8 @@ void EvaMachLocBasePlan::BuildProtectedSurfacesModel(CProgressScope& progress) {
 void EvaMachLocBasePlan::StoreWeaveAsBoundaries(ToolBoxSet& region, float offset, const CString& name,
                                                  const CEntityKey& collection) {
   CEntityHolderW<CEntityCollection> target(GetDatabase(), collection, true);
-  const double a = ReadAngle(ParameterId::ToolARotation), b = ReadAngle(ParameterId::ToolBRotation), c = ReadAngle(ParameterId::ToolCRotation);
+  const double a = ReadAngle(ParameterId::ToolARotation), b = ReadAngle(ParameterId::ToolBRotation),
+               c = ReadAngle(ParameterId::ToolCRotation);
   if (auto* boundaries = dynamic_cast<CTessBoundaryCollection*>(target.get()))
     boundaries->toolData = CToolpathToolData::Unset(a, b, c);
   if (region.box.IsEmpty()) return;

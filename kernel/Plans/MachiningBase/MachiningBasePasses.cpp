@@ -56,14 +56,17 @@ EvaMachiningBasePlan::EvaMachiningBasePlan(CEntityDatabase* database, const CEnt
     double v = 0.0;
     return GetParameter(id, v) ? v : 0.0;
   };
-  const double thicknessXY = value(ParameterId::ToolThicknessXY), maxRadius = value(ParameterId::ShaftProfileMaxShaftRadius),
-               sliceHeight = value(ParameterId::ShaftProfileSliceHeight), minRadius = value(ParameterId::ShaftProfileMinShaftRadius);
+  const double thicknessXY = value(ParameterId::ToolThicknessXY),
+               maxRadius = value(ParameterId::ShaftProfileMaxShaftRadius),
+               sliceHeight = value(ParameterId::ShaftProfileSliceHeight),
+               minRadius = value(ParameterId::ShaftProfileMinShaftRadius);
   shaftDropper.emplace(minRadius, sliceHeight, maxRadius, thicknessXY);
 
   const std::int32_t type = Plan().GetStoredType();
   const int role = GetEntityTypeRole(type);
   if (role != EntityRole::LinkingPlan && role != EntityRole::PassEditingPlan && type != types::ShaftProfile) {
-    CEntityHolderW<CMachiningPassesCollection> passes(database, Plan().GetOutputKey(ParameterId::MachiningPasses), true);
+    CEntityHolderW<CMachiningPassesCollection> passes(database, Plan().GetOutputKey(ParameterId::MachiningPasses),
+                                                      true);
     fragAdjacency.CreateEntity(database, fragAdjacencyKey, CFragAdjacency::kTypeNumber);
     passes->associatedKey1 = fragAdjacencyKey;
   }
@@ -203,7 +206,8 @@ CEntityKey EvaMachiningBasePlan::FindPassesSourcePlan(const CEntityKey& plan) {
   // A chain of pass inputs or Meta Plan sources that returns to a plan has no source: bad input.
   std::set<CEntityKey> visited;
   const auto visit = [&](const CEntityKey& key) {
-    if (!visited.insert(key).second) ThrowAtSourceLocation("Plans\\MachiningBasePasses", __LINE__, MessageId::BadInputData);
+    if (!visited.insert(key).second)
+      ThrowAtSourceLocation("Plans\\MachiningBasePasses", __LINE__, MessageId::BadInputData);
   };
   for (;;) {
     visit(current);
@@ -215,7 +219,9 @@ CEntityKey EvaMachiningBasePlan::FindPassesSourcePlan(const CEntityKey& plan) {
                                     ? entity->GetInputKey(ParameterId::SourcePlan)
                                     : CEntityKey();
       if (source.IsNull()) {
-        passesIn = entity->HasInput(ParameterId::MachiningPassesIn) ? entity->GetInputKey(ParameterId::MachiningPassesIn) : CEntityKey();
+        passesIn = entity->HasInput(ParameterId::MachiningPassesIn)
+                       ? entity->GetInputKey(ParameterId::MachiningPassesIn)
+                       : CEntityKey();
         break;
       }
       opened = source;

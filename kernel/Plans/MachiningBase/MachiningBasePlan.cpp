@@ -43,8 +43,10 @@ void CMachiningBasePlan::Read(EntityArchive& archive) {
     SetDefaultExpression(diameterId, u"2.0 * (" + radius + u")");
     SetDefaultExpression(radiusId, derivedRadius);
   };
-  upgrade(ParameterId::ShaftProfileMinShaftRadius, ParameterId::ShaftProfileMinShaftDiameter, u"ShaftProfileMinShaftDiameter() / 2.0");
-  upgrade(ParameterId::ShaftProfileMaxShaftRadius, ParameterId::ShaftProfileMaxShaftDiameter, u"ShaftProfileMaxShaftDiameter() / 2.0");
+  upgrade(ParameterId::ShaftProfileMinShaftRadius, ParameterId::ShaftProfileMinShaftDiameter,
+          u"ShaftProfileMinShaftDiameter() / 2.0");
+  upgrade(ParameterId::ShaftProfileMaxShaftRadius, ParameterId::ShaftProfileMaxShaftDiameter,
+          u"ShaftProfileMaxShaftDiameter() / 2.0");
 }
 
 void CMachiningBasePlan::DeclareParameters(std::int32_t planType) {

@@ -105,20 +105,22 @@ bool ShaftReachWindow(const EvaBoxSet& set, const ShaftProfileDropper& dropper, 
 void EvaMachiningBasePlan::SetUpShaftGrid(bool linking) {
   const double tolerance = ReadReal(ParameterId::ShaftProfileTolerance);
   // The dropper took its values leniently; with a shaft profile they are needed.
-  ReadReal(ParameterId::ToolThicknessXY), ReadReal(ParameterId::ShaftProfileMaxShaftRadius), ReadReal(ParameterId::ShaftProfileSliceHeight),
-      ReadReal(ParameterId::ShaftProfileMinShaftRadius);
+  ReadReal(ParameterId::ToolThicknessXY), ReadReal(ParameterId::ShaftProfileMaxShaftRadius),
+      ReadReal(ParameterId::ShaftProfileSliceHeight), ReadReal(ParameterId::ShaftProfileMinShaftRadius);
   shaftGrid.chordTolerance = tolerance * kChordFactor;
 
   float extension = 0.0f;
   if (HasParameter(ParameterId::PassesExtension)) {
     extension = static_cast<float>(ReadReal(ParameterId::PassesExtension));
   } else if (linking) {
-    const double lead = std::max(ReadReal(ParameterId::LinkVerticalLeadInRadius), ReadReal(ParameterId::LinkVerticalLeadOutRadius));
+    const double lead =
+        std::max(ReadReal(ParameterId::LinkVerticalLeadInRadius), ReadReal(ParameterId::LinkVerticalLeadOutRadius));
     if (Plan().GetStoredType() == types::CoreRoughingLinking)
       extension = static_cast<float>(ReadReal(ParameterId::CoreRoughingExtensionOffset) + lead);
     else
-      extension = static_cast<float>(
-          2.0 * std::max(ReadReal(ParameterId::HorizontalLeadOutRadius), ReadReal(ParameterId::HorizontalLeadInRadius)) + lead);
+      extension = static_cast<float>(2.0 * std::max(ReadReal(ParameterId::HorizontalLeadOutRadius),
+                                                    ReadReal(ParameterId::HorizontalLeadInRadius)) +
+                                     lead);
   }
   const CBox3f& modelBox = model->AreaBox();
   const float zRange[2] = {modelBox.zmin - 1.0f, modelBox.zmax + 1.0f};
@@ -311,9 +313,11 @@ void EvaMachiningBasePlan::WriteShaftProfile() {
   profile.Append(2.0 * ReadReal(ParameterId::ToolShaftRadius));
   profile.Append(0.0);
   const bool linking = GetEntityTypeRole(Plan().GetStoredType()) == EntityRole::LinkingPlan;
-  const double widening = linking ? ReadReal(ParameterId::ToolThicknessZ) - ReadReal(ParameterId::LinkerToolThickness) : 0.0;
+  const double widening =
+      linking ? ReadReal(ParameterId::ToolThicknessZ) - ReadReal(ParameterId::LinkerToolThickness) : 0.0;
   const double body = ReadReal(ParameterId::ToolBodyLength);
-  const double clearance = 2.0 * (ReadReal(ParameterId::ToolHolderThickness) + ReadReal(ParameterId::ShaftProfileTolerance));
+  const double clearance =
+      2.0 * (ReadReal(ParameterId::ToolHolderThickness) + ReadReal(ParameterId::ShaftProfileTolerance));
   for (const CVector2d& point : shaftDropper->shaft.profileTable) {
     const double d = point.y - body;
     if (d <= 0.0) continue;

@@ -104,13 +104,14 @@ void SurfaceTrimmer::Setup(EvaMachiningBasePlan& owner, const CCutterShape& surf
 
   const double thickZ = owner.ReadReal(ParameterId::ToolThicknessZ);
   thicknessZ = static_cast<float>(thickZ);
-  const double surfaceValue =
-      owner.ReadReal(ParameterId::OverThickness) + (owner.ReadBool(ParameterId::SurfaceTrimKeepExterior) ? thickZ : 0.0);
+  const double surfaceValue = owner.ReadReal(ParameterId::OverThickness) +
+                              (owner.ReadBool(ParameterId::SurfaceTrimKeepExterior) ? thickZ : 0.0);
   surfaceThickness = static_cast<float>(surfaceValue);
   defragmentThickness = static_cast<float>(owner.ReadReal(ParameterId::DefragmentThickness) + surfaceValue);
   // Plans that do not declare the weave resolution trim with the catalogue's default.
-  const double weaveResolution =
-      owner.Plan().HasParameter(ParameterId::MachWeaveResolution) ? owner.ReadReal(ParameterId::MachWeaveResolution) : 1.0;
+  const double weaveResolution = owner.Plan().HasParameter(ParameterId::MachWeaveResolution)
+                                     ? owner.ReadReal(ParameterId::MachWeaveResolution)
+                                     : 1.0;
   resolution = owner.ReadReal(ParameterId::TrimToSurfaceResolution);
   tolerance = owner.ReadReal(ParameterId::TrimToSurfaceTolerance);
   fragmentAllowance = owner.ReadReal(ParameterId::TrimToSurfFragmentAllowance);

@@ -19,7 +19,8 @@ ParameterId ToolSourceOf(const CPlanBase& plan, std::int32_t planType) {
     case 5207: return ParameterId::ToolpathIn;
     default: break;
   }
-  if (GetEntityTypeRole(planType) == kLinkingRole || MachiningPlanGroups::IsLinkingPlan(planType)) return ParameterId::MachiningPasses;
+  if (GetEntityTypeRole(planType) == kLinkingRole || MachiningPlanGroups::IsLinkingPlan(planType))
+    return ParameterId::MachiningPasses;
   if (planType == 5134 && !plan.Inputs().empty()) return plan.GetInputIdAt(0);
   return ParameterId{};
 }

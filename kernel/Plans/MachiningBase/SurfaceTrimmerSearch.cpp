@@ -220,7 +220,8 @@ void SurfaceTrimmer::SortPassesByZ(const CEntityKey& collection) {
 
 int SurfaceTrimmer::InputPassCount() {
   if (perLevel) return static_cast<int>(zSortedPasses.size());
-  if (inputPasses.IsNull()) ThrowAtSourceLocation("Plans\\SurfaceTrimmer", __LINE__, MessageId::RecordNotOfExpectedType);
+  if (inputPasses.IsNull())
+    ThrowAtSourceLocation("Plans\\SurfaceTrimmer", __LINE__, MessageId::RecordNotOfExpectedType);
   const CEntityHolderR<CTessBoundaryCollection> passes(database, inputPasses, true);
   return passes->members.GetCount();
 }
@@ -231,7 +232,8 @@ CEntityKey SurfaceTrimmer::GetInputPass(int index, CProgressScope& progress) {
     if (index == 0 || -negZ != static_cast<float>(currentZ)) PrepareZLevel(-negZ, progress);
     return key;
   }
-  if (inputPasses.IsNull()) ThrowAtSourceLocation("Plans\\SurfaceTrimmer", __LINE__, MessageId::RecordNotOfExpectedType);
+  if (inputPasses.IsNull())
+    ThrowAtSourceLocation("Plans\\SurfaceTrimmer", __LINE__, MessageId::RecordNotOfExpectedType);
   const CEntityHolderR<CTessBoundaryCollection> passes(database, inputPasses, true);
   return passes->members[index];
 }

@@ -9,7 +9,8 @@ CAxiallyOffsetPassesPlan::CAxiallyOffsetPassesPlan() : CPassesPlanEntity(kTypeNu
   AddInput(ParameterId::MachiningPassesIn, PlanLinkKind::Dependency);
   // The model and boundaries are those of the plan whose passes are copied.
   const CString input = FormatParameterCall(ParameterId::MachiningPassesIn);
-  for (const ParameterId id : {ParameterId::Surfaces, ParameterId::ProtectedSurfaces, ParameterId::ConstraintBoundaries})
+  for (const ParameterId id :
+       {ParameterId::Surfaces, ParameterId::ProtectedSurfaces, ParameterId::ConstraintBoundaries})
     AddExpressionParameter(id, CMacroType::Entity, QuantityKind::None,
                            u"EvaluateE(" + input + u", " + IntToString(ToInt(id)) + u")");
   const CString radius = FormatParameterCall(ParameterId::ToolCornerRadius);

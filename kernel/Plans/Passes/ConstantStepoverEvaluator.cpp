@@ -98,14 +98,15 @@ EvaConstantStepoverPassesPlan::EvaConstantStepoverPassesPlan(CEntityDatabase* da
       limitOffsets(ReadBool(ParameterId::MachConstLimitOffsets)),
       numberOfOffsets(ReadInt(ParameterId::MachConstNumberOfOffsets)),
       stepoverStep(ReadReal(ParameterId::MachConstStepoverHorizontal), ReadReal(ParameterId::MachWeaveResolution),
-                   ReadBool(ParameterId::MachConstStepover2D)
-                       ? 0.0
-                       : ReadReal(ParameterId::MachConstStepoverHorizontal) / ReadReal(ParameterId::MachConstStepoverVertical),
+                   ReadBool(ParameterId::MachConstStepover2D) ? 0.0
+                                                              : ReadReal(ParameterId::MachConstStepoverHorizontal) /
+                                                                    ReadReal(ParameterId::MachConstStepoverVertical),
                    ReadReal(ParameterId::MaxVerticalStepForward), ReadReal(ParameterId::MinHorizontalStepForward),
-                   ReadReal(ParameterId::MachFibreOffsetEndpointTolerance), ReadReal(ParameterId::MidpointOffsetTolerancePositive),
+                   ReadReal(ParameterId::MachFibreOffsetEndpointTolerance),
+                   ReadReal(ParameterId::MidpointOffsetTolerancePositive),
                    ReadReal(ParameterId::MidpointOffsetToleranceNegative),
-                   ReadReal(ParameterId::MachStepOffsetContactPointChordChange), ReadReal(ParameterId::ParallelnessConnect),
-                   ReadInt(ParameterId::MachCellSubdivisionLimit)),
+                   ReadReal(ParameterId::MachStepOffsetContactPointChordChange),
+                   ReadReal(ParameterId::ParallelnessConnect), ReadInt(ParameterId::MachCellSubdivisionLimit)),
       enginePlan_(std::make_unique<EnginePlan>(*this)) {}
 
 EvaConstantStepoverPassesPlan::~EvaConstantStepoverPassesPlan() {
@@ -318,9 +319,10 @@ EvaConstantStepoverPassesFrom3DBoundariesPlan::EvaConstantStepoverPassesFrom3DBo
   double rad = ReadReal(ParameterId::Mach3DBoundaryTolerance);
   for (int k = 0; k < 4; ++k) {
     CAreaOffsetSettings attempt(rad, weaveStep, ratio, ReadReal(ParameterId::MaxVerticalStepForward),
-                            ReadReal(ParameterId::MinHorizontalStepForward), endpointTolerance, positive * rad / stepover,
-                            negative * rad / stepover, ReadReal(ParameterId::MachStepOffsetContactPointChordChange), -1.0,
-                            ReadInt(ParameterId::MachCellSubdivisionLimit));
+                                ReadReal(ParameterId::MinHorizontalStepForward), endpointTolerance,
+                                positive * rad / stepover, negative * rad / stepover,
+                                ReadReal(ParameterId::MachStepOffsetContactPointChordChange), -1.0,
+                                ReadInt(ParameterId::MachCellSubdivisionLimit));
     attempt.params.useInsideIntervals = true;
     attempt.params.fromPassesFlag = true;
     firstOffsetAttempts.push_back(attempt);

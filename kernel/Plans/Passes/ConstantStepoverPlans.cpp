@@ -9,12 +9,13 @@
 #include "Runtime/Messages.h"
 
 CConstantStepoverPassesFromPassesPlan::CConstantStepoverPassesFromPassesPlan() : CMachiningBasePlan(kTypeNumber) {
-  for (const ParameterId input : {ParameterId::ConstraintBoundaries, ParameterId::MachiningPassesIn, ParameterId::ProtectedSurfaces, ParameterId::WppDriver})
+  for (const ParameterId input : {ParameterId::ConstraintBoundaries, ParameterId::MachiningPassesIn,
+                                  ParameterId::ProtectedSurfaces, ParameterId::WppDriver})
     AddInput(input, PlanLinkKind::Dependency);
   // The surfaces are those of the plan that made the input passes.
   AddExpressionParameter(ParameterId::Surfaces, CMacroType::Entity, QuantityKind::None,
-                         u"EvaluateE(" + FormatParameterCall(ParameterId::MachiningPassesIn) + u", " + IntToString(ToInt(ParameterId::Surfaces)) +
-                             u")");
+                         u"EvaluateE(" + FormatParameterCall(ParameterId::MachiningPassesIn) + u", " +
+                             IntToString(ToInt(ParameterId::Surfaces)) + u")");
   DeclareParameters(kTypeNumber);
 }
 

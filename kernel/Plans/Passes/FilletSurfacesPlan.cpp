@@ -114,8 +114,9 @@ bool EvaFilletSurfacesPlan::MakeFilletSurfaces(CProgressScope& progress) {
   }
 
   const double r = cutter.cornerRadius, radius = cutter.radius;
-  const CToolpathToolData tool(r, 2.0 * radius, ReadAngle(ParameterId::ToolTaperAngle), radius, ReadReal(ParameterId::ToolFluteLength),
-                               2.0 * radius, ReadInt(ParameterId::FluteBodyState), r, ReadAngle(ParameterId::ToolARotation),
+  const CToolpathToolData tool(r, 2.0 * radius, ReadAngle(ParameterId::ToolTaperAngle), radius,
+                               ReadReal(ParameterId::ToolFluteLength), 2.0 * radius,
+                               ReadInt(ParameterId::FluteBodyState), r, ReadAngle(ParameterId::ToolARotation),
                                ReadAngle(ParameterId::ToolBRotation), ReadAngle(ParameterId::ToolCRotation), RealList(),
                                ReadReal(ParameterId::ToolThicknessXY), 0.0, 0.0);
   passesCollection_ = CEntityKey();

@@ -123,8 +123,8 @@ bool EvaGridPassesPlan::RunMain(CProgressScope& scope) {
         n, threads, *stepCriteria, limits_, [this] { return std::make_unique<WorkerSurface>(*this); },
         [this](std::size_t k, GridPassStepper& stepper, std::vector<GridPass>& passes) { StepGroup(k, stepper, &passes); });
   for (std::size_t k = 0; k < n; ++k) {
-    CProgressScope group =
-        CProgressScope::ConstructStage(inner, MessageId::ZProfileLevelStage, static_cast<float>(k + 1) / static_cast<float>(n));
+    CProgressScope group = CProgressScope::ConstructStage(inner, MessageId::ZProfileLevelStage,
+                                                          static_cast<float>(k + 1) / static_cast<float>(n));
     builder.Setup(builderParameters, 0, kMinMoveLength);
     if (ahead) {
       for (const GridPass& pass : ahead->Take(k))

@@ -33,7 +33,8 @@ bool CPassesPlanEntity::CreateOutputs(EvaPlan& evaluator) {
 }
 
 CRasterPassesPlan::CRasterPassesPlan() : CPassesPlanEntity(kTypeNumber) {
-  DeclarePassesPlan(*this, kTypeNumber, {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces});
+  DeclarePassesPlan(*this, kTypeNumber,
+                    {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces});
 }
 
 CPlungeRoughingPassesPlan::CPlungeRoughingPassesPlan() : CPassesPlanEntity(CRasterPassesPlan::kTypeNumber) {
@@ -42,17 +43,20 @@ CPlungeRoughingPassesPlan::CPlungeRoughingPassesPlan() : CPassesPlanEntity(CRast
 }
 
 CSpiralPassesPlan::CSpiralPassesPlan() : CPassesPlanEntity(kTypeNumber) {
-  DeclarePassesPlan(*this, kTypeNumber, {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces});
+  DeclarePassesPlan(*this, kTypeNumber,
+                    {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces});
 }
 
 CRadialPassesPlan::CRadialPassesPlan() : CPassesPlanEntity(kTypeNumber) {
-  DeclarePassesPlan(*this, kTypeNumber, {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces});
+  DeclarePassesPlan(*this, kTypeNumber,
+                    {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces});
 }
 
 CBoundaryPassesPlan::CBoundaryPassesPlan() : CPassesPlanEntity(kTypeNumber) {
   DeclarePassesPlan(*this, kTypeNumber,
                     {ParameterId::ConstraintBoundaries, ParameterId::DriveBoundaries, ParameterId::Surfaces, ParameterId::ProtectedSurfaces});
-  AddRealParameter(ParameterId::BoundaryLinearisationTolerance, QuantityKind::Length, 0.01, u"DDV_MinDistanceEx(%1, 0)");
+  AddRealParameter(ParameterId::BoundaryLinearisationTolerance, QuantityKind::Length, 0.01,
+                   u"DDV_MinDistanceEx(%1, 0)");
 }
 
 CMorphedPassesPlan::CMorphedPassesPlan() : CPassesPlanEntity(kTypeNumber) {

@@ -73,7 +73,8 @@ bool EvaPencilPassesPlan::BuildPencilNet(CProgressScope& progress) {
   net_->Build(static_cast<float>(cellSize), 0.0f, this, overthickness, minHorizontal);
 
   double margin = 2.0 * cellSize + (cutter.profileTable.empty() ? 0.0 : cutter.profileTable.back().x);
-  margin = std::max(margin, ReadBool(ParameterId::ShaftProfileEnable) ? ReadReal(ParameterId::ShaftProfileMaxShaftRadius) : 0.0);
+  margin = std::max(
+      margin, ReadBool(ParameterId::ShaftProfileEnable) ? ReadReal(ParameterId::ShaftProfileMaxShaftRadius) : 0.0);
   {
     CProgressScope build = CProgressScope::ConstructStage(progress, MessageId::BuildBoxSetStage, 0.8f);
     CBox3f box = boundaryEvaluator->box;
@@ -110,7 +111,8 @@ bool EvaPencilPassesPlan::MakePassesFromChains(CProgressScope& progress) {
       builder.Setup(thinning, 0, kMinMoveLength);
       builder.andFlags = 1;
       net_->WritePass(builder, pass, static_cast<float>(GetThicknessZ()), *model, false);
-      const bool trimNow = ReadBool(ParameterId::EnableTrimToSurfaces) && ReadBool(ParameterId::TrimToSurfaceSimultanious);
+      const bool trimNow =
+          ReadBool(ParameterId::EnableTrimToSurfaces) && ReadBool(ParameterId::TrimToSurfaceSimultanious);
       CEntityKey key;
       EntityList frags(false);
       CProgressScope silent = CProgressScope::ConstructSilent();

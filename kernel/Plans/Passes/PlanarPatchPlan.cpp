@@ -27,9 +27,12 @@ double Radians(double degrees) { return degrees * (2.0 * 3.14159265358979323846 
 CPlanarPatchPlan::CPlanarPatchPlan() : CPlanBase(kTypeNumber) {
   AddInput(ParameterId::ConstraintBoundaries, PlanLinkKind::Dependency);
   // The orientation defaults to the boundary plan's.
-  AddRealExpressionParameter(ParameterId::ToolARotation, QuantityKind::Angle, u"EvaluateA(ekConstraintBoundaries, 6833)", kRotationRange);
-  AddRealExpressionParameter(ParameterId::ToolBRotation, QuantityKind::Angle, u"EvaluateA(ekConstraintBoundaries, 6834)", kRotationRange);
-  AddRealExpressionParameter(ParameterId::ToolCRotation, QuantityKind::Angle, u"EvaluateA(ekConstraintBoundaries, 7427)", kRotationRange);
+  AddRealExpressionParameter(ParameterId::ToolARotation, QuantityKind::Angle,
+                             u"EvaluateA(ekConstraintBoundaries, 6833)", kRotationRange);
+  AddRealExpressionParameter(ParameterId::ToolBRotation, QuantityKind::Angle,
+                             u"EvaluateA(ekConstraintBoundaries, 6834)", kRotationRange);
+  AddRealExpressionParameter(ParameterId::ToolCRotation, QuantityKind::Angle,
+                             u"EvaluateA(ekConstraintBoundaries, 7427)", kRotationRange);
   AddRealParameter(ParameterId::PlanarPatchZHeight, QuantityKind::Length, 0.0);
   AddRealParameter(ParameterId::ArcLinearisationTolerance, QuantityKind::Length, 0.02, u"DDV_MinDistanceEx(%1, 0)");
 }

@@ -16,8 +16,8 @@ RadialLayout EvaRadialPassesPlan::ReadLayout() {
 
 void EvaRadialPassesPlan::RefuseOversizedLayout() {
   const RadialLayout layout = ReadLayout();
-  CheckJobSize(ParameterId::MachStepover, layout.stepover, RadialLineCount(layout), kBytesPerLinearPass, kMaxLinearPasses,
-               u"passes");
+  CheckJobSize(ParameterId::MachStepover, layout.stepover, RadialLineCount(layout), kBytesPerLinearPass,
+               kMaxLinearPasses, u"passes");
 }
 
 void EvaRadialPassesPlan::LayOutLines(GridLineStore& store) { LayOutRadialLines(store, ReadLayout()); }

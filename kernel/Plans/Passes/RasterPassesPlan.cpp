@@ -31,7 +31,8 @@ std::pair<CMeasureVectorRange, CMeasureVectorRange> MeasureBoundaries(const EvaT
 }  // namespace
 
 void EvaRasterPassesPlan::RefuseOversizedLayout() {
-  const auto [along, across] = MeasureBoundaries(*boundaryEvaluator, RasterDirectionsOf(ReadAngle(ParameterId::RasterAngle)));
+  const auto [along, across] =
+      MeasureBoundaries(*boundaryEvaluator, RasterDirectionsOf(ReadAngle(ParameterId::RasterAngle)));
   const double stepover = ReadReal(ParameterId::MachStepover);
   if (!(across.Minimum() <= across.Maximum())) return;
   const double passes = (double(across.Maximum()) - double(across.Minimum())) / stepover + 1.0;
@@ -40,13 +41,14 @@ void EvaRasterPassesPlan::RefuseOversizedLayout() {
   // after hours of drops.
   const double step = ReadReal(ParameterId::MaxHorizontalStepChange);
   if (step > 0.0 && along.Minimum() <= along.Maximum())
-    CheckJobSize(ParameterId::MaxHorizontalStepChange, step, passes * ((double(along.Maximum()) - double(along.Minimum())) / step + 1.0),
-                 0.0, kMaxPassDrops, u"cutter drops");
+    CheckJobSize(ParameterId::MaxHorizontalStepChange, step,
+                 passes * ((double(along.Maximum()) - double(along.Minimum())) / step + 1.0), 0.0, kMaxPassDrops,
+                 u"cutter drops");
 }
 
 void EvaRasterPassesPlan::LayOutLines(GridLineStore& store) {
   const double angle = ReadAngle(ParameterId::RasterAngle);
   const auto [along, across] = MeasureBoundaries(*boundaryEvaluator, RasterDirectionsOf(angle));
-  LayOutRasterLines(store, angle, ReadReal(ParameterId::MachStepover), ReadReal(ParameterId::PassesExtension), along.Minimum(),
-                    along.Maximum(), across.Minimum(), across.Maximum());
+  LayOutRasterLines(store, angle, ReadReal(ParameterId::MachStepover), ReadReal(ParameterId::PassesExtension),
+                    along.Minimum(), along.Maximum(), across.Minimum(), across.Maximum());
 }

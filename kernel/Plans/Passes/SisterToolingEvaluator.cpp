@@ -167,7 +167,8 @@ void EvaToolpathSisterToolingPlan::BuildSection(const SisterSection& section, co
     const CEntityHolderR<CTessCollection> surfaces(database, tessellations, true);
     top = surfaces->Box().zmax;
   }
-  const double clearance = std::max(zClearance, static_cast<double>(top) + ReadOf<double>(input, ParameterId::LinkClearSurfaceBy));
+  const double clearance =
+      std::max(zClearance, static_cast<double>(top) + ReadOf<double>(input, ParameterId::LinkClearSurfaceBy));
   const double heightOffset = ReadReal(ParameterId::LinkRampHeightOffset);
 
   const std::int32_t a = section.leadInFirst, b = section.leadInLast;
@@ -222,7 +223,8 @@ EntityList EvaToolpathSisterToolingPlan::MakeApproach(const CVector3d& to, doubl
   SetUpBuilder(builder);
   const bool descends = clearance > to.z;
   const CVector3d above = descends ? CVector3d(to.x, to.y, clearance) : to;
-  const CRotationAngles angles(ReadAngle(ParameterId::ToolARotation), ReadAngle(ParameterId::ToolBRotation), ReadAngle(ParameterId::ToolCRotation));
+  const CRotationAngles angles(ReadAngle(ParameterId::ToolARotation), ReadAngle(ParameterId::ToolBRotation),
+                               ReadAngle(ParameterId::ToolCRotation));
   bool started = false;
   if (angles.a != 0.0 || angles.b != 0.0) {
     const double radius = ReadOf<double>(InputPlan(), ParameterId::LinkCurlOverradius);

@@ -24,7 +24,8 @@ void EvaSpiralPassesPlan::RefuseOversizedLayout() {
   // A turn holds four points at the least; the tolerance sets how many more.
   const double turns = (layout.farRadius - layout.closeRadius) / layout.stepover;
   CheckJobSize(ParameterId::MachStepover, layout.stepover, 4.0 * turns, kBytesPerPoint, kMaxPoints, u"points");
-  CheckJobSize(ParameterId::SpiralLinearisationTolerance, layout.spiralLinearisationTolerance, SpiralPointCount(layout), kBytesPerPoint, kMaxPoints, u"points");
+  CheckJobSize(ParameterId::SpiralLinearisationTolerance, layout.spiralLinearisationTolerance, SpiralPointCount(layout),
+               kBytesPerPoint, kMaxPoints, u"points");
 }
 
 void EvaSpiralPassesPlan::BuildPasses() {

@@ -74,9 +74,9 @@ void EvaStockModelPlanBase::AddToolpathSet(const CEntityKey& machiningPlan, doub
   set.Assign(CreateTessEvaluator(database, passes, CQuaternion(0, 0, 0, 1), Depth() + 1));
   EvaPlan source(database, machiningPlan, Depth() + 1);
   double xy = 0.0, z = 0.0;
-  const bool thick = source.HasParameter(ParameterId::ToolThicknessXY) && source.HasParameter(ParameterId::ToolThicknessZ) &&
-                     source.GetParameter(ParameterId::ToolThicknessXY, xy) &&
-                     source.GetParameter(ParameterId::ToolThicknessZ, z);
+  const bool thick =
+      source.HasParameter(ParameterId::ToolThicknessXY) && source.HasParameter(ParameterId::ToolThicknessZ) &&
+      source.GetParameter(ParameterId::ToolThicknessXY, xy) && source.GetParameter(ParameterId::ToolThicknessZ, z);
   set->thicknessExcess = thick ? xy - z : 0.0;
   set->arcTolerance = arcTolerance;
 }

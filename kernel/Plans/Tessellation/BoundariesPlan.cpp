@@ -30,7 +30,8 @@ CBoundariesPlan::CBoundariesPlan(std::int32_t planType) : CPlanBase(planType) { 
 
 void CBoundariesPlan::DeclareToolParameters() {
   AddRealParameter(ParameterId::ToolCutterDiameter, kLength, 0, u"DDV_MinDistance(%1, 0)");
-  AddRealExpressionParameter(ParameterId::ToolCutterDiameterAdjusted, kLength, u"ToolCutterDiameter()", u"DDV_MinDistance(%1, 0)");
+  AddRealExpressionParameter(ParameterId::ToolCutterDiameterAdjusted, kLength, u"ToolCutterDiameter()",
+                             u"DDV_MinDistance(%1, 0)");
   AddRealParameter(ParameterId::ToolCornerRadius, kLength, 0, u"DDV_MinDistance(%1, 0)");
   AddRealParameter(ParameterId::ToolTaperAngle, kAngle, 0, u"DDV_MinMaxReal(%1, 0, 90)");
   AddExpressionParameter(ParameterId::ToolIsBallNosed, CMacroType::Bool, QuantityKind::None,
@@ -47,14 +48,16 @@ void CBoundariesPlan::DeclareToolParameters() {
                              u"2 * ((ToolCornerRadius() * cos(ToolTaperAngle()) + ToolFlatRadius()) + (ToolFluteLength() "
                              u"- (ToolCornerRadius() * (1 - sin(ToolTaperAngle())))) * tan(ToolTaperAngle()))",
                              u"DDV_MinDistance(%1, 0)");
-  AddRealExpressionParameter(ParameterId::ToolBodyLength, kLength, u"ToolFluteLength()", u"DDV_MinDistance(%1, ToolFluteLength())");
+  AddRealExpressionParameter(ParameterId::ToolBodyLength, kLength, u"ToolFluteLength()",
+                             u"DDV_MinDistance(%1, ToolFluteLength())");
   AddRealParameter(ParameterId::ToolThickness, kLength, 0, kThicknessCheck);
   AddRealExpressionParameter(ParameterId::ToolThicknessXY, kLength, u"ToolThickness()", kThicknessCheck);
   AddRealExpressionParameter(ParameterId::ToolThicknessZ, kLength, u"ToolThicknessXY()", kThicknessCheck);
-  AddRealExpressionParameter(ParameterId::ToolFlatRadius, kLength, u"ToolIsBallNosed() ? 0.0 : ToolShaftRadius() - ToolCornerRadius()",
+  AddRealExpressionParameter(ParameterId::ToolFlatRadius, kLength,
+                             u"ToolIsBallNosed() ? 0.0 : ToolShaftRadius() - ToolCornerRadius()",
                              u"DDV_MinDistance(%1, 0.0)");
-  AddParameter(ParameterId::ToolHolderDefinition, CMacroType(CMacroType::Real, 0), kLength, u"[r: ]", u"DDV_ToolHolderDefinition(%1)",
-               u"true", 0);
+  AddParameter(ParameterId::ToolHolderDefinition, CMacroType(CMacroType::Real, 0), kLength, u"[r: ]",
+               u"DDV_ToolHolderDefinition(%1)", u"true", 0);
   AddRealParameter(ParameterId::ToolHolderThickness, kLength, 1, u"DDV_MinDistance(%1, 0)");
 }
 
@@ -84,7 +87,8 @@ void CBoundariesPlan::Read(EntityArchive& archive) { ReadBoundariesRecord(archiv
 
 bool CBoundariesPlan::CreateOutputs(EvaPlan& evaluator) {
   CPlanBase::CreateOutputs(evaluator);
-  if (GetTypeNumber() == kTypeNumber) return AddExistingOutput(ParameterId::Boundaries, GetInputKey(ParameterId::BoundariesIn));
+  if (GetTypeNumber() == kTypeNumber)
+    return AddExistingOutput(ParameterId::Boundaries, GetInputKey(ParameterId::BoundariesIn));
   const std::int32_t collectionType =
       GetTypeNumber() == kEditableTypeNumber ? CollectionType::EditableBoundary : CollectionType::Boundary;
   // A collection that cannot be made leaves the plan without its output: that is reported, not hidden.

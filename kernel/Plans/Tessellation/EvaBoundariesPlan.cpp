@@ -42,8 +42,8 @@ void EvaBoundariesPlan::StoreBoundariesToolData(EvaPlan& plan) {
     double value = 0.0;
     return plan.GetParameter(id, value) ? value : 0.0;
   };
-  CEntityHolderW<CTessBoundaryCollection> collection(plan.GetDatabase(), plan.Plan().GetOutputKey(ParameterId::Boundaries),
-                                                     true);
+  CEntityHolderW<CTessBoundaryCollection> collection(plan.GetDatabase(),
+                                                     plan.Plan().GetOutputKey(ParameterId::Boundaries), true);
   const double shaftRadius = real(ParameterId::ToolShaftRadius);
   CToolpathToolData tool;
   if (shaftRadius != 0.0) {
@@ -51,12 +51,17 @@ void EvaBoundariesPlan::StoreBoundariesToolData(EvaPlan& plan) {
     plan.GetListParameter(ParameterId::ToolHolderDefinition, holder);
     std::int32_t fluteBodyState = 0;
     if (!plan.GetParameter(ParameterId::FluteBodyState, fluteBodyState)) fluteBodyState = 0;
-    tool = CToolpathToolData(real(ParameterId::ToolCornerRadius), real(ParameterId::ToolCutterDiameterAdjusted), Radians(real(ParameterId::ToolTaperAngle)), shaftRadius,
-                             real(ParameterId::ToolFluteLength), real(ParameterId::ToolShankDiameter), fluteBodyState, real(ParameterId::ToolBodyLength),
-                             Radians(real(ParameterId::ToolARotation)), Radians(real(ParameterId::ToolBRotation)), Radians(real(ParameterId::ToolCRotation)), holder,
-                             real(ParameterId::ToolThicknessXY), real(ParameterId::ToolThicknessZ), real(ParameterId::ToolHolderThickness));
+    tool =
+        CToolpathToolData(real(ParameterId::ToolCornerRadius), real(ParameterId::ToolCutterDiameterAdjusted),
+                          Radians(real(ParameterId::ToolTaperAngle)), shaftRadius, real(ParameterId::ToolFluteLength),
+                          real(ParameterId::ToolShankDiameter), fluteBodyState, real(ParameterId::ToolBodyLength),
+                          Radians(real(ParameterId::ToolARotation)), Radians(real(ParameterId::ToolBRotation)),
+                          Radians(real(ParameterId::ToolCRotation)), holder, real(ParameterId::ToolThicknessXY),
+                          real(ParameterId::ToolThicknessZ), real(ParameterId::ToolHolderThickness));
   } else {
-    tool = CToolpathToolData::Unset(Radians(real(ParameterId::ToolARotation)), Radians(real(ParameterId::ToolBRotation)), Radians(real(ParameterId::ToolCRotation)));
+    tool =
+        CToolpathToolData::Unset(Radians(real(ParameterId::ToolARotation)), Radians(real(ParameterId::ToolBRotation)),
+                                 Radians(real(ParameterId::ToolCRotation)));
   }
   collection->toolData = tool;
 }
@@ -64,15 +69,16 @@ void EvaBoundariesPlan::StoreBoundariesToolData(EvaPlan& plan) {
 bool EvaBoundingBoxPlan::Execute(CPlanProgress*) {
   double xMin = 0.0, xMax = 0.0, yMin = 0.0, yMax = 0.0;
   // An edge that cannot be evaluated gives no rectangle rather than one at a made-up place.
-  if (!GetParameter(ParameterId::YMin, yMin) || !GetParameter(ParameterId::XMin, xMin) || !GetParameter(ParameterId::YMax, yMax) ||
-      !GetParameter(ParameterId::XMax, xMax))
+  if (!GetParameter(ParameterId::YMin, yMin) || !GetParameter(ParameterId::XMin, xMin) ||
+      !GetParameter(ParameterId::YMax, yMax) || !GetParameter(ParameterId::XMax, xMax))
     return false;
   CBox3f box;
   box.AddPoint(CVector3f(static_cast<float>(xMin), static_cast<float>(yMin), 0.0f));
   box.AddPoint(CVector3f(static_cast<float>(xMax), static_cast<float>(yMax), 0.0f));
   const CEntityKey frag = MakeRectangleBoundary(GetDatabase(), box);
   if (!frag.IsNull()) {
-    CEntityHolderW<CTessBoundaryCollection> collection(GetDatabase(), Plan().GetOutputKey(ParameterId::Boundaries), true);
+    CEntityHolderW<CTessBoundaryCollection> collection(GetDatabase(), Plan().GetOutputKey(ParameterId::Boundaries),
+                                                       true);
     collection->Add(frag);
   }
   StoreToolData();

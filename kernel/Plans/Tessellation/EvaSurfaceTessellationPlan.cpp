@@ -211,7 +211,8 @@ bool EvaSurfaceTessellationPlan::Execute(CPlanProgress* planProgress) {
   CreateDatumPoints();
   // A model none of whose surfaces could be tessellated would be machined as an empty billet: the plan fails.
   if (listed == 0 && skipped > 0) {
-    CLogFilePtr(LogSeverity::Error, database).AppendString(FormatResourceString(MessageId::NothingTessellated, skipped));
+    CLogFilePtr(LogSeverity::Error, database)
+        .AppendString(FormatResourceString(MessageId::NothingTessellated, skipped));
     return false;
   }
   return true;

@@ -335,24 +335,28 @@ bool EvaTessellationPlan::IsCompatiblePlan(EvaPlan& other) {
   for (ParameterId id : {ParameterId::Tolerance, ParameterId::CurveTolerance})
     if (!SameValue<double>(*this, other, id)) return false;
   if (!SameValue<std::int32_t>(*this, other, ParameterId::TrimmingPreference)) return false;
-  for (ParameterId id : {ParameterId::MinParameterSpaceStep, ParameterId::MinSegmentLength, ParameterId::MaxSegmentLength,
-                          ParameterId::MaxTangentSegmentLength, ParameterId::AngleTolerance, ParameterId::ParameterSpaceAngleTolerance,
-                          ParameterId::TangentAngleTolerance, ParameterId::TwistVectorAngleTolerance,
-                          ParameterId::ParameterSpaceConvergenceLimit, ParameterId::LargeTriangleSegmentLength,
-                          ParameterId::LargeTriangleTolerance})
+  for (ParameterId id :
+       {ParameterId::MinParameterSpaceStep, ParameterId::MinSegmentLength, ParameterId::MaxSegmentLength,
+        ParameterId::MaxTangentSegmentLength, ParameterId::AngleTolerance, ParameterId::ParameterSpaceAngleTolerance,
+        ParameterId::TangentAngleTolerance, ParameterId::TwistVectorAngleTolerance,
+        ParameterId::ParameterSpaceConvergenceLimit, ParameterId::LargeTriangleSegmentLength,
+        ParameterId::LargeTriangleTolerance})
     if (!SameValue<double>(*this, other, id)) return false;
   if (!SameValue<std::int32_t>(*this, other, ParameterId::MaxNodesPerPatch)) return false;
-  for (ParameterId id : {ParameterId::NewTessellationPlan, ParameterId::NewTessellationAnalyse, ParameterId::NewTessellationAdjustGridCellSizes,
-                          ParameterId::NewTessellationEditTrimSurfaces})
+  for (ParameterId id : {ParameterId::NewTessellationPlan, ParameterId::NewTessellationAnalyse,
+                         ParameterId::NewTessellationAdjustGridCellSizes, ParameterId::NewTessellationEditTrimSurfaces})
     if (!SameValue<bool>(*this, other, id)) return false;
   if (!SameValue<std::int32_t>(*this, other, ParameterId::NewTessellationValue)) return false;
-  for (ParameterId id : {ParameterId::NewTessellationMaxCellSize, ParameterId::NewTessellationMaxCellAspectRatio,
-                          ParameterId::NewTessellationMinLengthForAspectCheck, ParameterId::NewTessellationTolAdjustAreaThreshold,
-                          ParameterId::NewTessellationTolAdjustAngleThreshold})
+  for (ParameterId id :
+       {ParameterId::NewTessellationMaxCellSize, ParameterId::NewTessellationMaxCellAspectRatio,
+        ParameterId::NewTessellationMinLengthForAspectCheck, ParameterId::NewTessellationTolAdjustAreaThreshold,
+        ParameterId::NewTessellationTolAdjustAngleThreshold})
     if (!SameValue<double>(*this, other, id)) return false;
-  for (ParameterId id : {ParameterId::NewTessellationMaxSplitsForCellSize, ParameterId::NewTessellationMaxSplitsForAspectRatio})
+  for (ParameterId id :
+       {ParameterId::NewTessellationMaxSplitsForCellSize, ParameterId::NewTessellationMaxSplitsForAspectRatio})
     if (!SameValue<std::int32_t>(*this, other, id)) return false;
-  return GetStringParameter(ParameterId::NewTessellationSurface) == other.GetStringParameter(ParameterId::NewTessellationSurface);
+  return GetStringParameter(ParameterId::NewTessellationSurface) ==
+         other.GetStringParameter(ParameterId::NewTessellationSurface);
 }
 
 void EvaTessellationPlan::GatherReusableTessellations(TessellationReuseMap& map) {

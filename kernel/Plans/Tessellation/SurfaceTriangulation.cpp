@@ -104,7 +104,8 @@ void EvaSurfaceTessellationPlan::TriangulateBoundedSurface(SurfaceTriangulationJ
     UntrimmedGridTriangulator::Triangulate(*job.surface, tolerance, grid, thresholds, job.boxSet, job.uRange,
                                            job.vRange, job.w1, r.tooLarge, loopCount, naturalOuter, stage);
     if (r.tooLarge)
-      CLogFilePtr(LogSeverity::Warning, GetDatabase()).AppendString(FormatResourceString(MessageId::TooLarge, job.name));
+      CLogFilePtr(LogSeverity::Warning, GetDatabase())
+          .AppendString(FormatResourceString(MessageId::TooLarge, job.name));
   }
   if (job.trimmed) TrimTriangulation(job, loopChordTolerance, naturalOuter, loopCount, progress);
   progress.SetProgress(1.0f);

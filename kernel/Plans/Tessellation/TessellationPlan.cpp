@@ -29,7 +29,8 @@ CTessellationPlan::CTessellationPlan(std::int32_t planType) : CPlanBase(planType
   AddIntParameter(ParameterId::TrimmingPreference, 0);
   AddRealParameter(ParameterId::MinParameterSpaceStep, kNone, 2e-06, kPositiveReal);
   AddRealParameter(ParameterId::MinSegmentLength, kLength, 0.001, kPositiveDistance);
-  AddRealParameter(ParameterId::MaxSegmentLength, kLength, 100.0, u"DDV_MinDistance(%1, " + FormatParameterCall(ParameterId::MinSegmentLength) + u")");
+  AddRealParameter(ParameterId::MaxSegmentLength, kLength, 100.0,
+                   u"DDV_MinDistance(%1, " + FormatParameterCall(ParameterId::MinSegmentLength) + u")");
   AddRealParameter(ParameterId::MaxTangentSegmentLength, kLength, 2.0, kPositiveDistance);
   AddRealParameter(ParameterId::AngleTolerance, kAngle, 19.0, kAngleTolerance);
   AddRealParameter(ParameterId::ParameterSpaceAngleTolerance, kAngle, 45.0, kAngleTolerance);
@@ -39,15 +40,18 @@ CTessellationPlan::CTessellationPlan(std::int32_t planType) : CPlanBase(planType
   AddRealParameter(ParameterId::LargeTriangleSegmentLength, kLength, 100.0, u"DDV_MinDistance(%1, 0)");
   AddRealExpressionParameter(ParameterId::LargeTriangleTolerance, kLength, tolerance + u" / 4", kPositiveDistance);
   AddIntParameter(ParameterId::MaxNodesPerPatch, 2800, u"DDV_MinIntEx(%1, 0)");
-  AddParameter(ParameterId::Workplane, CMacroType(CMacroType::Real, 0), kNone, u"[r: ]", u"(size(%1) %% 5) == 0", u"true", 1);
+  AddParameter(ParameterId::Workplane, CMacroType(CMacroType::Real, 0), kNone, u"[r: ]", u"(size(%1) %% 5) == 0",
+               u"true", 1);
   AddBoolParameter(ParameterId::NewTessellationPlan, true);
   AddBoolParameter(ParameterId::NewTessellationAnalyse, false);
   AddRealParameter(ParameterId::NewTessellationSmallAngle, kAngle, 1.0, u"DDV_MinMaxReal(%1, -360, 360)");
   AddIntParameter(ParameterId::NewTessellationValue, 0);
   AddStringParameter(ParameterId::NewTessellationSurface, CString());
   AddBoolParameter(ParameterId::NewTessellationAdjustGridCellSizes, true);
-  AddRealExpressionParameter(ParameterId::NewTessellationMaxCellSize, kLength, u"max(10.0, min(100.0, 5000.0 * " + tolerance + u"))", kPositiveDistance);
-  AddExpressionParameter(ParameterId::NewTessellationMaxCellAspectRatio, CMacroType::Real, kNone, u"1.0 / sin(" + FormatParameterCall(ParameterId::NewTessellationSmallAngle) + u")",
+  AddRealExpressionParameter(ParameterId::NewTessellationMaxCellSize, kLength,
+                             u"max(10.0, min(100.0, 5000.0 * " + tolerance + u"))", kPositiveDistance);
+  AddExpressionParameter(ParameterId::NewTessellationMaxCellAspectRatio, CMacroType::Real, kNone,
+                         u"1.0 / sin(" + FormatParameterCall(ParameterId::NewTessellationSmallAngle) + u")",
                          kPositiveReal);
   AddRealParameter(ParameterId::NewTessellationMinLengthForAspectCheck, kNone, 0.1, kPositiveReal);
   AddIntParameter(ParameterId::NewTessellationMaxSplitsForCellSize, 1000, u"DDV_MinIntEx(%1, 0)");
@@ -55,7 +59,8 @@ CTessellationPlan::CTessellationPlan(std::int32_t planType) : CPlanBase(planType
   AddRealParameter(ParameterId::NewTessellationTolAdjustAreaThreshold, kLength, 20.0, kPositiveDistance);
   AddRealParameter(ParameterId::NewTessellationTolAdjustAngleThreshold, kAngle, 1.0, kPositiveDistance);
   AddBoolParameter(ParameterId::NewTessellationEditTrimSurfaces, false, u"true", u"false", 1);
-  AddParameter(ParameterId::NewTessellationEditTrimBoundaryList, CMacroType(CMacroType::Int, 0), kNone, u"[i: ]", u"true", u"true", 1);
+  AddParameter(ParameterId::NewTessellationEditTrimBoundaryList, CMacroType(CMacroType::Int, 0), kNone, u"[i: ]",
+               u"true", u"true", 1);
   AddBoolParameter(ParameterId::RedoTriangulation, false, u"true", u"false", 1);
   AddParameter(ParameterId::SurfaceIndices, CMacroType(CMacroType::Int, 0), kNone, u"[i: ]", u"true", u"true", 1);
   AddBoolParameter(ParameterId::SuppressFail, false);

@@ -111,7 +111,8 @@ void EvaSurfaceTessellationPlan::TrimTriangulation(SurfaceTriangulationJob& job,
       r.failed |= failed;
       if (r.failed) break;
       if (loop.spans.empty()) {
-        CLogFilePtr(LogSeverity::Warning, GetDatabase()).AppendString(FormatResourceString(MessageId::Collapsed, job.name));
+        CLogFilePtr(LogSeverity::Warning, GetDatabase())
+            .AppendString(FormatResourceString(MessageId::Collapsed, job.name));
       } else {
         allDegenerate = false;
       }

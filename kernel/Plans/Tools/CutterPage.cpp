@@ -79,8 +79,10 @@ CutterRecord CCutterPage::RecordOfPlan(const KernelSettings* settings) {
   CutterRecord record;
   EvaPlan& evaluator = editor_.Evaluator();
   record.toolLibraryCatalogue = editor_.ParameterText(ParameterId::ToolLibraryCatalogue);
-  if (!evaluator.GetParameter(ParameterId::ToolLibraryToolTipID, record.toolLibraryToolTipID)) record.toolLibraryToolTipID = 0;
-  if (!evaluator.GetParameter(ParameterId::ToolLibraryToolHolderID, record.toolLibraryToolHolderID)) record.toolLibraryToolHolderID = 0;
+  if (!evaluator.GetParameter(ParameterId::ToolLibraryToolTipID, record.toolLibraryToolTipID))
+    record.toolLibraryToolTipID = 0;
+  if (!evaluator.GetParameter(ParameterId::ToolLibraryToolHolderID, record.toolLibraryToolHolderID))
+    record.toolLibraryToolHolderID = 0;
   const std::pair<CString*, ParameterId> texts[] = {
       {&record.cutterDiameter, ParameterId::ToolCutterDiameter}, {&record.cornerRadius, ParameterId::ToolCornerRadius},
       {&record.taperAngle, ParameterId::ToolTaperAngle},         {&record.fluteLength, ParameterId::ToolFluteLength},
@@ -88,7 +90,8 @@ CutterRecord CCutterPage::RecordOfPlan(const KernelSettings* settings) {
       {&record.thicknessXY, ParameterId::ToolThicknessXY},       {&record.thicknessZ, ParameterId::ToolThicknessZ},
       {&record.toolHolderThickness, ParameterId::ToolHolderThickness}, {&record.toolHolder, ParameterId::ToolHolderDefinition}};
   for (const auto& [text, id] : texts) *text = editor_.ParameterText(id);
-  if (evaluator.HasParameter(ParameterId::ToolLibraryCatalogue)) record.evalCatalogue = evaluator.GetStringParameter(ParameterId::ToolLibraryCatalogue);
+  if (evaluator.HasParameter(ParameterId::ToolLibraryCatalogue))
+    record.evalCatalogue = evaluator.GetStringParameter(ParameterId::ToolLibraryCatalogue);
   CToolLibraryConnection connection(settings);
   if (connection.Open(record.evalCatalogue)) {
     record.evalToolTipDescription = connection.QueryToolTipDescription(record.toolLibraryToolTipID);
@@ -134,7 +137,9 @@ bool CCutterPage::ApplyRecentTool(std::size_t index, const KernelSettings* setti
       {&record.thicknessXY, ParameterId::ToolThicknessXY}};
   for (const auto& [text, id] : texts) (void)editor_.SetParameterText(id, *text);
   const CPlanBase& plan = editor_.Evaluator().Plan();
-  if (plan.HasParameter(ParameterId::ToolThicknessZ)) (void)editor_.SetParameterText(ParameterId::ToolThicknessZ, plan.FindParameter(ParameterId::ToolThicknessZ).defaultExpression);
+  if (plan.HasParameter(ParameterId::ToolThicknessZ))
+    (void)editor_.SetParameterText(ParameterId::ToolThicknessZ,
+                                   plan.FindParameter(ParameterId::ToolThicknessZ).defaultExpression);
   (void)editor_.SetParameterText(ParameterId::ToolHolderThickness, record.toolHolderThickness);
   (void)editor_.SetParameterText(ParameterId::ToolHolderDefinition, record.toolHolder);
   editor_.SetToolLibrarySelection(record.toolLibraryCatalogue, record.toolLibraryToolTipID, record.toolLibraryToolHolderID);

@@ -119,8 +119,8 @@ bool CCutterImageCtrl::BuildFromPlan() {
 
 void CCutterImageCtrl::BuildReference() {
   bool enabled = false;
-  if (!evaluator_->HasParameter(ParameterId::ShaftProfileEnable) || !evaluator_->GetParameter(ParameterId::ShaftProfileEnable, enabled) ||
-      !enabled)
+  if (!evaluator_->HasParameter(ParameterId::ShaftProfileEnable) ||
+      !evaluator_->GetParameter(ParameterId::ShaftProfileEnable, enabled) || !enabled)
     return;
   CEntityDatabase* database = evaluator_->GetDatabase();
   const CPlanBase& plan = evaluator_->Plan();

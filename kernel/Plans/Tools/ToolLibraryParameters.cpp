@@ -145,7 +145,8 @@ CToolLibraryRecord FieldsToApply(CPlanEditor& editor, const CToolLibraryRecord& 
     const bool mayBeEmpty = parameter->type.IsList() || parameter->type.GetBase() == CMacroType::String;
     if (record.unusable[i] && mayBeEmpty) continue;
     if (!seen.insert(record.names[i].str()).second) continue;
-    if (record.unusable[i]) Refuse(FormatResourceString(MessageId::FieldUnusable, catalogue, Shown(record, i), record.names[i]));
+    if (record.unusable[i])
+      Refuse(FormatResourceString(MessageId::FieldUnusable, catalogue, Shown(record, i), record.names[i]));
     if (record.textFields[i] && !IsToolLibraryLiteral(parameter->type, record.values[i]))
       Refuse(FormatResourceString(MessageId::FieldUnusable, catalogue, Shown(record, i), record.names[i]));
     kept.names.push_back(record.names[i]);

@@ -85,12 +85,12 @@ CBitmapWriterPlan::CBitmapWriterPlan() : CPlanBase(kTypeNumber) {
                FileNameDefault(), u"true", u"true", 3);
   AddIntParameter(ParameterId::BitmapWidth, 600);
   AddIntParameter(ParameterId::BitmapHeight, 450);
-  AddParameter(ParameterId::BitmapBackgroundColourR, CMacroType(CMacroType::Int, CMacroType::Singlet), QuantityKind::None, byteText(0),
-               u"true", u"true", 0);
-  AddParameter(ParameterId::BitmapBackgroundColourG, CMacroType(CMacroType::Int, CMacroType::Singlet), QuantityKind::None,
-               byteText(8), u"true", u"true", 0);
-  AddParameter(ParameterId::BitmapBackgroundColourB, CMacroType(CMacroType::Int, CMacroType::Singlet), QuantityKind::None,
-               byteText(16), u"true", u"true", 0);
+  AddParameter(ParameterId::BitmapBackgroundColourR, CMacroType(CMacroType::Int, CMacroType::Singlet),
+               QuantityKind::None, byteText(0), u"true", u"true", 0);
+  AddParameter(ParameterId::BitmapBackgroundColourG, CMacroType(CMacroType::Int, CMacroType::Singlet),
+               QuantityKind::None, byteText(8), u"true", u"true", 0);
+  AddParameter(ParameterId::BitmapBackgroundColourB, CMacroType(CMacroType::Int, CMacroType::Singlet),
+               QuantityKind::None, byteText(16), u"true", u"true", 0);
   AddRealExpressionParameter(ParameterId::BitmapNearplane, QuantityKind::None, u"-5000.0", u"true", u"true", 1);
   AddRealExpressionParameter(ParameterId::BitmapFarplane, QuantityKind::None, u"5000.0", u"true", u"true", 1);
   AddBoolParameter(ParameterId::DrawAxes, true);

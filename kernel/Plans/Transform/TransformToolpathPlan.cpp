@@ -33,7 +33,8 @@ CString Evaluated(const char16_t* function, ParameterId id) {
 CTransformToolpathPlan::CTransformToolpathPlan() : CWorkPlaneTransformationPlan(TransformPlanTypes::Toolpath) {
   constexpr int Real = CMacroType::Real, Int = CMacroType::Int, String = CMacroType::String;
   constexpr std::int32_t None = QuantityKind::None, Length = QuantityKind::Length, Angle = QuantityKind::Angle;
-  const CString flute = u"DDV_MinDistance(%1, " + FormatScaledCosineExpression(ParameterId::ToolCornerRadius, ParameterId::ToolTaperAngle) + u")";
+  const CString flute = u"DDV_MinDistance(%1, " +
+                        FormatScaledCosineExpression(ParameterId::ToolCornerRadius, ParameterId::ToolTaperAngle) + u")";
   const CString thickness = RestrainNegativeThickness() ? CString(u"DDV_MinDistance(%1, -ToolCornerRadius())")
                                                         : CString(u"DDV_MinDistance(%1, -ToolCutterDiameterAdjusted())");
   const auto singlet = [&](ParameterId id, int base, std::int32_t kind, const CString& expression,
@@ -42,23 +43,30 @@ CTransformToolpathPlan::CTransformToolpathPlan() : CWorkPlaneTransformationPlan(
   };
   singlet(ParameterId::ToolCornerRadius, Real, Length, Evaluated(u"EvaluateR", ParameterId::ToolCornerRadius));
   singlet(ParameterId::ToolCutterDiameter, Real, Length, Evaluated(u"EvaluateR", ParameterId::ToolCutterDiameter));
-  singlet(ParameterId::ToolCutterDiameterAdjusted, Real, Length, Evaluated(u"EvaluateR", ParameterId::ToolCutterDiameterAdjusted));
-  singlet(ParameterId::ToolTaperAngle, Real, Angle, Evaluated(u"EvaluateA", ParameterId::ToolTaperAngle), u"DDV_MinMaxReal(%1, 0, 90)");
+  singlet(ParameterId::ToolCutterDiameterAdjusted, Real, Length,
+          Evaluated(u"EvaluateR", ParameterId::ToolCutterDiameterAdjusted));
+  singlet(ParameterId::ToolTaperAngle, Real, Angle, Evaluated(u"EvaluateA", ParameterId::ToolTaperAngle),
+          u"DDV_MinMaxReal(%1, 0, 90)");
   singlet(ParameterId::ToolFluteLength, Real, Length, Evaluated(u"EvaluateR", ParameterId::ToolFluteLength), flute);
-  singlet(ParameterId::ToolShankDiameter, Real, Length, Evaluated(u"EvaluateR", ParameterId::ToolShankDiameter), u"DDV_MinDistance(%1, 0)");
-  singlet(ParameterId::ToolBodyLength, Real, Length, Evaluated(u"EvaluateR", ParameterId::ToolBodyLength), u"DDV_MinDistance(%1, ToolFluteLength())");
+  singlet(ParameterId::ToolShankDiameter, Real, Length, Evaluated(u"EvaluateR", ParameterId::ToolShankDiameter),
+          u"DDV_MinDistance(%1, 0)");
+  singlet(ParameterId::ToolBodyLength, Real, Length, Evaluated(u"EvaluateR", ParameterId::ToolBodyLength),
+          u"DDV_MinDistance(%1, ToolFluteLength())");
   singlet(ParameterId::ToolARotation, Real, Angle, FormatTransformedRotationDefault(0));
   singlet(ParameterId::ToolBRotation, Real, Angle, FormatTransformedRotationDefault(1));
   singlet(ParameterId::ToolCRotation, Real, Angle, FormatTransformedRotationDefault(2));
-  AddParameter(ParameterId::ToolHolderDefinition, CMacroType(Real, 0), Length, Evaluated(u"EvaluateRL", ParameterId::ToolHolderDefinition), u"DDV_ToolHolderDefinition(%1)",
-               u"true", 0);
-  singlet(ParameterId::ToolHolderThickness, Real, Length, Evaluated(u"EvaluateR", ParameterId::ToolHolderThickness), u"DDV_MinDistance(%1, 0.0)");
+  AddParameter(ParameterId::ToolHolderDefinition, CMacroType(Real, 0), Length,
+               Evaluated(u"EvaluateRL", ParameterId::ToolHolderDefinition), u"DDV_ToolHolderDefinition(%1)", u"true",
+               0);
+  singlet(ParameterId::ToolHolderThickness, Real, Length, Evaluated(u"EvaluateR", ParameterId::ToolHolderThickness),
+          u"DDV_MinDistance(%1, 0.0)");
   singlet(ParameterId::ToolThickness, Real, Length, Evaluated(u"EvaluateR", ParameterId::ToolThickness), thickness);
   singlet(ParameterId::ToolThicknessXY, Real, Length, Evaluated(u"EvaluateR", ParameterId::ToolThicknessXY), thickness);
   singlet(ParameterId::ToolThicknessZ, Real, Length, Evaluated(u"EvaluateR", ParameterId::ToolThicknessZ), thickness);
   singlet(ParameterId::ToolLibraryCatalogue, String, None, Evaluated(u"EvaluateS", ParameterId::ToolLibraryCatalogue));
   singlet(ParameterId::ToolLibraryToolTipID, Int, None, Evaluated(u"EvaluateI", ParameterId::ToolLibraryToolTipID));
-  singlet(ParameterId::ToolLibraryToolHolderID, Int, None, Evaluated(u"EvaluateI", ParameterId::ToolLibraryToolHolderID));
+  singlet(ParameterId::ToolLibraryToolHolderID, Int, None,
+          Evaluated(u"EvaluateI", ParameterId::ToolLibraryToolHolderID));
   singlet(ParameterId::ToolpathNumber, Int, None, u"IsParameter(Geometry(), 7445) ? EvaluateI(Geometry(), 7445) : -1");
   singlet(ParameterId::FileName, String, None, u"IsParameter(Geometry(), 6807) ? EvaluateS(Geometry(), 6807) : \"\"");
 }
@@ -82,7 +90,8 @@ bool EvaTransformToolpathFragPlan::Execute(CPlanProgress* progress) {
     CEntityHolderW<CTessBoundaryCollection> output(database, Plan().GetOutputKeyAt(0), true);
     output->toolData = source->toolData;
     PrepareWorkPlane();
-    const ParameterId rotations[] = {ParameterId::ToolARotation, ParameterId::ToolBRotation, ParameterId::ToolCRotation};
+    const ParameterId rotations[] = {ParameterId::ToolARotation, ParameterId::ToolBRotation,
+                                     ParameterId::ToolCRotation};
     for (int i = 0; i < 3; ++i) GetParameter(rotations[i], degrees[i]);
     output->toolData.rotationA = DegreesToRadians(degrees[0]);
     output->toolData.rotationB = DegreesToRadians(degrees[1]);

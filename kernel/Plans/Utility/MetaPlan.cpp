@@ -33,7 +33,8 @@ CMetaPlan::CMetaPlan() : CPlanBase(kTypeNumber) {
   AddIntParameter(ParameterId::MetaOperation, kAdd, u"true", u"true", 1);
   AddIntParameter(ParameterId::OutputID, 0, u"true", u"true", 1);
   AddIntParameter(ParameterId::DeltaPlanOutputID, 0, u"true", u"true", 1);
-  AddParameter(ParameterId::MetaIndices, CMacroType(CMacroType::Int, 0), QuantityKind::None, u"[i: ]", u"true", u"true", 1);
+  AddParameter(ParameterId::MetaIndices, CMacroType(CMacroType::Int, 0), QuantityKind::None, u"[i: ]", u"true", u"true",
+               1);
 }
 
 void CMetaPlan::Write(EntityArchive& archive) const {
@@ -105,7 +106,8 @@ bool EvaMetaPlan::Execute(CPlanProgress* progress) {
     default: break;
   }
   {
-    CTypedDtbObjectPtrW<CEntityCollection> output(database, Plan().GetOutputKey(static_cast<ParameterId>(outputId)), true);
+    CTypedDtbObjectPtrW<CEntityCollection> output(database, Plan().GetOutputKey(static_cast<ParameterId>(outputId)),
+                                                  true);
     output->CopyDataFrom(*collection);
   }
   AddListToOutputCollection(static_cast<ParameterId>(outputId), working);

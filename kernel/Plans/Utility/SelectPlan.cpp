@@ -26,9 +26,10 @@ CString SelectionFunctionText() {
   return CString(u"entityList ") + kFunctionName +
          u"(const entityList& elInput){    entityList elResult;\t   elResult = union(elResult, " +
          Call(ParameterId::SelByLevel) + u" ? SelectByLevel(elInput, " + Call(ParameterId::IncludeGeometryLevels) +
-         u") : [e: ]);\t   elResult = union(elResult, " + Call(ParameterId::SelByColor) + u" ? SelectByColor(elInput, " +
-         Call(ParameterId::SelColorIndex) + u", " + Call(ParameterId::SelColorRed) + u", " + Call(ParameterId::SelColorGreen) + u", " +
-         Call(ParameterId::SelColorBlue) + u", " + Call(ParameterId::SelColotTolerance) + u") : [e: ]);    return elResult;}";
+         u") : [e: ]);\t   elResult = union(elResult, " + Call(ParameterId::SelByColor) +
+         u" ? SelectByColor(elInput, " + Call(ParameterId::SelColorIndex) + u", " + Call(ParameterId::SelColorRed) +
+         u", " + Call(ParameterId::SelColorGreen) + u", " + Call(ParameterId::SelColorBlue) + u", " +
+         Call(ParameterId::SelColotTolerance) + u") : [e: ]);    return elResult;}";
 }
 
 CSelectPlan::CSelectPlan() : CPlanBase(kTypeNumber) {
@@ -36,8 +37,8 @@ CSelectPlan::CSelectPlan() : CPlanBase(kTypeNumber) {
   AddIntParameter(ParameterId::OutputID, 0);
   AddBoolParameter(ParameterId::SelByLevel, true);
   AddParameter(ParameterId::IncludeGeometryLevels, CMacroType(CMacroType::Int, 0), QuantityKind::None,
-               u"GetLevels(GetCollectionMembers(GetPlanOutput(" + Call(ParameterId::SourcePlan) + u", " + Call(ParameterId::OutputID) +
-                   u")))",
+               u"GetLevels(GetCollectionMembers(GetPlanOutput(" + Call(ParameterId::SourcePlan) + u", " +
+                   Call(ParameterId::OutputID) + u")))",
                u"true", u"true", 0);
   AddBoolParameter(ParameterId::SelByColor, false);
   AddIntParameter(ParameterId::SelColorIndex, 0, u"DDV_MinInt(%1, 0)");
@@ -97,7 +98,8 @@ bool EvaSelectPlan::Execute(CPlanProgress* progress) {
     if (seen.insert(key).second) once.Append(key);
   {
     // Whatever the outcome, the output takes the source collection's own data and the selected members.
-    CTypedDtbObjectPtrW<CEntityCollection> output(database, Plan().GetOutputKey(static_cast<ParameterId>(outputId)), true);
+    CTypedDtbObjectPtrW<CEntityCollection> output(database, Plan().GetOutputKey(static_cast<ParameterId>(outputId)),
+                                                  true);
     output->CopyDataFrom(*collection);
   }
   AddListToOutputCollection(static_cast<ParameterId>(outputId), once);

@@ -13,7 +13,8 @@ CProjectSettingsDlg::CProjectSettingsDlg(CEntityDatabase* database, CEntityKey p
     : CPlanBaseDlg(database, plan) {
   AddPages({kTemplateNumber}, {});
   for (const CString& name : profiles) entries_.push_back(name);
-  if (!entries_.empty() && Evaluator().GetStringParameter(ParameterId::ProjectDefaultsProfileName).IsEmpty()) selected_ = 0;
+  if (!entries_.empty() && Evaluator().GetStringParameter(ParameterId::ProjectDefaultsProfileName).IsEmpty())
+    selected_ = 0;
   // A combo box selects the first entry that begins with the plan's text, so an empty text selects the first.
   SetParameterChoices(ParameterId::ProjectDefaultsProfileName, entries_);
 }
@@ -24,7 +25,8 @@ std::uint32_t CSelectPlanGeneralPage::ColourButton() const {
     Evaluator()->GetParameter(id, value);
     return static_cast<std::uint32_t>(static_cast<std::uint8_t>(static_cast<int>(std::clamp(value, 0.0, 1.0) * 255.0)));
   };
-  return channel(ParameterId::SelColorRed) | channel(ParameterId::SelColorGreen) << 8 | channel(ParameterId::SelColorBlue) << 16;
+  return channel(ParameterId::SelColorRed) | channel(ParameterId::SelColorGreen) << 8 |
+         channel(ParameterId::SelColorBlue) << 16;
 }
 
 CSelectPlanDlg::CSelectPlanDlg(CEntityDatabase* database, CEntityKey plan)

@@ -21,7 +21,9 @@ namespace {
 
 namespace zids {
 // Debug outputs a plan entity may carry.
-constexpr ParameterId DebugOutputs[] = {ParameterId::DebugTrimmedPassesLevel1, ParameterId::DebugTrimmedPassesLevel2, ParameterId::DebugUntrimmedPassesLevel1, ParameterId::DebugUntrimmedPassesLevel2};
+constexpr ParameterId DebugOutputs[] = {ParameterId::DebugTrimmedPassesLevel1, ParameterId::DebugTrimmedPassesLevel2,
+                                        ParameterId::DebugUntrimmedPassesLevel1,
+                                        ParameterId::DebugUntrimmedPassesLevel2};
 }  // namespace zids
 
 constexpr std::int32_t kHorizontalAreaPasses = 5178;
@@ -178,7 +180,8 @@ bool EvaZProfilePlan::SetUp(bool keepReferenceWeaves, CProgressScope& progress) 
   stack.surfaceBoxSet = model.get();
   stack.toolBoxSet = &region;
   if (anyItem) {
-    const double shaft = ReadBool(ParameterId::ShaftProfileEnable) ? ReadReal(ParameterId::ShaftProfileMaxShaftRadius) : 0.0;
+    const double shaft =
+        ReadBool(ParameterId::ShaftProfileEnable) ? ReadReal(ParameterId::ShaftProfileMaxShaftRadius) : 0.0;
     const double m = std::max(cutter.profileTable.empty() ? 0.0 : cutter.profileTable.back().x, shaft);
     CProgressScope build = CProgressScope::ConstructStage(progress, MessageId::BuildBoxSetStage, 1.0f);
     CBox3f box = region.box;
@@ -238,8 +241,8 @@ void EvaZProfilePlan::ChasePockets(int mode, CProgressScope& progress) {
   const int n = static_cast<int>(stack.currentLevel->groups.size());
   for (int i = 0; i < n; ++i) {
     stack.currentPocket = i;
-    CProgressScope single =
-        CProgressScope::ConstructStage(progress, MessageId::SinglePocketStage, static_cast<float>(i) / static_cast<float>(n));
+    CProgressScope single = CProgressScope::ConstructStage(progress, MessageId::SinglePocketStage,
+                                                           static_cast<float>(i) / static_cast<float>(n));
     {
       CProgressScope extract = CProgressScope::ConstructStage(single, MessageId::ExtractSinglePocketStage, 0.1f);
       ExtractSinglePocket(extract);

@@ -264,7 +264,8 @@ void EvaZProfilePlan::TrimProfileToSurfaces(ZPocketResult& record, bool second,
 
 void EvaZProfilePlan::TrimAtAdjacentLevel(int mode, CProgressScope& progress) {
   CEntityDatabase* database = GetDatabase();
-  const bool simultaneous = ReadBool(ParameterId::EnableTrimToSurfaces) && ReadBool(ParameterId::TrimToSurfaceSimultanious);
+  const bool simultaneous =
+      ReadBool(ParameterId::EnableTrimToSurfaces) && ReadBool(ParameterId::TrimToSurfaceSimultanious);
   WeaveStackEntry& entry = *stack.currentLevel;
   EntityList all;
   const int pocketCount = static_cast<int>(entry.pocketResults.size());

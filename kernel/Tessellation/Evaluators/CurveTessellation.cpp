@@ -376,7 +376,8 @@ CEntityKey TessellateCurve(CEntityDatabase* database, CCurveTessellationSource& 
   std::vector<CGridVal> words;
   const int forced = SampleAndWalk(kind, parameters, tol, minStep, maxNodes, words, emit);
   if (forced > 0)
-    database->LogLine(LogSeverity::Warning, FormatResourceString(MessageId::CouldNotCreateLinearTessellation, DisplayName(database, curve.SourceKey())));
+    database->LogLine(LogSeverity::Warning, FormatResourceString(MessageId::CouldNotCreateLinearTessellation,
+                                                                 DisplayName(database, curve.SourceKey())));
   return MakeEntity<CTessSimpleCurve>(database, CTessSimpleCurve::kTypeNumber, curve.SourceKey(), curve.ContextKey(),
                                       [&](CTessSimpleCurve& e) {
                                         e.Set(store, ts, PolylineOf(words, 2), curve.SourceKey(), forced > 0);
@@ -400,7 +401,8 @@ CEntityKey TessellatePCurve(CEntityDatabase* database, CPCurveTessellationSource
   std::vector<CGridVal> words;
   const int forced = SampleAndWalk(kind, parameters, tol, minStep, maxNodes, words, emit);
   if (forced > 0)
-    database->LogLine(LogSeverity::Warning, FormatResourceString(MessageId::CouldNotTessellatePcurve, DisplayName(database, pcurve.SourceKey())));
+    database->LogLine(LogSeverity::Warning, FormatResourceString(MessageId::CouldNotTessellatePcurve,
+                                                                 DisplayName(database, pcurve.SourceKey())));
   return MakeEntity<CTessPCurve>(database, CTessPCurve::kTypeNumber, pcurve.SourceKey(), pcurve.ContextKey(),
                                  [&](CTessPCurve& e) {
                                    e.Set(store, uvs, ts, PolylineOf(words, 5), pcurve.SourceKey(), forced > 0);

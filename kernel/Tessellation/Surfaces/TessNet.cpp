@@ -111,7 +111,9 @@ CEntityKey CreateSimpleNet(CEntityDatabase* database, EvaSurface& surface, const
 
   const CEntityBase* source = surface.Entity();
   const CEntityKey sourceKey = source ? source->Key() : CEntityKey();
-  if (failed) database->LogLine(LogSeverity::Warning, FormatResourceString(MessageId::CouldNotCreateNetTessellation, DisplayName(database, sourceKey)));
+  if (failed)
+    database->LogLine(LogSeverity::Warning,
+                      FormatResourceString(MessageId::CouldNotCreateNetTessellation, DisplayName(database, sourceKey)));
 
   CEntityKey key;
   {

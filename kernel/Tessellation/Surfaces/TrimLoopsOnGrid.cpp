@@ -309,8 +309,8 @@ bool CTessTrimSurfaceStructure::ChooseBoundedSurfaceExterior(EvaTrimmedSurface& 
   if (n <= 0) return true;
   if (n == 1) {
     if (LoopOrientation(gridParams, trimLoops[0].words) == -1)
-      database->LogLine(LogSeverity::Information,
-                        FormatResourceString(MessageId::SingleBoundaryAssumedExterior, NameOf(database, KeyOf(evaluator))));
+      database->LogLine(LogSeverity::Information, FormatResourceString(MessageId::SingleBoundaryAssumedExterior,
+                                                                       NameOf(database, KeyOf(evaluator))));
     promote(0);
     swapKind(trimLoops[0].tag);
     return true;

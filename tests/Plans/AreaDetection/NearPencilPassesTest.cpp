@@ -154,7 +154,8 @@ TEST_F(NearPencilPassesTest, RefusesWhatIsNoPencilPassesPlan) {
 TEST_F(NearPencilPassesTest, PlanDeclaresItsInputsSettingsRecordOutputAndDialog) {
   const std::unique_ptr<CPlanBase> plan(dynamic_cast<CPlanBase*>(CreateEntityObject(kPlanType)));
   ASSERT_TRUE(dynamic_cast<CWaterlinePlusParallelPencilPassesPlan*>(plan.get()));
-  const std::vector<ParameterId> inputs = {ParameterId::ConstraintBoundaries, ParameterId::Surfaces, ParameterId::MachiningPassesIn};
+  const std::vector<ParameterId> inputs = {ParameterId::ConstraintBoundaries, ParameterId::Surfaces,
+                                           ParameterId::MachiningPassesIn};
   ASSERT_EQ(plan->Inputs().size(), inputs.size());
   for (std::size_t i = 0; i < inputs.size(); ++i) EXPECT_EQ(plan->Inputs()[i].id, inputs[i]);
   struct Setting {

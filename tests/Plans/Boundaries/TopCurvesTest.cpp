@@ -75,7 +75,8 @@ TEST_F(TopCurvesTest, SwitchesDecideOnBlankedAndDependentCurves) {
                                   Curve(110, "110,2.,0.,0.,2.,1.,0.;", "00020000")});
   EXPECT_EQ(Selected(loader), (std::vector<int>{110}));
   EXPECT_EQ(Selected(loader, {{ParameterId::IncludeHiddenGeometry, u"true"}}), (std::vector<int>{110, 110}));
-  EXPECT_EQ(Selected(loader, {{ParameterId::IncludePhysicallyDependentGeometry, u"true"}}), (std::vector<int>{110, 110}));
+  EXPECT_EQ(Selected(loader, {{ParameterId::IncludePhysicallyDependentGeometry, u"true"}}),
+            (std::vector<int>{110, 110}));
 }
 
 TEST_F(TopCurvesTest, BlankedCompositeIsNotSelectedAndLeavesItsSegments) {

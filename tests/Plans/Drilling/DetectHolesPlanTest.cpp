@@ -71,10 +71,14 @@ TEST_F(DetectHolesPlanTest, TheAngleToleranceIsAtMostARightAngleAndThePointToler
     const char16_t* value;
     bool valid;
   };
-  const Case cases[] = {{ParameterId::DetectHolesAngleTolerance, u"90", true},     {ParameterId::DetectHolesAngleTolerance, u"90.5", false},
-                        {ParameterId::DetectHolesAngleTolerance, u"0", true},      {ParameterId::DetectHolesAngleTolerance, u"-0.5", false},
-                        {ParameterId::DetectHolesPointTolerance, u"-0.01", true},  {ParameterId::DetectHolesPointTolerance, u"0", false},
-                        {ParameterId::CheckHoleTypes, u"2", true},      {ParameterId::CheckHoleTypes, u"-1", false}};
+  const Case cases[] = {{ParameterId::DetectHolesAngleTolerance, u"90", true},
+                        {ParameterId::DetectHolesAngleTolerance, u"90.5", false},
+                        {ParameterId::DetectHolesAngleTolerance, u"0", true},
+                        {ParameterId::DetectHolesAngleTolerance, u"-0.5", false},
+                        {ParameterId::DetectHolesPointTolerance, u"-0.01", true},
+                        {ParameterId::DetectHolesPointTolerance, u"0", false},
+                        {ParameterId::CheckHoleTypes, u"2", true},
+                        {ParameterId::CheckHoleTypes, u"-1", false}};
   for (const Case& c : cases) {
     EvaPlan evaluator(&db, Plan({{c.id, c.value}}));
     EXPECT_EQ(evaluator.Validate(), c.valid) << c.id << " " << CString(c.value).ToUtf8();

@@ -45,9 +45,12 @@ protected:
     const CEntityKey plan = Create(CDrillingDataPlan::kTypeNumber);
     Edit(plan, [&](CPlanBase& p) {
       EXPECT_TRUE(p.AddOutput(ParameterId::DrillingData, CollectionType::DrillingData, true));
-      EXPECT_TRUE(p.SetDefaultExpression(ParameterId::DrillingToolARotation, FormatReal(a, 12, false, u".", true, false)));
-      EXPECT_TRUE(p.SetDefaultExpression(ParameterId::DrillingToolBRotation, FormatReal(b, 12, false, u".", true, false)));
-      EXPECT_TRUE(p.SetDefaultExpression(ParameterId::DrillingToolCRotation, FormatReal(c, 12, false, u".", true, false)));
+      EXPECT_TRUE(
+          p.SetDefaultExpression(ParameterId::DrillingToolARotation, FormatReal(a, 12, false, u".", true, false)));
+      EXPECT_TRUE(
+          p.SetDefaultExpression(ParameterId::DrillingToolBRotation, FormatReal(b, 12, false, u".", true, false)));
+      EXPECT_TRUE(
+          p.SetDefaultExpression(ParameterId::DrillingToolCRotation, FormatReal(c, 12, false, u".", true, false)));
     });
     EvaDrillingDataPlan evaluator(&db, plan, nullptr);
     for (const CVector3f& p : positions) evaluator.AddDrillingData(p, {0, 0, 1}, 0, 0, 0);
@@ -194,7 +197,8 @@ TEST_F(DrillingCycleEvaluatorTest, HolesAreTakenIntoTheFirstPlansToolFrame) {
     const double a = angle(random), b = angle(random) / 2, c = angle(random);
     const CVector3f q(static_cast<float>(coordinate(random)), static_cast<float>(coordinate(random)),
                       static_cast<float>(coordinate(random)));
-    const CEntityKey plan = Cycle(Group({DataPlan({q}, a, b, c), DataPlan({q})}), {{ParameterId::DrillingGougeProtection, u"0"}});
+    const CEntityKey plan =
+        Cycle(Group({DataPlan({q}, a, b, c), DataPlan({q})}), {{ParameterId::DrillingGougeProtection, u"0"}});
     EvaDrillingCyclePlan evaluator(&db, plan, nullptr);
     std::vector<CVector3d> holes;
     CProgressScope silent = CProgressScope::ConstructSilent();

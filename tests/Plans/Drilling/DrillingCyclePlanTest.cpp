@@ -127,16 +127,20 @@ TEST_F(DrillingCyclePlanTest, ToolPageDerivesTheDrillFromTheCycleType) {
     EvaPlan& plan = editor.Evaluator();
     const std::string name = CString(c.type).ToUtf8() + " " + CString(c.shank).ToUtf8();
     EXPECT_NEAR(std::stod(editor.ParameterText(ParameterId::ToolCutterDiameter).ToUtf8()), c.diameter, 1e-12) << name;
-    EXPECT_NEAR(std::stod(editor.ParameterText(ParameterId::ToolCutterDiameterAdjusted).ToUtf8()), c.diameter + 1.0, 1e-12) << name;
+    EXPECT_NEAR(std::stod(editor.ParameterText(ParameterId::ToolCutterDiameterAdjusted).ToUtf8()), c.diameter + 1.0,
+                1e-12)
+        << name;
     EXPECT_EQ(editor.ParameterText(ParameterId::ToolCornerRadius).ToUtf8(), "0") << name;
-    EXPECT_EQ(editor.ParameterText(ParameterId::FluteDiameter), editor.ParameterText(ParameterId::ToolShankDiameter)) << name;
+    EXPECT_EQ(editor.ParameterText(ParameterId::FluteDiameter), editor.ParameterText(ParameterId::ToolShankDiameter))
+        << name;
     (void)plan;
   }
   // A spot drill of shank 8 and tip 118: the flute runs from 0.1 to the shank at half the tip angle.
   CPlanEditor editor(&db, Cycle({{ParameterId::ToolShankDiameter, u"8"}}));
   CDrillingToolPage page(editor, nullptr, false);
   page.UpdateControls(true);
-  EXPECT_NEAR(std::stod(editor.ParameterText(ParameterId::ToolFluteLength).ToUtf8()), 3.95 / std::tan(59.0 * M_PI / 180.0), 1e-12);
+  EXPECT_NEAR(std::stod(editor.ParameterText(ParameterId::ToolFluteLength).ToUtf8()),
+              3.95 / std::tan(59.0 * M_PI / 180.0), 1e-12);
 }
 
 }  // namespace

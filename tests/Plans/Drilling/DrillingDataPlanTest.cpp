@@ -45,7 +45,8 @@ protected:
     RegisterEntityClass(kTransformedGeometryType, [](std::int32_t t) -> CEntityBase* {
       auto* plan = new CBarePlan(t);
       plan->AddInput(ParameterId::Geometry, PlanLinkKind::Dependency);
-      plan->AddParameter(ParameterId::Workplane, CMacroType(CMacroType::Real, 0), QuantityKind::None, u"[r: ]", u"true", u"true", 0);
+      plan->AddParameter(ParameterId::Workplane, CMacroType(CMacroType::Real, 0), QuantityKind::None, u"[r: ]", u"true",
+                         u"true", 0);
       return plan;
     });
   }

@@ -60,8 +60,10 @@ TEST_F(EditingPlansTest, EditsReportTheTypeAndStrategyOfTheInnermostPasses) {
   }
   CEntityHolderR<CPlanBase> stored(&db, holder, true);
   EXPECT_EQ(stored->GetStoredType(), 5209);
-  EXPECT_EQ(stored->FindParameter(ParameterId::Surfaces).defaultExpression, CString(u"EvaluateE(MachiningPassesIn(), 6831)"));
-  EXPECT_EQ(stored->FindParameter(ParameterId::ConstraintBoundaries).defaultExpression, CString(u"EvaluateE(MachiningPassesIn(), 6977)"));
+  EXPECT_EQ(stored->FindParameter(ParameterId::Surfaces).defaultExpression,
+            CString(u"EvaluateE(MachiningPassesIn(), 6831)"));
+  EXPECT_EQ(stored->FindParameter(ParameterId::ConstraintBoundaries).defaultExpression,
+            CString(u"EvaluateE(MachiningPassesIn(), 6977)"));
 }
 
 TEST_F(EditingPlansTest, EditOutputsAndAnUnboundSourceIsRefused) {
@@ -104,7 +106,8 @@ TEST_F(EditingPlansTest, MoveToPrimaryOutputReexposesTheChosenOutput) {
   // Edited passes carry the tool of the plan the source edited.
   const CEntityKey edited = CreateLikeMacro(5210, {{u"SourcePlan", surfaces}}, {{u"OutputID", u"6832"}});
   CEntityHolderR<CPlanBase> p(&db, edited, true);
-  EXPECT_EQ(p->FindParameter(ParameterId::ToolCornerRadius).defaultExpression, CString(u"EvaluateR((EvaluateE(SourcePlan(), 7088)), 6845)"));
+  EXPECT_EQ(p->FindParameter(ParameterId::ToolCornerRadius).defaultExpression,
+            CString(u"EvaluateR((EvaluateE(SourcePlan(), 7088)), 6845)"));
   EXPECT_EQ(p->FindParameter(ParameterId::ToolThicknessZ).validationExpression,
             CString(u"DDV_MinDistance(ToolThicknessZ(), -ToolCornerRadius())"));
 }
@@ -136,7 +139,10 @@ TEST_F(EditingPlansTest, CuttingParametersShareTheirInputsToolpathAndFixTheFeedC
 TEST_F(EditingPlansTest, CuttingParametersSheetReadsTheCuttingDataOfItsInput) {
   const CEntityKey uv = CreateLikeMacro(5224, {}, {});
   const CEntityKey linking = CreateLikeMacro(5163, {{u"MachiningPasses", Raster()}}, {});
-  const ParameterId swapped[] = {ParameterId::ToolpathToolNumber, ParameterId::ToolpathSpindleSpeed, ParameterId::ToolpathCoolant, ParameterId::FeedrateRapid, ParameterId::FeedrateRampDown, ParameterId::FeedrateCutting, ParameterId::FeedrateRampUp};
+  const ParameterId swapped[] = {ParameterId::ToolpathToolNumber, ParameterId::ToolpathSpindleSpeed,
+                                 ParameterId::ToolpathCoolant,    ParameterId::FeedrateRapid,
+                                 ParameterId::FeedrateRampDown,   ParameterId::FeedrateCutting,
+                                 ParameterId::FeedrateRampUp};
   for (const CEntityKey input : {uv, linking}) {
     const CEntityKey stored = CreateLikeMacro(5194, {{u"ToolpathIn", input}},
                                               {{u"FeedrateCutting", u"1234"}, {u"ToolpathToolNumber", u"7"},

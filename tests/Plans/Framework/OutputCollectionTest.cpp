@@ -69,7 +69,9 @@ TEST_F(OutputCollectionTest, KeysGoInByTheCollectionsOrder) {
     });
     EXPECT_EQ(Members(c.output), c.expected) << c.output;
   }
-  OnPlan(plan, [](const CPlanBase& p) { p.AddListToOutputCollection(ParameterId::Boundaries, EntityList(false, {9, 3, 9, 1})); });
+  OnPlan(plan, [](const CPlanBase& p) {
+    p.AddListToOutputCollection(ParameterId::Boundaries, EntityList(false, {9, 3, 9, 1}));
+  });
   EXPECT_EQ(Members(ParameterId::Boundaries), (std::vector<CEntityKey>{1, 3, 5, 7, 9}));
 }
 
@@ -93,12 +95,17 @@ TEST_F(OutputCollectionTest, MissingOrWrongOutputsAreRefused) {
   const EntityList list(false, {1});
   const Case cases[] = {
       {"an output id the plan lacks",
-       [&] { OnPlan(plan, [](const CPlanBase& p) { p.AddKeyToOutputCollection(ParameterId::Geometry, CEntityKey(1)); }); },
+       [&] {
+         OnPlan(plan, [](const CPlanBase& p) { p.AddKeyToOutputCollection(ParameterId::Geometry, CEntityKey(1)); });
+       },
        kNotObtained},
       {"a list for an output id the plan lacks",
-       [&] { OnPlan(plan, [&](const CPlanBase& p) { p.AddListToOutputCollection(ParameterId::Geometry, list); }); }, kNotObtained},
+       [&] { OnPlan(plan, [&](const CPlanBase& p) { p.AddListToOutputCollection(ParameterId::Geometry, list); }); },
+       kNotObtained},
       {"an output that is no collection",
-       [&] { OnPlan(plan, [](const CPlanBase& p) { p.AddKeyToOutputCollection(ParameterId::Toolpath, CEntityKey(1)); }); },
+       [&] {
+         OnPlan(plan, [](const CPlanBase& p) { p.AddKeyToOutputCollection(ParameterId::Toolpath, CEntityKey(1)); });
+       },
        kNotACollection},
       {"a primary key for a plan with no output",
        [&] { OnPlan(bare, [](const CPlanBase& p) { p.AddKeyToPrimaryOutput(CEntityKey(1)); }); }, kNotObtained},

@@ -36,7 +36,10 @@ TEST_F(PlanEvaluatorTable, TypesWithoutAClassAreLoggedAndRefused) {
     EXPECT_EQ(made, nullptr);
     EXPECT_TRUE(LoggedText(FormatResourceString(MessageId::CannotCreateEvaluatorForUnknown, type)));
     EvaluatorHolder<EvaPlan> holder;
-    EXPECT_NE(FailureText([&] { holder.Assign(made.release()); }).Find(LoadResourceString(MessageId::EntityWrongTypeInEvaluator)), -1);
+    EXPECT_NE(FailureText([&] {
+                holder.Assign(made.release());
+              }).Find(LoadResourceString(MessageId::EntityWrongTypeInEvaluator)),
+              -1);
   }
 }
 

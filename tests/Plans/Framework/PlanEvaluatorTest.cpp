@@ -113,7 +113,8 @@ TEST_F(PlanEvaluatorTest, EvaluatorOfAnEntityThatIsNoPlanIsABadCast) {
 
 TEST_F(PlanEvaluatorTest, SourcePlanChainAnswersUndeclaredParameters) {
   const CEntityKey raster = Create(kBarePlanType);
-  Edit(raster, [](CPlanBase& plan) { plan.AddRealParameter(ParameterId::ToolCornerRadius, QuantityKind::Length, 3.5); });
+  Edit(raster,
+       [](CPlanBase& plan) { plan.AddRealParameter(ParameterId::ToolCornerRadius, QuantityKind::Length, 3.5); });
   const CEntityKey select = Create(kSelectType);
   Edit(select, [&](CPlanBase& plan) { plan.SetInputKey(ParameterId::SourcePlan, raster); });
   const CEntityKey edited = Create(kEditedPassesType);
@@ -226,7 +227,8 @@ TEST_F(PlanEvaluatorTest, ValueTexts) {
   Edit(key, [](CPlanBase& plan) {
     plan.AddRealParameter(ParameterId::ToolCornerRadius, QuantityKind::Length, 2.5);
     plan.AddBoolParameter(ParameterId::PosContactOnly, true);
-    plan.AddParameter(ParameterId::ToolHolderDefinition, CMacroType(CMacroType::Real, 0), QuantityKind::Length, u"[r: 1.25, 2]", u"true", u"true", 0);
+    plan.AddParameter(ParameterId::ToolHolderDefinition, CMacroType(CMacroType::Real, 0), QuantityKind::Length,
+                      u"[r: 1.25, 2]", u"true", u"true", 0);
     plan.AddInput(ParameterId::ConstraintBoundaries, 0, 3);
   });
   EvaPlan evaluator(&db, key);

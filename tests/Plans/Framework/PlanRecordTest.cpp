@@ -56,7 +56,9 @@ TEST_F(PlanRecordTest, AParameterStoredUnderAnotherIdIsNotTaken) {
   // under.
   std::size_t own = 0;
   for (std::size_t k = 0; k + 2 < record.size() / 4 && own == 0; ++k)
-    if (Word(record, k) == ToInt(ParameterId::MachiningPasses) && Word(record, k + 1) == 1 && Word(record, k + 2) == ToInt(ParameterId::MachiningPasses)) own = k + 2;
+    if (Word(record, k) == ToInt(ParameterId::MachiningPasses) && Word(record, k + 1) == 1 &&
+        Word(record, k + 2) == ToInt(ParameterId::MachiningPasses))
+      own = k + 2;
   ASSERT_NE(own, 0u);
   const ParameterId other = ParameterId::MachiningPasses + 100000;
   std::memcpy(record.data() + 4 * own, &other, 4);

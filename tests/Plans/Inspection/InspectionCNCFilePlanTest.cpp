@@ -43,7 +43,9 @@ protected:
   // The CNC-file plan over a vectors plan holding `vectors`, writing to `target`.
   CEntityKey TablePlan(const std::vector<CEntityKey>& vectors, const std::filesystem::path& target) {
     const CEntityKey source = Create(CInspectionVectorsPlan::kTypeNumber);
-    Edit(source, [&](CPlanBase& p) { EXPECT_TRUE(p.AddOutput(ParameterId::InspectionVectors, CollectionType::InspectionVector, true)); });
+    Edit(source, [&](CPlanBase& p) {
+      EXPECT_TRUE(p.AddOutput(ParameterId::InspectionVectors, CollectionType::InspectionVector, true));
+    });
     CEntityKey output;
     {
       const CEntityHolderR<CPlanBase> p(&db, source, true);
@@ -56,7 +58,8 @@ protected:
     const CEntityKey plan = Create(CInspectionCNCFilePlan::kTypeNumber);
     Edit(plan, [&](CPlanBase& p) {
       p.SetInputKey(ParameterId::InspectionVectorData, source);
-      EXPECT_TRUE(p.SetDefaultExpression(ParameterId::InspectionCNCFileName, u"\"" + CString::FromUtf8(target.string()).str() + u"\""));
+      EXPECT_TRUE(p.SetDefaultExpression(ParameterId::InspectionCNCFileName,
+                                         u"\"" + CString::FromUtf8(target.string()).str() + u"\""));
     });
     return plan;
   }

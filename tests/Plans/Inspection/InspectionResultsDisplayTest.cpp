@@ -49,7 +49,8 @@ protected:
   }
   // Distinct class colours: parameter 7563 + k holds 10 + k.
   void DistinctColours(CEntityKey plan) {
-    for (int k = 0; k < 12; ++k) SetParameter(plan, ParameterId::InspectionResultsOverCutInTolRed + k, IntToString(10 + k));
+    for (int k = 0; k < 12; ++k)
+      SetParameter(plan, ParameterId::InspectionResultsOverCutInTolRed + k, IntToString(10 + k));
   }
 };
 

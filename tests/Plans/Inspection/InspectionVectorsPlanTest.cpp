@@ -74,7 +74,8 @@ TEST_F(InspectionVectorsPlanTest, DeclaresItsProbeAndFileSettings) {
   EXPECT_EQ(length, 102.0);
   EXPECT_EQ(snap, 2.0);
   EXPECT_EQ(shift, 3.0);
-  EXPECT_EQ(evaluator.FindParameter(ParameterId::InspectionFolder).defaultExpression, CString(u"GetProjectDirectory()"));
+  EXPECT_EQ(evaluator.FindParameter(ParameterId::InspectionFolder).defaultExpression,
+            CString(u"GetProjectDirectory()"));
   EXPECT_EQ(evaluator.FindParameter(ParameterId::InspectionFolder).quantityKind, QuantityKind::FileName);
 }
 
@@ -91,7 +92,8 @@ TEST_F(InspectionVectorsPlanTest, HolderComesFromTheProbeFileByName) {
     ASSERT_EQ(holder.GetCount(), 4);
     EXPECT_EQ(holder[3], 40.5);
   }
-  Edit(plan, [&](CPlanBase& p) { EXPECT_TRUE(p.SetDefaultExpression(ParameterId::InspectionProbeName, u"\"TS640\"")); });
+  Edit(plan,
+       [&](CPlanBase& p) { EXPECT_TRUE(p.SetDefaultExpression(ParameterId::InspectionProbeName, u"\"TS640\"")); });
   EvaPlan evaluator(&db, plan);
   RealList holder;
   ASSERT_TRUE(evaluator.GetListParameter(ParameterId::InspectionProbeHolder, holder));

@@ -158,7 +158,8 @@ TEST_F(GeneralLinkerEvaluatorTest, RasterDirectionStylesReverseWholePasses) {
 }
 
 TEST_F(GeneralLinkerEvaluatorTest, AreaPassesAreReversedAsOneList) {
-  EvaGeneralLinkerPlan linker(&db, Linking(5149, Passes(5173, kLines), {{ParameterId::LinkReverseDirection, u"true"}}), nullptr);
+  EvaGeneralLinkerPlan linker(&db, Linking(5149, Passes(5173, kLines), {{ParameterId::LinkReverseDirection, u"true"}}),
+                              nullptr);
   EXPECT_EQ(linker.PassKind(), 6);
   CProgressScope silent = CProgressScope::ConstructSilent();
   linker.SetupStage(silent);
@@ -428,7 +429,8 @@ TEST_F(GeneralLinkerEvaluatorTest, CoreRoughingExtensionAndTrimBoundaries) {
   });
   const CEntityKey linking = Linking(5217, passes, {{ParameterId::CoreRoughingExtensionOffset, u"5"}});
   const CEntityKey extension = Create(CollectionType::Boundary);
-  Edit(linking, [&](CPlanBase& plan) { plan.AddExistingOutput(ParameterId::CoreRoughingExtensionBoundaries, extension); });
+  Edit(linking,
+       [&](CPlanBase& plan) { plan.AddExistingOutput(ParameterId::CoreRoughingExtensionBoundaries, extension); });
   EvaGeneralLinkerPlan linker(&db, linking, nullptr);
   EXPECT_EQ(linker.PassKind(), 12);
   CProgressScope silent = CProgressScope::ConstructSilent();

@@ -231,7 +231,8 @@ TEST_F(GeneralLinkerRunTest, ProtectedSurfacesOtherThanTheModelGetABoxSetOfTheir
     for (CVector3f& p : s->points) p.z = 20.0f;
     s->RecomputeBoxes();
   }
-  const CEntityKey clampPlan = PlanWithOutput(kSurfacePlanType, ParameterId::Tessellations, Collection(CollectionType::Surface, {clamp}));
+  const CEntityKey clampPlan =
+      PlanWithOutput(kSurfacePlanType, ParameterId::Tessellations, Collection(CollectionType::Surface, {clamp}));
   struct Case {
     std::string name;
     CEntityKey clamps;
@@ -245,7 +246,8 @@ TEST_F(GeneralLinkerRunTest, ProtectedSurfacesOtherThanTheModelGetABoxSetOfTheir
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const CEntityKey linking = RasterLinking(RasterPasses(kPassYs), {});
-    if (!c.clamps.IsNull()) Edit(linking, [&](CPlanBase& plan) { EXPECT_TRUE(plan.SetInputKey(ParameterId::LinkClampSurfaces, c.clamps)); });
+    if (!c.clamps.IsNull())
+      Edit(linking, [&](CPlanBase& plan) { EXPECT_TRUE(plan.SetInputKey(ParameterId::LinkClampSurfaces, c.clamps)); });
     EvaGeneralLinkerPlan linker(&db, linking, nullptr);
     ASSERT_TRUE(linker.Execute(nullptr));
     EXPECT_EQ(static_cast<bool>(linker.protectedModel), c.own);

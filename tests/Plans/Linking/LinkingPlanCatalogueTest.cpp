@@ -156,9 +156,11 @@ Rows RetractGroup(const Retract& r) {
 }
 
 Rows WanderGroup() {
-  return {{ParameterId::LinkWanderInitialOffset, 'R', 'L', u"max(0.006, (StepMachTolerance() * 1.1))", u"DDV_MinDistanceEx(%1, 0)"},
-          {ParameterId::LinkWanderDistanceRatioLo, 'R', '-', u"2", u"DDV_MinMaxReal(%1, 0, LinkWanderDistanceRatioHi())"},
-          {ParameterId::LinkWanderDistanceRatioHi, 'R', '-', u"30", u"DDV_MinReal(%1, LinkWanderDistanceRatioLo())"}};
+  return {
+      {ParameterId::LinkWanderInitialOffset, 'R', 'L', u"max(0.006, (StepMachTolerance() * 1.1))",
+       u"DDV_MinDistanceEx(%1, 0)"},
+      {ParameterId::LinkWanderDistanceRatioLo, 'R', '-', u"2", u"DDV_MinMaxReal(%1, 0, LinkWanderDistanceRatioHi())"},
+      {ParameterId::LinkWanderDistanceRatioHi, 'R', '-', u"30", u"DDV_MinReal(%1, LinkWanderDistanceRatioLo())"}};
 }
 
 Rows General(std::int32_t type) { return Inputs() + ConstructorGroup() + PositionGroup(type == 5223); }
@@ -371,7 +373,8 @@ Rows AreaClearance() {
 }
 
 Rows CoreRoughing() {
-  const Rows extension = {{ParameterId::CoreRoughingExtensionOffset, 'R', 'L', u"max(ToolCutterDiameterAdjusted() * 0.55, CoreRoughingTrimOffset())",
+  const Rows extension = {{ParameterId::CoreRoughingExtensionOffset, 'R', 'L',
+                           u"max(ToolCutterDiameterAdjusted() * 0.55, CoreRoughingTrimOffset())",
                            u"DDV_MinDistance(%1, CoreRoughingTrimOffset())"}};
   return General(5217) + RefurbishGroups(5217) + ClimbDirection(kAnyProfile) + LevelOrder(false) +
          LeadGroup({.trimmingStyle = u"0", .verticalIn = u"2"}) + extension + ProfileLinks() +
@@ -544,8 +547,10 @@ TEST_F(LinkingPlanCatalogueTest, TheMachiningCatalogueGivesTheStepsOfEachType) {
   }
   std::unique_ptr<CEntityBase> constantStepover(CreateEntityObject(5152));
   const auto& plan = dynamic_cast<const CPlanBase&>(*constantStepover);
-  EXPECT_EQ(plan.FindParameter(ParameterId::MachConstStepoverHorizontal).defaultExpression, CString(u"EvaluateR(MachiningPasses(), 7085)"));
-  EXPECT_EQ(plan.FindParameter(ParameterId::MachConstStepoverVertical).defaultExpression, CString(u"EvaluateR(MachiningPasses(), 7086)"));
+  EXPECT_EQ(plan.FindParameter(ParameterId::MachConstStepoverHorizontal).defaultExpression,
+            CString(u"EvaluateR(MachiningPasses(), 7085)"));
+  EXPECT_EQ(plan.FindParameter(ParameterId::MachConstStepoverVertical).defaultExpression,
+            CString(u"EvaluateR(MachiningPasses(), 7086)"));
 }
 
 TEST_F(LinkingPlanCatalogueTest, NamedTypesThatAreNoLinkingPlans) {

@@ -189,11 +189,13 @@ TEST_F(MachiningBaseConstruction, Refusals) {
     p.SetInputKey(ParameterId::ConstraintBoundaries, PlanWithOutput(kBarePlanType, ParameterId::Boundaries,
                                                             Collection(CollectionType::Boundary, {})));
   });
-  EXPECT_EQ(FailureText([&] { TestMachiningPlan eva(&db, noBoundaries, nullptr); }), LoadResourceString(MessageId::NoBoundariesWereProvidedFor));
+  EXPECT_EQ(FailureText([&] { TestMachiningPlan eva(&db, noBoundaries, nullptr); }),
+            LoadResourceString(MessageId::NoBoundariesWereProvidedFor));
 
   const CEntityKey noSurfaces = MachiningPlan(5124);
   Edit(noSurfaces, [&](CPlanBase& p) { p.SetInputKey(ParameterId::Surfaces, CEntityKey()); });
-  EXPECT_EQ(FailureText([&] { TestMachiningPlan eva(&db, noSurfaces, nullptr); }), LoadResourceString(MessageId::NoSurfaces));
+  EXPECT_EQ(FailureText([&] { TestMachiningPlan eva(&db, noSurfaces, nullptr); }),
+            LoadResourceString(MessageId::NoSurfaces));
   EXPECT_TRUE(Logged(847));
 
   // Boundaries where the surfaces should be: the model holder refuses the evaluator's class.
@@ -201,7 +203,10 @@ TEST_F(MachiningBaseConstruction, Refusals) {
   Edit(wrongModel, [&](CPlanBase& p) {
     p.SetInputKey(ParameterId::Surfaces, PlanWithOutput(kSurfacePlanType, ParameterId::Tessellations, boundaries));
   });
-  EXPECT_NE(FailureText([&] { TestMachiningPlan eva(&db, wrongModel, nullptr); }).Find(LoadResourceString(MessageId::EntityWrongTypeInEvaluator)), -1);
+  EXPECT_NE(FailureText([&] {
+              TestMachiningPlan eva(&db, wrongModel, nullptr);
+            }).Find(LoadResourceString(MessageId::EntityWrongTypeInEvaluator)),
+            -1);
 }
 
 // A raster plan trimmed to surfaces has no weave resolution of its own: the trimmer takes the default 1, so

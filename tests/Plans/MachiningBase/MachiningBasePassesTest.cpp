@@ -22,8 +22,8 @@ protected:
   MachiningBasePasses() {
     RegisterEntityClass(kMetaPlan, [](std::int32_t t) -> CEntityBase* { return new CSourcedPlan(t); });
     plan = MachiningPlan(5124);
-    for (ParameterId id : {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToBoundaries, ParameterId::EnableTrimToZRange,
-                            ParameterId::ShaftProfileEnable})
+    for (ParameterId id : {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToBoundaries,
+                           ParameterId::EnableTrimToZRange, ParameterId::ShaftProfileEnable})
       Set(plan, id, u"false");
   }
 
@@ -94,7 +94,8 @@ TEST_F(MachiningBasePasses, ACycleOfSourcesIsBadInput) {
   const CEntityKey first = MachiningPlan(5142), second = MachiningPlan(5142);
   Edit(first, [&](CPlanBase& p) { p.SetInputKey(ParameterId::MachiningPassesIn, second); });
   Edit(second, [&](CPlanBase& p) { p.SetInputKey(ParameterId::MachiningPassesIn, first); });
-  EXPECT_NE(FailureText([&] { eva.FindPassesSourcePlan(first); }).Find(LoadResourceString(MessageId::BadInputData)), -1);
+  EXPECT_NE(FailureText([&] { eva.FindPassesSourcePlan(first); }).Find(LoadResourceString(MessageId::BadInputData)),
+            -1);
 
   const CEntityKey meta = Create(kMetaPlan), other = Create(kMetaPlan);
   Edit(meta, [&](CPlanBase& p) { p.SetInputKey(ParameterId::SourcePlan, other); });
@@ -151,15 +152,16 @@ TEST_F(MachiningBasePasses, TrimmingToBoundariesWithoutBoundariesIsRefused) {
   EntityList passes;
   passes.Append(BoundaryFromBox(&db, boundaryBox, false));
   CProgressScope silent = CProgressScope::ConstructSilent();
-  EXPECT_EQ(FailureText([&] { eva.TrimPassesToBoundaries(passes, silent); }), LoadResourceString(MessageId::NoBoundariesWereProvidedFor));
+  EXPECT_EQ(FailureText([&] { eva.TrimPassesToBoundaries(passes, silent); }),
+            LoadResourceString(MessageId::NoBoundariesWereProvidedFor));
   const CEntityHolderR<CMachiningPassesCollection> output(&db, PrimaryOutput(), true);
   EXPECT_EQ(output->members.GetCount(), 0);
 }
 
 TEST_F(MachiningBasePasses, CoreRoughingReversesPassesWithoutHorizontalProfiles) {
   const CEntityKey core = MachiningPlan(5216);
-  for (ParameterId id : {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToBoundaries, ParameterId::EnableTrimToZRange,
-                          ParameterId::ShaftProfileEnable})
+  for (ParameterId id : {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToBoundaries,
+                         ParameterId::EnableTrimToZRange, ParameterId::ShaftProfileEnable})
     Set(core, id, u"false");
   TestMachiningPlan eva(&db, core, nullptr);
   const CEntityKey pass = BoundaryFromBox(&db, boundaryBox, false);
@@ -190,7 +192,8 @@ TEST_F(MachiningBasePasses, FinishingTrimsToTheZRange) {
   // Boundary frags lie at z = 0.
   for (const Case c : {Case{u"-5", u"0.5", 1}, Case{u"1", u"40", 0}}) {
     const CEntityKey ranged = MachiningPlan(5124);
-    for (ParameterId id : {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToBoundaries, ParameterId::ShaftProfileEnable})
+    for (ParameterId id :
+         {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToBoundaries, ParameterId::ShaftProfileEnable})
       Set(ranged, id, u"false");
     Set(ranged, ParameterId::EnableTrimToZRange, u"true");
     Set(ranged, ParameterId::PosZLo, c.lo);
@@ -312,7 +315,8 @@ TEST_F(FinishingToBoundaries, KeepsExactlyTheKeptSideOfEveryPass) {
   for (const Case c : {Case{0.01, u"0.01", false}, Case{0.5, u"0.5", false}, Case{0.5, u"0.5", true}}) {
     SCOPED_TRACE(testing::Message() << c.thickness << (c.keepExterior ? " exterior" : " interior"));
     const CEntityKey trimmed = MachiningPlan(5124);
-    for (ParameterId id : {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToZRange, ParameterId::ShaftProfileEnable})
+    for (ParameterId id :
+         {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToZRange, ParameterId::ShaftProfileEnable})
       Set(trimmed, id, u"false");
     Set(trimmed, ParameterId::EnableTrimToBoundaries, u"true");
     Set(trimmed, ParameterId::TrimBoundaryThickness, c.thicknessText);

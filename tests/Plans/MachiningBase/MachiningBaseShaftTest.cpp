@@ -220,8 +220,9 @@ TEST_F(MachiningBaseShaft, CellsHeldAroundTheModelGiveTheWholeGridsProfile) {
   CBox3f large;
   large.AddPoint(CVector3f(-400, -300, 0));
   large.AddPoint(CVector3f(500, 450, 0));
-  const CEntityKey largeBoundaries = PlanWithOutput(
-      kBarePlanType, ParameterId::Boundaries, Collection(CollectionType::Boundary, {BoundaryFromBox(&db, large, false)}));
+  const CEntityKey largeBoundaries =
+      PlanWithOutput(kBarePlanType, ParameterId::Boundaries,
+                     Collection(CollectionType::Boundary, {BoundaryFromBox(&db, large, false)}));
   const CEntityKey plan = Raster(true);
   Edit(plan, [&](CPlanBase& p) { p.SetInputKey(ParameterId::ConstraintBoundaries, largeBoundaries); });
   Set(plan, ParameterId::ShaftProfileMinShaftRadius, u"2");

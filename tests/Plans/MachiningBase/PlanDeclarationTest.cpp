@@ -18,7 +18,8 @@ TEST(PlanDeclaration, BaseParametersInIdOrderWithTheirTexts) {
   CBarePlan plan(5124);
   std::vector<ParameterId> ids;
   for (const auto& [id, parameter] : plan.Parameters()) ids.push_back(id);
-  EXPECT_EQ(ids, (std::vector<ParameterId>{ParameterId::Strategy, ParameterId::DefaultEntityLabel, ParameterId::PlanInstance, ParameterId::Caption}));
+  EXPECT_EQ(ids, (std::vector<ParameterId>{ParameterId::Strategy, ParameterId::DefaultEntityLabel,
+                                           ParameterId::PlanInstance, ParameterId::Caption}));
   EXPECT_EQ(plan.FindParameter(ParameterId::Strategy).defaultExpression, CString(u"\"Raster Passes\""));
   EXPECT_EQ(plan.FindParameter(ParameterId::PlanInstance).defaultExpression, CString(u"0"));
   EXPECT_EQ(plan.FindParameter(ParameterId::Caption).defaultExpression, CString(u"Strategy()"));
@@ -76,7 +77,8 @@ TEST(PlanDeclaration, InputsAndOutputs) {
   plan.AddInput(ParameterId::ConstraintBoundaries, 0, 11);
   plan.AddInput(ParameterId::Surfaces, 1, 12);
   plan.AddExistingOutput(ParameterId::MachiningPasses, 21);
-  EXPECT_EQ(plan.FindParameter(ParameterId::ConstraintBoundaries).defaultExpression, CString(u"ekConstraintBoundaries"));
+  EXPECT_EQ(plan.FindParameter(ParameterId::ConstraintBoundaries).defaultExpression,
+            CString(u"ekConstraintBoundaries"));
   EXPECT_EQ(plan.GetInputKey(ParameterId::Surfaces), CEntityKey(12));
   EXPECT_EQ(plan.GetInputKeyAt(2), CEntityKey());
   EXPECT_EQ(plan.GetOutputKeyAt(0), CEntityKey(21));

@@ -288,7 +288,8 @@ TEST_F(AxiallyOffsetPassesTest, PlanDefaultsAndRecord) {
   }
   const std::unique_ptr<CPlanBase> plan(dynamic_cast<CPlanBase*>(CreateEntityObject(5179)));
   ASSERT_TRUE(plan);
-  EXPECT_EQ(plan->FindParameter(ParameterId::Surfaces).defaultExpression, CString(u"EvaluateE(MachiningPassesIn(), 6831)"));
+  EXPECT_EQ(plan->FindParameter(ParameterId::Surfaces).defaultExpression,
+            CString(u"EvaluateE(MachiningPassesIn(), 6831)"));
   EXPECT_EQ(plan->FindParameter(ParameterId::Stepdown).defaultExpression,
             CString(u"(ToolCornerRadius() == 0.0) ? 1.0 : ToolCornerRadius() / (ToolIsBallNosed() ? 5.0 : 3.0)"));
   PlanMemoryArchive archive;

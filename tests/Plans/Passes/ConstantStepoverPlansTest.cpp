@@ -54,7 +54,8 @@ TEST_F(ConstantStepoverPlansTest, EachTypeDeclaresItsInputsAndDefaults) {
     EXPECT_EQ(DefaultOf(*plan, ParameterId::MachConstLimitOffsets), CString(c.limit));
     EXPECT_EQ(DefaultOf(*plan, ParameterId::MachConstNumberOfOffsets), CString(c.count));
     // A negative count of offsets is refused, not taken as no limit.
-    EXPECT_EQ(plan->FindParameter(ParameterId::MachConstNumberOfOffsets).validationExpression, CString(u"DDV_MinInt(MachConstNumberOfOffsets(), 0)"));
+    EXPECT_EQ(plan->FindParameter(ParameterId::MachConstNumberOfOffsets).validationExpression,
+              CString(u"DDV_MinInt(MachConstNumberOfOffsets(), 0)"));
     EXPECT_EQ(DefaultOf(*plan, ParameterId::EnableTrimToBoundaries), CString(c.trim));
     EXPECT_EQ(DefaultOf(*plan, ParameterId::MachBoundaryArcTolerance), CString(u"0.005"));
     EXPECT_EQ(plan->HasParameter(ParameterId::Mach3DBoundaryTolerance), c.tolerance3D);
@@ -126,8 +127,10 @@ TEST_F(ConstantStepoverPlansTest, PassesPlanKeepsItsSurfacesExpression) {
   plain->Write(a);
   changed->Write(b);
   EXPECT_GT(b.data.size(), a.data.size());
-  EXPECT_EQ(DefaultOf(*ReadAsVersion(*changed, 1), ParameterId::Surfaces), CString(u"EvaluateE(ConstraintBoundaries(), 6831)"));
-  EXPECT_EQ(DefaultOf(*ReadAsVersion(*plain, 1), ParameterId::Surfaces), CString(u"EvaluateE(MachiningPassesIn(), 6831)"));
+  EXPECT_EQ(DefaultOf(*ReadAsVersion(*changed, 1), ParameterId::Surfaces),
+            CString(u"EvaluateE(ConstraintBoundaries(), 6831)"));
+  EXPECT_EQ(DefaultOf(*ReadAsVersion(*plain, 1), ParameterId::Surfaces),
+            CString(u"EvaluateE(MachiningPassesIn(), 6831)"));
 }
 
 }  // namespace

@@ -149,7 +149,11 @@ TEST_F(FilletSurfacesPlanTest, DeclaresItsInputsRecordAndOutput) {
   ASSERT_EQ(plan->Inputs().size(), 2u);
   EXPECT_EQ(plan->Inputs()[0].id, ParameterId::ConstraintBoundaries);
   EXPECT_EQ(plan->Inputs()[1].id, ParameterId::Surfaces);
-  for (ParameterId id : {ParameterId::PencilBigCellResolution, ParameterId::PencilCellResolution, ParameterId::PencilBiTangentMaxVerticalStepforward, ParameterId::PencilBiTangentMaxContactPointChordChange, ParameterId::PencilBiTangentMinHorizontalChange, ParameterId::FlatBulgeFac, ParameterId::FilletThinTol, ParameterId::FilletEpsilonInterior, ParameterId::FilletNumberOfFacets})
+  for (ParameterId id :
+       {ParameterId::PencilBigCellResolution, ParameterId::PencilCellResolution,
+        ParameterId::PencilBiTangentMaxVerticalStepforward, ParameterId::PencilBiTangentMaxContactPointChordChange,
+        ParameterId::PencilBiTangentMinHorizontalChange, ParameterId::FlatBulgeFac, ParameterId::FilletThinTol,
+        ParameterId::FilletEpsilonInterior, ParameterId::FilletNumberOfFacets})
     EXPECT_TRUE(plan->HasParameter(id)) << id;
 
   // Class version 1 before the machining plan's record; another version is refused.

@@ -32,7 +32,8 @@ protected:
 
   CEntityKey Plan(std::int32_t type) {
     const CEntityKey plan = MachiningPlan(type);
-    for (ParameterId id : {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToBoundaries, ParameterId::ShaftProfileEnable})
+    for (ParameterId id :
+         {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToBoundaries, ParameterId::ShaftProfileEnable})
       Set(plan, id, u"false");
     Set(plan, ParameterId::ToolCutterDiameter, u"6");
     Set(plan, ParameterId::ToolCornerRadius, u"3");

@@ -61,7 +61,8 @@ protected:
 
   CEntityKey PlanWithoutDrives(const CString& stepover) {
     const CEntityKey plan = MachiningPlan(CMorphedPassesPlan::kTypeNumber);
-    for (ParameterId id : {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToBoundaries, ParameterId::ShaftProfileEnable})
+    for (ParameterId id :
+         {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToBoundaries, ParameterId::ShaftProfileEnable})
       Set(plan, id, u"false");
     Set(plan, ParameterId::ToolCutterDiameter, u"6");
     Set(plan, ParameterId::ToolCornerRadius, u"3");

@@ -93,7 +93,8 @@ protected:
   // A pencil plan with a ball of radius 3, nothing trimmed but to boundaries, no shaft profile.
   void NewPlan() {
     plan = MachiningPlan(kPencilType);
-    for (ParameterId id : {ParameterId::EnableTrimToSurfaces, ParameterId::ShaftProfileEnable, ParameterId::EnableTrimToZRange})
+    for (ParameterId id :
+         {ParameterId::EnableTrimToSurfaces, ParameterId::ShaftProfileEnable, ParameterId::EnableTrimToZRange})
       Set(plan, id, u"false");
     Set(plan, ParameterId::ToolCutterDiameter, u"6");
     Set(plan, ParameterId::ToolCornerRadius, u"3");

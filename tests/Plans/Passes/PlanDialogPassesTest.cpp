@@ -135,7 +135,8 @@ TEST_F(PlanDialogPassesTest, AStepInBelowTheMinimumOffsetIsQuestioned) {
     EXPECT_EQ(dialog.DoModal(), c.result);
     EXPECT_EQ(dialog.questions, c.questions);
     bool declined = false;
-    for (const CString& line : ErrorLines()) declined = declined || line.Find(LoadResourceString(MessageId::StepInDeclined)) >= 0;
+    for (const CString& line : ErrorLines())
+      declined = declined || line.Find(LoadResourceString(MessageId::StepInDeclined)) >= 0;
     EXPECT_EQ(declined, c.result == 2);
   }
   // Unattended, the box's default button answers yes.

@@ -32,7 +32,8 @@ protected:
 };
 
 TEST_F(PlanarPatchPlanTest, EmptyBoundariesMakeNothing) {
-  const CEntityKey empty = PlanWithOutput(kBarePlanType, ParameterId::Boundaries, Collection(CollectionType::Boundary, {}));
+  const CEntityKey empty =
+      PlanWithOutput(kBarePlanType, ParameterId::Boundaries, Collection(CollectionType::Boundary, {}));
   const CEntityKey plan = PatchPlan(empty);
   EvaPlanarPatchPlan evaluator(&db, plan, nullptr);
   EXPECT_TRUE(evaluator.Execute(nullptr));
@@ -60,7 +61,8 @@ TEST_F(PlanarPatchPlanTest, DeclarationsAndRecord) {
   ASSERT_TRUE(plan);
   ASSERT_EQ(plan->Inputs().size(), 1u);
   EXPECT_EQ(plan->Inputs()[0].id, ParameterId::ConstraintBoundaries);
-  EXPECT_EQ(plan->FindParameter(ParameterId::ToolARotation).defaultExpression, CString(u"EvaluateA(ekConstraintBoundaries, 6833)"));
+  EXPECT_EQ(plan->FindParameter(ParameterId::ToolARotation).defaultExpression,
+            CString(u"EvaluateA(ekConstraintBoundaries, 6833)"));
   EXPECT_EQ(plan->FindParameter(ParameterId::PlanarPatchZHeight).defaultExpression, CString(u"0"));
   EXPECT_EQ(plan->FindParameter(ParameterId::ArcLinearisationTolerance).defaultExpression, CString(u"0.02"));
   PlanMemoryArchive archive;

@@ -247,13 +247,15 @@ TEST_F(SisterToolingPlanTest, PlanDeclaresItsInputsParametersAndRecord) {
     const char16_t* defaultExpression;
     const char16_t* validation;
   };
-  for (const Row& row : {Row{ParameterId::Surfaces, u"EvaluateE( EvaluateE(ekToolpathIn,6832), 6831)", u"true"},
-                         Row{ParameterId::ConstraintBoundaries, u"EvaluateE( EvaluateE(ekToolpathIn,6832), 6977)", u"true"},
-                         Row{ParameterId::NumberSisterTools, u"1", u"DDV_MinInt(NumberSisterTools(), 1)"},
-                         Row{ParameterId::IndexSisterTool, u"1", u"DDV_MinMaxInt(IndexSisterTool(), 1, NumberSisterTools())"},
-                         Row{ParameterId::SearchLeadOutDistance, u"1000", u"DDV_MinDistance(SearchLeadOutDistance(), 0.)"},
-                         Row{ParameterId::LinkRampHeightOffset, u"EvaluateR(ekToolpathIn, 6956)", u"DDV_MinDistance(LinkRampHeightOffset(), 0)"},
-                         Row{ParameterId::MachiningPasses, u"EvaluateE(ekToolpathIn, 6832)", u"true"}}) {
+  for (const Row& row :
+       {Row{ParameterId::Surfaces, u"EvaluateE( EvaluateE(ekToolpathIn,6832), 6831)", u"true"},
+        Row{ParameterId::ConstraintBoundaries, u"EvaluateE( EvaluateE(ekToolpathIn,6832), 6977)", u"true"},
+        Row{ParameterId::NumberSisterTools, u"1", u"DDV_MinInt(NumberSisterTools(), 1)"},
+        Row{ParameterId::IndexSisterTool, u"1", u"DDV_MinMaxInt(IndexSisterTool(), 1, NumberSisterTools())"},
+        Row{ParameterId::SearchLeadOutDistance, u"1000", u"DDV_MinDistance(SearchLeadOutDistance(), 0.)"},
+        Row{ParameterId::LinkRampHeightOffset, u"EvaluateR(ekToolpathIn, 6956)",
+            u"DDV_MinDistance(LinkRampHeightOffset(), 0)"},
+        Row{ParameterId::MachiningPasses, u"EvaluateE(ekToolpathIn, 6832)", u"true"}}) {
     SCOPED_TRACE(row.id);
     ASSERT_TRUE(plan->HasParameter(row.id));
     EXPECT_EQ(plan->FindParameter(row.id).defaultExpression, CString(row.defaultExpression));

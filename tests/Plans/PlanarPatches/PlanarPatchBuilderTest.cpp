@@ -247,7 +247,8 @@ TEST_F(PlanarPatchBuilderTest, PlanHandsItsParametersToTheBuilderAndKeepsThePatc
     p.SetInputKey(ParameterId::ConstraintBoundaries, boundaryPlan);
     EXPECT_TRUE(p.AddOutput(ParameterId::Geometry, CollectionType::Entity));
     EXPECT_TRUE(p.SetDefaultExpression(ParameterId::PlanarPatchZHeight, u"7.5"));
-    for (ParameterId rotation : {ParameterId::ToolARotation, ParameterId::ToolBRotation, ParameterId::ToolCRotation}) EXPECT_TRUE(p.SetDefaultExpression(rotation, u"0"));
+    for (ParameterId rotation : {ParameterId::ToolARotation, ParameterId::ToolBRotation, ParameterId::ToolCRotation})
+      EXPECT_TRUE(p.SetDefaultExpression(rotation, u"0"));
   });
   EvaPlanarPatchPlan evaluator(&db, plan, nullptr);
   EXPECT_TRUE(evaluator.Execute(nullptr));

@@ -69,8 +69,9 @@ TEST_F(StockModelPlansTest, DeclareTheirInputsInOrderAndTheStockParametersOfThei
       EXPECT_EQ(input.linkKind, 0);
       EXPECT_TRUE(input.flag);
     }
-    for (ParameterId id : {ParameterId::ToolARotation, ParameterId::PosZLo, ParameterId::PosZHi, ParameterId::MachWeaveResolution,
-                            ParameterId::ToolpathInterpolationArcTolerance, ParameterId::MachBoundaryArcTolerance})
+    for (ParameterId id :
+         {ParameterId::ToolARotation, ParameterId::PosZLo, ParameterId::PosZHi, ParameterId::MachWeaveResolution,
+          ParameterId::ToolpathInterpolationArcTolerance, ParameterId::MachBoundaryArcTolerance})
       EXPECT_TRUE(plan->HasParameter(id)) << id;
     EXPECT_TRUE(plan->HasParameter(c.own));
     EXPECT_FALSE(plan->HasParameter(c.other));

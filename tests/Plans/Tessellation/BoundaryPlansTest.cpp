@@ -36,7 +36,8 @@ protected:
   // A plan of `type` with its outputs made, as the macro's CreatePlan leaves it.
   CEntityKey CreatePlanWithOutputs(std::int32_t type, CEntityKey boundariesIn = {}) {
     const CEntityKey plan = Create(type);
-    if (!boundariesIn.IsNull()) Edit(plan, [&](CPlanBase& p) { p.SetInputKey(ParameterId::BoundariesIn, boundariesIn); });
+    if (!boundariesIn.IsNull())
+      Edit(plan, [&](CPlanBase& p) { p.SetInputKey(ParameterId::BoundariesIn, boundariesIn); });
     // The boundary plans' outputs do not depend on the evaluator; a bare plan's serves.
     const CEntityKey helper = Create(kBarePlanType);
     EvaPlan helperEvaluator(&db, helper);

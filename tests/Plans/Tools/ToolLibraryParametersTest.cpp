@@ -94,7 +94,8 @@ protected:
   void Select(const char16_t* catalogue, std::int32_t tip, std::int32_t holder) {
     ASSERT_TRUE(editor_->SetParameterText(ParameterId::ToolLibraryCatalogue, catalogue));
     ASSERT_TRUE(editor_->SetParameterText(ParameterId::ToolLibraryToolTipID, CString::FromUtf8(std::to_string(tip))));
-    ASSERT_TRUE(editor_->SetParameterText(ParameterId::ToolLibraryToolHolderID, CString::FromUtf8(std::to_string(holder))));
+    ASSERT_TRUE(
+        editor_->SetParameterText(ParameterId::ToolLibraryToolHolderID, CString::FromUtf8(std::to_string(holder))));
   }
   double Real(ParameterId id) {
     double value = -99;
@@ -145,7 +146,9 @@ TEST_F(ToolLibraryParametersTest, TipAloneSetsItsColumnsAndIsRemembered) {
   EXPECT_EQ(Real(ParameterId::ToolFluteLength), 20.0);
   EXPECT_EQ(Real(ParameterId::ToolHolderThickness), 1.0) << "the holder row was not read";
   // ToolTipID matches no parameter; the NULL definition is skipped; the ids are sorted.
-  EXPECT_EQ(editor_->ToolLibraryParameters(), (std::vector<ParameterId>{ParameterId::ToolCornerRadius, ParameterId::ToolFluteLength, ParameterId::ToolCutterDiameter}));
+  EXPECT_EQ(editor_->ToolLibraryParameters(),
+            (std::vector<ParameterId>{ParameterId::ToolCornerRadius, ParameterId::ToolFluteLength,
+                                      ParameterId::ToolCutterDiameter}));
 }
 
 TEST_F(ToolLibraryParametersTest, TipFieldWinsOverAHolderFieldOfTheSameName) {

@@ -295,8 +295,8 @@ protected:
 
   // A plan whose first output is a collection of `frags` with a ball tool turned by B.
   CEntityKey ToolpathSource(const std::vector<CEntityKey>& frags, std::int32_t type = kBarePlanType,
-                            ParameterId outputId = ParameterId::MachiningPasses, std::int32_t collectionType = CollectionType::Toolpath,
-                            double b = 0) {
+                            ParameterId outputId = ParameterId::MachiningPasses,
+                            std::int32_t collectionType = CollectionType::Toolpath, double b = 0) {
     if (type != kBarePlanType)
       RegisterEntityClass(type, [](std::int32_t t) -> CEntityBase* { return new CBarePlan(t); });
     const CEntityKey plan = WithOutputs(type, [&](CPlanBase& p) { p.AddOutput(outputId, collectionType); });

@@ -49,7 +49,8 @@ protected:
 
 TEST_F(MetaPlanTest, OutputIdZeroSharesEveryOutputAndChangesNothing) {
   const CEntityKey plan = Meta({});
-  for (ParameterId id : {ParameterId::Geometry, ParameterId::Entities, ParameterId::Surfaces}) EXPECT_EQ(OutputOf(plan, id), OutputOf(source, id));
+  for (ParameterId id : {ParameterId::Geometry, ParameterId::Entities, ParameterId::Surfaces})
+    EXPECT_EQ(OutputOf(plan, id), OutputOf(source, id));
   ASSERT_TRUE(Run(plan));
   EXPECT_EQ(Members(OutputOf(source, ParameterId::Entities)), members);
 }

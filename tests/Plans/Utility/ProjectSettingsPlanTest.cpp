@@ -93,8 +93,9 @@ TEST_F(UtilityPlanTest, EmptyProfileNameSelectsTheFirstListedProfile) {
     CPlanBasePage& page = *sheet.Tabs().at(0);
     page.OnInitDialog();
     page.UpdateControls(true);
-    const auto found = std::find_if(page.Controls().begin(), page.Controls().end(),
-                                    [](const auto& c) { return c->ParameterId() == ParameterId::ProjectDefaultsProfileName; });
+    const auto found = std::find_if(page.Controls().begin(), page.Controls().end(), [](const auto& c) {
+      return c->ParameterId() == ParameterId::ProjectDefaultsProfileName;
+    });
     ASSERT_NE(found, page.Controls().end());
     EXPECT_EQ((*found)->GetKind(), CPlanParameterCtrl::Kind::ComboBox);
     EXPECT_EQ((*found)->Window().items, (std::vector<CString>{u"Fine", u"Rough"}));

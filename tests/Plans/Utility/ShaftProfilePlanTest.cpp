@@ -43,11 +43,14 @@ TEST_F(UtilityPlanTest, ShaftProfileSharesAllButTheFirstOutputAndReportsTheSourc
   EXPECT_TRUE(p->Outputs()[0].flag);
   EXPECT_EQ(p->GetPlanType(), plan_test::kBarePlanType);
   EXPECT_EQ(p->FindParameter(ParameterId::Surfaces).defaultExpression, CString(u"EvaluateE(SourcePlan(), 6831)"));
-  EXPECT_EQ(p->FindParameter(ParameterId::ConstraintBoundaries).defaultExpression, CString(u"EvaluateE(SourcePlan(), 6977)"));
-  EXPECT_EQ(p->FindParameter(ParameterId::ProtectedSurfaces).defaultExpression, CString(u"EvaluateE(SourcePlan(), 7288)"));
+  EXPECT_EQ(p->FindParameter(ParameterId::ConstraintBoundaries).defaultExpression,
+            CString(u"EvaluateE(SourcePlan(), 6977)"));
+  EXPECT_EQ(p->FindParameter(ParameterId::ProtectedSurfaces).defaultExpression,
+            CString(u"EvaluateE(SourcePlan(), 7288)"));
   // The catalogue's entries for this type: the profile on, trimming to surfaces refused.
   EXPECT_EQ(p->FindParameter(ParameterId::ShaftProfileEnable).defaultExpression, CString(u"true"));
-  EXPECT_EQ(p->FindParameter(ParameterId::EnableTrimToSurfaces).validationExpression, CString(u"EnableTrimToSurfaces() == false"));
+  EXPECT_EQ(p->FindParameter(ParameterId::EnableTrimToSurfaces).validationExpression,
+            CString(u"EnableTrimToSurfaces() == false"));
 }
 
 TEST_F(UtilityPlanTest, ShaftProfileRecordReadsBackAndRefusesVersionTwo) {

@@ -30,7 +30,8 @@ protected:
 
   CEntityKey Plan() {
     const CEntityKey plan = MachiningPlan(CHorizontalAreaPassesPlan::kTypeNumber);
-    for (ParameterId id : {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToBoundaries, ParameterId::ShaftProfileEnable})
+    for (ParameterId id :
+         {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToBoundaries, ParameterId::ShaftProfileEnable})
       Set(plan, id, u"false");
     return plan;
   }
@@ -40,8 +41,9 @@ TEST_F(HorizontalAreaPasses, EntityDeclaresTheHorizontalBlock) {
   const std::unique_ptr<CPlanBase> plan(dynamic_cast<CPlanBase*>(CreateEntityObject(CHorizontalAreaPassesPlan::kTypeNumber)));
   ASSERT_TRUE(dynamic_cast<CHorizontalAreaPassesPlan*>(plan.get()));
   ASSERT_EQ(plan->Inputs().size(), 3u);
-  for (ParameterId id : {ParameterId::HorizontalInflexionGradient, ParameterId::HorizontalFlatAreaSize, ParameterId::HorizontalZEpsilonMerge, ParameterId::HorizontalZEpsilonAbove,
-                          ParameterId::HorizontalZEpsilonBelow, ParameterId::HorizontalWallEdgeOffsetOut}) {
+  for (ParameterId id : {ParameterId::HorizontalInflexionGradient, ParameterId::HorizontalFlatAreaSize,
+                         ParameterId::HorizontalZEpsilonMerge, ParameterId::HorizontalZEpsilonAbove,
+                         ParameterId::HorizontalZEpsilonBelow, ParameterId::HorizontalWallEdgeOffsetOut}) {
     ASSERT_TRUE(plan->HasParameter(id)) << id;
     EXPECT_EQ(plan->FindParameter(id).validationExpression,
               CString(u"DDV_MinDistance(") + LoadResourceString(id) + CString(u"(), 0)"))

@@ -56,11 +56,13 @@ TEST_F(ZProfilePlanEntitiesTest, EachTypeDeclaresItsInputsAndItsPartOfTheCatalog
     EXPECT_EQ(plan->Inputs()[0].id, ParameterId::ConstraintBoundaries);
     EXPECT_EQ(plan->Inputs()[1].id, ParameterId::Surfaces);
     EXPECT_EQ(plan->Inputs()[2].id, ParameterId::ProtectedSurfaces);
-    EXPECT_EQ(plan->FindParameter(ParameterId::ConstraintBoundaries).defaultExpression, CString(u"ekConstraintBoundaries"));
+    EXPECT_EQ(plan->FindParameter(ParameterId::ConstraintBoundaries).defaultExpression,
+              CString(u"ekConstraintBoundaries"));
     EXPECT_TRUE(plan->HasParameter(ParameterId::WeaveFlatTip)) << c.type;
     EXPECT_EQ(plan->HasParameter(ParameterId::MinOffset), c.offsets) << c.type;
     EXPECT_EQ(plan->HasParameter(ParameterId::CoreRoughingTrimOffset), c.trimOffset) << c.type;
-    EXPECT_EQ(plan->FindParameter(ParameterId::ProfileSmoothing).defaultExpression, CString(c.smoothing ? u"true" : u"false"));
+    EXPECT_EQ(plan->FindParameter(ParameterId::ProfileSmoothing).defaultExpression,
+              CString(c.smoothing ? u"true" : u"false"));
   }
 }
 

@@ -182,7 +182,8 @@ TEST_F(ZProfileRunTest, EmptyBoundariesAreRefusedBeforeTheRun) {
       p.SetInputKey(ParameterId::ConstraintBoundaries,
                     PlanWithOutput(kBarePlanType, ParameterId::Boundaries, Collection(CollectionType::Boundary, {})));
     });
-    EXPECT_EQ(FailureText([&] { CreatePlanEvaluator(&db, plan, nullptr); }), LoadResourceString(MessageId::NoBoundariesWereProvidedFor));
+    EXPECT_EQ(FailureText([&] { CreatePlanEvaluator(&db, plan, nullptr); }),
+              LoadResourceString(MessageId::NoBoundariesWereProvidedFor));
   }
 }
 
@@ -215,7 +216,8 @@ TEST_F(ZProfileRunTest, LevelStagesTakeTheirSharesOfTheRun) {
   const auto range = [&](int i, float from, float to) { ExpectRange(status, i, from, to); };
   const auto ids = [&](const std::vector<int>& stages) { return status.Ids(stages); };
   const std::vector<int> top = status.Children(-1);
-  ASSERT_EQ(ids(top), (std::vector<int>{ToInt(MessageId::SetUpStage), ToInt(MessageId::MainStage), ToInt(MessageId::FinaliseStage)}));
+  ASSERT_EQ(ids(top), (std::vector<int>{ToInt(MessageId::SetUpStage), ToInt(MessageId::MainStage),
+                                        ToInt(MessageId::FinaliseStage)}));
   range(top[0], 0.0f, 0.1f);
   range(top[1], 0.1f, 0.9f);
   range(top[2], 0.9f, 1.0f);
@@ -245,7 +247,9 @@ TEST_F(ZProfileRunTest, LevelStagesTakeTheirSharesOfTheRun) {
     range(level, at, static_cast<float>(0.1 + 0.8 * (1.0 - left)));
     const float from = status[level].from, width = status[level].to - from;
     const std::vector<int> parts = status.Children(level);
-    ASSERT_EQ(ids(parts), (std::vector<int>{ToInt(MessageId::ZProfileLevelStage), ToInt(MessageId::TrimConcAtAdjLevelStage), ToInt(MessageId::SpawnPutBackWeaveStackStage)}));
+    ASSERT_EQ(ids(parts),
+              (std::vector<int>{ToInt(MessageId::ZProfileLevelStage), ToInt(MessageId::TrimConcAtAdjLevelStage),
+                                ToInt(MessageId::SpawnPutBackWeaveStackStage)}));
     range(parts[0], from, from + 0.8f * width);
     range(parts[1], from + 0.8f * width, from + 0.9f * width);
     range(parts[2], from + 0.9f * width, from + width);
@@ -258,7 +262,8 @@ TEST_F(ZProfileRunTest, LevelStagesTakeTheirSharesOfTheRun) {
       range(pockets[i], position, end);
       position = end;
       const std::vector<int> inner = status.Children(pockets[i]);
-      ASSERT_EQ(ids(inner), (std::vector<int>{ToInt(MessageId::ExtractSinglePocketStage), ToInt(MessageId::ChasesSinglePocketStage)}));
+      ASSERT_EQ(ids(inner), (std::vector<int>{ToInt(MessageId::ExtractSinglePocketStage),
+                                              ToInt(MessageId::ChasesSinglePocketStage)}));
       const float w = end - status[pockets[i]].from;
       range(inner[0], status[pockets[i]].from, status[pockets[i]].from + 0.1f * w);
       range(inner[1], status[pockets[i]].from + 0.1f * w, end);

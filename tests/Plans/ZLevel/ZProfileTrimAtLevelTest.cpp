@@ -48,7 +48,8 @@ protected:
   ZProfileTrimAtLevel() {
     RegisterZProfilePlans();
     plan = MachiningPlan(CWaterlinePassesPlan::kTypeNumber);
-    for (ParameterId id : {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToBoundaries, ParameterId::ShaftProfileEnable})
+    for (ParameterId id :
+         {ParameterId::EnableTrimToSurfaces, ParameterId::EnableTrimToBoundaries, ParameterId::ShaftProfileEnable})
       Set(plan, id, u"false");
     Set(plan, ParameterId::ProfileRemoveUndercuts, u"false");  // ProfileRemoveUndercuts
   }

@@ -46,8 +46,8 @@ void CGAXOFile::Attach(CEntityDatabase* database, EntityList* results, const TkC
 
 void CGAXOFile::WarnMalformed(const char* kind, const char* fault) const {
   if (database_)
-    database_->LogLine(LogSeverity::Warning,
-                       FormatResourceString(MessageId::MalformedRecord, CString::FromUtf8(kind), CString::FromUtf8(fault)));
+    database_->LogLine(LogSeverity::Warning, FormatResourceString(MessageId::MalformedRecord, CString::FromUtf8(kind),
+                                                                  CString::FromUtf8(fault)));
 }
 
 CGAXOFile::Visit::Visit(CGAXOFile& file, const void* record, const char* kind) : file_(file) {

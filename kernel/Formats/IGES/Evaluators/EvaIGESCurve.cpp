@@ -112,12 +112,14 @@ EvaIGESCircularArc::EvaIGESCircularArc(CEntityDatabase* database, const CEntityK
   radius_ = std::hypot(arc.startX - arc.centreX, arc.startY - arc.centreY);
   const double endRadius = std::hypot(arc.endX - arc.centreX, arc.endY - arc.centreY);
   if (std::fabs(endRadius - radius_) > kArcRadiusTolerance) {
-    LogEvaluatorMessage(EvaluatorLogSeverity::Error,
-                        FormatResourceString(MessageId::RadiusMismatch, arc.GetDirectorySequenceNumber(), radius_, endRadius));
+    LogEvaluatorMessage(
+        EvaluatorLogSeverity::Error,
+        FormatResourceString(MessageId::RadiusMismatch, arc.GetDirectorySequenceNumber(), radius_, endRadius));
     RefuseInput("IGES Geometry\\EvaIGESCircularArc", 41);
   }
   if (radius_ == 0.0) {
-    LogEvaluatorMessage(EvaluatorLogSeverity::Error, FormatResourceString(MessageId::ZeroRadius, arc.GetDirectorySequenceNumber()));
+    LogEvaluatorMessage(EvaluatorLogSeverity::Error,
+                        FormatResourceString(MessageId::ZeroRadius, arc.GetDirectorySequenceNumber()));
     RefuseInput("IGES Geometry\\EvaIGESCircularArc", 47);
   }
   startAngle_ = NormalisedAngle(std::atan2(arc.startY - arc.centreY, arc.startX - arc.centreX));

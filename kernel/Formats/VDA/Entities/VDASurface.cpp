@@ -61,7 +61,8 @@ void VDASurface::LogInvalidPatchCounts() const {
       CEntityAttributesHolderR attributes(database, Key(), true);
       if (attributes) name = attributes->GetName();
     }
-    database->LogLine(LogSeverity::Error, FormatResourceString(MessageId::InvalidPatchCount, name, uPatchCount, vPatchCount));
+    database->LogLine(LogSeverity::Error,
+                      FormatResourceString(MessageId::InvalidPatchCount, name, uPatchCount, vPatchCount));
   }
 }
 

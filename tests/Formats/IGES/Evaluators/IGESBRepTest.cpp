@@ -74,7 +74,9 @@ TEST_F(IGESBRepTest, EdgeUseOutsideItsEdgeListLeavesOutOnlyItsFace) {
     ASSERT_TRUE(WasLoaded(keys[kSolid]));
     const auto built = Built(keys[kSolid]);
     EXPECT_EQ(built.size(), 5u);
-    EXPECT_TRUE(Logged(FormatResourceString(MessageId::EdgeOutOfRange, 2 * kFirstLoop + 5, index, 12, 2 * (kFirstFace + 2) + 1).ToUtf8()));
+    EXPECT_TRUE(
+        Logged(FormatResourceString(MessageId::EdgeOutOfRange, 2 * kFirstLoop + 5, index, 12, 2 * (kFirstFace + 2) + 1)
+                   .ToUtf8()));
   }
 }
 
@@ -122,7 +124,8 @@ TEST_F(IGESBRepTest, LoopReadOnlyInPartLeavesOutOnlyItsFace) {
   const auto keys = Load(file);
   ASSERT_TRUE(WasLoaded(keys[kSolid]));
   EXPECT_EQ(Built(keys[kSolid]).size(), 5u);
-  EXPECT_TRUE(Logged(FormatResourceString(MessageId::LoopNotReadWhole, 2 * (kFirstLoop + 2) + 1, 2 * (kFirstFace + 2) + 1).ToUtf8()));
+  EXPECT_TRUE(Logged(
+      FormatResourceString(MessageId::LoopNotReadWhole, 2 * (kFirstLoop + 2) + 1, 2 * (kFirstFace + 2) + 1).ToUtf8()));
 }
 
 TEST_F(IGESBRepTest, SolidWithoutAShellStopsTheLoad) {

@@ -22,7 +22,8 @@ bool IGESCompositeCurve::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
   count = cursor.ReadInteger();
   if (count < 1) {
     if (CEntityDatabase* database = GetDatabase())
-      database->LogLine(CInputOutputFile::kError, FormatResourceString(MessageId::BadCount, GetDirectorySequenceNumber(), count));
+      database->LogLine(CInputOutputFile::kError,
+                        FormatResourceString(MessageId::BadCount, GetDirectorySequenceNumber(), count));
     return false;
   }
   cursor.RequireFields(count);

@@ -57,8 +57,9 @@ void IGESConicArc::CheckConic() {
   CEntityDatabase* database = GetDatabase();
   if (GetFormNumber() != kind.form) {
     if (database)
-      database->LogLine(CInputOutputFile::kWarning, FormatResourceString(MessageId::InvalidFormCorrected, GetDirectorySequenceNumber(),
-                                                                         GetFormNumber(), kind.form));
+      database->LogLine(CInputOutputFile::kWarning,
+                        FormatResourceString(MessageId::InvalidFormCorrected, GetDirectorySequenceNumber(),
+                                             GetFormNumber(), kind.form));
     SetFormNumber(kind.form);
   }
   const auto residual = [&](double px, double py) {

@@ -52,7 +52,8 @@ bool IGESCopiousData::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
     case 3: lists = {&x, &y, &z, &i, &j, &k}; break;
     default:
       if (CEntityDatabase* database = GetDatabase())
-        database->LogLine(CInputOutputFile::kWarning, FormatResourceString(MessageId::InvalidIP, GetDirectorySequenceNumber(), ip));
+        database->LogLine(CInputOutputFile::kWarning,
+                          FormatResourceString(MessageId::InvalidIP, GetDirectorySequenceNumber(), ip));
       break;
   }
   if (!lists.empty()) {

@@ -26,7 +26,8 @@ bool IGESParametricSplineCurve::ReadParameters(CIGESRecordPtr& cursor, EntityLis
   CEntityDatabase* database = GetDatabase();
   if (n < 1) {
     if (database)
-      database->LogLine(CInputOutputFile::kError, FormatResourceString(MessageId::BadSegmentCount, GetDirectorySequenceNumber(), n));
+      database->LogLine(CInputOutputFile::kError,
+                        FormatResourceString(MessageId::BadSegmentCount, GetDirectorySequenceNumber(), n));
     return false;
   }
   cursor.RequireFields(static_cast<std::int64_t>(n) + 1 + 12 * static_cast<std::int64_t>(n));

@@ -84,7 +84,8 @@ void IGESColorDefinition::ApplyColour() {
   const auto valid = [](double value) { return value >= 0.0 && value <= 100.0; };
   if (!valid(red) || !valid(green) || !valid(blue)) {
     if (CEntityDatabase* database = GetDatabase())
-      database->LogLine(CInputOutputFile::kWarning, FormatResourceString(MessageId::ColourCorrected, GetDirectorySequenceNumber()));
+      database->LogLine(CInputOutputFile::kWarning,
+                        FormatResourceString(MessageId::ColourCorrected, GetDirectorySequenceNumber()));
     for (double* value : {&red, &green, &blue}) {
       if (*value >= 100.0) *value = 100.0;
       if (!(*value >= 0.0)) *value = 0.0;

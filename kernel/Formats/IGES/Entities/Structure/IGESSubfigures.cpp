@@ -151,7 +151,8 @@ bool IGESSingularSubfigureInstance::CompleteLoad(EntityList& created) {
     return true;
   }
   if (PlacesADefinitionContainingItself(database, *this)) {
-    database->LogLine(CInputOutputFile::kWarning, FormatResourceString(MessageId::InstanceOfItself, GetDirectorySequenceNumber()));
+    database->LogLine(CInputOutputFile::kWarning,
+                      FormatResourceString(MessageId::InstanceOfItself, GetDirectorySequenceNumber()));
     return true;
   }
   ExpandSubfigure(database, expansion, *this, placement);

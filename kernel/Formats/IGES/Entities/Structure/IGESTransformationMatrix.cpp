@@ -75,7 +75,8 @@ void IGESTransformationMatrix::CheckFormAndDeterminant() {
   const std::int32_t form = GetFormNumber();
   if (form != 0 && form != 1 && form != 10 && form != 11 && form != 12) {
     if (CEntityDatabase* database = GetDatabase())
-      database->LogLine(CInputOutputFile::kWarning, FormatResourceString(MessageId::InvalidForm, GetDirectorySequenceNumber(), form));
+      database->LogLine(CInputOutputFile::kWarning,
+                        FormatResourceString(MessageId::InvalidForm, GetDirectorySequenceNumber(), form));
   }
   const Values& v = values_;
   determinant_ = (v[5] * v[10] - v[6] * v[9]) * v[0] - (v[4] * v[10] - v[6] * v[8]) * v[1] +

@@ -25,7 +25,8 @@ bool IGESBoundedSurface::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
   surface = cursor.ReadPointer();
   count = cursor.ReadInteger();
   if (count <= 0 && GetDatabase())
-    GetDatabase()->LogLine(CInputOutputFile::kWarning, FormatResourceString(MessageId::NoBoundary, GetDirectorySequenceNumber()));
+    GetDatabase()->LogLine(CInputOutputFile::kWarning,
+                           FormatResourceString(MessageId::NoBoundary, GetDirectorySequenceNumber()));
   // A negative count sizes nothing: the record is refused.
   if (count < 0) cursor.RequireFields(-1);
   cursor.RequireFields(count);

@@ -64,14 +64,16 @@ bool IGESPlane::ReadParameters(CIGESRecordPtr& cursor, EntityList& created) {
   const std::int32_t record = GetDirectorySequenceNumber();
   // Refused before anything is made for it, so a plane without a normal leaves no trimmed surface behind.
   if (a == 0.0 && b == 0.0 && c == 0.0) {
-    if (database) database->LogLine(CInputOutputFile::kError, FormatResourceString(MessageId::ZeroCoefficients, record));
+    if (database)
+      database->LogLine(CInputOutputFile::kError, FormatResourceString(MessageId::ZeroCoefficients, record));
     ThrowAtSourceLocation("IGES Geometry\\IGESPlane", __LINE__, MessageId::BadInputData);
   }
   const std::int32_t form = GetFormNumber();
   if (form == 0 && !boundary.IsNull() && database)
     database->LogLine(CInputOutputFile::kWarning, FormatResourceString(MessageId::UnboundedWithBoundary, record));
   if (form != 0 && boundary.IsNull()) {
-    if (database) database->LogLine(CInputOutputFile::kWarning, FormatResourceString(MessageId::BoundedWithoutBoundary, record));
+    if (database)
+      database->LogLine(CInputOutputFile::kWarning, FormatResourceString(MessageId::BoundedWithoutBoundary, record));
     SetFormNumber(0);
   }
   if (GetFormNumber() != 0) ResolveBoundary(created);

@@ -27,7 +27,8 @@ bool IGESRuledSurface::ReadParameters(CIGESRecordPtr& cursor, EntityList&) {
   CheckRecordEnd(cursor);
   CorrectFormNumber(0, 1, 0);
   const std::int32_t record = GetDirectorySequenceNumber();
-  if (first.IsNull() || second.IsNull()) return RefuseRecord(FormatResourceString(MessageId::RuledCurveInvalid, record));
+  if (first.IsNull() || second.IsNull())
+    return RefuseRecord(FormatResourceString(MessageId::RuledCurveInvalid, record));
   if (direction != 0 && direction != 1)
     return RefuseRecord(FormatResourceString(MessageId::RuledDirectionInvalid, record, direction));
   if (developable != 0 && developable != 1)
