@@ -3,6 +3,7 @@
 #include <limits>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -253,6 +254,9 @@ TEST(EntityDatabase, ShutdownLeavesNoThreadAndNoFile) {
     };
     database.AttachPlanExecution(std::make_unique<Workers>(&stoppedAfterTheStopEvent, &database.StopEvent()));
   }
+  // A joined thread leaves the process's task list a moment after its join returns; one never joined stays.
+  const auto joined = [&] { return ThreadsNamed("LzyArchvr") == archivers && ThreadsNamed("LazyPager") == pagers; };
+  for (int waited = 0; waited < 5000 && !joined(); ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(ThreadsNamed("LzyArchvr"), archivers);
   EXPECT_EQ(ThreadsNamed("LazyPager"), pagers);
   EXPECT_TRUE(std::filesystem::is_empty(folder.path()));

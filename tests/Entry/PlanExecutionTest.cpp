@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <iterator>
+#include <set>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "Database/DatabaseTestSupport.h"
@@ -96,20 +100,32 @@ TEST_F(ExecutionTest, CpuTimeIsTheRunnersEvenWhenAnotherThreadStartedTheRun) {
   EXPECT_GT(Record(1)->GetElapsed(), 0);
 }
 
-// The thread sanitizer's runtime starts a helper thread of its own with the process's first new thread, so a
-// thread started and joined before the first count keeps that helper out of the difference.
-std::size_t ThreadCount() {
+// The process's threads by id. The thread sanitizer's runtime starts a helper thread of its own with the
+// process's first new thread, so a thread started and joined before the first listing keeps that helper out of
+// the difference.
+std::set<std::string> Threads() {
   static const bool runtimeStarted = [] {
     std::thread([] {}).join();
     return true;
   }();
   (void)runtimeStarted;
-  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                                                std::filesystem::directory_iterator()));
+  std::set<std::string> ids;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ids.insert(task.path().filename());
+  return ids;
+}
+
+// A joined thread leaves the task list a moment after its join returns; a thread never joined stays in it.
+bool OnlyThreadsOf(const std::set<std::string>& before) {
+  for (int waited = 0; waited < 5000; ++waited) {
+    const std::set<std::string> now = Threads();
+    if (std::includes(before.begin(), before.end(), now.begin(), now.end())) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
 }
 
 TEST_F(ExecutionTest, DestroyingTheDatabaseStopsARunningPlanAndJoinsEveryThread) {
-  const std::size_t threadsBefore = ThreadCount();
+  const std::set<std::string> threadsBefore = Threads();
   Build(1);
   plans->Add(1, {.run = RunsUntilStopped});
   plans->Add(2, {.inputs = {1}});
@@ -119,7 +135,7 @@ TEST_F(ExecutionTest, DestroyingTheDatabaseStopsARunningPlanAndJoinsEveryThread)
   const auto dependant = Record(2);
   WaitUntil([&] { return running->GetState() == Executing; });
   database.reset();
-  EXPECT_EQ(ThreadCount(), threadsBefore);
+  EXPECT_TRUE(OnlyThreadsOf(threadsBefore));
   EXPECT_EQ(running->GetState(), Cancelled);
   EXPECT_EQ(dependant->GetState(), Cancelled);
   EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
