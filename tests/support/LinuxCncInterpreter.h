@@ -18,7 +18,7 @@
 namespace linuxcnc {
 
 // The ends of the feed moves (STRAIGHT_FEED and ARC_FEED, in the plane selected) and of the rapid moves.
-// exitCode -1: rs274 is not there.
+// exitCode -1: rs274 is not there; -2: it is there but could not be started.
 struct Interpretation {
   int exitCode = -1;
   std::string err;
@@ -50,12 +50,10 @@ inline Interpretation Interpret(const TempFolder& folder, const std::filesystem:
   const fs::path rs274 = root / "usr/bin/rs274";
   if (!fs::exists(rs274)) return result;
   const std::string libs = (root / "usr/lib").string() + ":" + (root / "usr/lib/x86_64-linux-gnu").string();
-  setenv("LD_LIBRARY_PATH", libs.c_str(), 1);
   const fs::path table = folder.Write("tool.tbl", toolTable);
-  const testing_support::ToolRun run =
-      testing_support::RunTool(rs274.string(), folder, {"-g", "-t", table.string(), program.string()});
-  unsetenv("LD_LIBRARY_PATH");
-  result.exitCode = run.exitCode;
+  const testing_support::ToolRun run = testing_support::RunTool(
+      rs274.string(), folder, {"-g", "-t", table.string(), program.string()}, {"LD_LIBRARY_PATH=" + libs});
+  result.exitCode = run.exitCode == -1 ? -2 : run.exitCode;
   result.err = run.err;
   std::string plane = "XY";
   double lastZ = 0.0;

@@ -6,6 +6,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,13 +17,28 @@ extern char** environ;
 
 namespace testing_support {
 
+// exitCode: the tool's exit status; 128 + the signal that ended it; -1 when it could not be started.
 struct ToolRun {
   int exitCode = -1;
   std::string out;
   std::string err;
 };
 
-inline ToolRun RunTool(const std::string& tool, const TempFolder& folder, const std::vector<std::string>& arguments) {
+// `environment` entries ("NAME=value") are added to the tool's environment, replacing the process's own of that
+// name; the process's environment is left as it is, as other threads may be reading it.
+inline ToolRun RunTool(const std::string& tool, const TempFolder& folder, const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& environment = {}) {
+  std::vector<std::string> variables = environment;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string variable(*entry);
+    const std::string name = variable.substr(0, variable.find('=') + 1);
+    bool replaced = false;
+    for (const std::string& given : environment) replaced = replaced || given.rfind(name, 0) == 0;
+    if (!replaced) variables.push_back(variable);
+  }
+  std::vector<char*> envp;
+  for (auto& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
   std::vector<std::string> all{tool};
   all.insert(all.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -34,14 +51,22 @@ inline ToolRun RunTool(const std::string& tool, const TempFolder& folder, const 
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t child = 0;
   ToolRun run;
-  if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+  int status = 0;
+  if (spawned == 0)
+    while (waitpid(child, &status, 0) == -1 && errno == EINTR) {
+    }
   posix_spawn_file_actions_destroy(&actions);
   run.out = ReadFileBytes(outPath);
   run.err = ReadFileBytes(errPath);
+  if (spawned != 0) {
+    run.err += "[could not be started: " + std::string(std::strerror(spawned)) + "]";
+  } else if (WIFSIGNALED(status)) {
+    run.exitCode = 128 + WTERMSIG(status);
+    run.err += "[ended by signal " + std::to_string(WTERMSIG(status)) + "]";
+  } else {
+    run.exitCode = WEXITSTATUS(status);
+  }
   return run;
 }
 
