@@ -83,9 +83,9 @@ void CPlanLink::Read(EntityArchive& archive) {
   id = static_cast<ParameterId>(number);
 }
 
-CString FormatParameterCall(ParameterId id) { return LoadResourceString(ToInt(id)) + u"()"; }
+CString FormatParameterCall(ParameterId id) { return LoadResourceString(id) + u"()"; }
 
-CString FormatEntityVariableName(ParameterId id) { return u"ek" + LoadResourceString(ToInt(id)); }
+CString FormatEntityVariableName(ParameterId id) { return u"ek" + LoadResourceString(id); }
 
 CString FormatRealConstant(double value) { return FormatReal(value, 15, false, u".", true, false); }
 

@@ -19,7 +19,7 @@ constexpr int kNoBoundariesMessage = 8032;
 }  // namespace
 
 void AbortUnansweredParameter(ParameterId id) {
-  throw CPlanAbortException(FormatResourceString(MessageId::UnansweredParameter, LoadResourceString(ToInt(id))));
+  throw CPlanAbortException(FormatResourceString(MessageId::UnansweredParameter, LoadResourceString(id)));
 }
 
 void AbortUnavailable(const char16_t* call, const char16_t* from) {
