@@ -52,7 +52,9 @@ tr -d '\r' < "$program" | awk -v file="$program" '
 rs274="$linuxcnc_root/usr/bin/rs274"
 if [ -x "$rs274" ]; then
   printf 'T1 P1 D6.000 Z0\n' > "$work/tool.tbl"
-  if LD_LIBRARY_PATH="$linuxcnc_root/usr/lib:$linuxcnc_root/usr/lib/x86_64-linux-gnu" \
+  # rs274 keeps its tool table in a file it maps at $HOME/.tool.mmap and truncates when it starts: its own home
+  # keeps a running LinuxCNC's table out of reach.
+  if HOME="$work" LD_LIBRARY_PATH="$linuxcnc_root/usr/lib:$linuxcnc_root/usr/lib/x86_64-linux-gnu" \
       "$rs274" -g -t "$work/tool.tbl" "$program" > "$work/rs274.out" 2> "$work/rs274.err" &&
       [ "$(tr -d '[:space:]' < "$work/rs274.err")" = "executing" ]; then
     echo "LinuxCNC's rs274 accepts the program ($(grep -c 'STRAIGHT_FEED\|ARC_FEED' "$work/rs274.out") feed moves)"

@@ -51,8 +51,11 @@ inline Interpretation Interpret(const TempFolder& folder, const std::filesystem:
   if (!fs::exists(rs274)) return result;
   const std::string libs = (root / "usr/lib").string() + ":" + (root / "usr/lib/x86_64-linux-gnu").string();
   const fs::path table = folder.Write("tool.tbl", toolTable);
-  const testing_support::ToolRun run = testing_support::RunTool(
-      rs274.string(), folder, {"-g", "-t", table.string(), program.string()}, {"LD_LIBRARY_PATH=" + libs});
+  // rs274 maps its tool table from $HOME/.tool.mmap and truncates that file as it starts, so runs side by side
+  // that shared a home ended one another by SIGBUS: each run gets the folder as its home.
+  const testing_support::ToolRun run =
+      testing_support::RunTool(rs274.string(), folder, {"-g", "-t", table.string(), program.string()},
+                               {"LD_LIBRARY_PATH=" + libs, "HOME=" + folder.path().string()});
   result.exitCode = run.exitCode == -1 ? -2 : run.exitCode;
   result.err = run.err;
   std::string plane = "XY";

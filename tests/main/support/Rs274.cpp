@@ -88,6 +88,9 @@ Interpretation Controller::Run(const QString& program, const QString& folder, do
   if (!root_.isEmpty())
     environment.insert("LD_LIBRARY_PATH", root_ + "/usr/lib:" + root_ + "/usr/lib/x86_64-linux-gnu:" +
                                               environment.value("LD_LIBRARY_PATH"));
+  // rs274 maps its tool table from $HOME/.tool.mmap and truncates that file as it starts: runs side by side
+  // need homes of their own.
+  environment.insert("HOME", folder);
   process.setProcessEnvironment(environment);
   process.start(program_, {"-g", "-t", folder + "/tool.tbl", "-v", folder + "/rs274.var", program});
   Interpretation result;
@@ -95,8 +98,10 @@ Interpretation Controller::Run(const QString& program, const QString& folder, do
     result.errors = "rs274 did not finish";
     return result;
   }
-  result.exitCode = process.exitCode();
+  // A run that crashed has no exit code of its own; it must not read as a program accepted.
+  result.exitCode = process.exitStatus() == QProcess::CrashExit ? 128 : process.exitCode();
   result.errors = QString::fromUtf8(process.readAllStandardError());
+  if (process.exitStatus() == QProcess::CrashExit) result.errors += QStringLiteral("[rs274 crashed]");
   Parse(QString::fromUtf8(process.readAllStandardOutput()), result);
   return result;
 }
