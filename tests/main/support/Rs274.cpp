@@ -98,10 +98,12 @@ Interpretation Controller::Run(const QString& program, const QString& folder, do
     result.errors = "rs274 did not finish";
     return result;
   }
-  // A run that crashed has no exit code of its own; it must not read as a program accepted.
-  result.exitCode = process.exitStatus() == QProcess::CrashExit ? 128 : process.exitCode();
+  // After a crash QProcess gives the signal as the exit code; 128 + signal, as a shell reports it, keeps it apart
+  // from rs274's own statuses.
+  const bool crashed = process.exitStatus() == QProcess::CrashExit;
+  result.exitCode = crashed ? 128 + process.exitCode() : process.exitCode();
   result.errors = QString::fromUtf8(process.readAllStandardError());
-  if (process.exitStatus() == QProcess::CrashExit) result.errors += QStringLiteral("[rs274 crashed]");
+  if (crashed) result.errors += QStringLiteral("[ended by signal %1]").arg(process.exitCode());
   Parse(QString::fromUtf8(process.readAllStandardOutput()), result);
   return result;
 }
