@@ -3,7 +3,9 @@
 
 Markdown links and pictures are looked up beside the page that holds them; a path in backticks or in an
 indented command line is looked up from the top of the tree, or in the build folder when it starts with
-"build/". Prints each missing name with its page and line, and ends with 1 when there is one."""
+"build/". In a build made without the benchmarks (the third argument "no-bench") a benchmark program
+("build/bench/...") counts as there when its source folder is. Prints each missing name with its page and
+line, and ends with 1 when there is one."""
 
 import glob
 import os
@@ -29,11 +31,13 @@ def candidates(text):
             yield word
 
 
-def exists(path, root, build):
+def exists(path, root, build, bench_built):
     if path.startswith("./"):
         path = path[2:]
     if any(path.startswith(w) for w in WRITTEN):
         return True
+    if not bench_built and (path == "build/bench" or path.startswith("build/bench/")):
+        return os.path.isdir(os.path.join(root, os.path.dirname(path[len("build/"):])))
     base = build if path.startswith("build/") else root
     if path.startswith("build/"):
         path = path[len("build/"):]
@@ -43,7 +47,7 @@ def exists(path, root, build):
     return os.path.exists(full)
 
 
-def check(page, root, build):
+def check(page, root, build, bench_built):
     missing = []
     folder = os.path.dirname(page)
     in_fence = False
@@ -63,20 +67,21 @@ def check(page, root, build):
                 spans.append(line)
             for span in spans:
                 for word in candidates(span):
-                    if not exists(word, root, build):
+                    if not exists(word, root, build, bench_built):
                         missing.append((number, word))
     return missing
 
 
 def main():
-    if len(sys.argv) != 3:
-        print("usage: check_docs.py SOURCE_DIR BUILD_DIR", file=sys.stderr)
+    if len(sys.argv) not in (3, 4) or sys.argv[3:] not in ([], ["bench"], ["no-bench"]):
+        print("usage: check_docs.py SOURCE_DIR BUILD_DIR [bench|no-bench]", file=sys.stderr)
         return 2
     root, build = sys.argv[1], sys.argv[2]
+    bench_built = sys.argv[3:] != ["no-bench"]
     pages = [os.path.join(root, "README.md")] + sorted(glob.glob(os.path.join(root, "docs", "*.md")))
     failed = False
     for page in pages:
-        for number, name in check(page, root, build):
+        for number, name in check(page, root, build, bench_built):
             print("%s:%d: %s does not exist" % (os.path.relpath(page, root), number, name))
             failed = True
     return 1 if failed else 0
