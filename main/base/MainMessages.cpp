@@ -179,6 +179,7 @@ constexpr Caption kCaptions[] = {
     {TMainCaption::ReCalculateItem, "Re Calculate"},
     {TMainCaption::ToolingCaption, "Tooling"},
     {TMainCaption::EditToolingButton, "Edit ..."},
+    {TMainCaption::PlungeRateLabel, "Plunge rate (per minute):"},
     {TMainCaption::CncCaption, "CNC Output"},
     {TMainCaption::SaveCncButton, "Save CNC File . . ."},
     {TMainCaption::SaveNativeButton, "Save Native File . . ."},

@@ -144,6 +144,7 @@ enum class TMainCaption : int {
   ReCalculateItem,
   ToolingCaption,
   EditToolingButton,
+  PlungeRateLabel,
   CncCaption,
   SaveCncButton,
   SaveNativeButton,

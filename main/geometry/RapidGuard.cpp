@@ -209,7 +209,9 @@ TGuardResult GuardRapids(TMachiningData& plan, const TGuardBillet& billet, const
           stock.Cut(from, end);
           ++result.RapidsFed;
         }
-        plan.AddPlunge(end);
+        // Fed down or across, it enters the stock at the plunge rate; a climb runs at the cutting feed.
+        if (end.Z > clear.Z) plan.AddMove(end, {}, {}, TCNCMoveType::cncContourMove);
+        else plan.AddPlunge(end);
         at = end;
         placed = true;
         continue;

@@ -46,7 +46,7 @@ struct TCNCMove {
   TVector3f NormalV;
   TCNCMoveType CNCMovetype = TCNCMoveType::cncZFeed;
   bool FirstPass = false;
-  // A feed move that enters the stock from above: written at the job's plunge rate, not the cutting feed.
+  // A feed (line or arc) that goes down into the stock: written at the job's plunge rate, not the cutting feed.
   bool Plunge = false;
 };
 

@@ -118,7 +118,7 @@ void TNativeProgram::WriteFNCMoves(const TMachiningData& plan) {
         continue;
       case TCNCMoveType::cncContourArc:
         if (move.EndV == last_) continue;
-        SetActiveFeed(cuttingFeed_);
+        SetActiveFeed(move.Plunge ? plungeFeed_ : cuttingFeed_);
         WriteFNCArc(move);
         break;
       default:

@@ -174,7 +174,7 @@ void TNcOutput::PostPlanMoves(const TMachiningData& plan, double plungeFeed) {
       case TCNCMoveType::cncContourArc: {
         const TVector3f& c = move.CentreV;
         const TVector3f& n = move.NormalV;
-        post_.SetFeed(cuttingFeed);
+        post_.SetFeed(move.Plunge ? plungeFeed : cuttingFeed);
         post_.ArcMove(TAxisSet::XYZ(), AxisPositionsXYZ(e.X, e.Y, e.Z), AxisPositionsXYZ(c.X, c.Y, c.Z),
                       AxisPositionsXYZ(n.X, n.Y, n.Z));
         break;

@@ -395,6 +395,7 @@ TPlanListButts* TMLRK3DProForm::PlanPanel() const { return machiningPage_->Panel
 TCalculatingPanel* TMLRK3DProForm::CalculatingPanel() const { return machiningPage_->Calculating(); }
 
 QListWidget* TMLRK3DProForm::ToolList() const { return toolPage_->List(); }
+TLengthSpinBox* TMLRK3DProForm::PlungeRateEdit() const { return toolPage_->PlungeRateEdit(); }
 
 TLengthSpinBox* TMLRK3DProForm::CarCentreEdit() const { return carCentrePage_->Edit(); }
 

@@ -164,6 +164,7 @@ public:
   void LoadCarPlanList();
   static constexpr int kEnterMachiningDelayMs = 300;
   QListWidget* ToolList() const;
+  TLengthSpinBox* PlungeRateEdit() const;
   // The CNC Output page: the post-processor choice, the datum, and the two writers.
   QComboBox* PostCombo() const;
   TLengthSpinBox* DatumEdit(int axis) const;

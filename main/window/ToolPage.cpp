@@ -1,14 +1,18 @@
 #include "window/ToolPage.h"
 
 #include <QDialog>
+#include <QFormLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "base/GeneralUtils.h"
 #include "base/MainMessages.h"
+#include "controls/LengthSpinBox.h"
 #include "forms/PlanDialog.h"
 #include "forms/ToolEditor.h"
 #include "model/CarMode.h"
@@ -30,6 +34,15 @@ QWidget* TToolPageController::Build() {
   edit->setObjectName(QStringLiteral("EditTooling"));
   layout->addWidget(edit);
   connect(edit, &QPushButton::clicked, this, [this] { EditToolingClick(); });
+  auto* rates = new QFormLayout;
+  plungeRate_ = new TLengthSpinBox;
+  plungeRate_->setObjectName(QStringLiteral("PlungeRateEdit"));
+  plungeRate_->setRange(1, 25000);
+  rates->addRow(MainCaption(TMainCaption::PlungeRateLabel), plungeRate_);
+  layout->addLayout(rates);
+  connect(plungeRate_, &QDoubleSpinBox::valueChanged, this, [this](double rate) {
+    options_.LastPlungeRate = static_cast<int>(std::lround(rate));
+  });
   connect(list_, &QListWidget::itemDoubleClicked, this, [this] { EditToolingClick(); });
   connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
     if (row >= 0 && row < window_.ToolOffsets.Count()) window_.ToolOffsets.SetCurrentIndex(row + 1);
@@ -43,6 +56,9 @@ void TToolPageController::Refresh() {
   list_->clear();
   for (int n = 1; n <= tools.Count(); ++n) list_->addItem(ToolListLine(options_.LastUnits, n, tools.GetItemData(n)));
   list_->setCurrentRow(tools.CurrentIndex() - 1);
+  const QSignalBlocker still(plungeRate_);
+  plungeRate_->SetUnits(options_.LastUnits);
+  plungeRate_->setValue(options_.LastPlungeRate);
 }
 
 void TToolPageController::EditToolingClick() {

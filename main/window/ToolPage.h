@@ -8,6 +8,7 @@
 #include <functional>
 
 class QListWidget;
+class TLengthSpinBox;
 class QWidget;
 class TMLRK3DProForm;
 class TOptions;
@@ -23,10 +24,13 @@ public:
   // Reloads the tables from the tool file, edits them and writes them back when the editor is accepted.
   void EditToolingClick();
   QListWidget* List() const { return list_; }
+  // The feed of the moves down into the stock (the options' plunge rate), a length per minute.
+  TLengthSpinBox* PlungeRateEdit() const { return plungeRate_; }
 
 private:
   TMLRK3DProForm& window_;
   TOptions& options_;
   std::function<void(bool)> enableNext_;
   QListWidget* list_ = nullptr;
+  TLengthSpinBox* plungeRate_ = nullptr;
 };

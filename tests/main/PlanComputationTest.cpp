@@ -242,16 +242,18 @@ TEST_F(StubKernelRun, AnUnreasonablyLargeProgramIsAskedAboutFirst) {
   EXPECT_TRUE(host.questions.isEmpty());
 }
 
-// The kernel's ramp down straight after a rapid enters the stock: it is marked to be written at the plunge
-// rate; the ramp down of a link between cuts and every cutting move are not.
-TEST_F(StubKernelRun, TheRampDownAfterARapidIsThePlunge) {
+// The kernel's ramp down straight after a rapid enters the stock, and so does any feed below the billet's top
+// that goes down more than across: they are marked to be written at the plunge rate; a gentle ramp down between
+// cuts, a climb and the cutting moves are not.
+TEST_F(StubKernelRun, TheWaysDownIntoTheStockAreThePlunges) {
   Script("point 5 5 10 0\npoint 5 5 -4 1\npoint 5 6 -6 1\npoint 9 6 -6 2\npoint 9 7 -8 1\npoint 9 8 -7 1\n"
-         "point 9 8 10 0\npoint 20 8 -3 2\nend\n");
+         "point 9 8 10 0\npoint 20 8 -3 2\npoint 22 8 -3 2\npoint 27 8 -4 1\npoint 27 8 -6 2\npoint 27 8 2 2\n"
+         "point 27 8 1 2\nend\n");
   TPlanComputation run(library.Entry(), list, tools, host);
   ASSERT_TRUE(run.RunPlan(*made, true));
   std::vector<bool> plunges;
   for (int i = 0; i < made->PathCount(); ++i) plunges.push_back(made->Move(i).Plunge);
-  EXPECT_EQ(plunges, (std::vector<bool>{false, true, true, false, false, false, false, false}));
+  EXPECT_EQ(plunges, (std::vector<bool>{false, true, true, false, true, false, false, true, false, false, true, false, false}));
 }
 
 TEST_F(StubKernelRun, UnwritableTemporaryFilesRemoveTheNewPlan) {

@@ -85,7 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
              {{R, 20, 30, 5}, {F, 20, 30, -10}, {R, 20, 30, 5}, {R, 90, 50, 5}}, {}},
         // Along the slot and on through its end wall: fed from where the tool is still clear of the wall.
         Case{"SidewaysThroughAWall", Joined(kSlot, {{R, 80, 30, -8}, {R, 95, 30, -8}}),
-             Joined(kSlot, {{R, 80, 30, -8}, {F, 95, 30, -8, true}}), {0, 1}}),
+             Joined(kSlot, {{R, 80, 30, -8}, {F, 95, 30, -8, true}}), {0, 1}},
+        // Up through the wall: fed, at the cutting feed, since it climbs out of the stock.
+        Case{"UpThroughAWall", Joined(kSlot, {{R, 80, 30, -8}, {R, 95, 30, -4}}),
+             Joined(kSlot, {{R, 80, 30, -8}, {F, 95, 30, -4}}), {0, 1}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(RapidGuard, AnArcCutsTheStockItPasses) {

@@ -30,10 +30,10 @@ double StockInTool(const TSimulationGrid& grid, const std::array<double, 3>& p) 
 }  // namespace
 
 StockMeeting DeepestTraverseIntoStock(const std::vector<Motion>& path, const double (&billet)[3], double radius,
-                                      double plungeRate) {
+                                      double plungeRate, bool ballNose) {
   TSimulationGrid grid;
   grid.Reset(0.2, billet[0], billet[1], billet[2]);
-  grid.SelectTool({radius, true, 25, 25});
+  grid.SelectTool({radius, ballNose, 25, 25});
   const auto single = [](const std::array<double, 3>& p) {
     return TVector3f{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
   };
@@ -45,6 +45,14 @@ StockMeeting DeepestTraverseIntoStock(const std::vector<Motion>& path, const dou
     if (m.kind == Motion::Feed && afterTraverse && m.end[2] < at[2] && StockInTool(grid, m.end) > 0.05) {
       ++worst.entries;
       if (m.feedRate != plungeRate && worst.entriesAtOtherRate++ == 0) worst.firstWrongEntry = k;
+    }
+    if (m.kind == Motion::Feed) {
+      const double down = at[2] - m.end[2], across = std::hypot(m.end[0] - at[0], m.end[1] - at[1]);
+      if (down > 0.01 && across < down && StockInTool(grid, m.end) > 0.05) {
+        ++worst.plunges;
+        if (m.feedRate != plungeRate && worst.plungesAtOtherRate++ == 0) worst.firstWrongPlunge = k;
+      }
+      if (down < -0.01 && m.feedRate == plungeRate) ++worst.climbsAtPlungeRate;
     }
     if (m.kind == Motion::Arc) {
       std::array<double, 3> from = at;

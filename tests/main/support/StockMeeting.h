@@ -18,7 +18,11 @@ struct StockMeeting {
   // Feeds down into stock straight after a traverse, and those of them not at the plunge rate.
   int entries = 0, entriesAtOtherRate = 0;
   std::size_t firstWrongEntry = 0;
+  // Feeds anywhere that go down into stock left uncut, steeper than a ramp (more down than across), and those of
+  // them not at the plunge rate; feeds that climb at the plunge rate.
+  int plunges = 0, plungesAtOtherRate = 0, climbsAtPlungeRate = 0;
+  std::size_t firstWrongPlunge = 0;
 };
 
 StockMeeting DeepestTraverseIntoStock(const std::vector<Motion>& path, const double (&billet)[3], double radius,
-                                      double plungeRate);
+                                      double plungeRate, bool ballNose = true);
