@@ -118,8 +118,6 @@ TProjectResult ReadProjectFile(const QString& path, TOptions& options, TMachinin
   options.SetLastBMPUsed(FromProjectFolder(options.LastBMPUsed(), path));
   // The project just opened names the batch output, not the project the file was saved from.
   options.SetLastProjectFile(QFileInfo(path).absoluteFilePath());
-  options.XBorderSize = 0;
-  options.YBorderSize = 0;
   plans.LoadFromIni(ini);
   return {};
 }

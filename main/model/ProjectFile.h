@@ -23,8 +23,8 @@ TProjectResult WriteProjectFile(const QString& path, const TOptions& options, TM
 // The same contents as text, to tell whether a job has changed since it was saved.
 QByteArray ProjectFileBytes(const TOptions& options, TMachiningList& plans, TToolOffsets* tools);
 
-// Reads the options and the plans (each marked for recalculation) back. Afterwards LastProjectFile names
-// `path`, and the machining border restarts at 0. A missing file, or one without a plan list, changes nothing.
+// Reads the options (the machining border too) and the plans (each marked for recalculation) back. Afterwards
+// LastProjectFile names `path`. A missing file, or one without a plan list, changes nothing.
 TProjectResult ReadProjectFile(const QString& path, TOptions& options, TMachiningList& plans);
 
 // Only the plan list of a project (each plan marked for recalculation), for a window that has opened the

@@ -59,7 +59,7 @@ TEST_F(ProjectFiles, AProjectOpensAsItWasSaved) {
   EXPECT_EQ(fresh.LastUnits, TUnits::Inch);
   EXPECT_EQ(fresh.DatumPosZ, 2);
   EXPECT_FALSE(fresh.DirectToDoxi);
-  EXPECT_EQ(fresh.XBorderSize, 0);  // the machining border always restarts at 0
+  EXPECT_EQ(fresh.XBorderSize, 4);  // the job's machining border
   EXPECT_EQ(fresh.LastProjectFile(), path);
   EXPECT_EQ(fresh.LastProjectDir(), home.Path("jobs/"));
   ASSERT_EQ(opened.Count(), 2);
