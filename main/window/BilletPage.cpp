@@ -57,7 +57,6 @@ void TBilletPageController::AutoSizeBilletClick() {
 }
 
 void TBilletPageController::Shown() {
-  const TModelPlacement& placement = model_.Placement;
   const bool car = window_.TorvexMode;
   changing_ = false;
   for (TSpinSliderEdit* edit : edits_) edit->setEnabled(!car);
@@ -65,15 +64,14 @@ void TBilletPageController::Shown() {
   if (car) {
     window_.SetBilletSize(options_.DefaultTorvexBilletX, options_.DefaultTorvexBilletY, options_.DefaultTorvexBilletZ,
                           true);
-  } else if (window_.BitmapMode && model_.ProjectPicture) {
-    // A picture project keeps the billet it was saved with.
-    BilletEditChange();
-  } else if (window_.BitmapMode) {
-    // A new picture takes the default picture billet once; a relief billet is always 3 mm deep.
-    const double x = model_.BitmapJustLoaded ? options_.DefaultImageX : placement.BilletSizeX;
-    const double y = model_.BitmapJustLoaded ? options_.DefaultImageY : placement.BilletSizeY;
+  } else if (window_.BitmapMode && model_.BitmapJustLoaded && !model_.PictureSetUp) {
+    // A new picture takes the default picture billet, 3 mm deep, once; shown again, the page keeps the billet
+    // set on it, as a picture project keeps its own.
     model_.BitmapJustLoaded = false;
-    window_.SetBilletSize(x, y, 3, true);
+    window_.SetBilletSize(options_.DefaultImageX, options_.DefaultImageY, 3, true);
+  } else if (window_.BitmapMode) {
+    model_.BitmapJustLoaded = false;
+    BilletEditChange();
   } else if (edits_[0]->ValueFloat() < 1) {
     AutoSizeBilletClick();
   } else {

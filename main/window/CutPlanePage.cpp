@@ -38,9 +38,8 @@ void TCutPlanePageController::Shown() {
   const bool car = window_.TorvexMode;
   SizeCuttingPlane();
   if (car) SetCutPlane(-placement.ModelSizeZ / 2 - options_.TorvexCutPastCentreZ, TCutPlaneType::cpMiddle);
-  else if (model_.ProjectCutPlane) ApplyProjectCutPlane();
+  else if (model_.CutPlaneChosen) ApplyProjectCutPlane();
   else SetCutPlane(-placement.ModelSizeZ / 2, TCutPlaneType::cpMiddle);
-  model_.ProjectCutPlane = false;
   for (const char* name : {"CentraliseButt", "BottomButt"}) window_.PlanButton(name)->setEnabled(!car);
   edit_->setEnabled(!car);
   model_.LoadedModel.Position = {};
@@ -96,6 +95,7 @@ bool TCutPlanePageController::BuildTheCutModel() {
     return false;
   }
   placement.OriginalCutPlane = placement.CutPlane;
+  model_.CutPlaneChosen = true;
   BuildCutModel(loaded, options_.Accuracy(), options_.AccurateModelGrid, placement, model_.ModelGrid,
                 model_.DisplayModel);
   // A model too thin for any grid cell would be placed as 0 x 0 x 0 and machined as air: it stays on this page.

@@ -208,6 +208,8 @@ public:
   void ExportStlClick();
   // Clears everything a previous model left: plans, rotations, scale, borders, sizes and positions.
   void ResetModelState();
+  // The scale edit set to `percent` without changing the job's scale.
+  void ShowScale(double percent);
   // Pictures (MainWindowPicture.cpp): the picture, adjusted in the image dialog, stands as a plane until the
   // relief page is left; false (after telling the user) when it is missing, unreadable or the dialog cancelled.
   void OpenBMPButtClick();

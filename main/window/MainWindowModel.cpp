@@ -116,18 +116,18 @@ void TMLRK3DProForm::SetTorvexMode(bool car) {
 }
 
 void TMLRK3DProForm::ResetModelState() {
-  // A new job is not the project of the job before it.
+  // A new job is not the project of the job before it: it starts unscaled, unplaced and without a border.
   if (!openingProject_) {
     jobProject_.clear();
     options_.ModelPlaced = false;
-    model_.ProjectPlace = false;
+    options_.Scale = 100;
+    options_.XBorderSize = options_.YBorderSize = 0;
   }
-  model_.ProjectCutPlane = false;
-  model_.ProjectPicture = false;
+  model_.CutPlaneChosen = false;
+  model_.PictureSetUp = false;
   const bool changing = model_.ModelChanging;
   model_.ModelChanging = true;
   model_.Placement.ResetModelState();
-  options_.XBorderSize = options_.YBorderSize = 0;
   for (int a = 0; a < 2; ++a) boundaryPage_->BorderEdit(a)->SetValueFloat(0);
   boundaryPage_->ChooseModelBounds();
   model_.UpdateCutPlaneType = false;
@@ -298,11 +298,19 @@ void TMLRK3DProForm::ResetModelPlacement() {
 
 // ---- The wizard's model steps ----
 
+void TMLRK3DProForm::ShowScale(double percent) {
+  // The job's scale stays in the options: these pages show the model unscaled and leave it to the job again.
+  const bool changing = model_.ModelChanging;
+  model_.ModelChanging = true;
+  sizePage_->ScaleEdit()->SetValueFloat(percent);
+  model_.ModelChanging = changing;
+}
+
 void TMLRK3DProForm::ModelPageShown(TWizardPage page) {
   switch (page) {
-    case TWizardPage::LoadModel: sizePage_->ScaleEdit()->SetValueFloat(100); break;
+    case TWizardPage::LoadModel: ShowScale(100); break;
     case TWizardPage::CutPlaneTab:
-      sizePage_->ScaleEdit()->SetValueFloat(100);
+      ShowScale(100);
       cutPlanePage_->Shown();
       break;
     case TWizardPage::DefineBillet:
@@ -321,6 +329,7 @@ void TMLRK3DProForm::ModelPageShown(TWizardPage page) {
 
 bool TMLRK3DProForm::LeavingModelPage(TWizardPage page) {
   if (page == TWizardPage::CutPlaneTab && !BitmapMode && !cutPlanePage_->BuildTheCutModel()) return false;
+  if (page == TWizardPage::LoadModel || page == TWizardPage::CutPlaneTab) ShowScale(options_.Scale);
   if (page == TWizardPage::SetupBMP) reliefPage_->BuildRelief();
   if (page == TWizardPage::ModelBoundary) boundaryPage_->SortBoundary();
   return true;

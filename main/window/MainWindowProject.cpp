@@ -69,11 +69,10 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
   if (!options_.LastFileWasBMP && ModelLoaded)
     for (int a = 0; a < 3; ++a) orientatePage_->Edit(a)->SetValue(static_cast<int>(angles[a]));
   sizePage_->ScaleEdit()->SetValueFloat(options_.Scale);
-  carCentrePage_->Edit()->setValue(0);
+  carCentrePage_->Edit()->setValue(options_.CarCentre);
   model_.ModelChanging = changing;
   openingProject_ = false;
   jobProject_ = QFileInfo(path).absoluteFilePath();
-  model_.ProjectPlace = true;
   // A car writes through the car's post; any other job needs the post it was saved with.
   const bool postMissing = !options_.LastFileWasTorvex && !post_->PostNamesList.isEmpty() &&
                            OptionsPostMissing(options_, post_->PostNamesList);
@@ -84,9 +83,9 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
     ShowMessage(MainMessage(TMainMessage::ProjectPostMissing).arg(post, netUtil_.Get_app_path(), post_->CommonPostsFolder()));
   if (!options_.LastFileWasBMP) {
     cutPlanePage_->ApplyProjectCutPlane();
-    model_.ProjectCutPlane = true;
+    model_.CutPlaneChosen = true;
   } else {
-    model_.ProjectPicture = true;
+    model_.PictureSetUp = true;
   }
   // Opening the model cleared the plan list; the project's plans come back, to be computed again.
   ReadProjectPlans(path, MachiningList);
@@ -138,8 +137,9 @@ void TMLRK3DProForm::ApplyOptionsToControls() {
   model_.ModelChanging = true;
   ApplyUnits();
   reliefPage_->DepthEdit()->SetValueFloat(options_.BitmapDepth);
-  options_.XBorderSize = options_.YBorderSize = 0;
-  for (int a = 0; a < 2; ++a) boundaryPage_->BorderEdit(a)->SetValueFloat(0);
+  // The job's machining border (a new model starts without one).
+  const double border[2] = {options_.XBorderSize, options_.YBorderSize};
+  for (int a = 0; a < 2; ++a) boundaryPage_->BorderEdit(a)->SetValueFloat(border[a]);
   SetBilletSize(options_.BilletSizeX, options_.BilletSizeY, options_.BilletSizeZ, true);
   if (options_.CutPlaneType == TCutPlaneType::cpValue) {
     cutPlanePage_->Edit()->SetMinValueFloat(options_.CutPlaneHeight);
@@ -158,7 +158,7 @@ void TMLRK3DProForm::ApplyOptionsToControls() {
   defaultBilletWin_->DefImageXValue->SetValueFloat(options_.DefaultImageX);
   defaultBilletWin_->DefImageYValue->SetValueFloat(options_.DefaultImageY);
   carCentrePage_->Edit()->setMaximum(100);
-  carCentrePage_->Edit()->setValue(0);
+  carCentrePage_->Edit()->setValue(options_.CarCentre);
   model_.ModelChanging = changing;
   model_.UpdateCutPlaneType = true;
 }

@@ -20,13 +20,11 @@ struct TModelSetupState {
   bool ModelChanging = false;
   // False while the window sets the cut plane: the edit's change then keeps the plane's type.
   bool UpdateCutPlaneType = true;
-  // A project just opened keeps its cut plane when the Cut Plane page is shown, instead of the centre that a
-  // new model starts with, so that the window computes the job the batch run computes from the same file.
-  bool ProjectCutPlane = false;
-  // Likewise a picture project keeps its billet and relief depth when their pages are shown.
-  bool ProjectPicture = false;
-  // A project just opened puts its model back where it was placed when the position page is shown.
-  bool ProjectPlace = false;
+  // The job has its cut plane (a project was opened, or the Cut Plane page was left): the page shows that plane
+  // again, where a new model starts at the centre, so that walking the pages keeps the job the batch run computes.
+  bool CutPlaneChosen = false;
+  // Likewise a picture job whose relief page was left, or a picture project, keeps its billet and relief depth.
+  bool PictureSetUp = false;
   // A new picture takes the default picture billet once.
   bool BitmapJustLoaded = false;
 };

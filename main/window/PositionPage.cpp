@@ -66,8 +66,9 @@ void TPositionPageController::Shown() {
   zSlider_->SetCubeMax(0);
   zSlider_->SetCubeMin(-placement.CutModelSizeZ);
   zSlider_->SetSliderEnabled(true);
-  // A project's model goes back where it was placed; a new one starts at the top (a relief just off the floor).
-  const bool restore = model_.ProjectPlace && options_.ModelPlaced && !car;
+  // A model placed before (in this job or the project's) goes back there; a new one starts at the top (a relief
+  // just off the floor).
+  const bool restore = options_.ModelPlaced && !car;
   if (restore) zSlider_->SetTopValue(-options_.ModelZPos);
   else if (window_.BitmapMode) zSlider_->SetBottomValue(0.5);
   else zSlider_->SetTopValue(1.0);
@@ -85,7 +86,6 @@ void TPositionPageController::Shown() {
     xySlider_->SetBottomValueX(options_.ModelPosX);
     xySlider_->SetBottomValueY(options_.ModelPosY);
   }
-  model_.ProjectPlace = false;
   const auto zChanged = [this](TBigSlider*) {
     TModelPlacement& placed = model_.Placement;
     placed.ModelPosZ = zSlider_->TopOffset();

@@ -26,9 +26,8 @@ void TReliefPageController::Build(QVBoxLayout* layout) {
 
 void TReliefPageController::Shown() {
   depthEdit_->SetMaxValueFloat(model_.Placement.BilletSizeZ);
-  // A new picture starts 1.5 mm deep; a picture project keeps the depth it was saved with.
-  depthEdit_->SetValueFloat(model_.ProjectPicture ? options_.BitmapDepth : 1.5);
-  model_.ProjectPicture = false;
+  // A new picture starts 1.5 mm deep; a picture set up before keeps its depth.
+  depthEdit_->SetValueFloat(model_.PictureSetUp ? options_.BitmapDepth : 1.5);
 }
 
 void TReliefPageController::BuildRelief() {
@@ -36,6 +35,7 @@ void TReliefPageController::BuildRelief() {
   placement.ReliefDepth = depthEdit_->ValueFloat();
   // The depth entered is the project's, as the relief is built with it.
   if (!model_.ModelChanging) options_.BitmapDepth = static_cast<float>(placement.ReliefDepth);
+  model_.PictureSetUp = true;
   CreateRelief(model_.Picture, placement, model_.DisplayModel);
   // The relief takes the picture plane's place in the view.
   TSceneView* scene = window_.SceneViewer();

@@ -1,8 +1,10 @@
-// Jobs saved as projects and opened again in a new session, computed by the real kernel: an STL job, an inverted
-// picture relief, a 3DS model the user said was drawn in inches, and a car each write the program they wrote before
-// they were saved, byte for byte, though a job of another kind (with other tools and another post) came in
-// between; the batch run of the project writes it too. The programs go through LinuxCNC's rs274: no feed with
+// Jobs saved as projects and opened again in a new session, computed by the real kernel: an STL job (cut from the
+// bottom, scaled, placed and bordered), an inverted picture relief, a 3DS model the user said was drawn in inches,
+// and a car each write the program they wrote before they were saved, byte for byte, though a job of another kind
+// (with other tools and another post) came in between. That holds opened from the command line and by File > Open
+// Project, with every page walked forward and back before computing; the batch run of the project writes it too. The programs go through LinuxCNC's rs274: no feed with
 // the spindle at rest or at F0 or F1, and no rapid into stock left uncut.
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -40,6 +42,16 @@ QByteArray ReadAll(const QString& file) {
 QByteArray Timeless(const QString& file) {
   static const QRegularExpression clock(QStringLiteral("[^\\n]*(Written by|Time:|DATE =)[^\\n]*\\n"));
   return QString::fromUtf8(ReadAll(file)).remove(clock).toUtf8();
+}
+
+// The first line where two programs part, for the failure's message.
+QByteArray FirstDifference(const QByteArray& a, const QByteArray& b) {
+  const QList<QByteArray> x = a.split('\n'), y = b.split('\n');
+  for (qsizetype i = 0; i < std::max(x.size(), y.size()); ++i) {
+    const QByteArray l = i < x.size() ? x[i] : "(end)", r = i < y.size() ? y[i] : "(end)";
+    if (l != r) return "line " + QByteArray::number(i + 1) + ": " + l.trimmed() + " | " + r.trimmed();
+  }
+  return {};
 }
 
 // The words of a program's lines outside their comments.
@@ -109,6 +121,14 @@ private:
     window.PostCombo()->setCurrentIndex(index);
   }
 
+  // The billet page reached and a 60 x 40 x 12 billet typed on it.
+  static void TypeBillet(TMLRK3DProForm& window) {
+    QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::DefineBillet));
+    const double billet[3] = {60, 40, 12};
+    for (int a = 0; a < 3; ++a) window.BilletEdit(a)->SetValueFloat(billet[a]);
+    QTRY_COMPARE(window.Placement().BilletSizeZ, 12.0);
+  }
+
   // From the page shown to the Machining page, the plans computed (one raster plan added to a job without
   // any), then to the CNC Output page.
   void Compute(TMLRK3DProForm& window) {
@@ -129,7 +149,13 @@ private:
         SetTool(window, 3);
         QString model;
         if (job == TJob::Stl) {
-          model = fixture_->Box("block.stl", {40, 20, 10});
+          // A pyramid 120 x 40 x 20: its slopes show any shift of the model in the program's heights.
+          model = Home() + "/pyramid.stl";
+          const TVector3f a{0, 0, 0}, b{120, 0, 0}, c{120, 40, 0}, d{0, 40, 0}, top{60, 20, 20};
+          QFile file(model);
+          QVERIFY(file.open(QIODevice::WriteOnly));
+          file.write(TextStl({a, c, b, a, d, c, a, b, top, b, c, top, c, d, top, d, a, top}));
+          file.close();
         } else {
           // 1.6 x 1.2 x 0.6 inches: the user says it was drawn in inches.
           model = Home() + "/roof.3ds";
@@ -145,6 +171,22 @@ private:
         QVERIFY(window.ModelLoaded);
         window.AskYesNo = [](const QString&) { return false; };
         if (job == TJob::ThreeDsInInches) QVERIFY(window.Placement().ModelSizeX > 40);
+        {
+          // Cut from the bottom, on a billet smaller than the model, scaled to 40 %, centred 2 mm below the
+          // billet's top, inside a 4 mm border.
+          QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::CutPlaneTab));
+          QTest::mouseClick(window.PlanButton("BottomButt"), Qt::LeftButton);
+          TypeBillet(window);
+          QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::ModelSize));
+          window.ScaleEdit()->SetValueFloat(40);
+          QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::ModelPosition));
+          QTest::mouseClick(window.XYPosSlider()->PadButton(TBigSliderXY::MiddleMiddle), Qt::LeftButton);
+          window.ZPosSlider()->TopOffsetEdit()->SetValueFloat(2);
+          QTRY_COMPARE(window.Placement().ModelPosZ, 2.0);
+          QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::ModelBoundary));
+          for (int a = 0; a < 2; ++a) window.BorderEdit(a)->SetValueFloat(4);
+          QCOMPARE(window.Placement().ScalePercent(), 40.0);
+        }
         QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::MachiningTab));
         break;
       }
@@ -161,10 +203,7 @@ private:
           return int(QDialog::Accepted);
         };
         QVERIFY(window.OpenImageFile(picture));
-        QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::DefineBillet));
-        const double billet[3] = {60, 40, 12};
-        for (int a = 0; a < 3; ++a) window.BilletEdit(a)->SetValueFloat(billet[a]);
-        QTRY_COMPARE(window.Placement().BilletSizeZ, 12.0);
+        TypeBillet(window);
         QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::SetupBMP));
         window.ReliefDepthEdit()->SetValueFloat(6);
         QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::ModelPosition));
@@ -191,6 +230,44 @@ private:
         break;
       }
     }
+  }
+
+  // The project opened as the user chooses: named on the command line, or by File > Open Project.
+  std::unique_ptr<TMLRK3DProForm> Reopen(const QString& project, bool byMenu) {
+    if (!byMenu) {
+      auto window = Window({project});
+      if (!QTest::qWaitFor([&] { return window->ModelLoaded; }, 10000)) return nullptr;
+      return window;
+    }
+    auto window = Window();
+    window->OpenFileDialog = [project](const QString&, const QString&, const QString&) { return project; };
+    QAction* open = nullptr;
+    for (QAction* action : window->findChildren<QAction*>())
+      if (action->text() == MainCaption(TMainCaption::OpenProjectItem)) open = action;
+    if (!open || !open->isEnabled()) return nullptr;
+    open->trigger();
+    return window->ModelLoaded ? std::move(window) : nullptr;
+  }
+
+  // Every page of the reopened job walked with "Next >" and back with "< Prev" to the first page after the
+  // load page, each page passed as it was shown; then the plans computed.
+  void WalkEveryPageAndCompute(TMLRK3DProForm& window, TJob job) {
+    const TWizardPage last = job == TJob::Car ? TWizardPage::ModelBoundary : TWizardPage::ToolTab;
+    const TWizardPage first = job == TJob::Picture ? TWizardPage::DefineBillet : TWizardPage::Orientate;
+    for (int pass = 0; pass < 2; ++pass) {
+      if (job == TJob::Car) {
+        // The centre page shows the centre the job is cut about.
+        QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::TorvexCentreTab));
+        QCOMPARE(window.CarCentreEdit()->value(), 25.0);
+      }
+      QVERIFY(TWindowFixture::WalkTo(window, last));
+      for (int guard = 0; guard < 20 && window.ActivePage() != first; ++guard) {
+        QVERIFY(QTest::qWaitFor([&] { return window.PrevButt()->isEnabled(); }, 2000));
+        QTest::mouseClick(window.PrevButt(), Qt::LeftButton);
+      }
+      QCOMPARE(window.ActivePage(), first);
+    }
+    Compute(window);
   }
 
   // A program as LinuxCNC takes it: no error, every feed above 1 and every spindle speed above 0, the spindle
@@ -268,21 +345,19 @@ private slots:
     }
     const QByteArray before = Timeless(Home() + "/before/" + name);
     QVERIFY(before.contains(job == TJob::Car ? "[BILLET" : "G21"));
-    {
-      // The project named on the command line of a program whose settings are gone.
+    for (const bool byMenu : {false, true}) {
+      // The project opened in a program whose settings are gone.
       QVERIFY(QFile::remove(Home() + "/data/Quarrow/MillrookPRO.INI"));
-      auto window = Window({project});
-      QTRY_VERIFY(window->ModelLoaded);
-      if (job == TJob::Car) {
-        QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::TorvexCentreTab));
-        window->CarCentreEdit()->setValue(25);  // opening a project sets the centre to 0
-      }
-      Compute(*window);
+      auto window = Reopen(project, byMenu);
+      QVERIFY(window);
+      WalkEveryPageAndCompute(*window, job);
       QCOMPARE(window->PostCombo()->currentText().left(8), QString(job == TJob::Car ? "Quarrow " : "LinuxCNC"));
       QVERIFY(window->SavePostedProgram(Home() + "/after/" + name));
       EndSession(window);
+      const QByteArray after = Timeless(Home() + "/after/" + name);
+      QVERIFY2(after == before, (QByteArray(byMenu ? "File > Open Project, " : "command line, ") +
+                                 FirstDifference(after, before)).constData());
     }
-    QCOMPARE(Timeless(Home() + "/after/" + name), before);
 
     // The batch run of the same project: a picture it refuses with the reason, any other job it writes alike.
     TNetUtil netUtil(TProgramLocation{Home() + "/program/MillrookPRO", Home() + "/program"});
@@ -293,7 +368,8 @@ private slots:
       QVERIFY(batch.Messages.join(u' ').contains(Home() + "/relief.png"));
     } else {
       QCOMPARE(batch.Run(project), 0);
-      QCOMPARE(Timeless(Home() + "/batch/" + name), before);
+      const QByteArray batched = Timeless(Home() + "/batch/" + name);
+      QVERIFY2(batched == before, ("batch run, " + FirstDifference(batched, before)).constData());
     }
     QCOMPARE(messages_, QStringList());
     // The maker's post writes its control's own directives, which rs274 does not know.
