@@ -17,3 +17,14 @@ void ApplyGLLight(const CGLLight& light, int index, int spotExponent) {
   if (light.IsFixedToEye()) glPopMatrix();
   if (light.IsEnabled()) glEnable(id);
 }
+
+CGLLight PictureLight() {
+  CGLLight light{};
+  light.SetAmbient(0.0f, 0.0f, 0.0f, 1.0f);
+  light.SetDiffuse(0.5f, 0.5f, 0.5f, 1.0f);
+  light.SetSpecular(0.5f, 0.5f, 0.5f, 1.0f);
+  light.SetPosition(0.1f, 0.1f, 1.0f, 0.0f);
+  light.SetFixedToEye(true);
+  light.SetEnabled(true);
+  return light;
+}

@@ -35,3 +35,7 @@ private:
 // Sets the record as OpenGL light `index` (GL_LIGHT0 + index) with the given spot exponent; a light fixed to the
 // eye is placed under the identity model-view matrix. Needs a current context.
 void ApplyGLLight(const CGLLight& light, int index, int spotExponent);
+
+// The one light the kernel's pictures are lit by: no ambient part, half-strength diffuse and specular, shining
+// from just off the viewer's direction, fixed to the eye and switched on.
+CGLLight PictureLight();

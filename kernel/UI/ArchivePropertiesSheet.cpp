@@ -67,6 +67,13 @@ bool CEntityArchiveDirectoryPage::OnInitDialog() {
 CEntityArchiveFilePropertiesDlg::CEntityArchiveFilePropertiesDlg(const EntityArchiveFileProperties& properties)
     : CZELPropertySheet(kCaption, nullptr, 0), header_(properties), directory_(properties) {}
 
+void RegisterArchivePropertiesSheet() {
+  SetArchivePropertiesShower([](const EntityArchiveFileProperties& properties) {
+    CEntityArchiveFilePropertiesDlg sheet(properties);
+    sheet.DoModal();
+  });
+}
+
 int CEntityArchiveFilePropertiesDlg::DoModal() {
   SetStackedTabs(false);
   AddPage(&header_);

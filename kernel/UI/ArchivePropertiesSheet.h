@@ -51,3 +51,6 @@ private:
 
 // A date number (days since 30 December 1899, the fraction the time of day) in the locale's full form.
 CString FormatDateNumber(double date);
+
+// Makes the sheet the one an archive's properties show; safe to call repeatedly.
+void RegisterArchivePropertiesSheet();

@@ -134,6 +134,12 @@ void CPlanBasePage::ResetControlsToDefaults() {
 
 void CPlanBasePage::StorePage(CPlanBaseDlg&) {}
 
+CPlanParameterCtrl* CPlanBasePage::FindControl(ParameterId parameterId) const {
+  for (const auto& control : controls_)
+    if (control->ParameterId() == parameterId) return control.get();
+  return nullptr;
+}
+
 bool CPlanAdvancedParameterPage::OnInitDialog() {
   if (IsInitialised()) return true;
   CPlanBasePage::OnInitDialog();

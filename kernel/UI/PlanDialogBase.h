@@ -74,6 +74,20 @@ public:
   }
   // The user chose entry `index` of that list; false when nothing was taken from it.
   virtual bool ChooseRecentTool(int index) { (void)index; return false; }
+  // The page's picture, `width` by `height` pixels, rows from the top, each 0xAARRGGBB; false for a page
+  // without one or when it cannot be drawn.
+  virtual bool Picture(int width, int height, std::vector<std::uint32_t>& pixels) {
+    (void)width, (void)height, (void)pixels;
+    return false;
+  }
+  // A value the page shows that no parameter holds, with its label and whether it shows now; false for a page
+  // without one.
+  virtual bool Readout(CString& label, CString& text, bool& shown) const {
+    (void)label, (void)text, (void)shown;
+    return false;
+  }
+  // The control bound to the parameter, or null.
+  CPlanParameterCtrl* FindControl(ParameterId parameterId) const;
   // A page shown as one list: its column titles and rows as they are now; none for a page of controls.
   virtual std::vector<CString> ListColumns() const { return {}; }
   virtual std::vector<std::vector<CString>> ListRows() { return {}; }

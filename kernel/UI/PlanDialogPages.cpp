@@ -41,6 +41,8 @@ constexpr Rule kRules[] = {
     {G::Retract, u"LinkReturnToHomePoint", true}, {G::Wander, u"LinkWander"},
     {G::Start, u"LinkStart"},                   {G::Start, u"Pos"},
     {G::Start, u"Contact"},                     {G::Tool, u"Tool"},
+    // The tool page shows the contact offset beside the tool it is measured from.
+    {G::Tool, u"BoundaryOffsetContact", true},
     {G::Tool, u"LinkerTool"},
     {G::Shaft, u"ShaftProfile"},                {G::Shaft, u"EnableTrim"},
     {G::Shaft, u"Trim"},                        {G::Machining, u"Mach"},

@@ -14,6 +14,14 @@ class CEditCtrlDropTarget;
 class EvaPlan;
 class CPlanBasePage;
 
+// The font a control shows its text in, as a font description gives it: an empty face is the sheet's own font.
+struct CControlFont {
+  CString face;
+  int height = 0;  // pixels; negative: of the characters, positive: of the cell
+  int weight = 0;  // 100 to 900; 0 normal
+  bool italic = false;
+};
+
 // What a window would show of one control.
 struct CControlWindow {
   enum Check : int { kUnchecked = 0, kChecked = 1, kIndeterminate = 2 };
@@ -28,6 +36,7 @@ struct CControlWindow {
   std::vector<CString> columns;
   bool enabled = true;
   bool visible = true;
+  CControlFont font;
   // How often the control was redrawn because its flags changed.
   int redraws = 0;
 };

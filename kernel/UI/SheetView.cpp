@@ -74,6 +74,7 @@ struct SheetBridge {
   std::u16string label;
   std::u16string value;
   std::u16string tip;
+  std::u16string face;
 
   explicit SheetBridge(CPlanBaseDlg& s) : sheet(s), pages(s.Tabs()) { pages.push_back(&s.AdvancedPage()); }
 
@@ -191,6 +192,13 @@ void Control(void* context, int32_t page, int32_t index, KernelUiControl* out) {
   out->enabled = window.enabled ? 1 : 0;
   out->syntaxOk = control->IsSyntaxOk() ? 1 : 0;
   out->itemCount = static_cast<int32_t>(window.items.size());
+  out->hidden = window.visible ? 0 : 1;
+  if (!window.font.face.IsEmpty()) {
+    out->fontFace = bridge.Keep(bridge.face, window.font.face);
+    out->fontHeight = window.font.height;
+    out->fontWeight = window.font.weight;
+    out->fontItalic = window.font.italic ? 1 : 0;
+  }
   // The tip names the parameter as macros and the advanced page call it, when the user asked for tips.
   const CPlanBasePage* p = bridge.Page(page);
   if (p && p->ToolTipsEnabled() && bridge.sheet.Evaluator().HasParameter(control->ParameterId()))
@@ -287,6 +295,30 @@ int32_t ChooseRecentTool(void* context, int32_t page, int32_t item) {
   return p && p->ChooseRecentTool(item) ? 1 : 0;
 }
 
+int32_t Picture(void* context, int32_t page, int32_t width, int32_t height, uint32_t* pixels) {
+  CPlanBasePage* p = SheetBridge::Of(context).Page(page);
+  if (!p || width <= 0 || height <= 0) return 0;
+  p->OnInitDialog();
+  std::vector<std::uint32_t> drawn;
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (!p->Picture(width, height, drawn) || drawn.size() != count) return 0;
+  if (pixels) std::copy(drawn.begin(), drawn.end(), pixels);
+  return 1;
+}
+
+const uint16_t* Readout(void* context, int32_t page, const uint16_t** label, int32_t* hidden) {
+  SheetBridge& bridge = SheetBridge::Of(context);
+  CPlanBasePage* p = bridge.Page(page);
+  CString name, text;
+  bool shown = false;
+  if (!p) return nullptr;
+  p->OnInitDialog();
+  if (!p->Readout(name, text, shown)) return nullptr;
+  if (label) *label = bridge.Keep(bridge.label, name);
+  if (hidden) *hidden = shown ? 0 : 1;
+  return bridge.Keep(bridge.value, text);
+}
+
 int32_t Accept(void* context, int32_t* page, int32_t* index) {
   SheetBridge& bridge = SheetBridge::Of(context);
   for (std::size_t i = 0; i < bridge.pages.size(); ++i) {
@@ -366,6 +398,8 @@ int ShowSheetOnScreen(CPlanBaseDlg& sheet, int autoAcceptMilliseconds) {
   table.recentToolCount = RecentToolCount;
   table.recentTool = RecentTool;
   table.chooseRecentTool = ChooseRecentTool;
+  table.picture = Picture;
+  table.readout = Readout;
   const OnScreen onScreen;
   return TheModule().showSheet(&table);
 }

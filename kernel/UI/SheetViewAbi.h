@@ -11,7 +11,7 @@
 extern "C" {
 #endif
 
-#define KERNEL_UI_ABI_VERSION 3
+#define KERNEL_UI_ABI_VERSION 4
 
 enum KernelUiControlKind {
   KERNEL_UI_EDIT = 0,
@@ -33,6 +33,15 @@ typedef struct KernelUiControl {
   int32_t itemCount;
   /* The tooltip of the control; null for none (the page's tooltips are off). */
   const uint16_t* tip;
+  /* 1 while the page keeps the control and its label out of sight. */
+  int32_t hidden;
+  /* The font the control shows its text in: a face name, null for the sheet's own font; a height in pixels
+     (negative: of the characters, positive: of the cell, 0: the face's default size), a weight from 100 to 900
+     (0: normal) and italic (1). */
+  const uint16_t* fontFace;
+  int32_t fontHeight;
+  int32_t fontWeight;
+  int32_t fontItalic;
 } KernelUiControl;
 
 typedef struct KernelUiSheet {
@@ -74,6 +83,14 @@ typedef struct KernelUiSheet {
   const uint16_t* (*recentTool)(void* context, int32_t page, int32_t item);
   /* The user chose an entry: its tool goes into the plan's parameters; 1 when it was taken. */
   int32_t (*chooseRecentTool)(void* context, int32_t page, int32_t item);
+  /* The page's picture (a tool page's cutter), drawn `width` by `height` pixels into `pixels`, rows from the
+     top, each pixel 0xAARRGGBB: 1 when drawn, 0 for a page without one or when it cannot be drawn. Asked again
+     whenever the page is refreshed. Null for a sheet without pictures. */
+  int32_t (*picture)(void* context, int32_t page, int32_t width, int32_t height, uint32_t* pixels);
+  /* A value the page shows that no parameter holds (a tool page's required body length): its text, with its
+     label and whether it shows now (`hidden` 1 while it is out of sight); null for a page without one. Null
+     for a sheet without such values. */
+  const uint16_t* (*readout)(void* context, int32_t page, const uint16_t** label, int32_t* hidden);
 } KernelUiSheet;
 
 /* The module's exports. Each answers -1 when it cannot show anything (no display, wrong thread). */

@@ -3,10 +3,12 @@
 #include <iterator>
 
 #include "Plans/Framework/PlanEditor.h"
+#include "Plans/Tools/CutterPictureImage.h"
 #include "Plans/Tools/RunToolStores.h"
 #include "Plans/Tools/ToolLibraryConnection.h"
 #include "Plans/Tools/ToolLibraryParameters.h"
 #include "Runtime/Ids.h"
+#include "Runtime/KernelSettings.h"
 #include "Runtime/LengthUnits.h"
 #include "Runtime/NumberText.h"
 #include "Runtime/TextFormat.h"
@@ -39,7 +41,20 @@ CCutterPage::CCutterPage(CPlanEditor& editor, CCutterStore* store, bool holderCh
 bool CCutterPage::OnInitDialog() {
   if (IsInitialised()) return true;
   CPlanBasePage::OnInitDialog();
+  if (CPlanParameterCtrl* contact = FindControl(ParameterId::BoundaryOffsetContact))
+    contact->Window().visible = ShowsRequiredBodyLength();
   recent_ = RecentCutters();
+  return true;
+}
+
+bool CCutterPage::Picture(int width, int height, std::vector<std::uint32_t>& pixels) {
+  return RenderCutterPicture(picture_, width, height, KernelSettings::Get().GetGraphicsBackground(), pixels);
+}
+
+bool CCutterPage::Readout(CString& label, CString& text, bool& shown) const {
+  label = u"Required body length";
+  text = Distance(RequiredBodyLengthShown());
+  shown = ShowsRequiredBodyLength();
   return true;
 }
 

@@ -33,7 +33,8 @@ public:
 
   bool HolderCheck() const { return holderCheck_; }
   // Binds the parameter controls and fills the list of recent tools, once: tools recorded while the sheet is
-  // open are listed the next time one opens.
+  // open are listed the next time one opens. The contact offset and the required body length show only while
+  // the picture shows the reference tool.
   bool OnInitDialog() override;
   // The parameter controls refresh, then the picture is rebuilt from the plan's current values.
   void UpdateControls(bool force) override;
@@ -62,6 +63,10 @@ public:
   // The list as the page opened; choosing an entry applies that tool to the plan and shows it chosen.
   bool RecentTools(std::vector<CString>& entries, int& selected, bool& enabled) const override;
   bool ChooseRecentTool(int index) override;
+  // The picture of the plan's tool as it stands now, on the kernel's graphics background.
+  bool Picture(int width, int height, std::vector<std::uint32_t>& pixels) override;
+  // The required body length, in the current length unit.
+  bool Readout(CString& label, CString& text, bool& shown) const override;
   // The record of the plan's tool as the dialog shows it.
   CutterRecord RecordOfPlan(const KernelSettings* settings = nullptr);
 

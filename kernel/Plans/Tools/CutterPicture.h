@@ -80,6 +80,7 @@ public:
   // The reference is drawn in the warning colour when the plan's body is too short to reach past its holder.
   bool BodyTooShort() const { return referenceShown_ && requiredBodyLength_ > values_.bodyLength; }
   bool HolderCheck() const { return holderCheck_; }
+  EvaPlan* Evaluator() const { return evaluator_; }
 
   // The plan's tool as a shaded solid, then the reference's outline on both sides of the axis.
   void Draw(CGLDrawContext& context) const;

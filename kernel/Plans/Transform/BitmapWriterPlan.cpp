@@ -221,14 +221,7 @@ bool EvaBitmapWriterPlan::Render(CRenderingState& state, const CRenderingFormat&
                                     ((static_cast<std::uint32_t>(blue) & 0xFF) << 16);
 
   COutlineFont font(FindSystemFontFile());
-  CGLLight light{};
-  light.SetAmbient(0.0f, 0.0f, 0.0f, 1.0f);
-  light.SetDiffuse(0.5f, 0.5f, 0.5f, 1.0f);
-  light.SetSpecular(0.5f, 0.5f, 0.5f, 1.0f);
-  light.SetPosition(0.1f, 0.1f, 1.0f, 0.0f);
-  light.SetFixedToEye(true);
-  light.SetEnabled(true);
-  lights.push_back(light);
+  lights.push_back(PictureLight());
 
   state.SetGeometry(width, height);
   if (!state.Create(format, false, 0) || !state.MakeCurrent()) return false;

@@ -15,6 +15,8 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -26,6 +28,9 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 QString FromKernel(const uint16_t* text) {
   return text ? QString::fromUtf16(reinterpret_cast<const char16_t*>(text)) : QString();
@@ -34,6 +39,16 @@ QString FromKernel(const uint16_t* text) {
 namespace {
 
 const uint16_t* ToKernel(const QString& text) { return reinterpret_cast<const uint16_t*>(text.utf16()); }
+
+// The font the kernel asks a control to show its text in, or none.
+void ShowFont(QWidget& widget, const KernelUiControl& control) {
+  if (!control.fontFace) return;
+  QFont font(FromKernel(control.fontFace));
+  if (control.fontHeight != 0) font.setPixelSize(std::abs(control.fontHeight));
+  if (control.fontWeight > 0) font.setWeight(static_cast<QFont::Weight>(std::clamp(control.fontWeight, 100, 900)));
+  font.setItalic(control.fontItalic != 0);
+  widget.setFont(font);
+}
 
 // An edit box whose drops the kernel takes: local files are offered as files, anything else as text.
 class CDropLineEdit : public QLineEdit {
@@ -260,6 +275,19 @@ CSheetDialog::CSheetDialog(const KernelUiSheet& sheet, QWidget* parent) : QDialo
     auto* area = new QScrollArea;
     auto* form = new QWidget;
     auto* rows = new QFormLayout(form);
+    forms_[page] = rows;
+    // A tool page's picture of its cutter, drawn by the kernel.
+    if (sheet.picture) {
+      std::vector<uint32_t> pixels(static_cast<std::size_t>(kPagePictureWidth) * kPagePictureHeight);
+      if (sheet.picture(sheet.context, page, kPagePictureWidth, kPagePictureHeight, pixels.data())) {
+        auto* picture = new QLabel;
+        picture->setObjectName(QStringLiteral("picture"));
+        picture->setFixedSize(kPagePictureWidth, kPagePictureHeight);
+        picture->setFrameShape(QFrame::StyledPanel);
+        rows->addRow(picture);
+        pictures_[page] = picture;
+      }
+    }
     if (uint32_t colour = 0; sheet.colourButton && sheet.colourButton(sheet.context, page, &colour)) {
       auto* swatch = new CColourSwatch;
       swatch->SetColour(colour);
@@ -312,6 +340,12 @@ CSheetDialog::CSheetDialog(const KernelUiSheet& sheet, QWidget* parent) : QDialo
       widgets_[static_cast<std::size_t>(page)].push_back(widget.get());
       owned_.push_back(std::move(widget));
     }
+    if (const uint16_t* label = nullptr; sheet.readout && sheet.readout(sheet.context, page, &label, nullptr)) {
+      auto* readout = new QLabel;
+      readout->setObjectName(QStringLiteral("readout"));
+      rows->addRow(FromKernel(label), readout);
+      readouts_[page] = readout;
+    }
     area->setWidget(form);
     area->setWidgetResizable(true);
     tabs_->addTab(area, title);
@@ -352,7 +386,13 @@ void CSheetDialog::RefreshPage(int page) {
     CParameterWidget& widget = *widgets_[static_cast<std::size_t>(page)][index];
     widget.Show(control);
     widget.Widget()->setToolTip(FromKernel(control.tip));
+    ShowFont(*widget.Widget(), control);
+    // A hidden control takes its label with it; a radio button is one line of its group.
+    if (control.kind == KERNEL_UI_RADIO) widget.Widget()->setVisible(control.hidden == 0);
+    else if (const auto form = forms_.find(page); form != forms_.end()) form->second->setRowVisible(widget.Widget(), control.hidden == 0);
   }
+  RefreshPicture(page);
+  RefreshReadout(page);
   if (const auto tools = recentTools_.find(page); tools != recentTools_.end()) {
     int32_t selected = -1, enabled = 0;
     const int32_t count = sheet_.recentToolCount(sheet_.context, page, &selected, &enabled);
@@ -367,6 +407,25 @@ void CSheetDialog::RefreshPage(int page) {
     uint32_t colour = 0;
     if (sheet_.colourButton(sheet_.context, page, &colour)) swatch->second->SetColour(colour);
   }
+}
+
+void CSheetDialog::RefreshPicture(int page) {
+  const auto found = pictures_.find(page);
+  if (found == pictures_.end()) return;
+  QImage image(kPagePictureWidth, kPagePictureHeight, QImage::Format_ARGB32);
+  const auto pixels = reinterpret_cast<uint32_t*>(image.bits());
+  // The rows of a QImage of 32-bit pixels are packed: the kernel's rows from the top fill it as they are.
+  if (!sheet_.picture(sheet_.context, page, kPagePictureWidth, kPagePictureHeight, pixels)) return;
+  found->second->setPixmap(QPixmap::fromImage(image));
+}
+
+void CSheetDialog::RefreshReadout(int page) {
+  const auto found = readouts_.find(page);
+  if (found == readouts_.end()) return;
+  int32_t hidden = 0;
+  const uint16_t* text = sheet_.readout(sheet_.context, page, nullptr, &hidden);
+  found->second->setText(FromKernel(text));
+  forms_[page]->setRowVisible(found->second, text && hidden == 0);
 }
 
 void CSheetDialog::accept() {

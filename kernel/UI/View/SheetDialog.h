@@ -14,6 +14,8 @@
 #include "UI/SheetViewAbi.h"
 
 class QComboBox;
+class QFormLayout;
+class QLabel;
 class QTabWidget;
 class QPushButton;
 class QWidget;
@@ -76,6 +78,9 @@ protected:
 
 private:
   void Activate(int page);
+  // The page's picture and its value without a parameter, as the kernel draws and words them now.
+  void RefreshPicture(int page);
+  void RefreshReadout(int page);
 
   const KernelUiSheet& sheet_;
   QTabWidget* tabs_ = nullptr;
@@ -85,4 +90,11 @@ private:
   std::vector<std::unique_ptr<CParameterWidget>> owned_;
   std::map<int, CColourSwatch*> swatches_;
   std::map<int, QComboBox*> recentTools_;
+  std::map<int, QFormLayout*> forms_;
+  std::map<int, QLabel*> pictures_;
+  std::map<int, QLabel*> readouts_;
 };
+
+// The size of a page's picture on the sheet, in pixels.
+constexpr int kPagePictureWidth = 160;
+constexpr int kPagePictureHeight = 200;

@@ -227,4 +227,86 @@ TEST_F(CutterPageTest, SheetsRecordTheirToolInTheRunsStores) {
   EXPECT_EQ(listed->RecentCutterList().entries[0], RecentDrillingToolEntryText(stores.drillingTools.Records().front()));
 }
 
+// The tool page's picture: the plan's cutter drawn off screen, redrawn as the cutter changes; the required
+// body length and the contact offset show only while the picture shows a reference tool.
+class CutterPageSheetTest : public CutterPageTest {
+protected:
+  void SetUp() override {
+    CutterPageTest::SetUp();
+    RegisterKernelClasses();
+  }
+  std::unique_ptr<CPlanBaseDlg> SheetOf(std::int32_t type) {
+    return CreatePlanDialog(database_.get(), database_->GetSingletonEntity(type));
+  }
+  static CCutterPage* ToolPage(CPlanBaseDlg& sheet) {
+    for (CPlanBasePage* page : sheet.Tabs())
+      if (auto* tool = dynamic_cast<CCutterPage*>(page)) return tool;
+    return nullptr;
+  }
+  static constexpr int kWidth = 160, kHeight = 200;
+  // The pixels that are not the background, by the background of the picture's corner.
+  static std::size_t Drawn(const std::vector<std::uint32_t>& pixels) {
+    std::size_t drawn = 0;
+    for (std::uint32_t pixel : pixels) drawn += pixel != pixels.front() ? 1 : 0;
+    return drawn;
+  }
+  // The widest row of drawn pixels.
+  static int WidestRow(const std::vector<std::uint32_t>& pixels) {
+    int widest = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      int left = kWidth, right = -1;
+      for (int x = 0; x < kWidth; ++x)
+        if (pixels[static_cast<std::size_t>(y * kWidth + x)] != pixels.front()) left = std::min(left, x), right = x;
+      widest = std::max(widest, right - left + 1);
+    }
+    return widest;
+  }
+};
+
+TEST_F(CutterPageSheetTest, ThePictureShowsThePlansCutterAndFollowsItsChanges) {
+  const auto raster = SheetOf(5124);
+  CCutterPage* page = ToolPage(*raster);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(page->OnInitDialog());
+  // A ball on a long body: the picture is fitted to the taller body, so the ball is narrow in it.
+  for (const auto& [id, text] : {std::pair{ParameterId::ToolCutterDiameter, u"6"}, {ParameterId::ToolCornerRadius, u"3"},
+                                 {ParameterId::ToolFluteLength, u"20"}, {ParameterId::ToolBodyLength, u"40"},
+                                 {ParameterId::ToolShankDiameter, u"6"}})
+    ASSERT_TRUE(raster->SetParameterText(id, text));
+  page->UpdateControls(true);
+  std::vector<std::uint32_t> slim;
+  ASSERT_TRUE(page->Picture(kWidth, kHeight, slim));
+  ASSERT_EQ(slim.size(), static_cast<std::size_t>(kWidth * kHeight));
+  EXPECT_EQ(slim.front() & 0xFFFFFFu, 0xFFFFFFu) << "the graphics background, white by default";
+  EXPECT_GT(Drawn(slim), slim.size() / 20) << "the tool fills a good part of the picture";
+  EXPECT_EQ(slim.front(), slim.back()) << "fitted with a margin";
+
+  ASSERT_TRUE(raster->SetParameterText(ParameterId::ToolCutterDiameter, u"20"));
+  page->UpdateControls(true);
+  std::vector<std::uint32_t> wide;
+  ASSERT_TRUE(page->Picture(kWidth, kHeight, wide));
+  EXPECT_NE(wide, slim);
+
+  EXPECT_GT(WidestRow(wide), 2 * WidestRow(slim)) << "the wider cutter is drawn wider";
+}
+
+TEST_F(CutterPageSheetTest, RequiredBodyLengthAndContactOffsetShowOnlyWithAReferenceTool) {
+  // The contact area plan's tool page carries the contact offset; no reference is shown outside holder checks.
+  const auto contact = SheetOf(5172);
+  CCutterPage* page = ToolPage(*contact);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(page->OnInitDialog());
+  CString label, text;
+  bool shown = true;
+  ASSERT_TRUE(page->Readout(label, text, shown));
+  EXPECT_EQ(label, CString(u"Required body length"));
+  EXPECT_FALSE(shown);
+  CPlanParameterCtrl* offset = page->FindControl(ParameterId::BoundaryOffsetContact);
+  ASSERT_NE(offset, nullptr) << "the contact offset is a row of the tool page";
+  EXPECT_FALSE(offset->Window().visible);
+  const auto raster = SheetOf(5124);
+  ASSERT_TRUE(ToolPage(*raster)->OnInitDialog());
+  EXPECT_EQ(ToolPage(*raster)->FindControl(ParameterId::BoundaryOffsetContact), nullptr);
+}
+
 }  // namespace

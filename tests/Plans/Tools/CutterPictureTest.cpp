@@ -262,6 +262,11 @@ TEST_F(HolderCheckPictureTest, ANewHolderEditTakesTheToolOfThePassesItEdits) {
   CCutterPage page(editor, nullptr, true);
   EXPECT_TRUE(page.ShowsRequiredBodyLength());
   EXPECT_EQ(page.RequiredBodyLengthShown(), static_cast<double>(static_cast<float>(picture.RequiredBodyLength())));
+  CString label, text;
+  bool shown = false;
+  ASSERT_TRUE(page.Readout(label, text, shown));
+  EXPECT_TRUE(shown);
+  EXPECT_NE(text.str().find(u"71.25"), std::u16string::npos) << text.ToUtf8();
   ASSERT_TRUE(editor.SetParameterText(ParameterId::ShaftProfileEnable, u"false"));
   page.UpdateControls(true);
   EXPECT_FALSE(page.ShowsRequiredBodyLength());

@@ -11,7 +11,9 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QLineEdit>
@@ -308,6 +310,7 @@ struct FakeSheet {
     int32_t kind;
     std::u16string label, text, tip;
     int32_t check = 0, selection = -1;
+    int32_t hidden = 0;
   };
   std::vector<Control> controls = {
       {100, KERNEL_UI_EDIT, u"MachStepover", u"2.5", u"MachStepover"},
@@ -341,6 +344,12 @@ struct FakeSheet {
   std::vector<std::u16string> recentTools = {u"Ball 6 [6x3 40, 0] ", u"Flat 10 [10x0 50, 0] "};
   int32_t recentSelected = 0;
   std::vector<int32_t> chosenTools;
+  // A tool page's picture (a square of the colour on white), its required body length, and the font of the
+  // first control.
+  bool withPicture = false;
+  uint32_t pictureColour = 0xFFFF0000u;
+  int32_t readoutHidden = 1;
+  std::u16string readoutLabel = u"Required body length", readoutText = u"71.250", fontFace;
 
   static FakeSheet& Of(void* context) { return *static_cast<FakeSheet*>(context); }
   static const uint16_t* Text(const std::u16string& text) { return reinterpret_cast<const uint16_t*>(text.c_str()); }
@@ -372,6 +381,13 @@ struct FakeSheet {
       out->syntaxOk = 1;
       out->itemCount = control.kind == KERNEL_UI_COMBO_BOX ? static_cast<int32_t>(sheet.entries.size()) : 0;
       out->tip = control.tip.empty() ? nullptr : Text(control.tip);
+      out->hidden = control.hidden;
+      if (index == 0 && !sheet.fontFace.empty()) {
+        out->fontFace = Text(sheet.fontFace);
+        out->fontHeight = -20;
+        out->fontWeight = 700;
+        out->fontItalic = 1;
+      }
     };
     t.controlItem = [](void* c, int32_t, int32_t, int32_t item) {
       return Text(Of(c).entries[static_cast<std::size_t>(item)]);
@@ -406,6 +422,21 @@ struct FakeSheet {
       sheet.controls[0].text = dropped.files.empty() ? dropped.text : dropped.files.front();
       return 1;
     };
+    if (withPicture) {
+      t.picture = [](void* c, int32_t, int32_t width, int32_t height, uint32_t* pixels) -> int32_t {
+        for (int32_t y = 0; y < height; ++y)
+          for (int32_t x = 0; x < width; ++x) {
+            const bool inside = x > width / 4 && x < 3 * width / 4 && y > height / 4 && y < 3 * height / 4;
+            pixels[y * width + x] = inside ? Of(c).pictureColour : 0xFFFFFFFFu;
+          }
+        return 1;
+      };
+      t.readout = [](void* c, int32_t, const uint16_t** label, int32_t* hidden) {
+        if (label) *label = Text(Of(c).readoutLabel);
+        if (hidden) *hidden = Of(c).readoutHidden;
+        return Text(Of(c).readoutText);
+      };
+    }
     if (withRecentTools) {
       t.recentToolCount = [](void* c, int32_t, int32_t* selected, int32_t* enabled) -> int32_t {
         *selected = Of(c).recentSelected;
@@ -621,6 +652,141 @@ TEST(SheetViewScreen, ARecentToolChosenFromTheListGoesToTheKernel) {
     EXPECT_EQ(fake.chosenTools, std::vector<int32_t>{1});
     EXPECT_EQ(after, 1);
   }
+}
+
+// A tool page's picture is drawn as the kernel gives it and redrawn when the page refreshes; rows the kernel
+// hides (a control, or a value no parameter holds) leave the page with their labels, and come back when it shows
+// them; a control shows its text in the font the kernel names.
+TEST(SheetViewScreen, ThePagesPictureHiddenRowsAndFontsFollowTheKernel) {
+  void* module = dlopen(KERNEL_UI_MODULE, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  const auto show = reinterpret_cast<KernelUiShowSheet>(dlsym(module, KERNEL_UI_SHOW_SHEET));
+  ASSERT_NE(show, nullptr);
+  FakeSheet fake;
+  fake.withPicture = true;
+  fake.controls[1].hidden = 1;
+  fake.fontFace = u"DejaVu Serif";
+  const KernelUiSheet table = fake.Table();
+  struct Seen {
+    QColor centre, corner;
+    bool checkShown = true, checkLabelShown = true, readoutShown = true;
+    QFont font;
+    QColor centreAfter;
+    bool checkShownAfter = false, readoutShownAfter = false;
+    QString readoutAfter;
+  } seen;
+  std::function<void()> drive = [&] {
+    QWidget* sheet = Sheet();
+    if (!sheet) {
+      QTimer::singleShot(50, drive);
+      return;
+    }
+    if (!QTest::qWaitForWindowExposed(sheet)) qWarning("the sheet was not exposed");
+    auto* picture = sheet->findChild<QLabel*>(QStringLiteral("picture"));
+    auto* check = sheet->findChild<QCheckBox*>(QStringLiteral("parameter:101"));
+    auto* readout = sheet->findChild<QLabel*>(QStringLiteral("readout"));
+    auto* edit = sheet->findChild<QLineEdit*>(QStringLiteral("parameter:100"));
+    if (!picture || !check || !readout || !edit) {
+      PressOk(sheet);
+      return;
+    }
+    const auto pictureAt = [&](QPoint inPicture) {
+      const QImage shot = sheet->grab().toImage();
+      return shot.pixelColor(picture->mapTo(sheet, inPicture) * shot.devicePixelRatio());
+    };
+    seen.centre = pictureAt(picture->rect().center());
+    seen.corner = pictureAt(QPoint(picture->width() / 8, picture->height() / 8));
+    seen.checkShown = check->isVisibleTo(sheet);
+    auto* form = qobject_cast<QFormLayout*>(check->parentWidget()->layout());
+    QWidget* checkLabel = form ? form->labelForField(check) : nullptr;
+    seen.checkLabelShown = checkLabel && checkLabel->isVisibleTo(sheet);
+    seen.readoutShown = readout->isVisibleTo(sheet);
+    seen.font = edit->font();
+    // The kernel now shows the rows and draws another colour: a committed entry refreshes the page.
+    fake.controls[1].hidden = 0;
+    fake.readoutHidden = 0;
+    fake.pictureColour = 0xFF0000FFu;
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("5"));
+    // Leaving the box commits the entry (Return would press the sheet's default button).
+    QTest::keyClick(edit, Qt::Key_Tab);
+    seen.centreAfter = pictureAt(picture->rect().center());
+    seen.checkShownAfter = check->isVisibleTo(sheet);
+    seen.readoutShownAfter = readout->isVisibleTo(sheet);
+    seen.readoutAfter = readout->text();
+    PressOk(sheet);
+  };
+  QTimer::singleShot(0, drive);
+  EXPECT_EQ(show(&table), 1);
+  EXPECT_EQ(seen.centre, QColor(255, 0, 0));
+  EXPECT_EQ(seen.corner, QColor(255, 255, 255));
+  EXPECT_FALSE(seen.checkShown);
+  EXPECT_FALSE(seen.checkLabelShown);
+  EXPECT_FALSE(seen.readoutShown);
+  EXPECT_EQ(seen.font.family(), QStringLiteral("DejaVu Serif"));
+  EXPECT_EQ(seen.font.pixelSize(), 20);
+  EXPECT_TRUE(seen.font.italic());
+  EXPECT_EQ(seen.font.weight(), QFont::Bold);
+  EXPECT_EQ(seen.centreAfter, QColor(0, 0, 255));
+  EXPECT_TRUE(seen.checkShownAfter);
+  EXPECT_TRUE(seen.readoutShownAfter);
+  EXPECT_EQ(seen.readoutAfter, QStringLiteral("71.250"));
+}
+
+// The raster sheet's tool page shows the kernel's drawing of the plan's cutter and draws it again when the
+// cutter's diameter is changed on the page.
+TEST(SheetViewScreen, TheToolPageDrawsThePlansCutterAndRedrawsItWhenItChanges) {
+  const EntryFunction entry = LoadEntry();
+  ASSERT_NE(entry, nullptr) << dlerror();
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "millrook_sheet_picture";
+  const std::u16string path = MacroPath(folder);
+  QImage before, after;
+  bool readoutShown = true;
+  std::function<void()> drive = [&] {
+    QWidget* sheet = Sheet();
+    if (!sheet) {
+      QTimer::singleShot(50, drive);
+      return;
+    }
+    auto* tabs = sheet->findChild<QTabWidget*>(QStringLiteral("pages"));
+    auto* picture = sheet->findChild<QLabel*>(QStringLiteral("picture"));
+    auto* diameter = sheet->findChild<QLineEdit*>(QStringLiteral("parameter:7275"));
+    if (!picture || !diameter) {
+      // The tessellation sheet before the raster one has no tool page.
+      PressOk(sheet);
+      QTimer::singleShot(50, drive);
+      return;
+    }
+    for (int page = 0; page < tabs->count(); ++page)
+      if (tabs->widget(page)->isAncestorOf(picture)) tabs->setCurrentIndex(page);
+    QApplication::processEvents();
+    const auto shot = [&] {
+      const QImage whole = sheet->grab().toImage();
+      const QRect area(picture->mapTo(sheet, QPoint(0, 0)) * whole.devicePixelRatio(),
+                       picture->size() * whole.devicePixelRatio());
+      return whole.copy(area);
+    };
+    before = shot();
+    if (auto* readout = sheet->findChild<QLabel*>(QStringLiteral("readout"))) readoutShown = readout->isVisibleTo(sheet);
+    diameter->setFocus();
+    diameter->selectAll();
+    QTest::keyClick(diameter, Qt::Key_Delete);
+    QTest::keyClicks(diameter, QStringLiteral("30"));
+    QTest::keyClick(diameter, Qt::Key_Tab);
+    after = shot();
+    PressOk(sheet);
+  };
+  QTimer::singleShot(0, drive);
+  points.clear();
+  entry(path.c_str(), Collect);
+  ASSERT_FALSE(before.isNull());
+  std::set<QRgb> colours;
+  for (int y = 0; y < before.height(); ++y)
+    for (int x = 0; x < before.width(); ++x) colours.insert(before.pixel(x, y));
+  EXPECT_GT(colours.size(), 8u) << "a lit, shaded cutter on its background";
+  EXPECT_NE(before, after);
+  EXPECT_FALSE(readoutShown) << "no reference tool outside a holder check";
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
