@@ -222,21 +222,34 @@ bool EvaFontGeometryPlan::AddGlyphOutline(std::size_t size, const std::uint8_t* 
   return true;
 }
 
+CLogFont GetLogFont(EvaPlan& plan) {
+  CLogFont font;
+  for (auto [id, field] : {std::pair{ParameterId::FontHeight, &font.height}, {ParameterId::FontWidth, &font.width},
+                           {ParameterId::FontEscapement, &font.escapement},
+                           {ParameterId::FontOrientation, &font.orientation}, {ParameterId::FontWeight, &font.weight}})
+    if (!plan.GetParameter(id, *field)) *field = 0;
+  for (auto [id, field] :
+       {std::pair{ParameterId::FontItalic, &font.italic}, {ParameterId::FontUnderline, &font.underline},
+        {ParameterId::FontStrikeout, &font.strikeOut}, {ParameterId::FontCharSet, &font.charSet},
+        {ParameterId::FontOutPrecision, &font.outPrecision}, {ParameterId::FontClipPrecision, &font.clipPrecision},
+        {ParameterId::FontQuality, &font.quality}, {ParameterId::FontPitchAndFamily, &font.pitchAndFamily}}) {
+    std::int32_t value = 0;
+    *field = plan.GetParameter(id, value) ? static_cast<std::uint8_t>(value & 0xFF) : 0;
+  }
+  CString face;
+  if (plan.GetParameter(ParameterId::FontFaceName, face)) font.faceName = face.Left(static_cast<int>(kFaceNameLength));
+  return font;
+}
+
 bool EvaFontGeometryPlan::Execute(CPlanProgress* progress) {
-  CString text, faceName;
-  std::int32_t fontHeight = 0, fontWidth = 0;
+  CString text;
   GetParameter(ParameterId::Text, text);
-  GetParameter(ParameterId::FontHeight, fontHeight);
-  GetParameter(ParameterId::FontWidth, fontWidth);
-  GetParameter(ParameterId::FontFaceName, faceName);
-  std::string face = faceName.ToUtf8();
-  if (face.size() > kFaceNameLength) face.resize(kFaceNameLength);
-  std::int32_t weight = 0, italic = 0;
-  GetParameter(ParameterId::FontWeight, weight);
-  GetParameter(ParameterId::FontItalic, italic);
+  const CLogFont logFont = GetLogFont(*this);
+  const std::int32_t fontHeight = logFont.height, fontWidth = logFont.width;
+  const std::string face = logFont.faceName.ToUtf8();
   COutlineFontStyle style;
-  style.weight = std::max(0, weight);
-  style.italic = (italic & 0xFF) != 0;
+  style.weight = std::max(0, logFont.weight);
+  style.italic = logFont.italic != 0;
   std::string matched;
   const std::string file = FindFontFile(face, &matched, style);
   COutlineFont font(file);
@@ -267,6 +280,31 @@ bool EvaFontGeometryPlan::Execute(CPlanProgress* progress) {
   return true;
 }
 
+bool CFontGeometryGeneralPage::OnInitDialog() {
+  if (IsInitialised()) return true;
+  CPlanBasePage::OnInitDialog();
+  ShowTextFont();
+  return true;
+}
+
+bool CFontGeometryGeneralPage::DoDataExchange(bool saving) {
+  const bool taken = CPlanBasePage::DoDataExchange(saving);
+  if (saving) ShowTextFont();
+  return taken;
+}
+
+void CFontGeometryGeneralPage::UpdateControls(bool force) {
+  CPlanBasePage::UpdateControls(force);
+  ShowTextFont();
+}
+
+void CFontGeometryGeneralPage::ShowTextFont() {
+  CPlanParameterCtrl* text = FindControl(ParameterId::Text);
+  if (!text || !Evaluator()) return;
+  const CLogFont font = GetLogFont(*Evaluator());
+  text->Window().font = CControlFont{font.faceName, font.height, font.weight, font.italic != 0};
+}
+
 CFontGeometryDlg::CFontGeometryDlg(CEntityDatabase* database, CEntityKey plan) : CPlanBaseDlg(database, plan) {
   AddPages({kTemplateNumber}, {});
 }
@@ -276,6 +314,10 @@ void RegisterFontGeometryPlan() {
     RegisterEntityClass(CFontGeometryPlan::kTypeNumber, [](std::int32_t) -> CEntityBase* { return new CFontGeometryPlan(); });
     RegisterPlanEvaluatorClass<EvaFontGeometryPlan>(CFontGeometryPlan::kTypeNumber);
     RegisterPlanDialog(CFontGeometryPlan::kTypeNumber, MakePlanDialog<CFontGeometryDlg>);
+    RegisterTemplatePage(CFontGeometryGeneralPage::kTemplateNumber,
+                         [](CPlanBaseDlg& sheet, std::int32_t, bool) -> std::unique_ptr<CPlanBasePage> {
+                           return std::make_unique<CFontGeometryGeneralPage>(&sheet.Evaluator());
+                         });
     return true;
   }();
   (void)registered;

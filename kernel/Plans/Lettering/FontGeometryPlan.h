@@ -26,6 +26,17 @@ public:
   bool CreateOutputs(EvaPlan& evaluator) override;
 };
 
+// The font the plan's parameters describe, field by field as a Windows font description holds them (the
+// one-byte fields keep their low byte; the face at most 31 characters).
+struct CLogFont {
+  std::int32_t height = 0, width = 0, escapement = 0, orientation = 0, weight = 0;
+  std::uint8_t italic = 0, underline = 0, strikeOut = 0, charSet = 0, outPrecision = 0, clipPrecision = 0,
+               quality = 0, pitchAndFamily = 0;
+  CString faceName;
+};
+// Zero in every field a parameter the plan cannot give leaves.
+CLogFont GetLogFont(EvaPlan& plan);
+
 class EvaFontGeometryPlan : public EvaPlan {
 public:
   using EvaPlan::EvaPlan;
@@ -52,10 +63,23 @@ private:
   CEntityKey MakeCurve(std::int32_t type, const std::function<void(CEntityBase&)>& fill);
 };
 
-// One page listing the parameters.
-class CFontGeometryDlg : public CPlanBaseDlg {
+// The plan's page: its parameters, with the text shown in the font they describe.
+class CFontGeometryGeneralPage : public CPlanBasePage {
 public:
   static constexpr std::int32_t kTemplateNumber = 6803;
+  explicit CFontGeometryGeneralPage(EvaPlan* evaluator) : CPlanBasePage(evaluator, kTemplateNumber, 0) {}
+  bool OnInitDialog() override;
+  bool DoDataExchange(bool saving) override;
+  void UpdateControls(bool force) override;
+
+private:
+  // The font made from the plan's font parameters goes on the Text control.
+  void ShowTextFont();
+};
+
+class CFontGeometryDlg : public CPlanBaseDlg {
+public:
+  static constexpr std::int32_t kTemplateNumber = CFontGeometryGeneralPage::kTemplateNumber;
   CFontGeometryDlg(CEntityDatabase* database, CEntityKey plan);
 };
 

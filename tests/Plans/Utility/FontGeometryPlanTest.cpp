@@ -12,6 +12,7 @@
 #include "Plans/Lettering/FontGeometryPlan.h"
 #include "Render/OutlineFont.h"
 #include "Runtime/Exceptions.h"
+#include "UI/PlanDialogFactory.h"
 #include "UtilityPlanFixture.h"
 #include "Runtime/Ids.h"
 
@@ -300,6 +301,46 @@ TEST_F(FontGeometryGlyphTest, AnUnknownFaceFallsBackAndABlankOnlyMovesThePen) {
   log.Clear();
   EXPECT_TRUE(Run(plan));
   EXPECT_TRUE(Contours(plan).empty());
+}
+
+// The plan's sheet shows its text in the font its parameters describe, as they are edited.
+TEST_F(FontGeometryPlanTest, TheSheetShowsTheTextInTheChosenFont) {
+  const auto sheet = CreatePlanDialog(&db, db.GetSingletonEntity(CFontGeometryPlan::kTypeNumber));
+  ASSERT_EQ(sheet->Tabs().size(), 1u);
+  CPlanBasePage& page = *sheet->Tabs().front();
+  EXPECT_EQ(page.TemplateNumber(), CFontGeometryGeneralPage::kTemplateNumber);
+  ASSERT_TRUE(page.OnInitDialog());
+  CPlanParameterCtrl* text = page.FindControl(ParameterId::Text);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->Window().font.face, CString(u"Tahoma"));
+  EXPECT_EQ(text->Window().font.height, CFontGeometryPlan::kDefaultFontHeight);
+  EXPECT_EQ(text->Window().font.weight, 0);
+  EXPECT_FALSE(text->Window().font.italic);
+
+  // Set through the sheet and refreshed, as a page does after another of its controls is left.
+  ASSERT_TRUE(sheet->SetParameterText(ParameterId::FontFaceName, u"\"DejaVu Serif\""));
+  ASSERT_TRUE(sheet->SetParameterText(ParameterId::FontHeight, u"-24"));
+  page.UpdateControls(true);
+  EXPECT_EQ(text->Window().font.face, CString(u"DejaVu Serif"));
+  EXPECT_EQ(text->Window().font.height, -24);
+
+  // Typed into the page's own controls and taken when the page applies its entries.
+  CPlanParameterCtrl* weight = page.FindControl(ParameterId::FontWeight);
+  CPlanParameterCtrl* italic = page.FindControl(ParameterId::FontItalic);
+  ASSERT_NE(weight, nullptr);
+  ASSERT_NE(italic, nullptr);
+  CControlWindow bold, slanted;
+  bold.text = u"700";
+  slanted.text = u"1";
+  weight->Edit(bold);
+  italic->Edit(slanted);
+  ASSERT_TRUE(page.DoDataExchange(true));
+  EXPECT_EQ(text->Window().font.weight, 700);
+  EXPECT_TRUE(text->Window().font.italic);
+  // A face name longer than a font description holds is cut to its 31 characters.
+  ASSERT_TRUE(sheet->SetParameterText(ParameterId::FontFaceName, u"\"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\""));
+  page.UpdateControls(true);
+  EXPECT_EQ(text->Window().font.face, CString(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ01234"));
 }
 
 }  // namespace
