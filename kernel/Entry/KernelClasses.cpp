@@ -38,6 +38,7 @@
 #include "Plans/Passes/GridPassesPlan.h"
 #include "Plans/Passes/GridPassesPlanEntities.h"
 #include "Plans/Passes/FilletSurfacesPlan.h"
+#include "UI/ArchivePropertiesSheet.h"
 #include "Plans/Passes/PencilPassesPlan.h"
 #include "Plans/Passes/PlanarPatchPlan.h"
 #include "Plans/Passes/SisterToolingEvaluator.h"
@@ -146,6 +147,7 @@ void RegisterKernelClasses() {
     RegisterAreaDetectionPlans();
     RegisterUtilityPlans();
     RegisterFontGeometryPlan();
+    RegisterArchivePropertiesSheet();
     RegisterEditingPlanFamily();
     SetPlanDefaultsLoader([](CEntityDatabase& database, const CString& profile) {
       return LoadPlanDefaults(database, KernelSettings::Get(), profile);

@@ -27,10 +27,17 @@ using ArchiveDirectory = std::map<std::int32_t, ArchiveDirectoryEntry>;
 class EntityArchiveFileProperties : public CInputFileProperties {
 public:
   explicit EntityArchiveFileProperties(CString path) : CInputFileProperties(std::move(path)) {}
+  // Shows the archive's property sheet through the shower the interface layer registered; false, as nothing
+  // on the sheet can be changed (and without a shower nothing is shown).
+  bool ShowProperties() override;
 
   ArchiveHeaderRecord header;
   ArchiveDirectory directory;
 };
+
+// What shows an archive's property sheet: the interface layer registers it, so the database needs no sheets.
+using ArchivePropertiesShower = void (*)(const EntityArchiveFileProperties& properties);
+void SetArchivePropertiesShower(ArchivePropertiesShower shower);
 
 class EntityArchive;
 

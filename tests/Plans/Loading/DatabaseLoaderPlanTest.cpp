@@ -12,6 +12,8 @@
 #include "Runtime/KernelSettings.h"
 #include "Runtime/ProgressStatus.h"
 #include "Runtime/TimerCategory.h"
+#include "UI/ArchivePropertiesSheet.h"
+#include "UI/PropertySheet.h"
 
 namespace {
 
@@ -109,6 +111,26 @@ TEST_F(DatabaseLoaderPlanTest, ArchiveLoadReportsEveryEntryAndKeepsTheFileProper
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept.front()->Path(), CString::FromUtf8(path.string()));
   EXPECT_NE(dynamic_cast<const EntityArchiveFileProperties*>(kept.front().get()), nullptr);
+
+  // Shown as the other formats show theirs: the archive's sheet of its header and its entities by kind.
+  // The kernel registers the archive's sheet as it registers its classes.
+  RegisterArchivePropertiesSheet();
+  CString caption;
+  std::vector<std::int32_t> templates;
+  std::size_t counted = 0;
+  SetFilePropertiesSheetHook([&](const CZELPropertySheet& sheet) {
+    caption = sheet.Caption();
+    for (const CZELPropertyPage* page : sheet.Pages()) {
+      templates.push_back(page->TemplateId());
+      for (const CZELListCtrl* list : page->Lists())
+        for (const std::vector<CString>& row : list->Rows()) counted += std::stoul(row.at(1).ToUtf8());
+    }
+  });
+  EXPECT_FALSE(kept.front()->ShowProperties()) << "nothing on the sheet can be changed";
+  SetFilePropertiesSheetHook({});
+  EXPECT_EQ(caption, CString(u"Entity Archive File Properties"));
+  EXPECT_EQ(templates, (std::vector<std::int32_t>{CEntityArchiveHeaderPage::kTemplate, CEntityArchiveDirectoryPage::kTemplate}));
+  EXPECT_EQ(counted, entries);
 }
 
 TEST_F(DatabaseLoaderPlanTest, DamagedArchiveFailsThePlanAndSaysSo) {
