@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::int32_t kClassVersion = 3;
 constexpr std::int32_t kWithoutSecondList = 2;
+constexpr std::int32_t kRetired = 1;
 
 void WritePlanList(EntityArchive& archive, const EntityList& plans) {
   archive.WriteInt(plans.IsSorted() ? 1 : 0);
@@ -53,6 +54,8 @@ void CFrameWindowEntity::Write(EntityArchive& archive) const {
 
 void CFrameWindowEntity::Read(EntityArchive& archive) {
   const std::int32_t version = archive.ReadInt();
+  // The first records are no longer read: the loader leaves such an entity out without calling it damage.
+  if (version == kRetired) ThrowDeprecatedEntity();
   if (version != kClassVersion && version != kWithoutSecondList) ThrowArchiveException(MessageId::ArchiveNewerVersion);
   ReadBase(archive);
   const std::int32_t value = archive.ReadInt();

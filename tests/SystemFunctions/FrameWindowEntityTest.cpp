@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Database/CollectionTestSupport.h"
+#include "Runtime/Exceptions.h"
 #include "SystemFunctions/FrameWindowEntity.h"
 
 namespace {
@@ -74,7 +75,6 @@ TEST(FrameWindowEntityRecord, DamagedRecordsFail) {
     std::size_t keep;
   };
   const Case cases[] = {
-      {"version 1 is no longer read", 0, 1, good.size()},
       {"a newer version", 0, 4, good.size()},
       {"negative count", countOffset, -1, good.size()},
       {"count beyond the record", countOffset, 0x7fffffff, good.size()},
@@ -88,9 +88,16 @@ TEST(FrameWindowEntityRecord, DamagedRecordsFail) {
     bytes.resize(c.keep);
     EXPECT_NE(ReadError(bytes), 0) << c.name;
   }
-  std::vector<std::uint8_t> version1 = good;
-  PutIntAt(version1, 0, 1);
-  EXPECT_EQ(ReadError(version1), 8012);
+}
+
+TEST(FrameWindowEntityRecord, TheFirstRecordIsRetiredNotDamage) {
+  // The loader leaves a retired entity out quietly, where damage would be reported as 8012.
+  std::vector<std::uint8_t> bytes = Written(*Sample(EntityList()));
+  PutIntAt(bytes, 0, 1);
+  CMemoryArchive archive;
+  archive.bytes = std::move(bytes);
+  CFrameWindowEntity read;
+  EXPECT_THROW(read.Read(archive), CDeprecatedEntityException);
 }
 
 }  // namespace
