@@ -67,7 +67,8 @@ public:
   bool WriteDrillingCycle(CEntityKey cyclePlan, const std::vector<CVector3d>& holes, CMacroList& cycleResult);
   std::vector<PostFrag> CollectToolpathMoves(CEntityKey toolpathPlan, CEntityKey linkingPlan);
 
-  // Calls the callback with its lists; an unbound callback counts as succeeded.
+  // Calls the callback with its lists; an unbound callback counts as succeeded, and one that fails or answers
+  // false (but for an arc callback's answer) as failed, remembered as the first that failed.
   bool CallCallback(Callback callback, CMacroList* result, std::initializer_list<CMacroList*> arguments);
 
 private:
@@ -79,6 +80,8 @@ private:
   bool WriteVerticalArc(const CVector3d& start, const CVector3d& centre, const CVector3d& end, double radius,
                         const CVector3d& normal, double feed);
   bool SendGoto(const CVector3d& point, double feed);
+  // The error that the walk stopped, at `toolpathPlan` (or before any toolpath when null).
+  void LogStopped(CEntityKey toolpathPlan) const;
   CVector3d Rotated(const CVector3d& p) const;
 
   CEntityDatabase* database_ = nullptr;
@@ -90,6 +93,7 @@ private:
   // The toolpath's rotation, applied to every point, centre and normal sent.
   CQuaternion rotation_;
   double arcTolerance_ = kDefaultArcTolerance;
+  CString failedCallback_;
 };
 
 // The 67 constants compiled before every macro post.

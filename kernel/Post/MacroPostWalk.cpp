@@ -18,6 +18,7 @@
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanBase.h"
 #include "Post/MacroPostProcessor.h"
+#include "Post/ToolpathPlanName.h"
 #include "Runtime/Ids.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
@@ -81,10 +82,11 @@ T PlanValue(EvaPlan& plan, ParameterId id, T fallback) {
   return value;
 }
 
-void LogNotWritten(CEntityDatabase* database, const CString& post, CEntityKey plan) {
-  if (database)
-    database->LogLine(LogSeverity::Error,
-                      FormatResourceString(MessageId::ToolpathNotWritten, post, static_cast<int>(plan.Value())));
+// The arc callbacks answer whether the kernel is still to write the arc as chords: their false means the post
+// wrote it, not that it failed.
+bool AnswersForTheArc(CMacroPostProcessor::Callback callback) {
+  return callback == CMacroPostProcessor::kGotoHArc || callback == CMacroPostProcessor::kGotoHelix ||
+         callback == CMacroPostProcessor::kGotoVArc;
 }
 
 }  // namespace
@@ -100,7 +102,28 @@ bool CMacroPostProcessor::CallCallback(Callback callback, CMacroList* result, st
     scratch = std::make_unique<CMacroList>(base, handle.function->GetReturnType().IsSorted());
     result = scratch.get();
   }
-  return program_->CallFunctionHandle(handle, result, std::span<CMacroList* const>(arguments.begin(), arguments.size()));
+  const int before = result ? result->GetCount() : 0;
+  bool succeeded =
+      program_->CallFunctionHandle(handle, result, std::span<CMacroList* const>(arguments.begin(), arguments.size()));
+  // A post function that answers false has not written what it was handed: the program would miss it.
+  if (succeeded && result && !AnswersForTheArc(callback) && result->GetBase() == CMacroType::Bool &&
+      result->GetCount() > before && !result->GetBool(result->GetCount() - 1))
+    succeeded = false;
+  if (!succeeded && failedCallback_.IsEmpty()) failedCallback_ = kCallbackNames[callback];
+  return succeeded;
+}
+
+void CMacroPostProcessor::LogStopped(CEntityKey toolpathPlan) const {
+  if (!database_) return;
+  const CString toolpath = toolpathPlan.IsNull() ? CString() : ToolpathPlanName(database_, toolpathPlan);
+  CString text;
+  if (failedCallback_.IsEmpty())
+    text = FormatResourceString(MessageId::ToolpathNotWritten, Name(), toolpath);
+  else if (toolpathPlan.IsNull())
+    text = FormatResourceString(MessageId::PostFunctionFailed, Name(), failedCallback_);
+  else
+    text = FormatResourceString(MessageId::PostFunctionFailedAt, Name(), toolpath, failedCallback_);
+  database_->LogLine(LogSeverity::Error, text);
 }
 
 CVector3d CMacroPostProcessor::Rotated(const CVector3d& p) const { return rotation_.IsIdentity() ? p : rotation_.Rotate(p); }
@@ -130,17 +153,24 @@ bool CMacroPostProcessor::WriteTapefile(CProgressScope& progress, const EntityLi
   for (const CEntityKey key : toolpaths) list.AddEntity(key.Value());
   unitList.AddInt(units);
   names.AddString(fileName);
-  if (callbacks_[kTapefile]) return CallCallback(kTapefile, nullptr, {&list, &unitList, &names});
+  failedCallback_ = CString();
+  if (callbacks_[kTapefile]) {
+    const bool written = CallCallback(kTapefile, nullptr, {&list, &unitList, &names});
+    if (!written) LogStopped(CEntityKey());
+    return written;
+  }
   bool r = CallCallback(kTapefileBegin, nullptr, {&list, &unitList, &names});
+  CEntityKey stoppedAt;
   const int n = toolpaths.GetCount();
   for (int i = 0; i < n && r; ++i) {
     CProgressScope stage =
         CProgressScope::ConstructStage(progress, MessageId::MainStage, static_cast<float>(i + 1) / n);
     r = WriteToolpath(stage, toolpaths[i]);
     stage.Finish();
-    if (!r) LogNotWritten(database_, Name(), toolpaths[i]);
+    if (!r) stoppedAt = toolpaths[i];
   }
   if (r) r = CallCallback(kTapefileEnd, nullptr, {&list, &unitList, &names});
+  if (!r) LogStopped(stoppedAt);
   return r;
 }
 
@@ -195,7 +225,14 @@ bool CMacroPostProcessor::WriteToolpath(CProgressScope& progress, CEntityKey too
     c = DegreesToRadiansOf(PlanValue<double>(plan, ParameterId::ToolCRotation, 0.0));
   }
   rotation_ = CQuaternion(CRotationAngles(a, b, c));
-  if (frags.empty() || frags.front().moves.empty()) return false;
+  // A strategy that found nothing to machine leaves a toolpath without moves: the program has nothing of it,
+  // and the rest of the program is written.
+  if (frags.empty() || frags.front().moves.empty()) {
+    if (database_)
+      database_->LogLine(LogSeverity::Warning, FormatResourceString(MessageId::EmptyToolpathPosted,
+                                                                    ToolpathPlanName(database_, toolpathPlan), Name()));
+    return true;
+  }
   CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::MainStage, 1.0f);
   CMacroList start = Points({Rotated(frags.front().moves.front().start)});
   bool s = CallCallback(kToolpathBegin, nullptr, {&planList, &start});
@@ -217,8 +254,10 @@ bool CMacroPostProcessor::SendGoto(const CVector3d& point, double feed) {
 
 bool CMacroPostProcessor::WriteFrag(const PostFrag& frag, double a, double b, double c) {
   CMacroList fragList = Entities(frag.key), ra = Reals({a}), rb = Reals({b}), rc = Reals({c});
-  if (haveLastPosition_ && !frag.moves.empty() && !(frag.moves.front().start == lastPosition_))
-    (void)SendGoto(Rotated(frag.moves.front().start), frag.moves.front().feedFactor);
+  // The move between two frags is a move of the program like any other: a post that does not write it fails.
+  if (haveLastPosition_ && !frag.moves.empty() && !(frag.moves.front().start == lastPosition_) &&
+      !SendGoto(Rotated(frag.moves.front().start), frag.moves.front().feedFactor))
+    return false;
   if (callbacks_[kFrag]) return CallCallback(kFrag, nullptr, {&fragList, &ra, &rb, &rc});
   if (!CallCallback(kFragBegin, nullptr, {&fragList})) return false;
   for (const PostMove& move : frag.moves) {
@@ -348,7 +387,7 @@ bool CMacroPostProcessor::WriteDrillingToolpath(CProgressScope& progress, CEntit
   }
   if (cyclePlan.IsNull() || database_->GetEntityTypeNumber(cyclePlan) != kDrillingCyclePlan) {
     database_->LogLine(LogSeverity::Error, FormatResourceString(MessageId::NoDrillingCyclePlan, Name(),
-                                                                static_cast<int>(toolpathPlan.Value())));
+                                                                ToolpathPlanName(database_, toolpathPlan)));
     return false;
   }
   {
@@ -435,13 +474,14 @@ bool CMacroPostProcessor::WriteDrillingToolpath(CProgressScope& progress, CEntit
   if (s) {
     FragWalk last;
     open(n - 1, last);
+    bool retracted = true;
     do {
       lastSent = Rotated(last.moves.move.end);
       CMacroList p = Points({lastSent});
-      if (!CallCallback(kGoto, nullptr, {&p, &q})) break;
-    } while (last.moves.Next());
+      retracted = CallCallback(kGoto, nullptr, {&p, &q});
+    } while (retracted && last.moves.Next());
     CMacroList end = Points({lastSent});
-    s2 = CallCallback(kToolpathEnd, nullptr, {&planList, &end});
+    s2 = retracted && CallCallback(kToolpathEnd, nullptr, {&planList, &end});
   }
   return s2 && !(cycleResult.GetCount() > 0 && !cycleResult.GetBool(0));
 }

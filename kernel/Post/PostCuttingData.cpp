@@ -8,6 +8,7 @@
 #include "Machining/Toolpaths/ToolpathFrag.h"
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanBase.h"
+#include "Post/ToolpathPlanName.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Ids.h"
 #include "Runtime/LogSink.h"
@@ -104,9 +105,8 @@ bool CheckCuttingData(CEntityDatabase* database, const EntityList& toolpathPlans
     if (missing.empty()) continue;
     CString names;
     for (const CString& name : missing) names += (names.IsEmpty() ? CString() : CString(u", ")) + name;
-    database->LogLine(
-        LogSeverity::Error,
-        FormatResourceString(MessageId::CuttingDataMissing, static_cast<int>(toolpathPlan.Value()), names, postName));
+    database->LogLine(LogSeverity::Error, FormatResourceString(MessageId::CuttingDataMissing,
+                                                               ToolpathPlanName(database, toolpathPlan), names, postName));
     return false;
   }
   return true;

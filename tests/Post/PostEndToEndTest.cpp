@@ -193,6 +193,18 @@ void ppTapefileBegin(const entityList& elToolpaths, const int& nUnits, const str
 }
 )";
 
+// A function of the LinuxCNC post made to answer false in place of what it writes.
+struct FalseAnswer {
+  const char* function;
+  const char* written;
+  const char* unwritten;
+};
+constexpr FalseAnswer kFalseAnswers[] = {
+    {"ppGoto", "  Block(\"G1 \" + Coordinates(pt) + FeedWord(rFactor));\n  return true;", "  return false;"},
+    {"ppToolpathBegin", "  rZ = rSafeZ;\n  return true;", "  rZ = rSafeZ;\n  return false;"},
+    {"ppTapefileEnd", "  return ppCloseTapeFile(ekTape);", "  return false;"},
+};
+
 constexpr const char* kVArcHeader = R"(
 bool ppGotoVArc(const point& ptStart, const point& ptCentre, const point& ptEnd, const real& rRadius, const real& rSweep,
                 const bool& bAbove, const point& ptNormal)
@@ -216,6 +228,14 @@ protected:
     settings += post("GotoFails", std::string(kFailingPostStart) + kGotoFailsPost);
     settings += post("GotoLoops", std::string(kFailingPostStart) + kGotoLoopsPost);
     settings += post("BeginDoubles", std::string(kFailingPostStart) + kBeginDoublesPost);
+    // Copies of the shipped LinuxCNC post with one function answering false where it wrote nothing.
+    const std::string linuxcnc = ReadText(kPosts / "linuxcnc.mco");
+    for (const FalseAnswer& answer : kFalseAnswers) {
+      std::string copy = linuxcnc;
+      EXPECT_NE(copy.find(answer.written), std::string::npos) << answer.function;
+      Replace(copy, answer.written, answer.unwritten);
+      settings += post(std::string("False") + answer.function, copy);
+    }
     const fs::path file = folder_->Write("kernel-settings.ini", settings);
     setenv("MILLROOK_KERNEL_SETTINGS", file.string().c_str(), 1);
   }
@@ -560,7 +580,7 @@ TEST_P(PostRefusal, ToolpathWithoutCuttingDataWritesNoTapeAndSaysWhatIsMissing) 
   const Streamed refused = Run(tape + ".mco", macro);
   EXPECT_NE(refused.output.find("100 5140 101"), std::string::npos) << refused.output;
   // The reason reaches the host as a message before the plan's failure.
-  const std::size_t message = refused.output.find(std::string("1300 3 error: The toolpath of plan "));
+  const std::size_t message = refused.output.find(std::string("1300 3 error: The toolpath \"Raster Toolpath "));
   EXPECT_LT(message, refused.output.find("100 5140 101")) << refused.output;
   EXPECT_NE(refused.output.find(std::string("gives no ") + c.missing + ", so the post-processor LinuxCNC wrote no tape file"),
             std::string::npos)
@@ -638,5 +658,104 @@ TEST_F(PostEndToEnd, ClDataReadBackPostsTheSameProgramWithItsToolSpindleAndFeeds
   EXPECT_EQ(trip.rapidEnds.size(), direct.rapidEnds.size());
   ExpectSameCalls(direct.calls, trip.calls, 2e-4);
 }
+
+
+// One raster toolpath of a program: its cutter, its passes' direction and the ToolpathToolNumber its Cutting
+// Parameters plan is given ("" keeps the plan's default).
+struct ProgramToolpath {
+  const char* diameter;
+  const char* cornerRadius;
+  const char* angle;
+  const char* number;
+};
+
+// The stepped block machined by each toolpath in turn, all written into `tape` through `post` as one program
+// (a plan of plans of their Cutting Parameters plans). A toolpath with a null diameter is one with no moves:
+// passes that touch only surfaces over ground beside the block, where there are none.
+std::string ProgramMacro(const std::vector<ProgramToolpath>& toolpaths, const std::string& post, const fs::path& tape) {
+  std::string macro = "entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)\n{\n"
+                      "entity ekModel = CreatePlan(5153, [s: ], [e: ], [s: \"FileName\"], [s: \"\\\"" +
+                      (kSource / "examples" / "stepped_block.stl").string() +
+                      "\\\"\"], false);\n"
+                      "entity ekTop = CreatePlan(5155, [s: \"Entities\"], [e: ekModel], [s: ], [s: ], false);\n"
+                      "entity ekSurfaces = CreatePlan(5156, [s: \"Geometry\"], [e: ekTop], [s: ], [s: ], false);\n"
+                      "entity ekBox = CreatePlan(5157, [s: \"Surfaces\"], [e: ekSurfaces], [s: ], [s: ], false);\n"
+                      "entity ekBeside = CreatePlan(5157, [s: \"Surfaces\"], [e: ekSurfaces], [s: \"XMin\", \"XMax\", "
+                      "\"YMin\", \"YMax\"], [s: \"300\", \"340\", \"300\", \"340\"], false);\n";
+  std::string collected;
+  for (std::size_t i = 0; i < toolpaths.size(); ++i) {
+    const ProgramToolpath& t = toolpaths[i];
+    const std::string n = std::to_string(i);
+    const bool empty = t.diameter == nullptr;
+    macro += "entity ekPasses" + n + " = CreatePlan(5124, [s: \"ConstraintBoundaries\", \"Surfaces\"], [e: " +
+             (empty ? "ekBeside" : "ekBox") +
+             ", ekSurfaces], [s: \"ToolCutterDiameter\", \"ToolCornerRadius\", \"MachStepover\", \"RasterAngle\", "
+             "\"PosContactOnly\"], [s: \"" +
+             (empty ? "6" : t.diameter) + "\", \"" + (empty ? "3" : t.cornerRadius) + "\", \"8\", \"" +
+             (empty ? "0" : t.angle) + "\", \"" + (empty ? "true" : "false") + "\"], false);\n";
+    macro += "entity ekLinked" + n + " = CreatePlan(5163, [s: \"MachiningPasses\"], [e: ekPasses" + n +
+             "], [s: \"LinkSafeZ\", \"LinkRetractStyle\"], [s: \"60\", \"2\"], false);\n";
+    const bool numbered = !empty && *t.number;
+    macro += "entity ekCutting" + n + " = CreatePlan(5194, [s: \"ToolpathIn\"], [e: ekLinked" + n + "], [s: " +
+             (numbered ? "\"ToolpathToolNumber\", " : "") + "\"ToolpathSpindleSpeed\", \"FeedrateCutting\"], [s: " +
+             (numbered ? "\"" + std::string(t.number) + "\", " : "") + "\"12000\", \"1500\"], false);\n";
+    collected += (i ? ", ekCutting" : "ekCutting") + n;
+  }
+  macro += "entity ekAll = CreatePlan(5175, [s: \"CollectionOfPlansIn\"], [e: CreateCollection([e: " + collected +
+           "])], [s: ], [s: ], false);\n"
+           "entity ekPost = CreatePlan(5140, [s: \"PostProcessorToolpathsIn\"], [e: ekAll], [s: \"PostProcessorName\", "
+           "\"FileName\"], [s: \"\\\"" + post + "\\\"\", \"\\\"" + tape.string() + "\\\"\"], false);\n"
+           "return [e: ekLinked0];\n}\n";
+  return macro;
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+// A toolpath without moves among others is written as nothing, with a warning that names it; the others are
+// written whole.
+TEST_F(PostEndToEnd, AnEmptyToolpathIsLeftOutOfTheProgramWithAWarning) {
+  const ProgramToolpath rough{"6", "3", "0", "1"}, none{nullptr, nullptr, nullptr, ""}, fine{"3", "1.5", "90", "2"};
+  const Streamed run = Run("empty-between.mco", ProgramMacro({rough, none, fine}, "LinuxCNC", folder_->path() / "empty.ngc"));
+  EXPECT_EQ(run.output.find("100 5140 101"), std::string::npos) << run.output;
+  const std::regex warning("warning: The toolpath \"Raster Toolpath [^\"]+\" has no moves: the post-processor LinuxCNC "
+                           "writes nothing of it\\.");
+  EXPECT_TRUE(std::regex_search(run.output, warning)) << run.output;
+  EXPECT_EQ(run.output.find("toolpath plan "), std::string::npos) << run.output;
+  const std::string program = Tape("empty.ngc");
+  EXPECT_NE(program.find("T1 M6"), std::string::npos) << program;
+  EXPECT_NE(program.find("T2 M6"), std::string::npos) << program;
+  EXPECT_EQ(program.substr(program.size() - 5), "M30\r\n");
+  const linuxcnc::Interpretation interpreted =
+      linuxcnc::Interpret(*folder_, folder_->path() / "empty.ngc", "T1 P1 D6.000 Z0\nT2 P2 D3.000 Z0\n");
+  if (interpreted.exitCode == -1) GTEST_SKIP() << "rs274 is not unpacked (scripts/setup.sh)";
+  EXPECT_EQ(interpreted.exitCode, 0) << interpreted.err;
+  EXPECT_FALSE(interpreted.feedEnds.empty());
+}
+
+class PostFunctionAnsweringFalse : public PostEndToEnd, public ::testing::WithParamInterface<FalseAnswer> {};
+
+// A post function that answers false has not written its part: the post fails naming it, and the old program
+// stays as it was.
+TEST_P(PostFunctionAnsweringFalse, FailsThePostNamingItAndKeepsTheOldProgram) {
+  const FalseAnswer& answer = GetParam();
+  const std::string tape = std::string("false-") + answer.function + ".ngc";
+  const std::string old = "%\r\nG0 X0 Y0 Z5\r\nM30\r\n%\r\n";
+  folder_->Write(tape, old);
+  const Streamed failed = RunPosted(std::string("False") + answer.function, tape);
+  EXPECT_NE(failed.output.find("100 5140 101"), std::string::npos) << failed.output;
+  EXPECT_NE(failed.output.find(std::string("its function ") + answer.function +
+                               " failed or returned false. No tape file was written, and an old one stays as it was."),
+            std::string::npos)
+      << failed.output;
+  EXPECT_EQ(Tape(tape), old);
+  EXPECT_EQ(LeftOverTemporaryFiles(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Functions, PostFunctionAnsweringFalse, ::testing::ValuesIn(kFalseAnswers),
+                         [](const auto& info) { return std::string(info.param.function); });
 
 }  // namespace
