@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <set>
+#include <vector>
 
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
@@ -60,6 +61,41 @@ std::set<std::int32_t> FeedIndexes(CEntityDatabase* database, CEntityKey toolpat
   return indexes;
 }
 
+// What tells one cutter from another: its shape and the library tip it was taken from.
+struct ToolShape {
+  double diameter = 0.0, cornerRadius = 0.0, taperAngle = 0.0;
+  CString catalogue;
+  std::int32_t tip = -1;
+  bool operator==(const ToolShape&) const = default;
+};
+
+template <class T>
+T ValueOr(EvaPlan& plan, ParameterId id, T fallback) {
+  T value = fallback;
+  return Value(plan, id, value) ? value : fallback;
+}
+
+ToolShape ShapeOf(EvaPlan& plan) {
+  ToolShape shape;
+  shape.diameter = ValueOr(plan, ParameterId::ToolCutterDiameter, 0.0);
+  shape.cornerRadius = ValueOr(plan, ParameterId::ToolCornerRadius, 0.0);
+  shape.taperAngle = ValueOr(plan, ParameterId::ToolTaperAngle, 0.0);
+  shape.catalogue = ValueOr(plan, ParameterId::ToolLibraryCatalogue, CString());
+  shape.tip = ValueOr(plan, ParameterId::ToolLibraryToolTipID, std::int32_t{-1});
+  return shape;
+}
+
+// A number the plan's type gives every plan (a Cutting Parameters plan's 1) is no number of the toolpath's own.
+bool HasOwnToolNumber(CEntityDatabase* database, const EvaPlan& plan) {
+  if (!plan.HasParameter(ParameterId::ToolpathToolNumber)) return false;
+  const CEntityKey fresh = database->GetSingletonEntity(database->GetEntityTypeNumber(plan.Plan().Key()));
+  if (fresh.IsNull()) return true;
+  CEntityHolderR<CPlanBase> defaults(database, fresh, true);
+  return !defaults->HasParameter(ParameterId::ToolpathToolNumber) ||
+         defaults->FindParameter(ParameterId::ToolpathToolNumber).defaultExpression !=
+             plan.FindParameter(ParameterId::ToolpathToolNumber).defaultExpression;
+}
+
 const char16_t* FeedName(std::int32_t index) {
   switch (index) {
     case 1: return u"FeedrateRampDown";
@@ -107,6 +143,33 @@ bool CheckCuttingData(CEntityDatabase* database, const EntityList& toolpathPlans
     for (const CString& name : missing) names += (names.IsEmpty() ? CString() : CString(u", ")) + name;
     database->LogLine(LogSeverity::Error, FormatResourceString(MessageId::CuttingDataMissing,
                                                                ToolpathPlanName(database, toolpathPlan), names, postName));
+    return false;
+  }
+  return true;
+}
+
+bool CheckToolNumbers(CEntityDatabase* database, const EntityList& toolpathPlans, const CString& postName) {
+  struct Numbered {
+    std::int32_t number;
+    ToolShape shape;
+    CEntityKey plan;
+  };
+  std::vector<Numbered> numbered;
+  for (const CEntityKey toolpathPlan : toolpathPlans) {
+    EvaPlan plan(database, toolpathPlan);
+    std::int32_t number = 0;
+    if (!Value(plan, ParameterId::ToolpathToolNumber, number) || number < 1) continue;
+    const ToolShape shape = ShapeOf(plan);
+    auto first = numbered.begin();
+    while (first != numbered.end() && first->number != number) ++first;
+    if (first == numbered.end()) {
+      numbered.push_back({number, shape, toolpathPlan});
+      continue;
+    }
+    if (first->shape == shape || HasOwnToolNumber(database, plan)) continue;
+    database->LogLine(LogSeverity::Error,
+                      FormatResourceString(MessageId::ToolNumberShared, ToolpathPlanName(database, toolpathPlan),
+                                           ToolpathPlanName(database, first->plan), static_cast<int>(number), postName));
     return false;
   }
   return true;

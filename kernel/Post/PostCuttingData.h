@@ -17,3 +17,8 @@ std::vector<CString> MissingCuttingData(CEntityDatabase* database, CEntityKey to
 
 // The refusal for the first toolpath plan that lacks some of them, logged as an error; false when one does.
 bool CheckCuttingData(CEntityDatabase* database, const EntityList& toolpathPlans, const CString& postName);
+
+// Two toolpaths of one program with different cutters under one tool number, where the later one has no number
+// of its own (it kept its plan type's default), would have the machine cut with the wrong tool: the refusal,
+// logged as an error, naming both toolpaths; false when it is given.
+bool CheckToolNumbers(CEntityDatabase* database, const EntityList& toolpathPlans, const CString& postName);

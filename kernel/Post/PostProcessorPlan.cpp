@@ -84,7 +84,7 @@ bool EvaPostProcessorPlan::Execute(CPlanProgress* progress) {
   }
   // A tool sheet lists tools; an NC program also needs the spindle and the feeds.
   if (database->GetEntityTypeNumber(Plan().Key()) == CPostProcessorPlan::kTypeNumber &&
-      !CheckCuttingData(database, toolpaths, postName))
+      (!CheckCuttingData(database, toolpaths, postName) || !CheckToolNumbers(database, toolpaths, postName)))
     return false;
   CProgressScope silent = CProgressScope::ConstructSilent();
   CProgressScope& scope = progress ? static_cast<CProgressScope&>(*progress) : silent;

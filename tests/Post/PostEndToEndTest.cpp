@@ -715,6 +715,59 @@ int Count(const std::string& text, const std::string& what) {
   return n;
 }
 
+struct ToolChangeCase {
+  const char* name;
+  ProgramToolpath second;
+  const char* firstNumber;
+  const char* changes;  // the program's tool changes in order; null: no program
+};
+
+class PostedToolChanges : public PostEndToEnd, public ::testing::WithParamInterface<ToolChangeCase> {};
+
+// A toolpath with another cutter than the one before it that would be written under the same tool number only
+// because neither was given one is refused, naming both; a toolpath with the tool of the one before it needs no
+// tool change.
+TEST_P(PostedToolChanges, EachToolIsChangedToOnceUnderANumberOfItsOwn) {
+  const ToolChangeCase& c = GetParam();
+  const std::string tape = std::string("tools-") + c.name + ".ngc";
+  const std::string old = "%\r\nG0 X0 Y0 Z5\r\nM30\r\n%\r\n";
+  folder_->Write(tape, old);
+  const ProgramToolpath first{"6", "3", "0", c.firstNumber};
+  const Streamed run = Run(tape + ".mco", ProgramMacro({first, c.second}, "LinuxCNC", folder_->path() / tape));
+  if (!c.changes) {
+    EXPECT_NE(run.output.find("100 5140 101"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("uses another tool than the toolpath \"Raster Toolpath "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("but both would be tool 1: the post-processor LinuxCNC wrote no tape file. Give the "
+                              "toolpath a ToolpathToolNumber of its own."),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(Tape(tape), old);
+    return;
+  }
+  const std::string program = Tape(tape);
+  std::string changes;
+  const std::regex change("T([0-9]+) M6");
+  for (auto it = std::sregex_iterator(program.begin(), program.end(), change); it != std::sregex_iterator(); ++it)
+    changes += (changes.empty() ? "" : " ") + (*it)[0].str();
+  EXPECT_EQ(changes, c.changes) << run.output;
+  const linuxcnc::Interpretation interpreted =
+      linuxcnc::Interpret(*folder_, folder_->path() / tape, "T1 P1 D6.000 Z0\nT2 P2 D3.000 Z0\n");
+  if (interpreted.exitCode == -1) GTEST_SKIP() << "rs274 is not unpacked (scripts/setup.sh)";
+  EXPECT_EQ(interpreted.exitCode, 0) << interpreted.err;
+  const auto toolChanges = std::count_if(interpreted.calls.begin(), interpreted.calls.end(),
+                                         [](const std::string& call) { return call.rfind("CHANGE_TOOL(", 0) == 0; });
+  EXPECT_EQ(toolChanges, Count(changes, "M6"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, PostedToolChanges,
+    ::testing::Values(ToolChangeCase{"SameToolUnnumbered", {"6", "3", "90", ""}, "", "T1 M6"},
+                      ToolChangeCase{"OtherToolUnnumbered", {"3", "1.5", "90", ""}, "", nullptr},
+                      ToolChangeCase{"OtherToolUnnumberedAfterANumber", {"3", "1.5", "90", ""}, "1", nullptr},
+                      ToolChangeCase{"OtherToolNumbered", {"3", "1.5", "90", "2"}, "1", "T1 M6 T2 M6"},
+                      ToolChangeCase{"OtherToolGivenTheSameNumber", {"3", "1.5", "90", "1"}, "", "T1 M6"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A toolpath without moves among others is written as nothing, with a warning that names it; the others are
 // written whole.
 TEST_F(PostEndToEnd, AnEmptyToolpathIsLeftOutOfTheProgramWithAWarning) {

@@ -128,6 +128,26 @@ INSTANTIATE_TEST_SUITE_P(Guide, MacroGuideExample, ::testing::ValuesIn(GuideMacr
                            return name;
                          });
 
+// The IGES road's two programs cut with two cutters: each program changes to its own tool, the end mill's 1 and
+// the ball's 2, so a control with both in its table takes neither for the other.
+TEST(MacroGuide, TheRestFinishIsPostedWithItsOwnTool) {
+  TempFolder top;
+  fs::create_symlink(kSource / "examples", top / "examples");
+  fs::create_directories(top / "build");
+  setenv("MILLROOK_KERNEL_SETTINGS", MILLROOK_KERNEL_SETTINGS_FILE, 1);
+  const testing_support::ToolRun run = RunFrom(top.path(), {"--summary", "examples/guide/iges-rest.mco"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::regex change("T([0-9]+) M6");
+  for (const auto& [file, tools] : std::vector<std::pair<std::string, std::string>>{{"guide-rough.ngc", "1"},
+                                                                                    {"guide-rest.ngc", "2"}}) {
+    const std::string program = ReadFileBytes(top / "build" / file);
+    std::string changed;
+    for (auto it = std::sregex_iterator(program.begin(), program.end(), change); it != std::sregex_iterator(); ++it)
+      changed += (changed.empty() ? "" : " ") + (*it)[1].str();
+    EXPECT_EQ(changed, tools) << file;
+  }
+}
+
 // The holes the detection finds are printed with --verbose and drilled as found: from above, the through hole
 // at x 8, the blind hole at x 23, the counterbore at x 38 and the split bore at x 53, all on y 20.
 TEST(MacroGuide, DetectedHolesArePrintedAndDrilledAsFound) {
