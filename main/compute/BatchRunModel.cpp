@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/MainMessages.h"
+#include "base/NumberText.h"
 #include "geometry/ModelImport.h"
 
 namespace {
@@ -78,6 +79,18 @@ bool PlaceProjectModel(const TOptions& options, TPlacedModel& placed, QString& e
   if (options.ModelPlaced) {
     p.ModelPosX = options.ModelPosX;
     p.ModelPosY = options.ModelPosY;
+    // The saved position keeps the whole model on the billet, as the position page's sliders do.
+    const struct {
+      const char* key;
+      double at, room;
+    } placed[] = {{"MODELPOSX", p.ModelPosX, roomX}, {"MODELPOSY", p.ModelPosY, roomY}};
+    for (const auto& [key, at, room] : placed) {
+      if (at >= 0 && at <= std::max(room, 0.0) + 0.01) continue;
+      error = MainMessage(TMainMessage::ProjectValueOutOfRange)
+                  .arg(options.LastProjectFile(), QStringLiteral("[MODEL] ") + QString::fromLatin1(key),
+                       FloatToText(at), QStringLiteral("0"), FloatToText(std::max(room, 0.0)));
+      return false;
+    }
   }
   if (!p.ModelInBillet() || p.ModelPosZ + p.CutModelSizeZ > p.BilletSizeZ + 0.01) {
     error = MainMessage(TMainMessage::ProjectModelOutsideBillet).arg(options.LastFileUsed());

@@ -41,7 +41,12 @@ constexpr TValueRange kValueRanges[] = {
     {"BILLET", "DATUMPOSY", -10000, 10000}, {"BILLET", "DATUMPOSZ", -10000, 10000},
     {"MACHINING", "CUTPLANEHEIGHT", -500, 0}, {"MODEL", "MODELZPOS", 0, 500},
     {"MACHINING", "CUTPLANETYPE", 0, 2, true}, {"MODEL", "MODELPOS", 0, 8, true},
+    {"MODEL", "PITCHANGLE", -360, 360},    {"MODEL", "TURNANGLE", -360, 360},  {"MODEL", "ROLLANGLE", -360, 360},
 };
+// Plan counts beyond this are no job's: the list itself is refused before it sizes anything.
+constexpr int kMostPlans = 10000;
+// Cutter diameters, in millimetres, that a tool table may give.
+constexpr double kSmallestTool = 0.01, kLargestTool = 500;
 
 // Each plan's values, in the ranges of the plan dialog's edits; whole numbers where the dialog takes whole
 // numbers, so that a tool number or a count never reaches a program rounded or wrapped. A ramp-in radius of 0
@@ -76,13 +81,75 @@ QString OutOfRangeMessage(const QString& path, const QString& key, const QString
   return MainMessage(TMainMessage::ProjectValueOutOfRange).arg(path, key, text, QString::number(min), QString::number(max));
 }
 
+QString SectionKey(const QString& section, const QString& key) { return QStringLiteral("[%1] %2").arg(section, key); }
+
+// A saved position places the model on the billet: from its left-front corner, at most the billet's size.
+QString PlacementOutOfRange(const IniFile& ini, const QString& path) {
+  const QString model = QStringLiteral("MODEL"), billet = QStringLiteral("BILLET");
+  if (!ini.ReadBool(model, QStringLiteral("MODELPLACED"), false)) return {};
+  const std::pair<const char*, const char*> axes[] = {{"MODELPOSX", "BILLETX"}, {"MODELPOSY", "BILLETY"}};
+  for (const auto& [position, size] : axes) {
+    const QString key = QString::fromLatin1(position);
+    if (!ini.ValueExists(model, key)) continue;
+    const double most = TextToFloat(ini.ReadString(billet, QString::fromLatin1(size), {})).value_or(100);
+    const QString text = ini.ReadString(model, key, {});
+    if (!InRange(text, 0, most, false)) return OutOfRangeMessage(path, SectionKey(model, key), text, 0, most);
+  }
+  return {};
+}
+
+// The plan list: a count the file's plan sections bear out, and a known strategy for each plan.
+QString PlanListOutOfRange(const IniFile& ini, const QString& path) {
+  const QString list = kPlanListSection, countKey = QStringLiteral("Count");
+  const QString countText = ini.ReadString(list, countKey, QStringLiteral("0"));
+  if (!InRange(countText, 0, kMostPlans, true))
+    return OutOfRangeMessage(path, SectionKey(list, countKey), countText, 0, kMostPlans);
+  const int count = countText.trimmed().toInt();
+  int held = 0;
+  for (const QString& section : ini.Sections())
+    if (section.startsWith(QStringLiteral("Params_"), Qt::CaseInsensitive)) ++held;
+  for (int n = 1; n <= count; ++n)
+    if (!ini.SectionExists(QStringLiteral("Params_%1").arg(n))) held = -1;
+  if (held != count)
+    return MainMessage(TMainMessage::ProjectPlanCountMismatch).arg(path, countText).arg(count);
+  for (int n = 1; n <= count; ++n) {
+    const QString key = QStringLiteral("Type_%1").arg(n);
+    if (!ini.ValueExists(list, key)) continue;
+    const QString text = ini.ReadString(list, key, {});
+    if (!InRange(text, 0, kMachiningTypeCount - 1, true))
+      return OutOfRangeMessage(path, SectionKey(list, key), text, 0, kMachiningTypeCount - 1);
+  }
+  return {};
+}
+
+QString ToolsOutOfRange(const IniFile& ini, const QString& path) {
+  const QString section = QStringLiteral("MILL_") + kToolTable;
+  for (const QString& key : ini.ReadSection(section)) {
+    if (!key.endsWith(QStringLiteral("_DIAMETER"), Qt::CaseInsensitive)) continue;
+    const QString text = ini.ReadString(section, key, {});
+    if (!InRange(text, kSmallestTool, kLargestTool, false))
+      return OutOfRangeMessage(path, SectionKey(section, key), text, kSmallestTool, kLargestTool);
+  }
+  return {};
+}
+
 QString ValueOutOfRange(const IniFile& ini, const QString& path) {
   for (const TValueRange& r : kValueRanges) {
     const QString section = QString::fromLatin1(r.section), key = QString::fromLatin1(r.key);
     if (!ini.ValueExists(section, key)) continue;
     const QString text = ini.ReadString(section, key, {});
-    if (!InRange(text, r.min, r.max, r.whole)) return OutOfRangeMessage(path, key, text, r.min, r.max);
+    if (!InRange(text, r.min, r.max, r.whole)) return OutOfRangeMessage(path, SectionKey(section, key), text, r.min, r.max);
   }
+  const QString units = QStringLiteral("UNITS");
+  if (ini.ValueExists(units, units)) {
+    const QString text = ini.ReadString(units, units, {});
+    if (text.compare(QStringLiteral("METRIC"), Qt::CaseInsensitive) != 0 &&
+        text.compare(QStringLiteral("INCH"), Qt::CaseInsensitive) != 0)
+      return MainMessage(TMainMessage::ProjectValueNotAllowed).arg(path, SectionKey(units, units), text, QStringLiteral("METRIC, INCH"));
+  }
+  if (const QString wrong = PlacementOutOfRange(ini, path); !wrong.isEmpty()) return wrong;
+  if (const QString wrong = PlanListOutOfRange(ini, path); !wrong.isEmpty()) return wrong;
+  if (const QString wrong = ToolsOutOfRange(ini, path); !wrong.isEmpty()) return wrong;
   for (const QString& section : ini.Sections()) {
     if (!section.startsWith(QStringLiteral("Params_"), Qt::CaseInsensitive)) continue;
     for (const TPlanValueRange& r : kPlanValueRanges) {
@@ -90,7 +157,7 @@ QString ValueOutOfRange(const IniFile& ini, const QString& path) {
       if (!ini.ValueExists(section, key)) continue;
       const QString text = ini.ReadString(section, key, {});
       if (!InRange(text, r.min, r.max, r.whole))
-        return OutOfRangeMessage(path, QStringLiteral("[%1] %2").arg(section, key), text, r.min, r.max);
+        return OutOfRangeMessage(path, SectionKey(section, key), text, r.min, r.max);
     }
   }
   return {};

@@ -135,6 +135,11 @@ TEST_F(BatchModel, AModelThatCannotBePlacedSaysWhy) {
       {"missing", [&](TOptions& o) { o.SetLastFileUsed(home.Path("gone.stl")); }, "File does not exist !"},
       {"billet too small", [](TOptions& o) { o.BilletSizeX = 30; }, "does not fit its billet"},
       {"too deep", [](TOptions& o) { o.ModelZPos = 25; }, "does not fit its billet"},
+      // The 40 x 20 box in the 100 x 50 billet: placed off it, or hanging over its far side.
+      {"placed off the billet", [](TOptions& o) { o.ModelPlaced = true; o.ModelPosX = -500; },
+       "holds [MODEL] MODELPOSX = -500, outside 0 .. 60"},
+      {"placed over its side", [](TOptions& o) { o.ModelPlaced = true; o.ModelPosY = 31; },
+       "holds [MODEL] MODELPOSY = 31, outside 0 .. 30"},
   };
   for (const auto& c : cases) {
     SetUp();

@@ -204,24 +204,40 @@ TEST_F(ProjectFiles, ValuesPastTheWindowsRangesAreRefused) {
     const char* section;
     const char* key;
     const char* value;
+    const char* range = ", outside";
   } cases[] = {
       {"MODEL", "SCALE", "0"},        {"MODEL", "SCALE", "1e-300"},     {"MODEL", "SCALE", "-100"},
       {"UNITS", "ACCURACY", "1e300"}, {"BILLET", "DATUMPOSX", "1e300"}, {"BILLET", "BILLETX", "-5"},
       {"BILLET", "DATUMPOSZ", "nan"},   {"MACHINING", "CUTPLANETYPE", "9"}, {"MACHINING", "CUTPLANETYPE", "1.5"},
       {"MODEL", "MODELPOS", "12"},
+      {"MODEL", "PITCHANGLE", "1e300", ", outside -360 .. 360"}, {"MODEL", "ROLLANGLE", "nan", ", outside -360 .. 360"},
+      {"UNITS", "UNITS", "CUBITS", ", not one of METRIC, INCH"},
+      {"MODEL", "MODELPOSX", "-500", ", outside 0 .. 100"},  // the billet is 100 mm wide and the model placed
+      {"MODEL", "MODELPOSY", "100.5", ", outside 0 .. 100"},
+      {"MachiningList", "Type_1", "99", ", outside 0 .. 11"},
+      {"MachiningList", "Count", "1000000000", ", outside 0 .. 10000"},
+      {"MachiningList", "Count", "3", ", but not the sections [Params_1] .. [Params_3] alone"},
+      {"MachiningList", "Count", "1", ", but not the sections [Params_1] .. [Params_1] alone"},
+      {"MILL_PROJECT_TOOLS", "1_DIAMETER", "0", ", outside 0.01 .. 500"},
+      {"MILL_PROJECT_TOOLS", "1_DIAMETER", "-6", ", outside 0.01 .. 500"},
+      {"MILL_PROJECT_TOOLS", "1_DIAMETER", "nan"}, {"MILL_PROJECT_TOOLS", "1_DIAMETER", "inf"},
   };
   MakeJob("/models/part.stl", 99, TCutPlaneType::cpBottom);
   const QString path = home.Path("odd.MK3");
   for (const auto& c : cases) {
     ASSERT_TRUE(WriteProjectFile(path, *options, plans));
     IniFile ini(path);
+    ini.WriteString("BILLET", "BILLETX", "100");
+    ini.WriteString("BILLET", "BILLETY", "100");
+    ini.WriteString("MODEL", "MODELPLACED", "1");
     ini.WriteString(c.section, c.key, c.value);
     ASSERT_TRUE(ini.UpdateFile());
     options->BilletSizeX = 42;
     const TProjectResult read = ReadProjectFile(path, *options, plans);
     EXPECT_FALSE(read) << c.key << "=" << c.value;
-    EXPECT_EQ(read.error.left(read.error.indexOf(", outside")),
-              "The project " + path + " holds " + c.key + " = " + c.value) << read.error.toStdString();
+    EXPECT_TRUE(read.error.startsWith(QStringLiteral("The project %1 holds [%2] %3 = %4%5")
+                                          .arg(path, c.section, c.key, c.value, c.range)))
+        << read.error.toStdString();
     EXPECT_EQ(options->BilletSizeX, 42);  // nothing was taken
   }
 }
