@@ -60,10 +60,14 @@ TBatchServices TBatchServices::Default() {
                                    : post.ScanMessage;
       return false;
     }
-    post.SetPostFileIndex(index);
+    if (!post.SetPostFileIndex(index) && !post.DefinitionError().isEmpty()) {
+      error = post.DefinitionError();
+      return false;
+    }
     const QString file = BatchPostedFileName(project, post.FileExtension());
     TNcJob nc(job.Plans, job.Tools, job.Options);
     nc.Model = job.Model;
+    nc.Inputs << project << job.Options.LastToolFile();
     TNcOutput output(post);
     TNcResult result = output.WritePostedProgram(nc, index, file, false);
     if (result) written << file;

@@ -28,6 +28,16 @@ QString RecalculationRefusal(const std::vector<const TMachiningData*>& plans) {
   return {};
 }
 
+// A program named as one of the job's own files (through a definition's extension, say) would destroy it.
+QString InputRefusal(const QString& fileName, const QStringList& inputs) {
+  const QString target = QFileInfo(fileName).canonicalFilePath();
+  if (target.isEmpty()) return {};
+  for (const QString& input : inputs)
+    if (!input.isEmpty() && QFileInfo(input).canonicalFilePath() == target)
+      return QStringLiteral("%1 is a file this job reads; the program is not written over it.").arg(fileName);
+  return {};
+}
+
 TNcResult SaveProgram(const QString& fileName, const QStringList& lines) {
   const FileWriteResult written = WriteFileAtomically(fileName, NcProgramBytes(lines));
   if (!written) return TNcResult::Failed(written.error);
@@ -188,6 +198,9 @@ void TNcOutput::PostPlanMoves(const TMachiningData& plan, double plungeFeed) {
 TNcResult TNcOutput::WritePostedProgram(const TNcJob& job, int postIndex, const QString& fileName, bool leftHand) {
   TNcResult built = BuildPostedProgram(job, postIndex, fileName, leftHand);
   if (!built) return built;
+  QStringList inputs = job.Inputs;
+  inputs << job.Model.FileName << post_.PostFile();
+  if (const QString refusal = InputRefusal(fileName, inputs); !refusal.isEmpty()) return TNcResult::Failed(refusal);
   TNcResult saved = SaveProgram(fileName, post_.CNCProg);
   if (saved && !leftHand && job.HandOver) job.HandOver(fileName);
   return saved;

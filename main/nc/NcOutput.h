@@ -48,6 +48,9 @@ struct TNcJob {
   TNcModelValues Model;
   // The default plan parameters; their safe height closes a native program written without any plan.
   TMachiningParams DefaultParams;
+  // The files the job was read from besides its model (the project, the tool table): a program is never
+  // written over them.
+  QStringList Inputs;
   // Called with the main file once it is written, when the program goes to the simulator.
   std::function<void(const QString& file)> HandOver;
   std::function<QDate()> Today = [] { return QDate::currentDate(); };

@@ -2,9 +2,17 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "base/NumberText.h"
 
 namespace {
+
+// Definitions are a few kilobytes; anything far larger is not one.
+constexpr qsizetype kLargestDefinition = 1 << 20;
 
 bool IsBlank(QChar c) { return c.unicode() <= u' '; }
 
@@ -39,9 +47,26 @@ std::vector<QStringView> SplitLines(QStringView text) {
 
 bool TPostDefinitionFile::Load(const QString& fileName) {
   sections_.clear();
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  Parse(file.readAll());
+  // Opened without waiting for a writer (a FIFO) and read only when it is a regular file of a definition's size:
+  // a device or a pipe in the posts folder must not hold up the program or fill its memory.
+  const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kLargestDefinition) {
+    ::close(fd);
+    return false;
+  }
+  QByteArray bytes(static_cast<qsizetype>(info.st_size), Qt::Uninitialized);
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + done, static_cast<std::size_t>(bytes.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  ::close(fd);
+  bytes.truncate(done);
+  Parse(bytes);
   return true;
 }
 

@@ -13,7 +13,7 @@
 
 class TPostDefinitionFile {
 public:
-  // False (and an empty definition) when the file cannot be read.
+  // False (and an empty definition) when the file cannot be read or is not a regular file of at most a megabyte.
   bool Load(const QString& fileName);
   void Parse(const QByteArray& bytes);
 

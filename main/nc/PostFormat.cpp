@@ -101,6 +101,12 @@ TPostFormat::TPostFormat(const QString& text) : text_(text) {
   if (!piece.literal.isEmpty()) pieces_.push_back(piece);
 }
 
+int TPostFormat::WidestField() const {
+  int widest = 0;
+  for (const Piece& p : pieces_) widest = std::max({widest, p.width, p.precision});
+  return widest;
+}
+
 QString TPostFormat::ErrorText() const {
   return QStringLiteral("Format '%1' invalid or incompatible with argument").arg(text_);
 }

@@ -35,6 +35,11 @@ public:
   void AppendInteger(QString& out, long long value) const;
   void AppendFloat(QString& out, TAxisValue value) const;
 
+  // The format parses and writes an integer (or a float) without a formatting error.
+  bool Suits(bool integer) const { return parsed_ && (integer ? suitsInteger_ : suitsFloat_); }
+  // The largest width or precision any conversion asks for.
+  int WidestField() const;
+
   // The platform's formatting error for this format.
   QString ErrorText() const;
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "base/GeneralUtils.h"
 #include "base/NumberText.h"
@@ -34,11 +35,30 @@ constexpr double kMinArcStep = 0.001;
 // Values written through an integer format must round into 64 bits.
 constexpr float kLargestRounded = 9.2e18f;
 
+// No number needs more: 18 significant digits, a sign and a point.
+constexpr int kWidestField = 24;
+constexpr double kSmallestScale = 1e-4;
+constexpr double kLargestScale = 1e4;
+
 QString FileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
 
 QString RunningProgramFolder() {
   if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
   return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget().section(u'/', 0, -2);
+}
+
+// The kinds of file the program reads (projects, plans, models, pictures, archives, definitions, settings).
+const QStringList& ReadKinds() {
+  static const QStringList kinds = {QStringLiteral("mkj"), QStringLiteral("mk3"), QStringLiteral("mrp"),
+                                    QStringLiteral("stl"), QStringLiteral("3ds"), QStringLiteral("bmp"),
+                                    QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                    QStringLiteral("kra"), QStringLiteral("pwa"), QStringLiteral("ppl"),
+                                    QStringLiteral("ini")};
+  return kinds;
+}
+
+bool IsReadKind(const QString& extension) {
+  return ReadKinds().contains(extension.trimmed(), Qt::CaseInsensitive);
 }
 
 QString TimeText(const QTime& time) {
@@ -119,6 +139,14 @@ bool TPostProc::SetPostFileIndex(int index) {
 
 bool TPostProc::LoadPostDefinition() {
   TPostDefinitionFile ini;
+  if (!postFile_.isEmpty() && QFileInfo::exists(postFile_) && !ini.Load(postFile_)) {
+    // A pipe, a device or a folder under a definition's name: never another definition in its place.
+    SetBuiltInDefinition();
+    definitionError_ = QStringLiteral("The post processor file %1 cannot be used: it is not a readable regular file "
+                                      "of at most 1 MB.")
+                           .arg(postFile_);
+    return false;
+  }
   if (!postFile_.isEmpty() && QFileInfo(postFile_).isFile() && ini.Load(postFile_)) {
     if (QFileInfo(postFile_).size() > 0 && !HoldsADefinitionSection(ini)) {
       // Any file reads as an INI text; one with none of a definition's sections is something else.
@@ -251,7 +279,6 @@ bool TPostProc::ReadDefinition(const TPostDefinitionFile& ini) {
     return false;
   }
   modalPositions_ = ini.ReadFlag(kAxes, QStringLiteral("MODAL POSITIONS"));
-  axisSeparator_ = ExpandLine(ini.ReadString(kAxes, QStringLiteral("AXIS SEPERATOR"), QStringLiteral("{32}")));
   SizeAxisArrays();
   inchMode_ = ini.ReadFlag(kOptions, QStringLiteral("INCH MODE"));
   for (int a = 0; a < numAxes_; ++a) {
@@ -264,6 +291,12 @@ bool TPostProc::ReadDefinition(const TPostDefinitionFile& ini) {
     safe_[i] = ini.ReadFloat(kAxes, QStringLiteral("SAFE") + n, 2);
   }
   fileExtension_ = ini.ReadString(kOptions, QStringLiteral("FILE EXTENSION"), QStringLiteral("fnc"));
+  if (IsReadKind(fileExtension_)) {
+    definitionError_ = QStringLiteral("The post processor file %1 cannot be used: its FILE EXTENSION \"%2\" is a kind "
+                                      "of file the program reads (%3), which a program written with it could replace.")
+                           .arg(postFile_, fileExtension_, ReadKinds().join(u", "));
+    return false;
+  }
   inchCode_ = ini.ReadString(kOptions, QStringLiteral("INCH CODE"), QStringLiteral("G20"));
   metricCode_ = ini.ReadString(kOptions, QStringLiteral("METRIC CODE"), QStringLiteral("G21"));
   useLineNumbers_ = ini.ReadFlag(kOptions, QStringLiteral("LINE NUMBERS"));
@@ -299,6 +332,7 @@ bool TPostProc::ReadDefinition(const TPostDefinitionFile& ini) {
     scaleFactor_[static_cast<std::size_t>(a)] = ini.ReadFloat(kScaling, QStringLiteral("AXIS") + QString::number(a), 1);
   spindleScale_ = ini.ReadFloat(kScaling, QStringLiteral("SPINDLE"), 1);
   feedScale_ = ini.ReadFloat(kScaling, QStringLiteral("FEEDRATE"), 1);
+  if (!CheckFormats() || !CheckScales()) return false;
 
   rapidString_ = ini.ReadString(kLinear, QStringLiteral("RAPID"), QStringLiteral("G0 {POSITION}"));
   firstFeedString_ = ini.ReadString(kLinear, QStringLiteral("INITIAL FEED"), QStringLiteral("G1 {POSITION} F{FEEDRATE}"));
@@ -334,6 +368,71 @@ bool TPostProc::ReadDefinition(const TPostDefinitionFile& ini) {
                                        QStringLiteral("G3 {POSITION} {CENTREPOSITION}"));
   minArcRadius_ = ini.ReadFloat(kArcs, QStringLiteral("MIN ARC RADIUS"), 0.1);
   singleQuadArcs_ = ini.ReadFlag(kArcs, QStringLiteral("SINGLE QUADRANT ARCS"));
+
+  // The separator may hold placeholders: expanded once this definition's own formats are in place, never
+  // numbered as a line of the program.
+  const bool numbered = std::exchange(useLineNumbers_, false);
+  try {
+    axisSeparator_ = ExpandLine(ini.ReadString(kAxes, QStringLiteral("AXIS SEPERATOR"), QStringLiteral("{32}")));
+  } catch (const TPostFormatError& error) {
+    definitionError_ = QStringLiteral("The post processor file %1 cannot be used: its AXIS SEPERATOR cannot be "
+                                      "written (%2).")
+                           .arg(postFile_, error.Message());
+    return false;
+  }
+  useLineNumbers_ = numbered;
+  return true;
+}
+
+// Every format writes the kind of value it is used for, in a field a control's line can hold.
+bool TPostProc::CheckFormats() {
+  struct Use {
+    QString key;
+    const TPostFormat* format;
+    bool integer;
+  };
+  std::vector<Use> uses = {{QStringLiteral("TOOL"), &toolFormat_, true},
+                           {QStringLiteral("SPINDLE"), &spindleFormat_, false},
+                           {QStringLiteral("FEEDRATE"), &feedFormat_, feedFormat_.HasLetterD()},
+                           {QStringLiteral("LINENUMBER"), &lineNumberFormat_, true}};
+  for (int a = 0; a < numAxes_; ++a) {
+    const TPostFormat& format = AxisFormat[static_cast<std::size_t>(a)];
+    uses.push_back({QStringLiteral("AXIS") + QString::number(a), &format, format.HasLetterD()});
+  }
+  for (const Use& use : uses) {
+    if (!use.format->Suits(use.integer)) {
+      definitionError_ = QStringLiteral("The post processor file %1 cannot be used: its FORMAT STRINGS %2 \"%3\" "
+                                        "cannot write %4.")
+                             .arg(postFile_, use.key, use.format->Text(),
+                                  use.integer ? QStringLiteral("a whole number (%d)") : QStringLiteral("a decimal number (%f)"));
+      return false;
+    }
+    if (use.format->WidestField() > kWidestField) {
+      definitionError_ = QStringLiteral("The post processor file %1 cannot be used: its FORMAT STRINGS %2 \"%3\" "
+                                        "asks for a field wider than %4 characters.")
+                             .arg(postFile_, use.key, use.format->Text())
+                             .arg(kWidestField);
+      return false;
+    }
+  }
+  return true;
+}
+
+// A scale of 0 writes every value as 0; a huge one writes numbers no control reads.
+bool TPostProc::CheckScales() {
+  std::vector<std::pair<QString, TAxisValue>> scales = {{QStringLiteral("SPINDLE"), spindleScale_},
+                                                        {QStringLiteral("FEEDRATE"), feedScale_}};
+  for (int a = 0; a < numAxes_; ++a)
+    scales.emplace_back(QStringLiteral("AXIS") + QString::number(a), scaleFactor_[static_cast<std::size_t>(a)]);
+  for (const auto& [key, scale] : scales) {
+    const TAxisValue size = std::fabs(scale);
+    if (size >= kSmallestScale && size <= kLargestScale) continue;
+    definitionError_ = QStringLiteral("The post processor file %1 cannot be used: its SCALING %2 (%3) must lie "
+                                      "between %4 and %5, or their negatives.")
+                           .arg(postFile_, key, FloatToText(static_cast<double>(scale)), FloatToText(kSmallestScale),
+                                FloatToText(kLargestScale));
+    return false;
+  }
   return true;
 }
 

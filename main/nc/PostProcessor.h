@@ -107,6 +107,8 @@ private:
   void SizeAxisArrays();
   void SetBuiltInDefinition();
   bool ReadDefinition(const TPostDefinitionFile& ini);
+  bool CheckFormats();
+  bool CheckScales();
   QString GetPlaceholderValue(const QString& name);
   void OutputLine(QString line);
   void OutputTemplates(const QStringList& lines);

@@ -130,6 +130,7 @@ bool TCncPageController::SavePostedProgram(QString fileName) {
   job.Model = NcModelValues();
   job.DefaultParams = window_.Commands().LocalParams;
   job.HandOver = SimulatorHandOver();
+  job.Inputs << options_.LastProjectFile() << options_.LastToolFile();
   TNcOutput output(post_);
   TNcResult written = output.WritePostedProgram(job, index, fileName, false);
   if (written && car)

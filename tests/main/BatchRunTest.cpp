@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -228,6 +229,36 @@ TEST_F(BatchRunning, APlanWhoseToolIsNotInTheTableIsRefused) {
       << run.Messages.join(" | ").toStdString();
 }
 
+// A project's values past their ranges are refused by section and key before anything is computed.
+TEST_F(BatchRunning, AProjectsValuesPastTheirRangesAreRefused) {
+  Script("point 1 2 3 0\nend\n");
+  const struct {
+    const char* section;
+    const char* key;
+    const char* value;
+    const char* message;
+  } cases[] = {
+      {"MachiningList", "Count", "3", "holds [MachiningList] Count = 3, but not the sections [Params_1] .. [Params_3]"},
+      {"MachiningList", "Type_1", "99", "holds [MachiningList] Type_1 = 99, outside 0 .. 11"},
+      {"MILL_PROJECT_TOOLS", "1_DIAMETER", "-6", "holds [MILL_PROJECT_TOOLS] 1_DIAMETER = -6, outside 0.01 .. 500"},
+      {"UNITS", "UNITS", "CUBITS", "holds [UNITS] UNITS = CUBITS, not one of METRIC, INCH"},
+      {"MODEL", "TURNANGLE", "nan", "holds [MODEL] TURNANGLE = nan, outside -360 .. 360"},
+  };
+  for (const auto& c : cases) {
+    const QString project = SaveProject(1);
+    IniFile ini(project);
+    ini.WriteString(c.section, c.key, c.value);
+    ASSERT_TRUE(ini.UpdateFile());
+    QFile::remove(home.Path("record.txt"));
+    TBatchRun run(library.Entry(), *options, services);
+    EXPECT_EQ(run.Run(project), 1) << c.key;
+    EXPECT_TRUE(run.Messages.join('\n').contains("The project " + project + " " + c.message))
+        << run.Messages.join(" | ").toStdString();
+    EXPECT_FALSE(QFile::exists(home.Path("record.txt"))) << c.key;  // the kernel was never asked
+    EXPECT_TRUE(programs.isEmpty());
+  }
+}
+
 // A batch run stopped from outside (Ctrl+C, a kill, a closed terminal) stops the kernel, writes no program and
 // leaves no temporary folder behind.
 TEST_F(BatchRunning, AStopSignalEndsTheRunAndRemovesItsTemporaryFolder) {
@@ -254,6 +285,137 @@ TEST_F(BatchRunning, AStopSignalEndsTheRunAndRemovesItsTemporaryFolder) {
     ASSERT_GE(at, 0) << record.toStdString();
     const QString macro = QString::fromUtf8(record.mid(at + 6, record.indexOf('\n', at) - at - 6));
     EXPECT_FALSE(QFileInfo(macro).absoluteDir().exists()) << macro.toStdString();
+  }
+}
+
+// A definition for the batch run's own post tests: a plain metric RS274 control, listed as "Test".
+constexpr char kTestPost[] = R"([AXES]
+NUMBER OF AXES=3
+AXIS SEPERATOR={32}
+[OPTIONS]
+FILE EXTENSION=nc
+ADD COMMENTS=TRUE
+[FORMAT STRINGS]
+TOOL=%d
+AXIS0=%1.4f
+SPINDLE=%1.0f
+FEEDRATE=%1.1f
+LINENUMBER=%d
+[SCALING]
+AXIS0=1
+SPINDLE=1
+[LINEAR MOVES]
+RAPID=G0 {POSITION}
+INITIAL FEED=G1 {POSITION} F{FEEDRATE}
+FEED={POSITION}
+[HEADER]
+G17 G90
+[TOOL CHANGE]
+T{TOOL} M6
+M3 S{SPINDLERPM}
+[FOOTER]
+M30
+)";
+
+class BatchPosting : public BatchRunning {
+protected:
+  void SetUp() override {
+    BatchRunning::SetUp();
+    Script("point 1 2 3 0\npoint 4 5 -1 1\nend\n");
+    QDir().mkpath(home.Path("bin"));
+    real.WriteModel = services.WriteModel;
+    options->LastPostIndex = 0;
+    options->LastPostName = "Test";
+  }
+  QString SavePostedProject() {
+    const QString project = SaveProject(1);
+    IniFile ini(project);
+    ini.WriteBool("FILES", "NATIVEOUTPUT", false);
+    EXPECT_TRUE(ini.UpdateFile());
+    return project;
+  }
+  TBatchServices real = TBatchServices::Default();
+};
+
+// A definition is checked whole as it loads: one that would write over the job's files, end the program on a
+// format or write numbers no control reads is refused by its file and key, and nothing is written.
+TEST_F(BatchPosting, ABadDefinitionIsRefusedByItsKeyAndWritesNothing) {
+  const struct {
+    const char* from;
+    const char* to;
+    const char* message;
+    bool feedSeparator = false;
+  } cases[] = {
+      {"FILE EXTENSION=nc", "FILE EXTENSION=MK3", "its FILE EXTENSION \"MK3\" is a kind of file the program reads"},
+      {"FILE EXTENSION=nc", "FILE EXTENSION=stl", "its FILE EXTENSION \"stl\" is a kind of file the program reads"},
+      {"FEEDRATE=%1.1f", "FEEDRATE=%1.1x", "its FORMAT STRINGS FEEDRATE \"%1.1x\" cannot write a decimal number"},
+      // A separator that writes the feed once ended the program through the format of the definition before.
+      {"FEEDRATE=%1.1f", "FEEDRATE=%1.1x", "its FORMAT STRINGS FEEDRATE \"%1.1x\" cannot write", true},
+      {"TOOL=%d", "TOOL=%11f", "its FORMAT STRINGS TOOL \"%11f\" cannot write a whole number"},
+      {"AXIS0=%1.4f", "AXIS0=%1024.1024f", "its FORMAT STRINGS AXIS0 \"%1024.1024f\" asks for a field wider than 24"},
+      {"AXIS0=1\n", "AXIS0=1e300\n", "its SCALING AXIS0 (1E300) must lie between 0.0001 and 10000"},
+      {"SPINDLE=1\n", "SPINDLE=0\n", "its SCALING SPINDLE (0) must lie between"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    QByteArray text(kTestPost);
+    ASSERT_TRUE(text.contains(c.from));
+    text.replace(c.from, c.to);
+    if (c.feedSeparator) text.replace("AXIS SEPERATOR={32}", "AXIS SEPERATOR={FEEDRATE}");
+    home.Write("bin/Test.ppl", text);
+    QFile::remove(home.Path("jobs/X.nc"));
+    const QString project = SavePostedProject();
+    const QByteArray projectBytes = ReadBytes(project);
+    TBatchRun run(library.Entry(), *options, real);
+    EXPECT_EQ(run.Run(project), 1);
+    const QString messages = run.Messages.join(" | ");
+    EXPECT_TRUE(messages.contains("The post processor file " + home.Path("bin/Test.ppl") + " cannot be used: " +
+                                  QString::fromUtf8(c.message)))
+        << messages.toStdString();
+    EXPECT_EQ(ReadBytes(project), projectBytes);
+    EXPECT_TRUE(QDir(home.Path("jobs")).entryList({"X.*"}, QDir::Files) == QStringList{"X.MK3"})
+        << QDir(home.Path("jobs")).entryList().join(' ').toStdString();
+  }
+}
+
+// A model named as the program would be is never written over, whatever the definition's extension.
+TEST_F(BatchPosting, TheProgramIsNeverWrittenOverTheModel) {
+  home.Write("bin/Test.ppl", kTestPost);
+  QDir().mkpath(home.Path("jobs"));
+  ASSERT_TRUE(QFile::copy(MILLROOK_EXAMPLES "/stepped_block.stl", home.Path("jobs/X.nc")));
+  const QByteArray model = ReadBytes(home.Path("jobs/X.nc"));
+  const QString project = SaveProject(1, home.Path("jobs/X.nc"));
+  IniFile ini(project);
+  ini.WriteBool("FILES", "NATIVEOUTPUT", false);
+  ASSERT_TRUE(ini.UpdateFile());
+  TBatchRun run(library.Entry(), *options, real);
+  EXPECT_EQ(run.Run(project), 1);
+  EXPECT_TRUE(run.Messages.join('\n').contains(home.Path("jobs/X.nc") + " is a file this job reads"))
+      << run.Messages.join(" | ").toStdString();
+  EXPECT_EQ(ReadBytes(home.Path("jobs/X.nc")), model);
+}
+
+// A pipe or a device among the definitions holds up nothing: listed, it is skipped; named by the project, it is
+// refused by its path.
+TEST_F(BatchPosting, APipeOrADeviceAmongTheDefinitionsNeitherHangsNorAborts) {
+  home.Write("bin/Test.ppl", kTestPost);
+  ASSERT_EQ(mkfifo(QFile::encodeName(home.Path("bin/Fifo.ppl")).constData(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", QFile::encodeName(home.Path("bin/Zero.ppl")).constData()), 0);
+  const QString project = SavePostedProject();
+  {
+    TBatchRun run(library.Entry(), *options, real);
+    EXPECT_EQ(run.Run(project), 0) << run.Messages.join(" | ").toStdString();
+    EXPECT_TRUE(ReadBytes(home.Path("jobs/X.nc")).contains("G17 G90\r\n"));
+  }
+  for (const char* name : {"Fifo", "Zero"}) {
+    options->LastPostName = name;
+    const QString named = SavePostedProject();
+    TBatchRun run(library.Entry(), *options, real);
+    EXPECT_EQ(run.Run(named), 1) << name;
+    EXPECT_TRUE(run.Messages.join('\n').contains(
+        "The post processor file " + home.Path(QString("bin/%1.ppl").arg(name)) + " cannot be used: it is not a "
+        "readable regular file of at most 1 MB."))
+        << run.Messages.join(" | ").toStdString();
   }
 }
 

@@ -240,7 +240,8 @@ TEST_F(NcJob, AFailedFormatOrRefusedDefinitionWritesNothing) {
   TNcOutput output(*post);
   const QString file = home.Path("part.nc");
   TNcResult result = output.WritePostedProgram(job, 0, file, false);
-  EXPECT_EQ(result.error, "Format '%d%d' invalid or incompatible with argument");
+  EXPECT_TRUE(result.error.endsWith("its FORMAT STRINGS AXIS0 \"%d%d\" cannot write a whole number (%d)."))
+      << result.error.toStdString();
   EXPECT_TRUE(post->CNCProg.isEmpty());
   result = output.WritePostedProgram(job, 1, file, false);
   EXPECT_TRUE(result.error.endsWith("its NUMBER OF AXES must lie between 3 and 32."));
