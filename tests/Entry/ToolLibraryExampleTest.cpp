@@ -47,21 +47,32 @@ void Collect(int code, void* payload) {
   moves.push_back(move);
 }
 
-void BuildCatalogue(const std::filesystem::path& path) {
+// The descriptions are SQL values, so that a test can store a NULL or a BLOB.
+void BuildCatalogue(const std::filesystem::path& path, const std::string& tipDescription = "'Ball 6'",
+                    const std::string& holderDescription = "'HSK 63'") {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.string().c_str(), &db), SQLITE_OK);
-  const int rc = sqlite3_exec(
-      db,
+  const std::string sql =
       "CREATE TABLE ToolTip (ToolTipID INTEGER PRIMARY KEY, Description TEXT, ToolCutterDiameter REAL,"
       " ToolCornerRadius REAL, ToolFluteLength INTEGER);"
       "CREATE TABLE ToolHolder (ToolHolderID INTEGER PRIMARY KEY, Description TEXT, ToolHolderDefinition TEXT);"
       "CREATE TABLE Material (MaterialID INTEGER PRIMARY KEY);"
       "CREATE TABLE MachineTool (MachineToolID INTEGER PRIMARY KEY);"
-      "INSERT INTO ToolTip VALUES (5, 'Ball 6', 6.0, 3.0, 20);"
-      "INSERT INTO ToolHolder VALUES (2, 'HSK 63', '[r: 0, 0, 20, 30]');",
-      nullptr, nullptr, nullptr);
+      "INSERT INTO ToolTip VALUES (5, " + tipDescription + ", 6.0, 3.0, 20);"
+      "INSERT INTO ToolHolder VALUES (2, " + holderDescription + ", '[r: 0, 0, 20, 30]');";
+  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
   sqlite3_close(db);
   ASSERT_EQ(rc, SQLITE_OK);
+}
+
+// The bundled macro, its model filled in, written into `folder`.
+std::filesystem::path WriteExampleMacro(TempFolder& folder) {
+  std::ifstream in(kSource / "examples" / "tool_library.mco.in");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string macro = text.str();
+  macro.replace(macro.find("@MODEL@"), 7, (kSource / "examples" / "stepped_block.stl").string());
+  return folder.Write("tool_library.mco", macro);
 }
 
 class ToolLibraryExample : public ::testing::Test {
@@ -140,6 +151,37 @@ TEST(ToolLibraryRefusal, KernelRunIsToldTheMissingCataloguesFile) {
   EXPECT_EQ(run.out.find("\n400 "), std::string::npos);
   // The same reason reaches a user of kernel-run on its standard error.
   EXPECT_NE(run.err.find(reason.substr(7)), std::string::npos) << run.err;
+}
+
+// A tip or holder whose description is no text (a NULL, a BLOB) refuses the plan, naming the row and column,
+// where the run ended on an exception with no reason.
+TEST(ToolLibraryRefusal, ADescriptionThatIsNoTextIsRefusedByItsRowAndColumn) {
+  const struct {
+    const char* tip;
+    const char* holder;
+    const char* where;
+  } cases[] = {
+      {"NULL", "'HSK 63'", "the Description column of ToolTip row ToolTipID = 5 is NULL, not a text"},
+      {"x'00ff'", "'HSK 63'", "the Description column of ToolTip row ToolTipID = 5 holds binary data (a BLOB), not a text"},
+      {"'Ball 6'", "NULL", "the Description column of ToolHolder row ToolHolderID = 2 is NULL, not a text"},
+      {"'Ball 6'", "x'01'", "the Description column of ToolHolder row ToolHolderID = 2 holds binary data (a BLOB)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    TempFolder folder;
+    const std::filesystem::path catalogue = folder.path() / "tools.db";
+    BuildCatalogue(catalogue, c.tip, c.holder);
+    const std::filesystem::path settings = folder.Write(
+        "kernel-settings.ini", "[6.0\\ToolLibrary\\Catalogues]\nTest=Data Source=" + catalogue.string() + ";\n");
+    const std::filesystem::path path = WriteExampleMacro(folder);
+    setenv("MILLROOK_KERNEL_SETTINGS", settings.string().c_str(), 1);
+    const testing_support::ToolRun run = testing_support::RunTool(MILLROOK_KERNEL_RUN, folder, {path.string()});
+    unsetenv("MILLROOK_KERNEL_SETTINGS");
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find(std::string("The tool library catalogue Test could not be read (") + c.where), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out.find("\n400 "), std::string::npos);
+  }
 }
 
 // The same run through kernel-run, the catalogue named by the kernel's settings file.

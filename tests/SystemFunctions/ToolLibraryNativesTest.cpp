@@ -83,7 +83,8 @@ TEST_F(ToolLibraryNativesTest, DescriptionsOfTipsAndHolders) {
   EXPECT_TRUE(log_.empty()) << Log();
   // A null description is the one error, logged.
   EXPECT_EQ(Description("GetToolTipDescription(\"Test\", 6)"), "");
-  EXPECT_TRUE(Logged("The tool library catalogue Test could not be read: the Description is null")) << Log();
+  EXPECT_TRUE(Logged("The tool library catalogue Test could not be read: the Description column of ToolTip row "
+                     "ToolTipID = 6 is NULL, not a text")) << Log();
 }
 
 TEST_F(ToolLibraryNativesTest, CreatePlanTakesTheCatalogueRowsOverTheMacroValues) {

@@ -196,11 +196,15 @@ CToolLibraryRecordset CToolLibraryConnection::Execute(const std::string& sql, co
   return CToolLibraryRecordset(connection_, statement);
 }
 
-CString CToolLibraryConnection::QueryDescription(const char* sql, std::int32_t id) {
-  CToolLibraryRecordset rows = Execute(sql, {id});
+CString CToolLibraryConnection::QueryDescription(const char* table, const char* idColumn, std::int32_t id) {
+  const std::string sql = std::string("SELECT Description FROM ") + table + " WHERE " + idColumn + " = ? LIMIT 1";
+  CToolLibraryRecordset rows = Execute(sql.c_str(), {id});
   if (rows.IsEOF()) return CString();
   const int field = rows.FindField("Description");
-  if (field < 0) throw CToolLibraryError("no Description field");
+  // The row and the column, so that whoever keeps the catalogue can mend it.
+  const std::string where = std::string("the Description column of ") + table + " row " + idColumn + " = " +
+                            std::to_string(id);
+  if (field < 0) throw CToolLibraryError(where + " is missing");
   switch (rows.FieldKind(field)) {
     case ToolLibraryFieldKind::Text: return rows.TextValue(field);
     case ToolLibraryFieldKind::Integer:
@@ -208,21 +212,21 @@ CString CToolLibraryConnection::QueryDescription(const char* sql, std::int32_t i
       return CString::FromUtf8(std::to_string(rows.IntegerValue(field)));
     case ToolLibraryFieldKind::Real: {
       const double value = rows.RealValue(field);
-      if (!std::isfinite(value)) throw CToolLibraryError("the Description is not a number that can be shown");
+      if (!std::isfinite(value)) throw CToolLibraryError(where + " holds a number that cannot be shown");
       return FormatReal(value, 15, false, u".", true, false);
     }
-    case ToolLibraryFieldKind::Null: throw CToolLibraryError("the Description is null");
+    case ToolLibraryFieldKind::Null: throw CToolLibraryError(where + " is NULL, not a text");
     case ToolLibraryFieldKind::Other: break;
   }
-  throw CToolLibraryError("the Description cannot be read as text");
+  throw CToolLibraryError(where + " holds binary data (a BLOB), not a text");
 }
 
 CString CToolLibraryConnection::QueryToolTipDescription(std::int32_t tipId) {
-  return QueryDescription("SELECT Description FROM ToolTip WHERE ToolTipID = ? LIMIT 1", tipId);
+  return QueryDescription("ToolTip", "ToolTipID", tipId);
 }
 
 CString CToolLibraryConnection::QueryToolHolderDescription(std::int32_t holderId) {
-  return QueryDescription("SELECT Description FROM ToolHolder WHERE ToolHolderID = ? LIMIT 1", holderId);
+  return QueryDescription("ToolHolder", "ToolHolderID", holderId);
 }
 
 CToolLibraryRecordset CToolLibraryConnection::QueryToolTipRow(std::int32_t tipId, std::int32_t materialId,

@@ -80,7 +80,7 @@ public:
   CToolLibraryRecordset Execute(const std::string& sql, const std::vector<std::int32_t>& ids);
 
 private:
-  CString QueryDescription(const char* sql, std::int32_t id);
+  CString QueryDescription(const char* table, const char* idColumn, std::int32_t id);
   void Close();
 
   const KernelSettings* settings_;

@@ -123,6 +123,13 @@ const CPlanParameter* DeclaredByName(const EvaPlan& evaluator, const CString& na
 
 [[noreturn]] void Refuse(const CString& text) { throw CToolLibraryError(text.ToUtf8()); }
 
+// The fields [from, to) of a record hold a Description column.
+bool HoldsDescription(const CToolLibraryRecord& record, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to; ++i)
+    if (record.names[i] == CString(u"Description")) return true;
+  return false;
+}
+
 // A field's value as the refusal shows it: texts quoted and cut to a readable length.
 CString Shown(const CToolLibraryRecord& record, std::size_t i) {
   if (!record.textFields[i]) return record.values[i];
@@ -182,7 +189,12 @@ bool LoadToolLibraryParameters(CPlanEditor& editor, const KernelSettings* settin
   bool tipFound = true, holderFound = true;
   try {
     if (tipId != kNone) tipFound = ReadToolLibraryRecord(connection.QueryToolTipRow(tipId, kNone, kNone), record);
+    const std::size_t tipFields = record.names.size();
     if (holderId != kNone) holderFound = ReadToolLibraryRecord(connection.QueryToolHolderRow(holderId), record);
+    // The descriptions are shown with the plan's tool: one that is no text refuses the plan here, by its row.
+    if (tipId != kNone && tipFound && HoldsDescription(record, 0, tipFields)) (void)connection.QueryToolTipDescription(tipId);
+    if (holderId != kNone && holderFound && HoldsDescription(record, tipFields, record.names.size()))
+      (void)connection.QueryToolHolderDescription(holderId);
   } catch (const CToolLibraryError& error) {
     Refuse(FormatResourceString(MessageId::CatalogueNotRead62444, catalogue, error.Description()));
   }
