@@ -96,6 +96,10 @@ TEST(GridSurfaceRecords, CorruptRecordsAreRefused) {
       {"normals not one per vertex", UntrimmedRecord(2, 4, 3, 0, 2, 2, {0, 1, 2, 3})},
       {"parameters not one per vertex", UntrimmedRecord(2, 4, 0, 5, 2, 2, {0, 1, 2, 3})},
       {"negative vertex count", UntrimmedRecord(2, -1, 0, 0, 0, 0, {})},
+      // Found by fuzzing: a patch of no width and 10^9 nodes long holds no node, yet its cell loops ran 10^9 times.
+      {"no width, a billion long", UntrimmedRecord(2, 4, 0, 0, 1000000000, 0, {0, 1, 2, 3})},
+      {"a billion wide, no length", UntrimmedRecord(2, 4, 0, 0, 0, 1000000000, {0, 1, 2, 3})},
+      {"one wide, more long than the words", UntrimmedRecord(2, 4, 0, 0, 5, 0, {0, 1, 2, 3})},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -12,9 +12,7 @@ using SegmentFn = std::function<void(const CVector3f& start, const CVector3f& en
 CVector3f Flat(const CVector2d& uv) { return {static_cast<float>(uv.x), static_cast<float>(uv.y), 0.0f}; }
 
 bool PatchFits(const CTessGridPatch& patch, std::size_t count) {
-  if (patch.nu < 0 || patch.nv < 0 ||
-      static_cast<std::size_t>(patch.nu) * static_cast<std::size_t>(patch.nv) > patch.words.size())
-    return false;
+  if (!patch.CountsFitWords()) return false;
   for (std::uint32_t w : patch.words)
     if (static_cast<std::size_t>(GridWord::Index(w)) >= count) return false;
   return true;

@@ -27,9 +27,7 @@ std::vector<T> ReadVector(EntityArchive& archive, std::int64_t bytesEach, ReadOn
 
 // A patch whose words do not cover its nu x nv nodes, or index a vertex the surface lacks, is corrupt.
 void CheckPatch(const CTessGridPatch& patch, std::size_t vertexCount) {
-  if (patch.nu < 0 || patch.nv < 0) ThrowBadTessRecord();
-  if (static_cast<std::size_t>(patch.nu) * static_cast<std::size_t>(patch.nv) > patch.words.size())
-    ThrowBadTessRecord();
+  if (!patch.CountsFitWords()) ThrowBadTessRecord();
   for (std::uint32_t w : patch.words)
     if (static_cast<std::size_t>(GridWord::Index(w)) >= vertexCount) ThrowBadTessRecord();
 }

@@ -43,6 +43,14 @@ struct CTessGridPatch {
   std::int32_t nv = 0;
 
   std::uint32_t Word(int j, int k) const { return words[static_cast<std::size_t>(j + k * nu)]; }
+  // The words cover the nu x nv nodes, and neither count runs past them: a loop over one count alone (a patch
+  // 0 wide and 10^9 long) must be as short as the words.
+  bool CountsFitWords() const {
+    const std::size_t held = words.size();
+    if (nu < 0 || nv < 0) return false;
+    const auto u = static_cast<std::size_t>(nu), v = static_cast<std::size_t>(nv);
+    return u <= held && v <= held && u * v <= held;
+  }
   // The cell with lower corner (a, b); a cell outside the patch counts as absent.
   bool HasCell(int a, int b, int state = GridWord::kPresent) const {
     return a >= 0 && b >= 0 && a < nu - 1 && b < nv - 1 && GridWord::State(Word(a, b)) == state;
