@@ -7,6 +7,7 @@
 #include "Runtime/FileException.h"
 #include "Runtime/Paths.h"
 #include "platform/File.h"
+#include "platform/SaveTarget.h"
 
 namespace {
 
@@ -18,8 +19,10 @@ mode_t CurrentUmask() {
 
 }  // namespace
 
-CSafeFileReplacement::CSafeFileReplacement(const CString& targetPath) : target_(targetPath) {
-  CString folder = GetPathDirectory(targetPath);
+// Through a symbolic link the file it names is replaced, in that file's folder, and the link stays.
+CSafeFileReplacement::CSafeFileReplacement(const CString& targetPath)
+    : target_(FromNativePath(platform::SaveTarget(ToNativePath(targetPath)))) {
+  CString folder = GetPathDirectory(target_);
   if (folder.IsEmpty()) folder = u"./";
   if (file_.Create(ToNativePath(folder), "ZEL")) temporary_ = FromNativePath(file_.Path());
 }

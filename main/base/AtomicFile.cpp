@@ -1,6 +1,7 @@
 #include "base/AtomicFile.h"
 #include "base/MainMessages.h"
 #include "platform/PendingFile.h"
+#include "platform/SaveTarget.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,13 +29,15 @@ QString LastError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 void SetFileWriteFaultForTesting(std::function<bool(const QString&)> fails) { WriteFault() = std::move(fails); }
 
-FileWriteResult WriteFileAtomically(const QString& path, const QByteArray& bytes) {
+FileWriteResult WriteFileAtomically(const QString& shownPath, const QByteArray& bytes) {
+  // Through a symbolic link the file it names is replaced; messages keep the name the user gave.
+  const QString path = QFile::decodeName(platform::SaveTarget(QFile::encodeName(shownPath).toStdString()).c_str());
   const QFileInfo target(path);
   const QByteArray folder = QFile::encodeName(target.absolutePath());
   // No name in the folder until the bytes are complete: a save killed part way leaves nothing behind.
   platform::PendingFile file;
   if (!file.Create(folder.toStdString(), (target.fileName() + QStringLiteral(".")).toStdString()))
-    return Failure(path, LastError());
+    return Failure(shownPath, LastError());
   const int fd = file.Descriptor();
   struct stat old {};
   const mode_t mode = ::stat(QFile::encodeName(path).constData(), &old) == 0 ? (old.st_mode & 07777) : [] {
@@ -51,7 +54,7 @@ FileWriteResult WriteFileAtomically(const QString& path, const QByteArray& bytes
   }
   written = written && ::fsync(fd) == 0;
   QString error = written ? QString() : LastError();
-  if (written && WriteFault() && WriteFault()(path)) {
+  if (written && WriteFault() && WriteFault()(shownPath)) {
     written = false;
     error = QStringLiteral("simulated failure");
   }
@@ -59,7 +62,7 @@ FileWriteResult WriteFileAtomically(const QString& path, const QByteArray& bytes
     written = false;
     error = LastError();
   }
-  if (!written) return Failure(path, error);
+  if (!written) return Failure(shownPath, error);
   const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
   if (dir >= 0) {
     ::fsync(dir);

@@ -1,7 +1,7 @@
 #pragma once
 // Whole-file writes that either complete or leave the old file as it was: the bytes go to a temporary file
 // in the target's folder, unnamed until complete (platform/PendingFile.h), are flushed to the disk and then
-// put over the target in one step.
+// put over the target in one step. Saving through a symbolic link replaces the file the link names.
 
 #include <QByteArray>
 #include <QString>

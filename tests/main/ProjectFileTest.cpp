@@ -1,6 +1,10 @@
 #include "model/ProjectFile.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +167,21 @@ TEST_F(ProjectFiles, AFailedSaveLeavesTheOldProject) {
   EXPECT_FALSE(failed);
   EXPECT_TRUE(failed.error.startsWith("The project was not saved: " + path));
   EXPECT_EQ(ReadBytes(path), before);
+}
+
+// A project saved through a symbolic link (two, one relative) updates the file they name; the links stay.
+TEST_F(ProjectFiles, SavingThroughALinkWritesTheFileItNames) {
+  MakeJob("/models/part.stl", 120, TCutPlaneType::cpValue);
+  QDir().mkpath(home.Path("store"));
+  const QString real = home.Path("store/part.MKJ");
+  home.Write("store/part.MKJ", "old");
+  ASSERT_TRUE(QFile::link(real, home.Path("store/near.MKJ")));
+  ASSERT_EQ(symlink("store/near.MKJ", QFile::encodeName(home.Path("part.MKJ")).constData()), 0);
+  ASSERT_TRUE(WriteProjectFile(home.Path("part.MKJ"), *options, plans));
+  EXPECT_TRUE(QFileInfo(home.Path("part.MKJ")).isSymLink());
+  EXPECT_TRUE(QFileInfo(home.Path("store/near.MKJ")).isSymLink());
+  EXPECT_TRUE(ReadBytes(real).contains("[MachiningList]")) << ReadBytes(real).toStdString();
+  EXPECT_EQ(QDir(home.Path("store")).entryList(QDir::Files | QDir::System).size(), 2);  // no temporary file left
 }
 
 // A new job proposes its own model's name, never the project of the job before it (one Enter would overwrite it).
