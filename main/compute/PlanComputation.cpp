@@ -59,11 +59,9 @@ QString KernelErrorText(int status) {
 TPlanComputation::TPlanComputation(KernelEntryFunction entry, TMachiningList& list, TToolOffsets& tools,
                                    TComputationHost& host)
     : run_(entry), list_(list), tools_(tools), host_(host),
-      outputFolder_(std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/MillrookPRO-XXXXXX"))) {}
+      outputFolder_(std::make_unique<TRunFolder>()) {}
 
-QString TPlanComputation::OutputPath() const {
-  return outputFolder_->isValid() ? CleanedPath(outputFolder_->path(), true) : QString();
-}
+QString TPlanComputation::OutputPath() const { return outputFolder_->Path(); }
 
 float TPlanComputation::ClampX(float x) const {
   if (!BitmapMode || !plan_) return x;

@@ -6,7 +6,6 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <atomic>
 #include <functional>
@@ -15,6 +14,7 @@
 #include "base/MainMessages.h"
 #include "compute/KernelRun.h"
 #include "compute/MacroWriter.h"
+#include "compute/RunFolder.h"
 #include "compute/PlanProgress.h"
 #include "geometry/ArcInterpolator.h"
 #include "geometry/RapidGuard.h"
@@ -113,7 +113,7 @@ private:
   TMachiningList& list_;
   TToolOffsets& tools_;
   TComputationHost& host_;
-  std::unique_ptr<QTemporaryDir> outputFolder_;
+  std::unique_ptr<TRunFolder> outputFolder_;
   QString macroName_;
   TMachiningData* plan_ = nullptr;  // the plan under computation; null once it has been removed
   bool madeForThisRun_ = false;

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -419,6 +421,39 @@ TEST_F(BatchPosting, APipeOrADeviceAmongTheDefinitionsNeitherHangsNorAborts) {
   }
 }
 
+// A run killed outright leaves its temporary folder: the next run removes it, and never a folder whose run
+// is still going (it holds the folder's lock), nor one it cannot tell.
+TEST_F(BatchRunning, ARunRemovesTheFoldersOfRunsThatWereKilled) {
+  QDir().mkpath(home.Path("tmp"));
+  qputenv("TMPDIR", QFile::encodeName(home.Path("tmp")));
+  const auto folder = [&](const char* name, bool lockFile) {
+    QDir().mkpath(home.Path(QString("tmp/%1/macros").arg(name)));
+    home.Write(QString("tmp/%1/temp.stl").arg(name), "solid");
+    if (lockFile) home.Write(QString("tmp/%1/.owner").arg(name), "");
+    return home.Path(QString("tmp/%1").arg(name));
+  };
+  const QString killed = folder("MillrookPRO-kill01", true);
+  const QString running = folder("MillrookPRO-live01", true);
+  const QString unknown = folder("MillrookPRO-made01", false);
+  const QString other = folder("Other-kill01", true);
+  const int held = ::open(QFile::encodeName(running + "/.owner").constData(), O_RDWR);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+
+  Script("point 1 2 3 0\nend\n");
+  const QString project = SaveProject(1);
+  TBatchRun run(library.Entry(), *options, services);
+  EXPECT_EQ(run.Run(project), 0) << run.Messages.join(" | ").toStdString();
+  ::close(held);
+  qunsetenv("TMPDIR");
+  EXPECT_FALSE(QFileInfo::exists(killed));
+  EXPECT_TRUE(QFileInfo::exists(running + "/temp.stl"));
+  EXPECT_TRUE(QFileInfo::exists(unknown));
+  EXPECT_TRUE(QFileInfo::exists(other));
+  // The run's own folder went with it.
+  EXPECT_EQ(QDir(home.Path("tmp")).entryList({"MillrookPRO-*"}, QDir::Dirs).size(), 2);
+}
+
 TEST(BatchProgram, NamesAndProjectsOnTheCommandLine) {
   EXPECT_EQ(BatchProgramFileName("/jobs/part.v2.MK3"), "/jobs/part.v2.fnc");
   EXPECT_TRUE(IsBatchProject("part.mk3"));
@@ -445,6 +480,34 @@ TEST(BatchProgram, TheProgramEndsNonzeroOnAProjectWithAMissingModel) {
   EXPECT_EQ(program.exitCode(), 1);
   EXPECT_TRUE(program.readAllStandardError().contains("The project's model " + QFile::encodeName(home.Path("gone.stl"))));
   EXPECT_FALSE(QFile::exists(home.Path("X.fnc")));
+}
+
+// Past a file-size limit (ulimit -f) the program is not written and the batch run says why, keeping the old
+// program; the limit's signal ended the run without a word.
+TEST(BatchProgram, AFileSizeLimitIsAMessageAndKeepsTheOldProgram) {
+  TestHome home;
+  QDir().mkpath(home.Path("jobs"));
+  ASSERT_TRUE(QFile::copy(MILLROOK_EXAMPLES "/stepped_block.stl", home.Path("jobs/stepped_block.stl")));
+  // Passes 0.25 mm apart: a program of about 300 KB, past the limit, where the placed model is 100 KB.
+  QByteArray project = ReadBytes(MILLROOK_EXAMPLES "/stepped_block.MK3");
+  ASSERT_TRUE(project.contains("StepOverMM=2\r\n") || project.contains("StepOverMM=2\n"));
+  project.replace("StepOverMM=2", "StepOverMM=0.25");
+  const QString path = home.Write("jobs/stepped_block.MK3", project);
+  home.Write("jobs/stepped_block.fnc", "old");
+  QProcess program;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  program.setProcessEnvironment(environment);
+  // 400 blocks of 512 bytes.
+  program.start("/bin/sh", {"-c", "ulimit -f 400 && exec \"$0\" \"$@\"", MILLROOK_PROGRAM, path});
+  ASSERT_TRUE(program.waitForFinished(120000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 1);
+  const QByteArray errors = program.readAllStandardError();
+  EXPECT_TRUE(errors.contains("The program " + QFile::encodeName(home.Path("jobs/stepped_block.fnc")) +
+                              " was not written: ") && errors.contains("File too large"))
+      << errors.toStdString();
+  EXPECT_EQ(ReadBytes(home.Path("jobs/stepped_block.fnc")), "old");
 }
 
 }  // namespace
