@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QSurfaceFormat>
 
+#include <csignal>
 #include <cstdio>
 
 #include "base/MillrookOptions.h"
@@ -43,6 +44,9 @@ int RunBatch(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past a file-size limit (ulimit -f) a save or the kernel's writes fail with their message and keep the old
+  // file, rather than the signal ending the program without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc > 1 && IsBatchProject(QString::fromLocal8Bit(argv[1]))) return RunBatch(argc, argv);
   QSurfaceFormat::setDefaultFormat(TSceneView::Format());
   QApplication application(argc, argv);

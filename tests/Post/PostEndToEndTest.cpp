@@ -247,11 +247,14 @@ protected:
 
   // The example, posted by `post` into `tape` in the suite's folder.
   static Streamed RunPosted(const std::string& post, const std::string& tape, std::vector<std::string> options = {}) {
+    return Run(post + ".mco", PostedMacro(post, tape), std::move(options));
+  }
+  static std::string PostedMacro(const std::string& post, const std::string& tape) {
     std::string macro = ReadText(kSource / "examples" / "post_raster.mco.in");
     Replace(macro, "@MODEL@", (kSource / "examples" / "stepped_block.stl").string());
     Replace(macro, "@TAPE@", (folder_->path() / tape).string());
     Replace(macro, "\\\"LinuxCNC\\\"", "\\\"" + post + "\\\"");
-    return Run(post + ".mco", macro, std::move(options));
+    return macro;
   }
   // Temporary files the writers left in the suite's folder.
   static int LeftOverTemporaryFiles() {
@@ -481,6 +484,35 @@ TEST_F(PostEndToEnd, VerticalArcCallbackChoosesChordsOrNothing) {
 TEST_F(PostEndToEnd, VerticalArcCallbackWithoutAResultFailsThePostPlan) {
   const Streamed failed = RunPosted("VArcFails", "failed.txt");
   EXPECT_NE(failed.output.find("100 5140 101"), std::string::npos) << failed.output;
+}
+
+// Past a file-size limit (ulimit -f) the post fails by the tape's name and the reason, and the old program stays;
+// the limit's signal ended kernel-run without a word.
+TEST_F(PostEndToEnd, AFileSizeLimitFailsThePostByTheTapesNameAndKeepsTheOldProgram) {
+  const std::string old = "%\r\nG0 X0 Y0 Z5\r\nM30\r\n%\r\n";
+  folder_->Write("limited.ngc", old);
+  const fs::path macro = folder_->Write("run-limited.mco", PostedMacro("LinuxCNC", "limited.ngc"));
+  // 32 blocks (16 or 32 KB): the tape is larger, the kernel's other files are not.
+  const testing_support::ToolRun run = RunTool(
+      "/bin/sh", *folder_, {"-c", "ulimit -f 32 && exec \"$0\" \"$@\"", MILLROOK_KERNEL_RUN, "--messages", macro.string()});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_NE(run.err.find("error: " + (folder_->path() / "limited.ngc").string() + ": File too large"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(Tape("limited.ngc"), old);
+  EXPECT_EQ(LeftOverTemporaryFiles(), 0);
+}
+
+// A tape named through a symbolic link is written into the file the link names, and the link stays.
+TEST_F(PostEndToEnd, ATapeNamedThroughALinkIsWrittenIntoTheLinkedFile) {
+  fs::create_directories(folder_->path() / "store");
+  folder_->Write("store/linked.ngc", "old");
+  fs::create_symlink("store/linked.ngc", folder_->path() / "link.ngc");
+  RunPosted("LinuxCNC", "link.ngc");
+  EXPECT_TRUE(fs::is_symlink(folder_->path() / "link.ngc"));
+  const std::string tape = Tape("store/linked.ngc");
+  ASSERT_GT(tape.size(), 5u) << tape;
+  EXPECT_EQ(tape.substr(tape.size() - 5), "M30\r\n");
+  EXPECT_EQ(LeftOverTemporaryFiles(), 0);
 }
 
 // A post that fails half-way through the tape fails its plan and leaves the old program as it was.

@@ -231,4 +231,25 @@ TEST(PlanReference, IsWhatTheKernelsTablesGive) {
       << std::string(a, std::min(a + 200, expected.end()));
 }
 
+// A reference that cannot be written whole (a full disk, here a file-size limit) says so by its file and leaves
+// the old one; a TMPDIR that is gone is not needed.
+TEST(PlanReference, AFailedWriteKeepsTheOldFileAndAMissingTmpdirIsNoFailure) {
+  TempFolder folder;
+  const fs::path written = folder / "plans.md";
+  folder.Write("plans.md", "old reference\n");
+  const testing_support::ToolRun limited = testing_support::RunTool(
+      "/bin/sh", folder, {"-c", "ulimit -f 64 && exec \"$0\" \"$@\"", PLAN_REFERENCE_PATH, written.string()});
+  EXPECT_EQ(limited.exitCode, 1) << limited.err;
+  EXPECT_NE(limited.err.find("plan-reference: " + written.string() + " was not written: File too large"),
+            std::string::npos)
+      << limited.err;
+  EXPECT_EQ(ReadFileBytes(written), "old reference\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 3);  // and out, err
+
+  const testing_support::ToolRun run = testing_support::RunTool(PLAN_REFERENCE_PATH, folder, {written.string()},
+                                                                {"TMPDIR=" + (folder / "gone").string()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_GT(ReadFileBytes(written).size(), 1000u);
+}
+
 }  // namespace

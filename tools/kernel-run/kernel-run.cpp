@@ -16,6 +16,7 @@
 #include <dlfcn.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstdint>
 #include <cstdio>
@@ -313,6 +314,8 @@ std::u16string ToUtf16(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past a file-size limit the kernel's writes fail and are reported, rather than the signal ending the run.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::string macro;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];

@@ -3,7 +3,10 @@
 // makes it, and every parameter with its type, unit, default, allowed values and when it applies. Without
 // OUTPUT it writes to standard output.
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -20,6 +23,12 @@
 #include "Runtime/Messages.h"
 #include "Runtime/ThreadDatabase.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "platform/PendingFile.h"
+#include "platform/SaveTarget.h"
+#include "platform/TempFolder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -131,8 +140,10 @@ void WritePlan(std::ostream& out, CEntityDatabase& db, std::int32_t type) {
 
 void WriteReference(std::ostream& out) {
   CEntityDatabaseOptions options;
-  const std::filesystem::path pages = std::filesystem::temp_directory_path() / "plan-reference-pages";
-  std::filesystem::create_directories(pages);
+  // The kernel's own temporary folder: $TMPDIR only when it is a usable folder.
+  const std::filesystem::path pages = std::filesystem::path(platform::TempFolder()) / "plan-reference-pages";
+  std::error_code made;
+  std::filesystem::create_directories(pages, made);
   options.pageFileFolder = pages.string();
   options.timing.archiverPeriod = std::chrono::hours(1);
   options.timing.pagerTick = std::chrono::hours(1);
@@ -163,16 +174,42 @@ void WriteReference(std::ostream& out) {
   SetThreadDatabase(nullptr);
 }
 
+// Written beside the output and put in its place only when complete, as the kernel's writers do: a full disk or
+// a kill leaves the old reference as it was. A failure names the file and the reason.
+int WriteOutput(const std::string& shown, const std::string& text) {
+  const std::string path = platform::SaveTarget(shown);
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  platform::PendingFile file;
+  bool written = file.Create(folder, name + ".");
+  for (std::size_t done = 0; written && done < text.size();) {
+    const ssize_t n = ::write(file.Descriptor(), text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) written = false;
+    else done += static_cast<std::size_t>(n);
+  }
+  // The old reference's permissions, or the usual ones for a new file.
+  struct stat old {};
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~mask);
+  written = written && ::fchmod(file.Descriptor(), mode) == 0 && ::fsync(file.Descriptor()) == 0 && file.Replace(path);
+  if (written) return 0;
+  std::fprintf(stderr, "plan-reference: %s was not written: %s\n", shown.c_str(), std::strerror(errno ? errno : EIO));
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past a file-size limit a write fails and is reported, rather than the signal ending the program unheard.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::ostringstream text;
   WriteReference(text);
   if (argc < 2) {
     std::cout << text.str();
     return 0;
   }
-  std::ofstream file(argv[1], std::ios::binary);
-  file << text.str();
-  return file.good() ? 0 : 1;
+  return WriteOutput(argv[1], text.str());
 }
