@@ -31,9 +31,10 @@ public:
   static constexpr float kChordTolerance = 0.02f;
 
   // Opens the file (CFileException when it cannot be opened or the level is not a deflate level), writes the
-  // header and lists the ten standard viewpoints.
+  // header and lists the ten standard viewpoints. Errors name `shownName` when given: the file the user named,
+  // where `fileName` is a temporary one that stands in for it.
   CVRMLWriter(const CBox3f& sceneBox, CEntityDatabase* database, const CString& fileName, bool compressed,
-              int compressionLevel);
+              int compressionLevel, const CString& shownName = CString());
   // Writes the viewpoints and closes the file, also when the caller leaves by an exception.
   ~CVRMLWriter() override;
   CVRMLWriter(const CVRMLWriter&) = delete;

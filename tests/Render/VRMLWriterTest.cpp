@@ -1,6 +1,9 @@
 // The VRML world writer: the fixed header and viewpoint blocks, shapes from the draw primitives, arcs cut into
 // chords that stay on the circle, tool-axis views, numbers as the format writes them, and the gzip form.
 
+#include <cerrno>
+#include <filesystem>
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -273,6 +276,21 @@ TEST_F(VRMLWriterTest, RefusedLevelAndUnwritableFolderFailWithTheFileError) {
   EXPECT_THROW(Open("level.wrl", true, -2), CFileException);
   CBox3f origin;
   EXPECT_THROW(CVRMLWriter(origin, db.get(), Path("missing/folder/x.wrl"), false, -1), CFileException);
+}
+
+// A world that does not fit the disk fails by the name the user gave, with the system's reason, not by the
+// temporary file that stood in for it.
+TEST_F(VRMLWriterTest, AFullDiskNamesTheUsersFileAndTheReason) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  CBox3f origin;
+  try {
+    CVRMLWriter writer(origin, db.get(), u"/dev/full", false, -1, u"/jobs/world.wrl");
+    writer.Close();
+    ADD_FAILURE() << "the write did not fail";
+  } catch (const CFileException& error) {
+    EXPECT_EQ(error.Path(), CString(u"/jobs/world.wrl"));
+    EXPECT_EQ(error.SystemError(), ENOSPC);
+  }
 }
 
 }  // namespace

@@ -141,7 +141,7 @@ bool EvaVRMLWriterPlan::Execute(CPlanProgress* progress) {
   if (replacement.TemporaryPath().IsEmpty()) throw CFileException(errno ? errno : EACCES, fileName);
   CBox3f origin;
   origin.AddPoint(CVector3f(0.0f, 0.0f, 0.0f));
-  CVRMLWriter writer(origin, database, replacement.TemporaryPath(), compressed, level);
+  CVRMLWriter writer(origin, database, replacement.TemporaryPath(), compressed, level, fileName);
 
   EntityList boundaries;
   const int n = plans.GetCount();
