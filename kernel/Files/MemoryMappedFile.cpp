@@ -1,4 +1,5 @@
 #include "Files/MemoryMappedFile.h"
+#include "Runtime/KStringBytes.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -27,7 +28,7 @@ bool LockFile(int handle, bool exclusive) {
   return errno != EWOULDBLOCK;
 }
 
-std::string NativePath(const CString& path) { return path.ToUtf8(); }
+std::string NativePath(const CString& path) { return ToUtf8KeepingBytes(path); }
 
 int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
   int handle;

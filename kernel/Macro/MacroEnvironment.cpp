@@ -1,4 +1,5 @@
 #include "Macro/MacroEnvironment.h"
+#include "Runtime/KStringBytes.h"
 #include "Macro/SystemNativeRegistry.h"
 
 #include <filesystem>
@@ -163,7 +164,7 @@ bool CMacroEnvironment::CompileFile(const CString& path) {
 bool CMacroEnvironment::CompileText(const CString& text) {
   CMacroStringScanner scanner(GetTokenBufferSize());
   scanner.SetEnvironment(this);
-  scanner.SetText(text.ToUtf8());
+  scanner.SetText(ToUtf8KeepingBytes(text));
   CMacroParser parser(kTextParserDepth);
   return parser.Parse(&scanner) == 0;
 }
@@ -237,7 +238,7 @@ bool FindMacroFile(const CString& pattern, CString& name, const CString& searchP
     CString path = CMacroFileScanner::SearchFile(candidate, searchPath, u".mco");
     if (path.IsEmpty()) path = candidate;
     std::error_code error;
-    if (std::filesystem::is_regular_file(path.ToUtf8(), error)) {
+    if (std::filesystem::is_regular_file(ToUtf8KeepingBytes(path), error)) {
       name = path;
       return true;
     }

@@ -1,4 +1,5 @@
 #include "Macro/MacroFileScanner.h"
+#include "Runtime/KStringBytes.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -104,11 +105,11 @@ CString CMacroFileScanner::SearchFile(const CString& name, const CString& search
   CString normal = name;
   normal.Replace(u"\\", u"/");
   std::vector<CString> candidates{normal};
-  if (!defaultExtension.IsEmpty() && std::filesystem::path(normal.ToUtf8()).extension().empty())
+  if (!defaultExtension.IsEmpty() && std::filesystem::path(ToUtf8KeepingBytes(normal)).extension().empty())
     candidates.push_back(normal + defaultExtension);
   std::error_code error;
   for (const CString& candidate : candidates) {
-    const std::filesystem::path path(candidate.ToUtf8());
+    const std::filesystem::path path(ToUtf8KeepingBytes(candidate));
     // Anything that is there and is not a folder is found; opening it then says what it is.
     const auto found = [&](const std::filesystem::path& p) {
       return std::filesystem::exists(p, error) && !std::filesystem::is_directory(p, error);
@@ -120,8 +121,8 @@ CString CMacroFileScanner::SearchFile(const CString& name, const CString& search
     std::vector<CString> folders = SplitFolders(searchPath);
     if (folders.empty()) folders.push_back(u".");
     for (const CString& folder : folders) {
-      const std::filesystem::path full = std::filesystem::path(folder.ToUtf8()) / path;
-      if (found(full)) return CString::FromUtf8(full.lexically_normal().string());
+      const std::filesystem::path full = std::filesystem::path(ToUtf8KeepingBytes(folder)) / path;
+      if (found(full)) return FromUtf8KeepingBytes(full.lexically_normal().string());
     }
   }
   return CString();
@@ -137,7 +138,7 @@ bool CMacroFileScanner::Open(const CString& path) {
   auto file = std::make_unique<OpenFile>();
   file->path = path;
   std::string failure;
-  if (!ReadWholeFile(path.ToUtf8(), file->bytes, failure)) {
+  if (!ReadWholeFile(ToUtf8KeepingBytes(path), file->bytes, failure)) {
     // The kernel is headless: the file error goes to the log instead of a window.
     MacroLogLine(MacroLogSeverity::Error, CString::FromUtf8(path.ToUtf8() + ": " + failure));
     return false;

@@ -7,6 +7,7 @@
 
 #include "Macro/MacroEnvironment.h"
 #include "Runtime/Ids.h"
+#include "Runtime/KStringBytes.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"
 
@@ -381,7 +382,8 @@ int Macro_scan::ScanStringLiteral(std::string& token, bool& produced) {
   if (ScanString(token, value, true, warnings)) {
     const int result = Accept(token, token.size(), MacroToken::StringLiteral, produced);
     for (int i = 0; i < warnings; ++i) ReportErrorId(Msg::InvalidEscape);
-    value_.text = CString::FromUtf8(value);
+    // A literal may name a file by bytes that are no UTF-8 (a Latin-1 path): kept, so the file is found.
+    value_.text = FromUtf8KeepingBytes(value);
     return result;
   }
   Unget(std::string_view(token).substr(1));

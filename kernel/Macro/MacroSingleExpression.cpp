@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "Macro/MacroEnvironment.h"
+#include "Runtime/KStringBytes.h"
 #include "Macro/MacroParser.h"
 #include "Macro/MacroScanner.h"
 #include "Runtime/KernelSettings.h"
@@ -29,7 +30,7 @@ private:
 bool IsSingleMacroExpression(const CString& text) {
   // No environment: identifiers resolve into a private scope, so the check declares nothing.
   CExpressionTextScanner scanner(KernelSettings::Get().GetTokenBufferSize());
-  scanner.SetText(text.ToUtf8() + ";");
+  scanner.SetText(ToUtf8KeepingBytes(text) + ";");
   CMacroParser parser(CMacroEnvironment::kTextParserDepth);
   return parser.ParseSingleExpression(&scanner, ';') == 0 && !scanner.SawStrayInput();
 }

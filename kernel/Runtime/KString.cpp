@@ -1,4 +1,5 @@
 #include "Runtime/KString.h"
+#include "Runtime/KStringBytes.h"
 
 #include <algorithm>
 #include <ostream>
@@ -29,11 +30,16 @@ void AppendUtf8(std::string& out, char32_t code) {
   }
 }
 
+// Bytes of no UTF-8 sequence, carried as U+DC80..U+DCFF.
+constexpr char16_t kByteEscape = 0xDC00;
+
 int Clamp(int value, int low, int high) { return std::min(std::max(value, low), high); }
 
 }  // namespace
 
-CString CString::FromUtf8(std::string_view utf8) {
+namespace {
+
+std::u16string Decode(std::string_view utf8, bool keepBytes) {
   std::u16string out;
   out.reserve(utf8.size());
   const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
@@ -58,6 +64,13 @@ CString CString::FromUtf8(std::string_view utf8) {
         if (overlong || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) code = 0xFFFD;
       }
     }
+    // A byte that starts no valid sequence stands for itself, as a lone surrogate U+DC80..U+DCFF.
+    const bool valid = code != 0xFFFD || (length == 3 && lead == 0xEF && bytes[i + 1] == 0xBF && bytes[i + 2] == 0xBD);
+    if (keepBytes && !valid) {
+      out += static_cast<char16_t>(kByteEscape + lead);
+      ++i;
+      continue;
+    }
     if (code >= 0x10000) {
       code -= 0x10000;
       out += static_cast<char16_t>(0xD800 + (code >> 10));
@@ -67,8 +80,14 @@ CString CString::FromUtf8(std::string_view utf8) {
     }
     i += length;
   }
-  return CString(std::move(out));
+  return out;
 }
+
+}  // namespace
+
+CString CString::FromUtf8(std::string_view utf8) { return CString(Decode(utf8, false)); }
+
+CString FromUtf8KeepingBytes(std::string_view bytes) { return CString(Decode(bytes, true)); }
 
 CString CString::FromWindows1252(std::string_view bytes) {
   std::u16string out;
@@ -85,15 +104,20 @@ CString CString::FromWindows1252(std::string_view bytes) {
   return CString(std::move(out));
 }
 
-std::string CString::ToUtf8() const {
+namespace {
+
+std::string Encode(const std::u16string& text, bool keepBytes) {
   std::string out;
-  out.reserve(text_.size());
-  for (std::size_t i = 0; i < text_.size(); ++i) {
-    char32_t code = text_[i];
-    if (code >= 0xD800 && code < 0xDC00 && i + 1 < text_.size() && text_[i + 1] >= 0xDC00 &&
-        text_[i + 1] < 0xE000) {
-      code = 0x10000 + ((code - 0xD800) << 10) + (text_[i + 1] - 0xDC00);
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t code = text[i];
+    if (code >= 0xD800 && code < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] < 0xE000) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
+    } else if (keepBytes && code >= kByteEscape + 0x80 && code <= kByteEscape + 0xFF) {
+      out += static_cast<char>(code - kByteEscape);
+      continue;
     } else if (code >= 0xD800 && code < 0xE000) {
       code = 0xFFFD;
     }
@@ -101,6 +125,12 @@ std::string CString::ToUtf8() const {
   }
   return out;
 }
+
+}  // namespace
+
+std::string CString::ToUtf8() const { return Encode(text_, false); }
+
+std::string ToUtf8KeepingBytes(const CString& text) { return Encode(text.str(), true); }
 
 std::string CString::ToWindows1252() const {
   std::string out;

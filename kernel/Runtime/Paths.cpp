@@ -1,4 +1,5 @@
 #include "Runtime/Paths.h"
+#include "Runtime/KStringBytes.h"
 
 #include <clocale>
 #include <dirent.h>
@@ -131,9 +132,9 @@ CString GetLongPathForm(const CString& path) {
     const CString component = rest.Mid(first, end - first);
     first = end + 1;
     if (component.IsEmpty()) continue;
-    const std::string stored = FindStoredName(ToNativePath(result), component.ToUtf8());
+    const std::string stored = FindStoredName(ToNativePath(result), ToUtf8KeepingBytes(component));
     if (stored.empty()) break;
-    result = JoinLong(result, CString::FromUtf8(stored));
+    result = JoinLong(result, FromUtf8KeepingBytes(stored));
   }
   return result;
 }
@@ -141,10 +142,10 @@ CString GetLongPathForm(const CString& path) {
 std::string ToNativePath(const CString& path) {
   CString native = path;
   native.Replace(u"\\", u"/");
-  return native.ToUtf8();
+  return ToUtf8KeepingBytes(native);
 }
 
-CString FromNativePath(const std::string& path) { return CString::FromUtf8(path); }
+CString FromNativePath(const std::string& path) { return FromUtf8KeepingBytes(path); }
 
 CString GetTemporaryFilesFolder() { return FromNativePath(platform::TempFolder()); }
 

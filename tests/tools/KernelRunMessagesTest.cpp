@@ -163,6 +163,23 @@ TEST(KernelRunUnknownNames, AreIgnoredWithAWarningThatSaysWhere) {
   EXPECT_NE(run.out.find("code 700: 1"), std::string::npos) << run.out;
 }
 
+// File names are bytes: a macro and a model in a folder whose name holds a Latin-1 letter (no UTF-8) are found.
+TEST(KernelRunPaths, AMacroAndModelUnderALatin1NameAreFound) {
+  TempFolder folder;
+  const std::filesystem::path place = folder / "caf\xe9";
+  std::filesystem::create_directories(place);
+  const std::filesystem::path model = place / "mod\xe8le.stl";
+  std::filesystem::copy_file(kModel, model);
+  const std::filesystem::path path = folder.Write(
+      "caf\xe9/run.mco", Main(Road(model.string()) + Raster("2") +
+                                    "entity ekPlan5 = CreatePlan(5163, [s: \"MachiningPasses\"], [e: ekPlan4], "
+                                    "[s: \"LinkSafeZ\"], [s: \"60\"], false);\nreturn [e: ekPlan5];\n"));
+  const testing_support::ToolRun run = testing_support::RunTool(KERNEL_RUN_PATH, folder, {"--summary", path.string()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("code 700: 1"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("feed 2: "), std::string::npos) << run.out;
+}
+
 // A boundary plan that completes with nothing in it has answered: the run says so and succeeds.
 TEST(KernelRunEmptyBoundary, IsSaidAndIsNoFailure) {
   TempFolder folder;

@@ -281,24 +281,28 @@ void Print(int code, const void* payload) {
   std::fflush(stdout);
 }
 
+// The macro's path as the kernel takes it: UTF-8, and any byte of no UTF-8 sequence (a Latin-1 letter in a
+// folder's name) as the lone surrogate U+DC80..U+DCFF that the kernel turns back into that byte.
 std::u16string ToUtf16(const std::string& text) {
   std::u16string result;
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    char32_t code = lead;
-    std::size_t length = 1;
-    if (lead >= 0xf0) {
-      code = lead & 0x07;
-      length = 4;
-    } else if (lead >= 0xe0) {
-      code = lead & 0x0f;
-      length = 3;
-    } else if (lead >= 0xc0) {
-      code = lead & 0x1f;
-      length = 2;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n;) {
+    const unsigned char lead = bytes[i];
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+    char32_t code = length > 1 ? (lead & (0x3F >> (length - 1))) : lead;
+    bool valid = length > 0 && i + length <= n;
+    for (std::size_t k = 1; valid && k < length; ++k) {
+      valid = (bytes[i + k] & 0xC0) == 0x80;
+      code = (code << 6) | (bytes[i + k] & 0x3F);
     }
-    for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
-      code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3f);
+    valid = valid && !(length == 3 && code < 0x800) && !(length == 4 && code < 0x10000) && code <= 0x10FFFF &&
+            !(code >= 0xD800 && code < 0xE000);
+    if (!valid) {
+      result.push_back(static_cast<char16_t>(0xDC00 + lead));
+      ++i;
+      continue;
+    }
     i += length;
     if (code >= 0x10000) {
       code -= 0x10000;

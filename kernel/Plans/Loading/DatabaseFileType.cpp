@@ -1,4 +1,5 @@
 #include "Plans/Loading/DatabaseFileType.h"
+#include "Runtime/KStringBytes.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,7 +49,7 @@ CString LowerExtension(const CString& path) {
 }
 
 bool IsReadableFile(const CString& path) {
-  const std::string native = path.ToUtf8();
+  const std::string native = ToUtf8KeepingBytes(path);
   struct stat status {};
   if (::access(native.c_str(), R_OK) != 0 || ::stat(native.c_str(), &status) != 0) return false;
   return !S_ISDIR(status.st_mode);
@@ -116,7 +117,7 @@ int DetectDatabaseFileType(CEntityDatabase* database, const CString& path) {
     if (!whole.OpenForReading(path)) {
       // An empty file cannot be mapped either, but it is not too large: it is simply no model.
       struct stat status {};
-      const bool empty = ::stat(path.ToUtf8().c_str(), &status) == 0 && status.st_size == 0;
+      const bool empty = ::stat(ToUtf8KeepingBytes(path).c_str(), &status) == 0 && status.st_size == 0;
       Report(database, empty ? kNotRecognised : kTooLarge);
       return DatabaseFileType::NotLoadable;
     }
