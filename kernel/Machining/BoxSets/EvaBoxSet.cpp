@@ -1,6 +1,8 @@
 #include "Machining/BoxSets/EvaBoxSet.h"
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <limits>
 #include <numeric>
 
@@ -112,8 +114,11 @@ constexpr auto Highest = [](const CBoxCellEntry& a, const CBoxCellEntry& b) { re
 
 // A band of the work over a grid's cells takes at least this many rows.
 constexpr std::int32_t kRowsPerBand = 8;
-// Below this many edge records a piece of a feed is not worth a thread.
-constexpr std::size_t kRecordsPerPiece = std::size_t(1) << 14;
+// Below this many edge records a piece of a feed is not worth a hand-over.
+constexpr std::size_t kRecordsPerPiece = std::size_t(1) << 10;
+// Pieces per thread: facets differ widely in the cells they cover (a box's wall against a relief's small
+// triangles), so threads take several pieces each in turn and none is left with a run of large ones.
+constexpr int kPiecesPerThread = 3;
 // The pieces' per-cell arrays (counts, first and next slots of three kinds) stay within this many bytes.
 constexpr std::uint64_t kPieceArrayBytes = std::uint64_t(64) << 20;
 
@@ -150,15 +155,30 @@ int FeedPieces(EvaBoxSet& set, const BoxSetGrid& grid, std::size_t records) {
   const std::uint64_t perPiece = 9 * sizeof(std::uint32_t) * static_cast<std::uint64_t>(std::max<std::int64_t>(grid.cellCount, 1));
   const std::uint64_t fit = kPieceArrayBytes / perPiece;
   return static_cast<int>(std::max<std::uint64_t>(
-      1, std::min<std::uint64_t>({static_cast<std::uint64_t>(threads), fit, records / kRecordsPerPiece})));
+      1, std::min<std::uint64_t>({static_cast<std::uint64_t>(threads) * kPiecesPerThread, fit,
+                                  records / kRecordsPerPiece})));
 }
 
-// Piece `part` of `parts` of both passes: the vertices of its band of rows, whose lists the sort puts in order,
-// and its run of the members' edge records, so that every cell takes the pieces' entries in piece order.
+// Runs piece(part) for every part below `parts` on up to the set's threads, each thread taking the next piece
+// not yet taken; the first piece goes to the calling thread.
+void RunPieces(const EvaBoxSet& set, int parts, const std::function<void(int part, bool caller)>& piece) {
+  std::atomic<int> next{0};
+  RunInParts(std::min(parts, ThreadsOf(set)), [&](int thread) {
+    for (int part; (part = next.fetch_add(1)) < parts;) piece(part, thread == 0);
+  });
+}
+
+// The bands of rows whose vertices the first pieces feed: one per thread, since each band walks every vertex.
+int VertexBands(const EvaBoxSet& set, int parts) { return std::min(parts, ThreadsOf(set)); }
+
+// Piece `part` of `parts` of both passes: the vertices of its band of rows (the first pieces only; the sort puts
+// a cell's vertices in order) and its run of the members' edge records, so that every cell takes the pieces'
+// entries in piece order.
 template <class Sink>
 void FeedBoxSetPiece(EvaBoxSet& set, Sink& sink, const BoxSetGrid& grid, int part, int parts, std::size_t records,
                      CProgressScope& progress) {
-  CBoxSetFeeder<Sink> vertices(sink, grid, RowBand(part, parts, grid.rows));
+  const int bands = VertexBands(set, parts);
+  CBoxSetFeeder<Sink> vertices(sink, grid, part < bands ? RowBand(part, bands, grid.rows) : CGridRowBand{0, 0});
   CBoxSetFeeder<Sink> elements(sink, grid);
   const std::size_t lo = records * static_cast<std::size_t>(part) / static_cast<std::size_t>(parts);
   const std::size_t hi = records * static_cast<std::size_t>(part + 1) / static_cast<std::size_t>(parts);
@@ -166,7 +186,7 @@ void FeedBoxSetPiece(EvaBoxSet& set, Sink& sink, const BoxSetGrid& grid, int par
   ForEachFedMember(
       set, &progress, [&](const CBox3f& box) { return elements.Accept(box); },
       [&](EvaTessArea& area) {
-        FeedSurface(vertices, &area, true);
+        if (part < bands) FeedSurface(vertices, &area, true);
         const std::size_t n = area.Edges().size();
         const std::size_t first = std::clamp(lo, seen, seen + n) - seen, end = std::clamp(hi, seen, seen + n) - seen;
         FeedEdgeTableRange(elements, area, first, end, true, true);
@@ -416,10 +436,12 @@ void EvaBoxSet::FillInPieces(const CBoxSetCounter& counter, CProgressScope& prog
   slots[0].LayOut(facetRanges_, counter.pieces, &CBoxSetPieceCounts::facets);
   slots[1].LayOut(offsetFacetRanges_, counter.pieces, &CBoxSetPieceCounts::offsetFacets);
   slots[2].LayOut(edgeRanges_, counter.pieces, &CBoxSetPieceCounts::edges);
-  RunInParts(parts, [&](int part) {
+  RunPieces(*this, parts, [&](int part, bool caller) {
+    // The calling thread takes its pieces in rising order and reports them done so far.
+    if (caller) progress.SetProgress(static_cast<float>(part) / static_cast<float>(parts));
     CProgressScope silent = CProgressScope::ConstructSilent();
     CPieceFill sink(*this, counter, slots, part);
-    FeedBoxSetPiece(*this, sink, grid_, part, parts, counter.pieceRecords, part == 0 ? progress : silent);
+    FeedBoxSetPiece(*this, sink, grid_, part, parts, counter.pieceRecords, silent);
   });
   // Every piece filled its slots exactly; each cell then holds its whole count.
   const auto close = [&](auto& ranges, const std::vector<std::uint32_t>& counts, const CPieceSlots& kind) {
@@ -578,7 +600,7 @@ void CountBoxSetEntries(EvaBoxSet& set, CBoxSetCounter& counter, std::vector<Eva
     piece.edges.assign(cells, 0);
     sinks.emplace_back(counter, &piece);
   }
-  RunInParts(parts, [&](int part) {
+  RunPieces(set, parts, [&](int part, bool) {
     CProgressScope silent = CProgressScope::ConstructSilent();
     FeedBoxSetPiece(set, sinks[static_cast<std::size_t>(part)], grid, part, parts, counter.pieceRecords, silent);
   });
