@@ -126,6 +126,21 @@ TEST_F(RawSurfaceThreadsTest, EightThreadsGiveWhatOneGives) {
   EXPECT_GT(warnings, 0);
 }
 
+// A soup of a few ten thousand facets (a small part's mesh) shares its sorts and scans among fewer parts than the
+// threads: every count gives the one thread's surface.
+TEST_F(RawSurfaceThreadsTest, ASmallSoupGivesOnOneThreadWhatItGivesOnMany) {
+  const std::vector<CRawVertexRecord> soup = MixedSoup(6000);
+  ASSERT_LT(soup.size() / 3, 20000u);
+  const BuildOutcome one = Build(1, soup, 0);
+  ASSERT_EQ(one.keys.size(), 1u);
+  for (const int threads : {2, 3, 8}) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    const BuildOutcome many = Build(threads, soup, 0);
+    EXPECT_EQ(many.keys, one.keys);
+    ASSERT_NO_FATAL_FAILURE(ExpectSameSurfaces(many.surfaces, one.surfaces));
+    EXPECT_EQ(many.lines, one.lines);
+  }
+}
 
 TEST_F(RawSurfaceThreadsTest, AStopWhileHelpersCleanLeavesNothingBehind) {
   static CTimerCategory category{CTimerCategory::kPrimaryNameId};

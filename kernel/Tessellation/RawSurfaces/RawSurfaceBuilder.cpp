@@ -64,7 +64,7 @@ namespace {
 
 std::atomic<int> cleaningThreads{0};
 // Below this many facets a soup is cleaned on the calling thread alone: helpers would cost more than they save.
-constexpr std::size_t kMinParallelFacets = 100000;
+constexpr std::size_t kMinParallelFacets = 8192;
 // How often the calling thread asks the run whether to go on while it waits for a helper.
 constexpr auto kStopPollPeriod = std::chrono::milliseconds(20);
 

@@ -21,8 +21,10 @@ public:
   CWorkTeam& operator=(const CWorkTeam&) = delete;
 
   unsigned Size() const { return parts_; }
-  // The parts a job of `count` items is split into: all the team's when each is large enough, else one.
-  unsigned PartsFor(std::size_t count) const { return count / parts_ >= kItemsPerPart ? parts_ : 1; }
+  // The parts a job of `count` items is split into: as many of the team's as each get enough items, at least one.
+  unsigned PartsFor(std::size_t count) const {
+    return static_cast<unsigned>(std::clamp<std::size_t>(count / kItemsPerPart, 1, parts_));
+  }
 
   // Calls work(part) for every part below `parts` (at most the team's).
   template <class Work>
@@ -35,7 +37,7 @@ public:
 
 private:
   // Below this many items a part is not worth a thread's hand-over.
-  static constexpr std::size_t kItemsPerPart = std::size_t(1) << 15;
+  static constexpr std::size_t kItemsPerPart = std::size_t(1) << 12;
   using CInvoke = void (*)(void* context, unsigned part);
 
   void RunOnTeam(unsigned parts, CInvoke invoke, void* context);
