@@ -2,6 +2,8 @@
 
 #include <cfloat>
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -10,6 +12,7 @@
 #include "Formats/Mesh/MeshRecordPtr.h"
 #include "Runtime/Messages.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/ThreadParts.h"
 #include "Runtime/Memory/SystemMemory.h"
 #include "Tessellation/RawSurfaces/RawSurfaceBuilder.h"
 #include "Tessellation/RawSurfaces/WorkTeam.h"
@@ -297,6 +300,13 @@ bool CSTLFile::ReadASCII(CSTLRecordPtr& cursor, CProgressScope& progress) {
   CString name;
   if (!cursor.MatchKeyword("solid") || !cursor.ReadName(name)) return false;
   const float size = static_cast<float>(Size());
+  if (const std::int32_t read = ReadASCIIInPieces(cursor.Position(), progress); read >= 0) {
+    properties_->facetCount = read;
+    properties_->SetName(name);
+    progress.SetProgress(1.0f);
+    return true;
+  }
+  plain_.clear();
   std::int32_t facets = 0;
   for (;; ++facets) {
     // Facet numbers must stay within the 32-bit corner numbers of the soup.
@@ -316,6 +326,157 @@ bool CSTLFile::ReadASCII(CSTLRecordPtr& cursor, CProgressScope& progress) {
   return true;
 }
 
+namespace {
+
+bool IsMeshBlank(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+
+// The facet keyword as the cursor matches it: a case-insensitive prefix.
+bool StartsFacet(const char* p, const char* end) {
+  static constexpr char kFacet[] = "facet";
+  if (end - p < 5) return false;
+  for (int k = 0; k < 5; ++k)
+    if (std::tolower(static_cast<unsigned char>(p[k])) != kFacet[k]) return false;
+  return true;
+}
+
+// Where a piece of the facet list may begin: the first word of a line at or after `from` that reads "facet".
+const char* NextFacetLine(const char* from, const char* end) {
+  while (from < end) {
+    const auto* line = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
+    if (!line) return end;
+    const char* p = line + 1;
+    while (p < end && IsMeshBlank(*p)) ++p;
+    if (StartsFacet(p, end)) return p;
+    from = line + 1;
+  }
+  return end;
+}
+
+// A coordinate as ReadCoordinate reads it, recording nothing.
+bool ReadCoordinateQuietly(CSTLRecordPtr& cursor, float& value) {
+  double read = 0.0;
+  if (!cursor.ReadReal(read) || std::fabs(read) > static_cast<double>(FLT_MAX)) return false;
+  value = static_cast<float>(read);
+  return true;
+}
+
+// The facets of one piece of an ASCII file.
+struct CASCIIPiece {
+  const char* first = nullptr;
+  const char* end = nullptr;  // where the next piece begins; the file's end for the last
+  CRawVertexSoup vertices;
+  bool read = false;
+};
+
+// Files below this many bytes a piece are read on one thread.
+constexpr std::size_t kASCIIPieceBytes = std::size_t(1) << 16;
+// Pieces per thread, so that a thread that ends early takes another.
+constexpr std::size_t kASCIIPiecesPerThread = 4;
+// An ASCII facet takes at least this many bytes: the facet count a file could hold, for the thread count.
+constexpr std::size_t kASCIIFacetBytes = 128;
+
+}  // namespace
+
+template <class Coordinate>
+bool CSTLFile::ParseASCIIFacet(CSTLRecordPtr& cursor, std::int32_t facetNumber, CRawVertexSoup& soup, bool& begun,
+                               Coordinate&& coordinate) {
+  begun = false;
+  if (!cursor.MatchKeyword("facet")) return false;
+  begun = true;
+  if (cursor.MatchKeyword("normal")) {
+    double ignored = 0.0;
+    for (int k = 0; k < 3; ++k)
+      if (!cursor.ReadReal(ignored)) return false;
+  }
+  if (!cursor.MatchKeyword("outer") || !cursor.MatchKeyword("loop")) return false;
+  for (std::int32_t corner = 0; corner < 3; ++corner) {
+    CRawVertex vertex;
+    if (!cursor.MatchKeyword("vertex") || !coordinate(cursor, vertex.point.x) ||
+        !coordinate(cursor, vertex.point.y) || !coordinate(cursor, vertex.point.z))
+      return false;
+    vertex.slot = 3 * facetNumber + corner;
+    soup.push_back(vertex);
+  }
+  if (!cursor.MatchKeyword("end") || !cursor.MatchKeyword("loop") || !cursor.MatchKeyword("end") ||
+      !cursor.MatchKeyword("facet"))
+    return false;
+  begun = false;
+  return true;
+}
+
+std::int32_t CSTLFile::ReadASCIIInPieces(const char* first, CProgressScope& progress) {
+  const char* const text = ViewText();
+  const char* const end = text + Size();
+  if (!first || first >= end) return -1;
+  const std::size_t bytes = static_cast<std::size_t>(end - first);
+  const unsigned threads = RawSoupThreads(bytes / kASCIIFacetBytes);
+  const std::size_t wanted = std::min<std::size_t>(threads * kASCIIPiecesPerThread, bytes / kASCIIPieceBytes);
+  if (threads <= 1 || wanted <= 1) return -1;
+  // Each piece begins at a line whose first word is "facet". Every piece but the last must end exactly where
+  // the next begins, after whole facets: the one-after-another read then began a facet there too, so the pieces
+  // read what it reads. Anything else (a malformed facet, a piece that overruns) leaves the file to that read.
+  std::vector<CASCIIPiece> pieces(1);
+  pieces[0].first = first;
+  for (std::size_t k = 1; k < wanted; ++k) {
+    const char* at = NextFacetLine(std::max(first + bytes * k / wanted, pieces.back().first + 1), end);
+    if (at >= end) break;
+    pieces.back().end = at;
+    pieces.emplace_back().first = at;
+  }
+  pieces.back().end = end;
+  if (pieces.size() < 2) return -1;
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  RunInParts(static_cast<int>(std::min<std::size_t>(threads, pieces.size())), [&](int part) {
+    for (std::size_t k; !failed && (k = next.fetch_add(1)) < pieces.size();) {
+      CASCIIPiece& piece = pieces[k];
+      const bool last = k + 1 == pieces.size();
+      CSTLRecordPtr cursor(nullptr);
+      cursor.AppendSegment(piece.first, end - 1);
+      piece.vertices.reserve(static_cast<std::size_t>(piece.end - piece.first) / kASCIIFacetBytes * 3);
+      bool begun = false;
+      for (std::int32_t facet = 0;; ++facet) {
+        if (!last) {
+          cursor.SkipBlanks();
+          if (cursor.Position() >= piece.end) {
+            piece.read = cursor.Position() == piece.end;
+            break;
+          }
+        }
+        if (!ParseASCIIFacet(cursor, facet, piece.vertices, begun, ReadCoordinateQuietly)) {
+          piece.read = last && !begun && cursor.MatchKeyword("end") && cursor.MatchKeyword("solid");
+          break;
+        }
+      }
+      if (!piece.read) failed = true;
+      if (part != 0) continue;
+      try {
+        progress.SetProgress(static_cast<float>(piece.end - text) / static_cast<float>(Size()));
+      } catch (...) {
+        failed = true;  // a stop: the other threads take no further piece
+        throw;
+      }
+    }
+  });
+  if (failed) return -1;
+  std::size_t total = 0;
+  for (const CASCIIPiece& piece : pieces) total += piece.vertices.size();
+  if (total / 3 >= STLLimits::kMaxFacets) return -1;
+  plain_.clear();
+  plain_.reserve(total);
+  PreferHugePages(plain_);
+  std::int32_t before = 0;
+  for (CASCIIPiece& piece : pieces) {
+    for (CRawVertex vertex : piece.vertices) {
+      vertex.slot += 3 * before;
+      plain_.push_back(vertex);
+    }
+    before += static_cast<std::int32_t>(piece.vertices.size() / 3);
+    CRawVertexSoup().swap(piece.vertices);
+  }
+  return before;
+}
+
 bool CSTLFile::ReadCoordinate(CSTLRecordPtr& cursor, float& value) {
   cursor.SkipBlanks();
   const char* start = cursor.Position();
@@ -331,26 +492,6 @@ bool CSTLFile::ReadCoordinate(CSTLRecordPtr& cursor, float& value) {
 }
 
 bool CSTLFile::ReadASCIIFacet(CSTLRecordPtr& cursor, std::int32_t facetNumber) {
-  facetBegun_ = false;
-  if (!cursor.MatchKeyword("facet")) return false;
-  facetBegun_ = true;
-  if (cursor.MatchKeyword("normal")) {
-    double ignored = 0.0;
-    for (int k = 0; k < 3; ++k)
-      if (!cursor.ReadReal(ignored)) return false;
-  }
-  if (!cursor.MatchKeyword("outer") || !cursor.MatchKeyword("loop")) return false;
-  for (std::int32_t corner = 0; corner < 3; ++corner) {
-    CRawVertex vertex;
-    if (!cursor.MatchKeyword("vertex") || !ReadCoordinate(cursor, vertex.point.x) ||
-        !ReadCoordinate(cursor, vertex.point.y) || !ReadCoordinate(cursor, vertex.point.z))
-      return false;
-    vertex.slot = 3 * facetNumber + corner;
-    plain_.push_back(vertex);
-  }
-  if (!cursor.MatchKeyword("end") || !cursor.MatchKeyword("loop") || !cursor.MatchKeyword("end") ||
-      !cursor.MatchKeyword("facet"))
-    return false;
-  facetBegun_ = false;
-  return true;
+  return ParseASCIIFacet(cursor, facetNumber, plain_, facetBegun_,
+                         [this](CSTLRecordPtr& c, float& value) { return ReadCoordinate(c, value); });
 }

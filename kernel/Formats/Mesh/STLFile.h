@@ -61,6 +61,13 @@ public:
 
 private:
   bool ReadCoordinate(CSTLRecordPtr& cursor, float& value);
+  // The facet list after the name read in pieces on every core, recording nothing: the facet count, the facets
+  // in plain_, or -1 where the file is small or is not read to its end that way.
+  std::int32_t ReadASCIIInPieces(const char* first, CProgressScope& progress);
+  // One facet into `soup` with each coordinate read by `coordinate`; `begun` tells whether "facet" matched.
+  template <class Coordinate>
+  static bool ParseASCIIFacet(CSTLRecordPtr& cursor, std::int32_t facetNumber, CRawVertexSoup& soup, bool& begun,
+                              Coordinate&& coordinate);
 
   CRawVertexSoup plain_;
   std::vector<CSTLColourGroup> groups_;

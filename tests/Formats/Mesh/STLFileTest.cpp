@@ -410,18 +410,31 @@ TEST_F(STLFileTest, AFileChangedWhileItLoadsIsReadOnceOrRefused) {
   }
 }
 
-TEST_F(STLFileTest, AnASCIIFileCutShortWhileItLoadsIsRefused) {
+// On one thread the ASCII reader reports as it goes, and the report at half way cuts the file to its first page:
+// the rest is gone and the file is refused. On several the pieces may all be read by then: the file is then
+// either refused or read whole, never read in part.
+TEST_F(STLFileTest, AnASCIIFileCutShortWhileItLoadsIsRefusedOrReadWhole) {
+  constexpr int kFacets = 40000;
   std::string body;
-  for (int i = 0; i < 40000; ++i) body += kTriangleFacet;
-  const auto path = db.folder.Write("part.stl", AsciiSolid(body));
-  // The ASCII reader reports as it goes; the first report cuts the file to its first page.
-  ChangeFileAtHalfway status(path, [](int fd) { ASSERT_EQ(ftruncate(fd, 4096), 0); });
-  CProgressScope root(&status, LoadCategory());
-  CSTLFile file(CString::FromUtf8(path.string()));
-  EntityList keys(false);
-  EXPECT_FALSE(file.Load(db.get(), keys, root));
-  EXPECT_TRUE(status.changed_);
-  EXPECT_TRUE(keys.IsEmpty());
+  for (int i = 0; i < kFacets; ++i) body += kTriangleFacet;
+  for (const int threads : {1, 8}) {
+    SCOPED_TRACE(threads);
+    SetRawCleaningThreads(threads);
+    const auto path = db.folder.Write("part.stl", AsciiSolid(body));
+    ChangeFileAtHalfway status(path, [](int fd) { ASSERT_EQ(ftruncate(fd, 4096), 0); });
+    CProgressScope root(&status, LoadCategory());
+    CSTLFile file(CString::FromUtf8(path.string()));
+    EntityList keys(false);
+    const bool loaded = file.Load(db.get(), keys, root);
+    SetRawCleaningThreads(0);
+    EXPECT_TRUE(status.changed_);
+    if (threads == 1) EXPECT_FALSE(loaded);
+    if (loaded) {
+      EXPECT_EQ(file.Properties()->facetCount, kFacets);
+    } else {
+      EXPECT_TRUE(keys.IsEmpty());
+    }
+  }
 }
 
 TEST(STLAttributeColour, FiveBitChannelsTimesEight) {

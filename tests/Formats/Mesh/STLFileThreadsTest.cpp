@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -160,6 +161,80 @@ TEST_F(STLFileThreadsTest, ACornerThatIsNotFiniteRefusesTheFileOnEveryThreadCoun
     EXPECT_TRUE(one.keys.empty());
     EXPECT_EQ(one.errors, std::vector<std::string>{"Bad STL binary file"});
     ExpectSame(Load(path, 8), one);
+  }
+}
+
+// The facets as ASCII text in the forms the reader takes, varied facet by facet: upper and lower case, the
+// closing words run together or apart, CRLF lines, a facet without a normal, extra blank lines, and "end" and
+// "facet" on lines of their own, so that a line beginning with "facet" is not always a facet's start.
+std::string AsciiText(const std::vector<Facet>& facets) {
+  std::string text = "solid part\n";
+  char number[64];
+  const auto corner = [&](const std::array<float, 3>& p, const char* vertex, const char* eol) {
+    text += std::string("    ") + vertex;
+    for (float v : p) {
+      std::snprintf(number, sizeof number, " %.9g", static_cast<double>(v));
+      text += number;
+    }
+    text += eol;
+  };
+  for (std::size_t n = 0; n < facets.size(); ++n) {
+    const Facet& f = facets[n];
+    const char* eol = n % 7 == 3 ? "\r\n" : "\n";
+    switch (n % 5) {
+      case 0: text += std::string("  facet normal 0 0 1") + eol + "  outer loop" + eol; break;
+      case 1: text += std::string("FACET NORMAL 0 0 1") + eol + "OUTER LOOP" + eol; break;
+      case 2: text += std::string("facetnormal 0 0 1 outerloop") + eol; break;
+      case 3: text += std::string("facet") + eol + eol + "outer loop" + eol; break;
+      default: text += std::string("\tFacet normal 0 0 1\n outer loop\n"); break;
+    }
+    for (const auto& p : f.corners) corner(p, n % 5 == 1 ? "VERTEX" : "vertex", eol);
+    switch (n % 4) {
+      case 0: text += std::string("  endloop") + eol + "  endfacet" + eol; break;
+      case 1: text += std::string("END LOOP") + eol + "END FACET" + eol; break;
+      case 2: text += std::string("endloop endfacet") + eol; break;
+      default: text += std::string("endloop") + eol + "end" + eol + "facet" + eol; break;
+    }
+  }
+  return text + "endsolid part\n";
+}
+
+// An ASCII file large enough to be read in pieces on several threads gives what one thread gives, and so does
+// every malformed one: the same surfaces, count, log and messages, wherever the fault lies.
+TEST_F(STLFileThreadsTest, AnASCIIFileReadsTheSameOnEveryThreadCount) {
+  std::vector<Facet> facets = MixedFacets();
+  facets.resize(30000);
+  const std::string good = AsciiText(facets);
+  ASSERT_GT(good.size(), std::size_t(2) << 20) << "too small to be read in pieces";
+  const auto replaced = [&](double at, const std::string& what, const std::string& with) {
+    std::string text = good;
+    const std::size_t place = text.find(what, static_cast<std::size_t>(at * static_cast<double>(text.size())));
+    EXPECT_NE(place, std::string::npos);
+    return text.replace(place, what.size(), with);
+  };
+  const struct {
+    const char* name;
+    std::string text;
+    bool loaded;
+  } cases[] = {
+      {"well formed", good, true},
+      {"a bad number a third of the way", replaced(0.33, "vertex ", "vertex x"), false},
+      {"a coordinate beyond the float range", replaced(0.61, "vertex ", "vertex 1e39 "), false},
+      {"a loop left open", replaced(0.5, "endloop", "endlop"), false},
+      {"a facet begun at the end", replaced(0.999, "endsolid", "facet outer"), false},
+      {"the closing words in the middle", replaced(0.45, "facet normal", "endsolid part\nfacet normal"), true},
+      {"cut in a facet", good.substr(0, good.size() * 3 / 4), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CString path = CString::FromUtf8(folder_.Write("part.stl", c.text).string());
+    const LoadOutcome one = Load(path, 1);
+    EXPECT_EQ(one.loaded, c.loaded);
+    if (c.loaded) EXPECT_GT(one.facetCount, 1000);
+    for (int threads : {2, 3, 8}) {
+      SCOPED_TRACE(threads);
+      ExpectSame(Load(path, threads), one);
+    }
   }
 }
 
