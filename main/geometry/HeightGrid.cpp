@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/GeneralUtils.h"
+#include "base/ProgramThreads.h"
 
 std::int32_t RoundHalfEven(double value) {
   const double r = std::nearbyint(value);  // the default rounding mode rounds halves to even
@@ -53,28 +54,47 @@ void THeightGrid::Raise(double z, double x, double y) {
   cell = std::max(cell, HeightUnits(z));
 }
 
+namespace {
+// Models of fewer triangles are rasterised on one thread: a band walks every triangle.
+constexpr std::size_t kTrianglesForBands = 20000;
+}  // namespace
+
 void THeightGrid::Rasterise(const TAffineVectorList& triangles, bool accurate) {
   const double acc = accuracy_;
   const auto snap = [acc](float v) { return static_cast<float>(RoundHalfEven(v / acc) * acc); };
-  for (std::size_t k = 0; k + 2 < triangles.size(); k += 3) {
-    TVector3f v[3];
-    for (int m = 0; m < 3; ++m) {
-      const TVector3f& p = triangles[k + static_cast<std::size_t>(m)];
-      v[m] = {snap(p.X), snap(p.Y), p.Z};
-    }
-    TVector3f lo, hi;
-    TriangleBounds(v[0], v[1], v[2], lo, hi);
-    const int nx = RoundHalfEven((hi.X - lo.X) / acc), ny = RoundHalfEven((hi.Y - lo.Y) / acc);
-    for (int j = 0; j <= ny; ++j)
-      for (int i = 0; i <= nx; ++i) {
-        const float x = static_cast<float>(lo.X + i * acc), y = static_cast<float>(lo.Y + j * acc);
-        TVector3f hit;
-        const bool found = accurate
-                               ? SegmentTriangleIntersect({x, y, 0}, {x, y, 1}, v[0], v[1], v[2], lo.Z, hi.Z, hit)
-                               : RayTriangleIntersect({x, y, lo.Z}, {0, 0, -1}, v[0], v[1], v[2], &hit);
-        if (found && hit.Z >= lo.Z && hit.Z <= hi.Z) Raise(hit.Z, x, y);
+  // Each thread raises the cells of its own band of columns, every triangle over its part of the band; a cell
+  // keeps the highest height it is given, so the grid is the same at any count.
+  const auto band = [&](std::size_t firstColumn, std::size_t endColumn) {
+    for (std::size_t k = 0; k + 2 < triangles.size(); k += 3) {
+      TVector3f v[3];
+      for (int m = 0; m < 3; ++m) {
+        const TVector3f& p = triangles[k + static_cast<std::size_t>(m)];
+        v[m] = {snap(p.X), snap(p.Y), p.Z};
       }
-  }
+      TVector3f lo, hi;
+      TriangleBounds(v[0], v[1], v[2], lo, hi);
+      const int nx = RoundHalfEven((hi.X - lo.X) / acc), ny = RoundHalfEven((hi.Y - lo.Y) / acc);
+      for (int i = 0; i <= nx; ++i) {
+        const float x = static_cast<float>(lo.X + i * acc);
+        // The column Raise puts x in; one before the grid counts as the first band's, one past it as the last's.
+        const auto column = static_cast<std::size_t>(std::max(RoundHalfEven(x / accuracy_), 0));
+        if (column < firstColumn || column >= endColumn) continue;
+        for (int j = 0; j <= ny; ++j) {
+          const float y = static_cast<float>(lo.Y + j * acc);
+          TVector3f hit;
+          const bool found = accurate
+                                 ? SegmentTriangleIntersect({x, y, 0}, {x, y, 1}, v[0], v[1], v[2], lo.Z, hi.Z, hit)
+                                 : RayTriangleIntersect({x, y, lo.Z}, {0, 0, -1}, v[0], v[1], v[2], &hit);
+          if (found && hit.Z >= lo.Z && hit.Z <= hi.Z) Raise(hit.Z, x, y);
+        }
+      }
+    }
+  };
+  const auto columns = static_cast<std::size_t>(countX_) + 1;
+  const std::size_t minimum = triangles.size() / 3 >= kTrianglesForBands ? 1 : columns;
+  RunInRanges(columns, minimum, [&](std::size_t first, std::size_t end) {
+    band(first, end == columns ? std::numeric_limits<std::size_t>::max() : end);
+  });
 }
 
 THeightGrid::TCutExtent THeightGrid::FindCutExtent(double cutPlane) const {

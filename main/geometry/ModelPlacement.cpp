@@ -185,5 +185,5 @@ TFreeForm TModelPlacement::MakeMachiningModel(const TFreeForm& display) const {
 
 bool WriteTempModel(const TModelPlacement& placement, const TFreeForm& display, const QString& fileName) {
   if (!display.HasVertices()) return false;
-  return WriteStlFile(placement.MakeMachiningModel(display), fileName);
+  return WriteStlFile(display, fileName, [&placement](const TVector3f& v) { return placement.DisplayToBillet(v); });
 }

@@ -11,12 +11,14 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
 
 #include "base/MainMessages.h"
+#include "base/ProgramThreads.h"
 
 namespace {
 
@@ -227,22 +229,7 @@ std::optional<TMeshObject> ReadStlFile(const QString& path) {
 }
 
 QByteArray WriteStl(const TFreeForm& form) {
-  const TAffineVectorList triangles = form.Triangles();
-  const auto count = static_cast<std::uint32_t>(triangles.size() / 3);
-  QByteArray data(kHeaderBytes + static_cast<qsizetype>(count) * kFacetBytes, '\0');
-  std::memcpy(data.data(), kStlHeaderText, std::strlen(kStlHeaderText));
-  std::memcpy(data.data() + 80, &count, sizeof count);
-  char* p = data.data() + kHeaderBytes;
-  for (std::uint32_t k = 0; k < count; ++k, p += kFacetBytes) {
-    const TVector3f* v = &triangles[std::size_t{k} * 3];
-    const TVector3f n = FaceNormal(v[0], v[1], v[2]);
-    const float values[12] = {n.X, n.Y, n.Z, v[0].X, v[0].Y, v[0].Z, v[1].X, v[1].Y, v[1].Z, v[2].X, v[2].Y, v[2].Z};
-    std::memcpy(p, values, sizeof values);
-  }
-  // Facets whose bytes all look like text (flat ones at coordinates such as 0 and 10) would be read back as a text
-  // file and refused: the header's last byte then marks the file binary.
-  if (count > 0 && !IsBinaryStl(data)) data[79] = kBinaryMark;
-  return data;
+  return WriteStl(form, [](const TVector3f& v) { return v; });
 }
 
 QString ExportStlNameError(const QString& fileName) {
@@ -253,13 +240,84 @@ QString ExportStlNameError(const QString& fileName) {
   return MainMessage(TMainMessage::ExportNameInvalid).arg(fileName);
 }
 
-bool WriteStlFile(const TFreeForm& form, const QString& path) {
+namespace {
+
+bool SaveBytes(const QByteArray& data, const QString& path) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
-  const QByteArray data = WriteStl(form);
   if (file.write(data) != data.size()) {
     file.cancelWriting();
     return false;
   }
   return file.commit();
+}
+
+// Below this many facets a run of the encoding is not worth a thread.
+constexpr std::size_t kFacetsPerRun = std::size_t(1) << 15;
+
+// The triangles of one mesh object, three vertices each: the object's own list, or one of its own for a mesh of
+// face groups (whose vertices are placed first, as a placed copy of the mesh would have them).
+struct TTriangleRun {
+  const TVector3f* vertices = nullptr;
+  std::size_t facets = 0;
+  bool placed = false;
+  TAffineVectorList own;
+};
+
+}  // namespace
+
+bool WriteStlFile(const TFreeForm& form, const QString& path) { return SaveBytes(WriteStl(form), path); }
+
+bool WriteStlFile(const TFreeForm& form, const QString& path, const std::function<TVector3f(const TVector3f&)>& place) {
+  return SaveBytes(WriteStl(form, place), path);
+}
+
+QByteArray WriteStl(const TFreeForm& form, const std::function<TVector3f(const TVector3f&)>& place) {
+  std::vector<TTriangleRun> runs;
+  runs.reserve(form.MeshObjects.size());
+  std::vector<std::size_t> firsts;
+  std::size_t count = 0;
+  for (const TMeshObject& mesh : form.MeshObjects) {
+    TTriangleRun& run = runs.emplace_back();
+    if (mesh.FaceGroupMode) {
+      TMeshObject copy = mesh;
+      for (TVector3f& v : copy.Vertices) v = place(v);
+      run.own = copy.TriangleVertices();
+      run.vertices = run.own.data();
+      run.facets = run.own.size() / 3;
+      run.placed = true;
+    } else {
+      run.vertices = mesh.Vertices.data();
+      run.facets = static_cast<std::size_t>(mesh.TriangleCount());
+    }
+    firsts.push_back(count);
+    count += run.facets;
+  }
+  const auto facets = static_cast<std::uint32_t>(count);
+  QByteArray data(kHeaderBytes + static_cast<qsizetype>(facets) * kFacetBytes, Qt::Uninitialized);
+  std::memset(data.data(), 0, kHeaderBytes);
+  std::memcpy(data.data(), kStlHeaderText, std::strlen(kStlHeaderText));
+  std::memcpy(data.data() + 80, &facets, sizeof facets);
+  char* const first = data.data() + kHeaderBytes;
+  RunInRanges(count, kFacetsPerRun, [&](std::size_t begin, std::size_t end) {
+    if (begin >= end) return;
+    std::size_t r = static_cast<std::size_t>(std::upper_bound(firsts.begin(), firsts.end(), begin) - firsts.begin()) - 1;
+    for (std::size_t k = begin; k < end; ++k) {
+      while (k >= firsts[r] + runs[r].facets) ++r;
+      const TTriangleRun& run = runs[r];
+      const TVector3f* corner = run.vertices + (k - firsts[r]) * 3;
+      TVector3f v[3] = {corner[0], corner[1], corner[2]};
+      if (!run.placed)
+        for (TVector3f& p : v) p = place(p);
+      const TVector3f n = FaceNormal(v[0], v[1], v[2]);
+      const float values[12] = {n.X, n.Y, n.Z, v[0].X, v[0].Y, v[0].Z, v[1].X, v[1].Y, v[1].Z, v[2].X, v[2].Y, v[2].Z};
+      char* p = first + k * kFacetBytes;
+      std::memcpy(p, values, sizeof values);
+      p[48] = p[49] = 0;
+    }
+  });
+  // Facets whose bytes all look like text (flat ones at coordinates such as 0 and 10) would be read back as a text
+  // file and refused: the header's last byte then marks the file binary.
+  if (facets > 0 && !IsBinaryStl(data)) data[79] = kBinaryMark;
+  return data;
 }

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include "geometry/MeshTools.h"
@@ -21,6 +22,10 @@ std::optional<TMeshObject> ReadStlFile(const QString& path);
 // Binary STL of every triangle of every mesh object, as stored (untransformed).
 QByteArray WriteStl(const TFreeForm& form);
 bool WriteStlFile(const TFreeForm& form, const QString& path);
+// The form's triangles with every vertex passed through `place` first, as WriteStl writes a form whose vertices
+// were moved so; the facets are encoded in runs on every core, with no copy of the mesh.
+QByteArray WriteStl(const TFreeForm& form, const std::function<TVector3f(const TVector3f&)>& place);
+bool WriteStlFile(const TFreeForm& form, const QString& path, const std::function<TVector3f(const TVector3f&)>& place);
 
 // The message for an export name whose extension is not ".STL" in any case; empty when the name will do.
 QString ExportStlNameError(const QString& fileName);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 #include "support/ModelFixtures.h"
 
@@ -84,6 +87,37 @@ TEST(HeightGrid, RasterisedPyramidMatchesItsClosedForm) {
         const std::int32_t want = (i == 80 || j == 80) ? 0 : HeightUnits(expected);
         ASSERT_NEAR(grid.Cell(i, j), want, 1) << accurate << " " << x << " " << y;
       }
+  }
+}
+
+// A relief of many triangles, some reaching past every side of the grid, raised on 1, 2, 3 and 8 threads: every
+// count gives the one thread's cells, by both hit tests.
+TEST(HeightGrid, EveryThreadCountRasterisesTheOneThreadsGrid) {
+  TAffineVectorList triangles;
+  constexpr int kCells = 120;
+  const auto at = [](int i, int j) {
+    const float x = -3.0f + 0.43f * static_cast<float>(i), y = -2.0f + 0.41f * static_cast<float>(j);
+    return TVector3f{x, y, -5.0f + 4.0f * std::sin(x / 3.0f) * std::cos(y / 5.0f)};
+  };
+  for (int i = 0; i < kCells; ++i)
+    for (int j = 0; j < kCells; ++j)
+      triangles.insert(triangles.end(), {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+  ASSERT_GT(triangles.size() / 3, 20000u);
+  const auto rasterise = [&](const char* threads, bool accurate) {
+    setenv("MILLROOK_THREADS", threads, 1);
+    THeightGrid grid;
+    grid.Reset(0.2, 45, 40, -10);
+    grid.Rasterise(triangles, accurate);
+    unsetenv("MILLROOK_THREADS");
+    std::vector<std::int32_t> cells;
+    for (int i = 0; i <= grid.CountX(); ++i)
+      for (int j = 0; j <= grid.CountY(); ++j) cells.push_back(grid.Cell(i, j));
+    return cells;
+  };
+  for (const bool accurate : {false, true}) {
+    const std::vector<std::int32_t> one = rasterise("1", accurate);
+    ASSERT_GT(std::count_if(one.begin(), one.end(), [&](std::int32_t c) { return c != one.front(); }), 10000);
+    for (const char* threads : {"2", "3", "8"}) EXPECT_EQ(rasterise(threads, accurate), one) << threads << " " << accurate;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -167,6 +168,36 @@ TEST(StlWrite, BinaryHeaderRecordsAndReadBack) {
   EXPECT_EQ(back->Vertices, expected);
   for (std::size_t k = 0; k < expected.size(); k += 3)
     EXPECT_EQ(back->Normals[k], FaceNormal(expected[k], expected[k + 1], expected[k + 2]));
+}
+
+// The placed form written in runs on any thread count is, byte for byte, the form moved vertex by vertex and then
+// written: over a mesh of several runs, a mesh of face groups (strips and an index past its vertices) and an
+// incomplete triple.
+TEST(StlWrite, APlacedFormIsTheMovedFormOnEveryThreadCount) {
+  TFreeForm form;
+  TMeshObject& relief = form.MeshObjects.emplace_back();
+  for (int k = 0; k < 3 * 70000; ++k)
+    relief.Vertices.push_back({static_cast<float>(k % 997) * 0.1f, static_cast<float>(k % 1009) * 0.07f,
+                               std::sin(static_cast<float>(k) * 0.001f)});
+  relief.Vertices.push_back({1, 2, 3});
+  TMeshObject grouped = Cuboid({-5, -5, -5}, {-1, -1, -1});
+  grouped.FaceGroupMode = true;
+  grouped.FaceGroups.push_back({TFaceGroup::TMode::Triangles, {0, 1, 2, 3, 4, 5}});
+  grouped.FaceGroups.push_back({TFaceGroup::TMode::Strip, {6, 7, 8, 9, 500}});
+  form.MeshObjects.push_back(grouped);
+  form.MeshObjects.push_back(Cuboid({1, 1, 1}, {2, 3, 4}));
+  const auto place = [](const TVector3f& v) { return TVector3f{v.X * 0.5f + 3.0f, v.Z - 1.0f, -v.Y}; };
+  TFreeForm moved = form;
+  for (TMeshObject& mesh : moved.MeshObjects)
+    for (TVector3f& v : mesh.Vertices) v = place(v);
+  setenv("MILLROOK_THREADS", "1", 1);
+  const QByteArray expected = WriteStl(moved);
+  for (const char* threads : {"1", "2", "3", "8"}) {
+    setenv("MILLROOK_THREADS", threads, 1);
+    EXPECT_TRUE(WriteStl(form, place) == expected) << threads << " threads";
+  }
+  unsetenv("MILLROOK_THREADS");
+  EXPECT_EQ(expected.size(), 84 + 50 * (70000 + 2 + 3 + 12));
 }
 
 TEST(StlWrite, FacetsThatLookLikeTextStillReadBackAsBinary) {
