@@ -117,8 +117,9 @@ constexpr std::int32_t kRowsPerBand = 8;
 // Below this many edge records a piece of a feed is not worth a hand-over.
 constexpr std::size_t kRecordsPerPiece = std::size_t(1) << 10;
 // Pieces per thread: facets differ widely in the cells they cover (a box's wall against a relief's small
-// triangles), so threads take several pieces each in turn and none is left with a run of large ones.
-constexpr int kPiecesPerThread = 3;
+// triangles), so threads take two pieces each in turn and none is left with a run of large ones. Each piece
+// keeps counts and slots for every cell, which for a small mesh over a wide grid outweigh the model itself.
+constexpr int kPiecesPerThread = 2;
 // The pieces' per-cell arrays (counts, first and next slots of three kinds) stay within this many bytes.
 constexpr std::uint64_t kPieceArrayBytes = std::uint64_t(64) << 20;
 
