@@ -14,7 +14,7 @@
 namespace {
 
 // Below this many sides a part of the build is not worth a thread.
-constexpr std::size_t kSidesPerPart = std::size_t(1) << 15;
+constexpr std::size_t kSidesPerPart = std::size_t(1) << 12;
 // The sort's per-part counts of every vertex stay within this many bytes.
 constexpr std::size_t kVertexCountBytes = std::size_t(64) << 20;
 
