@@ -160,8 +160,8 @@ int FeedPieces(EvaBoxSet& set, const BoxSetGrid& grid, std::size_t records) {
                                   records / kRecordsPerPiece})));
 }
 
-// Runs piece(part) for every part below `parts` on up to the set's threads, each thread taking the next piece
-// not yet taken; the first piece goes to the calling thread.
+// Runs piece(part) for every part below `parts` on up to the set's threads, the calling thread among them, each
+// taking the next piece not yet taken; `caller` tells a piece whether it runs on the calling thread.
 void RunPieces(const EvaBoxSet& set, int parts, const std::function<void(int part, bool caller)>& piece) {
   std::atomic<int> next{0};
   RunInParts(std::min(parts, ThreadsOf(set)), [&](int thread) {
