@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -17,6 +18,8 @@
 
 #include <cmath>
 
+#include "base/MainMessages.h"
+#include "base/NumberText.h"
 #include "compute/MacroWriter.h"
 
 namespace {
@@ -166,6 +169,12 @@ TMachParamEdit::TMachParamEdit(const TToolOffsets& tools, TMachiningParams& para
   top->addLayout(buttons);
 
   Fill();
+  for (auto [edit, label] : std::initializer_list<std::pair<QAbstractSpinBox*, const char*>>{
+           {StepOverVal, "Step Over:"}, {StepOverPercent, "Step Over (%):"}, {StepDownVal, "Step Down:"},
+           {FeedVal, "Feedrate:"}, {SpeedVal, "Spindle Speed:"}, {SafeHeightVal, "Safe Height:"},
+           {AngleVal, "Raster Angle:"}, {RestAmountVal, "Finishing Amount:"}, {RampInVal, "Ramp In Radius:"},
+           {NumOffsetsVal, "Parallel pencil count:"}})
+    WatchTyping(edit, QString::fromLatin1(label));
 
   connect(StepOverPercent, &QDoubleSpinBox::valueChanged, this, [this] { PercentChanged(); });
   connect(StepOverVal, &QDoubleSpinBox::valueChanged, this, [this] { StepOverChanged(); });
@@ -180,6 +189,12 @@ TMachParamEdit::TMachParamEdit(const TToolOffsets& tools, TMachiningParams& para
     if (OnGetModelBounds && OnGetModelBounds(box)) FillBounds(box);
   });
   connect(OKButt, &QPushButton::clicked, this, [this] {
+    if (const QString refusal = RangeRefusal(); !refusal.isEmpty()) {
+      typed_.clear();
+      if (ShowRefusal) ShowRefusal(refusal);
+      else QMessageBox::warning(this, windowTitle(), refusal);
+      return;
+    }
     StoreParams();
     accept();
   });
@@ -264,6 +279,46 @@ void TMachParamEdit::Fill() {
   StepOverVal->setValue(params_.StepOverPercent / 100 * SelectedDiameter() / unit);
   changingStepOver_ = false;
   formLoading_ = false;
+}
+
+void TMachParamEdit::WatchTyping(QAbstractSpinBox* edit, const QString& label) {
+  auto* line = edit->findChild<QLineEdit*>();
+  if (!line) return;
+  const auto forget = [this, edit] { std::erase_if(typed_, [edit](const TTypedValue& t) { return t.edit == edit; }); };
+  connect(line, &QLineEdit::textEdited, this, [this, edit, label, forget](const QString& text) {
+    forget();
+    typed_.push_back({edit, label, text});
+  });
+  // Stepped or set to another value, the field no longer holds what was typed; turned back, it keeps its value.
+  const auto stepped = [this, edit, line, forget] {
+    for (const TTypedValue& t : typed_)
+      if (t.edit == edit && t.text != line->text()) return forget();
+  };
+  if (auto* real = qobject_cast<QDoubleSpinBox*>(edit)) connect(real, &QDoubleSpinBox::valueChanged, this, stepped);
+  if (auto* whole = qobject_cast<QSpinBox*>(edit)) connect(whole, &QSpinBox::valueChanged, this, stepped);
+}
+
+QString TMachParamEdit::RangeRefusal() const {
+  for (const TTypedValue& t : typed_) {
+    const std::optional<double> value = TextToFloat(t.text.trimmed());
+    if (!value) continue;
+    double min = 0, max = 0;
+    if (const auto* real = qobject_cast<const QDoubleSpinBox*>(t.edit)) {
+      min = real->minimum();
+      max = real->maximum();
+      // A value the edit shows as its bound is the bound.
+      const double scale = std::pow(10.0, real->decimals());
+      const double shown = std::round(*value * scale) / scale;
+      if (shown >= min && shown <= max) continue;
+    } else if (const auto* whole = qobject_cast<const QSpinBox*>(t.edit)) {
+      min = whole->minimum();
+      max = whole->maximum();
+      if (*value >= min && *value <= max) continue;
+    }
+    return MainMessage(TMainMessage::PlanValueOutOfRange)
+        .arg(t.label, t.text.trimmed(), QString::number(min), QString::number(max));
+  }
+  return {};
 }
 
 double TMachParamEdit::SelectedDiameter() const {

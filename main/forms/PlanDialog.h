@@ -6,12 +6,14 @@
 #include <QDialog>
 
 #include <functional>
+#include <vector>
 
 #include "base/GeneralUtils.h"
 #include "model/MachiningStrategy.h"
 #include "model/PlanBounds.h"
 #include "model/ToolOffsets.h"
 
+class QAbstractSpinBox;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -44,6 +46,12 @@ public:
 
   // Writes the edits into the parameters (OK and "Custom . . .").
   void StoreParams();
+  // Tells the user why OK was refused; a message box unless replaced.
+  std::function<void(const QString&)> ShowRefusal;
+  // The first number typed into a field outside the field's range since it was last refused, as a message; empty
+  // when there is none. A spin box turns such text back to its last value as it loses focus: unchecked, OK would
+  // keep that value without a word.
+  QString RangeRefusal() const;
 
   QLineEdit* DescriptionEdit;
   QComboBox* ToolList;
@@ -79,6 +87,8 @@ private:
   void StepOverChanged();
   void ToolChanged();
   void BoundEdited();
+  // Keeps what the user types into `edit`, labelled `label`, to be judged against its range at OK.
+  void WatchTyping(QAbstractSpinBox* edit, const QString& label);
   void FillBounds(const TPlanBox& box);
   double SelectedDiameter() const;
   int CheckedIndex(const QButtonGroup* group) const;
@@ -92,4 +102,9 @@ private:
   bool changingPercent_ = false;
   bool changingStepOver_ = true;
   bool formLoading_ = false;
+  struct TTypedValue {
+    QAbstractSpinBox* edit;
+    QString label, text;
+  };
+  std::vector<TTypedValue> typed_;
 };

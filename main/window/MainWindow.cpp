@@ -630,6 +630,7 @@ TParamEditResult TMLRK3DProForm::EditLocalParams(const QString& caption, bool vi
   TMachParamEdit dialog(ToolOffsets, commands_->LocalParams, options_.LastUnits, type, viewOnly, caption, this);
   dialog.OnGetBilletBounds = [this](TPlanBox& box) { return BilletBounds(box); };
   dialog.OnGetModelBounds = [this](TPlanBox& box) { return ModelBounds(box); };
+  dialog.ShowRefusal = [this](const QString& text) { ShowMessage(text); };
   const int result = ParamDialogHook ? ParamDialogHook(dialog) : dialog.exec();
   if (result == kCustomBoundsResult) return TParamEditResult::Custom;
   return result == QDialog::Accepted ? TParamEditResult::OK : TParamEditResult::Cancel;

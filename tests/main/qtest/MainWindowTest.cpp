@@ -296,6 +296,51 @@ private slots:
     QCOMPARE(window->MachiningList.ItemAt(1)->Status, TStatus::stDisabled);
     QTRY_COMPARE(TPlanListButts::CheckStatus(window->PlanPanel()->CheckButton(1)), TStatus::stDisabled);
   }
+
+  // A number typed outside a field's range is refused with the range when OK is pressed, where the spin box would
+  // have turned it back to the value before without a word (a step-over of 0.05 became 0.900); the dialog stays
+  // open, and a value in range is then taken.
+  void AValueTypedOutsideItsRangeIsRefusedWithTheRange_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("step-over below 0.1") << "StepOverVal" << "0.05" << "Step Over: 0.05 is outside 0.1 .. 100";
+    QTest::newRow("spindle speed below 1000") << "SpeedVal" << "500" << "Spindle Speed: 500 is outside 1000 .. 25000";
+    QTest::newRow("step-over in range") << "StepOverVal" << "0.5" << QString();
+  }
+
+  void AValueTypedOutsideItsRangeIsRefusedWithTheRange() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    auto window = Window();
+    QStringList messages;
+    window->MessageBox = [&messages](const QString& text) { messages << text; };
+    window->show();
+    WithAModel(*window);
+    window->GotoWizardStep(8);
+    window->ChoosePlanHook = [] { return std::optional<TMachiningType>(TMachiningType::mtRaster); };
+    bool refusedFirst = false;
+    window->ParamDialogHook = [&](TMachParamEdit& dialog) {
+      dialog.show();
+      [&] { QVERIFY(QTest::qWaitForWindowActive(&dialog)); }();
+      const auto type = [&](QAbstractSpinBox* edit, const QString& text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::mouseClick(dialog.OKButt, Qt::LeftButton);
+      };
+      type(field == "SpeedVal" ? static_cast<QAbstractSpinBox*>(dialog.SpeedVal) : dialog.StepOverVal, typed);
+      refusedFirst = dialog.isVisible();
+      if (refusedFirst) type(dialog.StepOverVal, "0.5");
+      return dialog.result();
+    };
+    QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
+    QCOMPARE(refusedFirst, !refusal.isEmpty());
+    QCOMPARE(messages, refusal.isEmpty() ? QStringList() : QStringList{refusal});
+    QCOMPARE(window->MachiningList.Count(), 1);
+    QCOMPARE(window->MachiningList.ItemAt(1)->MachiningParams.StepOverMM, 0.5);
+  }
 };
 
 QTEST_MAIN(MainWindowTest)
