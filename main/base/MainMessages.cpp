@@ -49,6 +49,7 @@ constexpr Entry kTable[] = {
     {TMainMessage::CarPostMissing,
      "The car post processor \"Quarrow (Metric) - Milling\" is not installed in %1\rChoose the post processor "
      "of your control: the left-hand program is mirrored only by a control that mirrors on M71"},
+    {TMainMessage::WhichControlQuestion, "Which control is this program for?"},
     {TMainMessage::NoPlanToRecalculate, "No plan to re-calculate !"},
     {TMainMessage::ExportNameInvalid, "Filename \"%1\" Invalid.\nMust be ?????????.STL"},
     {TMainMessage::CarToolQuestion, "Tool 1 must be defined as a 1/4\" Ball Nosed Cutter\rEdit tooling now ?"},

@@ -30,6 +30,7 @@ enum class TMainMessage : int {
   CarPlanListMissing,       // %1 the car plan list
   CarAboveBlock,            // %1 how far the car's top stands above the block, in mm
   CarPostMissing,           // %1 the program folder
+  WhichControlQuestion,
   NoPlanToRecalculate,
   ExportNameInvalid,        // %1 the chosen file name
   CarToolQuestion,

@@ -102,7 +102,16 @@ TNcModelValues TCncPageController::NcModelValues() const {
 
 bool TCncPageController::SavePostedProgram(QString fileName) {
   const bool car = window_.TorvexMode;
-  const int index = postCombo_->currentIndex();
+  int index = postCombo_->currentIndex();
+  // The list opens on the maker's own dialect, which other controls misread: the user says which control the
+  // first program is for, and the answer is kept as the post chosen. The car's post is fixed by the car job.
+  if (!car && options_.LastPostName.isEmpty() && postCombo_->count() > 0) {
+    index = window_.AskPost ? window_.AskPost(post_.PostNamesList, index) : index;
+    if (index < 0 || index >= postCombo_->count()) return false;
+    postCombo_->setCurrentIndex(index);
+    options_.LastPostIndex = index;
+    options_.LastPostName = postCombo_->itemText(index);
+  }
   if (fileName.isEmpty()) {
     // The chosen definition, read afresh, declares the file type its control expects.
     post_.SetPostFileIndex(index);

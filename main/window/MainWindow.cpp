@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -84,6 +85,7 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
            : answer == QMessageBox::Discard ? TSaveChangesAnswer::Discard
                                             : TSaveChangesAnswer::Cancel;
   };
+  AskPost = [this](const QStringList& posts, int shown) { return AskPostDialog(posts, shown); };
   AskYesNo = [this](const QString& text) {
     QString shown = text;
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -624,6 +626,17 @@ std::optional<TMachiningType> TMLRK3DProForm::ChoosePlanType() {
   const int result = ChooserDialogHook ? ChooserDialogHook(chooser) : chooser.exec();
   if (result != QDialog::Accepted) return std::nullopt;
   return chooser.Chosen();
+}
+
+int TMLRK3DProForm::AskPostDialog(const QStringList& posts, int shown) {
+  QInputDialog dialog(this);
+  dialog.setWindowTitle(MainCaption(TMainCaption::CncCaption));
+  dialog.setLabelText(MainMessage(TMainMessage::WhichControlQuestion));
+  dialog.setComboBoxItems(posts);
+  dialog.setComboBoxEditable(false);
+  if (shown >= 0 && shown < posts.size()) dialog.setTextValue(posts[shown]);
+  if (dialog.exec() != QDialog::Accepted) return -1;
+  return static_cast<int>(posts.indexOf(dialog.textValue()));
 }
 
 TParamEditResult TMLRK3DProForm::EditLocalParams(const QString& caption, bool viewOnly, TMachiningType type) {

@@ -107,6 +107,10 @@ public:
   std::function<bool(const QString&)> AskYesNo;
   std::function<TSaveChangesAnswer(const QString&)> AskSaveChanges;
   std::function<std::optional<TMachiningType>()> ChoosePlanHook;
+  // Which control a program is for, asked the first time a program is written through a post the user never
+  // chose: the index of the answer in `posts`, or -1 when the user cancels. The list dialog unless replaced.
+  std::function<int(const QStringList& posts, int shown)> AskPost;
+  int AskPostDialog(const QStringList& posts, int shown);
   std::function<int(TMachParamEdit&)> ParamDialogHook;
   // Opens a file named on the command line; set by the loaders of models, pictures and projects.
   std::function<void(TOpenKind, const QString&)> OpenCommandLineFile;

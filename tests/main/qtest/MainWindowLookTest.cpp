@@ -7,9 +7,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -100,6 +103,70 @@ private slots:
     QCOMPARE(QFileInfo(proposed).fileName(), "part." + extension);
     QCOMPARE(filter, window->PostCombo()->itemText(index) + " Files (*." + extension + ");;All Files (*)");
     QVERIFY(QFile::exists(chosen + "." + extension));
+    QCOMPARE(messages_, QStringList());
+  }
+
+  // A first run shows the posts in their own order, the maker's dialect first; the first program written through
+  // a post the user never chose asks, in a list of the posts, which control it is for. The answer writes the
+  // program, stays the choice and outlives the session; Cancel writes nothing. A post the user chose is not asked
+  // about.
+  void TheFirstProgramAsksWhichControlItIsFor() {
+    QStringList offered;
+    int asked = 0;
+    QString answer;
+    const auto answering = [&](TMLRK3DProForm& window) {
+      window.AskPost = [&](const QStringList& posts, int shown) {
+        ++asked;
+        offered = posts;
+        // The window's own list, answered as a user does.
+        QTimer::singleShot(0, [&] {
+          auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+          if (!dialog) return;
+          if (answer.isEmpty()) return dialog->reject();
+          dialog->setTextValue(answer);
+          dialog->accept();
+        });
+        return window.AskPostDialog(posts, shown);
+      };
+    };
+    const QString folder = fixture_->home.path() + "/out/";
+    QDir().mkpath(folder);
+    {
+      auto window = Window();
+      answering(*window);
+      window->SaveFileDialog = [&](const QString&, const QString& start, const QString&) {
+        return folder + QFileInfo(start).fileName();
+      };
+      QVERIFY(window->OpenModelFile(fixture_->Box("part.stl", {40, 20, 10})));
+      QCOMPARE(window->PostCombo()->currentText(), QStringLiteral("Quarrow (Metric) - Milling"));
+      QVERIFY(!window->SavePostedProgram());
+      QCOMPARE(asked, 1);
+      QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+      QCOMPARE(window->PostCombo()->currentText(), QStringLiteral("Quarrow (Metric) - Milling"));
+
+      answer = window->PostCombo()->itemText(window->PostCombo()->findText("GRBL", Qt::MatchStartsWith));
+      QVERIFY(window->SavePostedProgram());
+      QCOMPARE(asked, 2);
+      QStringList posts;
+      for (int i = 0; i < window->PostCombo()->count(); ++i) posts << window->PostCombo()->itemText(i);
+      QCOMPARE(offered, posts);
+      QCOMPARE(window->PostCombo()->currentText(), answer);
+      QVERIFY(QFile::exists(folder + "part.nc"));
+      QFile program(folder + "part.nc");
+      QVERIFY(program.open(QIODevice::ReadOnly));
+      QVERIFY(program.readAll().contains("G17 G90 G94\r\n"));
+      QVERIFY(window->SavePostedProgram(folder + "again.nc"));
+      QCOMPARE(asked, 2);
+      window->close();
+    }
+    fixture_->options.reset();
+    fixture_->netUtil.reset();
+    auto window = Window();
+    answering(*window);
+    QVERIFY(window->OpenModelFile(fixture_->Box("part.stl", {40, 20, 10})));
+    QCOMPARE(window->PostCombo()->currentText(), answer);
+    QVERIFY(window->SavePostedProgram(folder + "next.nc"));
+    QCOMPARE(asked, 2);
     QCOMPARE(messages_, QStringList());
   }
 

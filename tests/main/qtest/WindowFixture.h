@@ -55,6 +55,8 @@ public:
     auto window = std::make_unique<TMLRK3DProForm>(*netUtil, *options, kernel.Entry());
     // A changed job is let go without a question unless a test asks otherwise.
     window->AskSaveChanges = [](const QString&) { return TSaveChangesAnswer::Discard; };
+    // The first program goes through the post shown unless a test asks otherwise.
+    window->AskPost = [](const QStringList&, int shown) { return shown; };
     return window;
   }
 
