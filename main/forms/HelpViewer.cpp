@@ -2,9 +2,11 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
+#include <QFileInfo>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "base/MainMessages.h"
@@ -45,7 +47,7 @@ QString HelpTopic(int helpContext) {
   return {};
 }
 
-THelpViewer::THelpViewer(QWidget* parent) : QDialog(parent), browser_(new QTextBrowser(this)) {
+THelpViewer::THelpViewer(QWidget* parent) : QDialog(parent, Qt::Window), browser_(new QTextBrowser(this)) {
   setObjectName(QStringLiteral("HelpViewer"));
   setWindowTitle(MainCaption(TMainCaption::HelpTitle));
   browser_->setObjectName(QStringLiteral("HelpBrowser"));
@@ -59,6 +61,9 @@ THelpViewer::THelpViewer(QWidget* parent) : QDialog(parent), browser_(new QTextB
 bool THelpViewer::Load(const QString& guideFile) {
   QFile file(guideFile);
   if (!file.open(QIODevice::ReadOnly)) return false;
+  // The guide names its pictures relative to its own folder.
+  browser_->setSearchPaths({QFileInfo(guideFile).absolutePath()});
+  browser_->document()->setBaseUrl(QUrl::fromLocalFile(QFileInfo(guideFile).absolutePath() + QStringLiteral("/")));
   browser_->setMarkdown(QString::fromUtf8(file.readAll()));
   guideFile_ = guideFile;
   return true;

@@ -28,6 +28,7 @@
 #include "controls/SpinSliderEdit.h"
 #include "controls/TutorialMenu.h"
 #include "controls/WindowPositions.h"
+#include "forms/HelpViewer.h"
 #include "forms/ImageBilletForm.h"
 #include "forms/PickerColours.h"
 #include "forms/PlanBoundsWindow.h"
@@ -622,6 +623,8 @@ void TMLRK3DProForm::AttachPlanButtons(TMachiningData& plan) {
 std::optional<TMachiningType> TMLRK3DProForm::ChoosePlanType() {
   if (ChoosePlanHook) return ChoosePlanHook();
   TPlanChooser chooser(this);
+  // Modal to the main window alone: the help its buttons open takes input while it is open.
+  chooser.setWindowModality(Qt::WindowModal);
   chooser.OnHelp = [this](int helpContext) { ShowHelp(helpContext); };
   const int result = ChooserDialogHook ? ChooserDialogHook(chooser) : chooser.exec();
   if (result != QDialog::Accepted) return std::nullopt;
@@ -721,6 +724,8 @@ void TMLRK3DProForm::closeEvent(QCloseEvent* event) {
       ToolLibrary.SaveTo(ToolLibrary.CurrentFile(), QStringLiteral("LIBRARY"));
     }
   }
+  // The help has no parent to close with: it goes with the window, which the program ends with.
+  if (helpViewer_) helpViewer_->close();
   event->accept();
 }
 

@@ -291,7 +291,7 @@ public:
   static constexpr int kHelpContents = 1000;
   bool ShowHelp(int helpContext);
   QString UserGuideFile() const;
-  THelpViewer* HelpViewer() const { return helpViewer_; }
+  THelpViewer* HelpViewer() const { return helpViewer_.get(); }
   QAction* ContentsItem() const { return contentsAction_; }
   // The plan chooser, shown modally; tests replace it.
   std::function<int(TPlanChooser&)> ChooserDialogHook;
@@ -393,7 +393,9 @@ private:
   QMenu* helpMenu_ = nullptr;
   QAction* aboutAction_ = nullptr;
   QAction* contentsAction_ = nullptr;
-  THelpViewer* helpViewer_ = nullptr;
+  // A window of its own, parented to none: a modal dialog of the main window (the plan chooser, whose buttons
+  // open the help) then leaves it usable.
+  std::unique_ptr<THelpViewer> helpViewer_;
   bool tutorialsBuilt_ = false;
   int pageIndex_ = 0;
   int helpContext_ = 1000;

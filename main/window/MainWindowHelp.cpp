@@ -10,7 +10,7 @@ QString TMLRK3DProForm::UserGuideFile() const {
 }
 
 bool TMLRK3DProForm::ShowHelp(int helpContext) {
-  if (!helpViewer_) helpViewer_ = new THelpViewer(this);
+  if (!helpViewer_) helpViewer_ = std::make_unique<THelpViewer>();
   const QString guide = UserGuideFile();
   if (helpViewer_->GuideFile() != guide && !helpViewer_->Load(guide)) {
     ShowMessage(MainMessage(TMainMessage::HelpGuideMissing).arg(guide));

@@ -10,8 +10,12 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
+#include <QPixmap>
 #include <QStackedWidget>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -65,6 +69,12 @@ private:
     for (const QString& post : QDir(MILLROOK_MAIN_SOURCE "/posts").entryList({"*.ppl"}))
       QFile::copy(MILLROOK_MAIN_SOURCE "/posts/" + post, program + post);
     QFile::copy(MILLROOK_MAIN_SOURCE "/../docs/user-guide.md", program + "docs/user-guide.md");
+    // Its pictures, in the folders the guide names them in.
+    for (const QString folder : {"", "pages/", "strategies/"}) {
+      QDir().mkpath(program + "docs/" + folder);
+      for (const QString& picture : QDir(MILLROOK_MAIN_SOURCE "/../docs/" + folder).entryList({"*.png"}))
+        QFile::copy(MILLROOK_MAIN_SOURCE "/../docs/" + folder + picture, program + "docs/" + folder + picture);
+    }
   }
 
 private slots:
@@ -201,6 +211,53 @@ private slots:
     for (int context : {1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 2000, 2001, 2002,
                         2003, 2004, 2005, 2006, 2007, 2008, 2009, 2010, 2011})
       QVERIFY2(help->ShowTopic(HelpTopic(context)), qPrintable(HelpTopic(context)));
+  }
+
+  // Every picture of the guide is shown, at its own size (a picture that is not found is a small broken-image
+  // icon), and the help takes input while the plan chooser that opened it is open.
+  void TheHelpShowsThePicturesAndTakesInputBesideTheChooser() {
+    auto window = Window();
+    window->ChoosePlanHook = nullptr;
+    QVERIFY(window->ShowHelp(TMLRK3DProForm::kHelpContents));
+    THelpViewer* help = window->HelpViewer();
+    QTextDocument* guide = help->Browser()->document();
+    int pictures = 0;
+    for (QTextBlock block = guide->begin(); block.isValid(); block = block.next())
+      for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+        const QTextImageFormat image = fragment.fragment().charFormat().toImageFormat();
+        if (!image.isValid()) continue;
+        ++pictures;
+        const QVariant loaded = guide->resource(QTextDocument::ImageResource, QUrl(image.name()));
+        const QImage shown = loaded.typeId() == QMetaType::QPixmap  ? loaded.value<QPixmap>().toImage()
+                             : loaded.typeId() == QMetaType::QImage ? loaded.value<QImage>()
+                                                                    : QImage::fromData(loaded.toByteArray());
+        QVERIFY2(shown.width() > 64 && shown.height() > 64, qPrintable(image.name()));
+      }
+    QVERIFY(pictures >= 20);
+    help->close();
+
+    // Through the real chooser, shown modally: a right click opens the help at the plan's section, and the help's
+    // own window takes a key that scrolls it down a page.
+    int scrolled = -1;
+    window->ChooserDialogHook = [&](TPlanChooser& chooser) {
+      QTimer::singleShot(0, [&] {
+        QTest::mouseClick(chooser.TypeButton(TMachiningType::mtWaterLine), Qt::RightButton);
+        QScrollBar* bar = help->Browser()->verticalScrollBar();
+        help->Browser()->setFocus();
+        const int before = bar->value();
+        QTest::keyClick(help->windowHandle(), Qt::Key_PageDown);
+        QTest::qWait(50);
+        scrolled = bar->value() - before;
+        QTest::mouseClick(chooser.TypeButton(TMachiningType::mtRaster), Qt::LeftButton);
+      });
+      return chooser.exec();
+    };
+    QCOMPARE(window->ChoosePlanType(), std::optional<TMachiningType>(TMachiningType::mtRaster));
+    QVERIFY2(scrolled > 0, qPrintable(QString::number(scrolled)));
+    QCOMPARE(messages_, QStringList());
+    // The help goes with the window.
+    window->close();
+    QVERIFY(!help->isVisible());
   }
 
   void AMissingGuideIsSaid() {
