@@ -185,8 +185,11 @@ void TSceneView::SetObjectVisible(TSceneObject object, bool visible) {
 
 float TSceneView::SceneRadius() const {
   float radius = static_cast<float>(std::sqrt(billetX_ * billetX_ + billetY_ * billetY_ + billetZ_ * billetZ_) / 2);
-  for (const TSceneMesh* mesh : {&loaded_, &display_})
-    for (const TVector3f& v : mesh->Vertices) radius = std::max(radius, QVector3D(v.X, v.Y, v.Z).length());
+  // What is drawn: the loaded model stays at its own size, hidden, while the display model is scaled.
+  for (const auto& [mesh, object] : {std::pair{&loaded_, TSceneObject::LoadedModel},
+                                     std::pair{&display_, TSceneObject::DisplayModel}})
+    if (ObjectDrawn(object))
+      for (const TVector3f& v : mesh->Vertices) radius = std::max(radius, QVector3D(v.X, v.Y, v.Z).length());
   return radius;
 }
 

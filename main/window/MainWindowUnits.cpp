@@ -71,8 +71,10 @@ void TMLRK3DProForm::UpdateSizeLabels() {
   // From the cut-plane page on, the model's height is the cut depth.
   const bool cut = static_cast<int>(ActivePage()) >= static_cast<int>(TWizardPage::CutPlaneTab);
   const TModelPlacement& placement = model_.Placement;
-  const double modelZ = cut ? std::abs(placement.CutPlane) : placement.ModelSizeZ;
-  const double values[6] = {placement.ModelSizeX, placement.ModelSizeY, modelZ,
+  // The model as it will be cut: at its scale.
+  const double scale = placement.DisplayScale();
+  const double modelZ = (cut ? std::abs(placement.CutPlane) : placement.ModelSizeZ) * scale;
+  const double values[6] = {placement.ModelSizeX * scale, placement.ModelSizeY * scale, modelZ,
                             placement.BilletSizeX, placement.BilletSizeY, placement.BilletSizeZ};
   const QString names[6] = {MainCaption(TMainCaption::ModelX),  MainCaption(TMainCaption::ModelY),
                             MainCaption(TMainCaption::ModelZ),  MainCaption(TMainCaption::BilletX),

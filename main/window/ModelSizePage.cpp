@@ -66,6 +66,8 @@ void TModelSizePageController::ScaleChange() {
   CheckModelInBillet();
   if (!modelEditChanging_) WriteSizeEdits(placement.CutModelSizeX, placement.CutModelSizeY, placement.CutModelSizeZ);
   window_.Computation().TempModelDirty = true;
+  // The view follows the model's new size.
+  window_.SceneViewer()->ResetView();
 }
 
 void TModelSizePageController::SizeEditChange(int axis) {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -21,6 +22,7 @@
 #include "forms/ImageAdjust.h"
 #include "forms/PlanDialog.h"
 #include "geometry/StlFile.h"
+#include "view/SceneView.h"
 #include "window/MainWindow.h"
 
 class MainWindowModelTest : public QObject {
@@ -208,6 +210,39 @@ private slots:
     QCOMPARE(window->SizeEdit(0)->ValueFloat(), 30.0);
     QCOMPARE(window->SizeEdit(1)->ValueFloat(), 15.0);
     QVERIFY(window->BilletSmallerPanel()->isHidden());
+  }
+
+  // A 500 mm part scaled to 40 % for a 210 mm billet: the view fits what it shows, not the part's unscaled size,
+  // as soon as the scale changes and again on View > Reset; the status bar gives the size the part is cut at.
+  void TheViewAndTheStatusBarFollowTheScale() {
+    auto window = Window();
+    window->resize(1000, 700);
+    QVERIFY(window->OpenModelFile(Box("long.stl", {500, 120, 72})));
+    QVERIFY(WalkTo(*window, TWizardPage::DefineBillet));
+    const double billet[3] = {210, 60, 40};
+    for (int a = 0; a < 3; ++a) window->BilletEdit(a)->SetValueFloat(billet[a]);
+    QTRY_COMPARE(window->Placement().BilletSizeZ, 40.0);
+    QVERIFY(WalkTo(*window, TWizardPage::ModelSize));
+    window->ScaleEdit()->SetValueFloat(40);
+    QCOMPARE(window->Placement().CutModelSizeX, 200.0);
+    QCOMPARE(window->SizeLabel(0)->text(), QStringLiteral("X:200.000"));
+    QCOMPARE(window->SizeLabel(1)->text(), QStringLiteral("Y:48.000"));
+    QCOMPARE(window->SizeLabel(2)->text(), QStringLiteral("Z:14.400"));
+    TSceneView& view = *window->SceneViewer();
+    // The billet, which holds the part, spans most of the view's width.
+    const auto billetWidth = [&] {
+      return double(view.ProjectedBox({-105, -30, -20}, {105, 30, 20}).width()) / view.width();
+    };
+    QVERIFY2(billetWidth() > 0.5, qPrintable(QString::number(billetWidth())));
+    view.Interaction().Reset({0, 0, 0}, 1000);  // the user zooms far out
+    QVERIFY(billetWidth() < 0.5);
+    QAction* reset = nullptr;
+    for (QAction* action : window->menuBar()->findChildren<QAction*>())
+      if (action->text() == MainCaption(TMainCaption::ResetItem)) reset = action;
+    QVERIFY(reset);
+    reset->trigger();
+    QVERIFY2(billetWidth() > 0.5, qPrintable(QString::number(billetWidth())));
+    QCOMPARE(messages_, QStringList());
   }
 
   void AProjectOpensAgainAsItWasSaved() {
