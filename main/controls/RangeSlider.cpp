@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QIcon>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QToolButton>
 
 #include <cmath>
@@ -21,6 +24,20 @@ TSpinSliderEdit* OffsetEdit(QWidget* parent) {
   edit->SetSliderSpeed(-1);
   edit->resize(81, 22);
   return edit;
+}
+
+// A position button's picture: the billet's outline with the model, a dark block, where the button puts it
+// (column tag % 3 from the left, row tag / 3 from the top, as the buttons stand).
+QIcon PadGlyph(int tag) {
+  constexpr int kSize = 22, kBlock = 6, kMargin = 2;
+  QPixmap picture(kSize, kSize);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setPen(QColor(0x80, 0x80, 0x80));
+  painter.drawRect(0, 0, kSize - 1, kSize - 1);
+  const int step = (kSize - 2 * kMargin - kBlock) / 2;
+  painter.fillRect(kMargin + step * (tag % 3), kMargin + step * (tag / 3), kBlock, kBlock, QColor(0x20, 0x40, 0x90));
+  return QIcon(picture);
 }
 
 void RestartTimer(QTimer& timer) {
@@ -293,6 +310,8 @@ TBigSliderXY::TBigSliderXY(QWidget* parent)
     auto* button = new QToolButton(pad);
     button->setObjectName(QString::fromLatin1(kNames[tag]));
     button->setGeometry(kColumns[tag % 3], kRows[tag / 3], 30, 30);
+    button->setIcon(PadGlyph(tag));
+    button->setIconSize(QSize(22, 22));
     connect(button, &QToolButton::clicked, this, [this, tag] { PadClicked(tag); });
     pad_[static_cast<std::size_t>(tag)] = button;
   }

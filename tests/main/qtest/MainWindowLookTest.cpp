@@ -302,6 +302,36 @@ private slots:
              QStringLiteral("Put the model in the centre of the billet"));
   }
 
+  // Each of the nine position buttons shows where it puts the model: a block in its own corner, side or centre,
+  // as the buttons themselves stand.
+  void TheNinePositionButtonsShowWhereTheyPutTheModel() {
+    auto window = Window();
+    QVERIFY(window->OpenModelFile(fixture_->Box("part.stl", {40, 20, 10})));
+    QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::ModelPosition));
+    const auto block = [&](int tag) {
+      const QImage shown = window->XYPosSlider()->PadButton(tag)->grab().toImage();
+      double x = 0, y = 0;
+      int count = 0;
+      for (int j = 0; j < shown.height(); ++j)
+        for (int i = 0; i < shown.width(); ++i)
+          if (const QRgb c = shown.pixel(i, j); qBlue(c) > qRed(c) + 60) {
+            x += i;
+            y += j;
+            ++count;
+          }
+      return count > 10 ? QPointF(x / count, y / count) : QPointF(-1, -1);
+    };
+    const QPointF centre = block(TBigSliderXY::MiddleMiddle);
+    QVERIFY(centre.x() > 0);
+    for (int tag = 0; tag < 9; ++tag) {
+      const QPointF at = block(tag);
+      const QPointF off = at - centre;
+      const int column = off.x() < -3 ? 0 : off.x() > 3 ? 2 : 1, row = off.y() < -3 ? 0 : off.y() > 3 ? 2 : 1;
+      QVERIFY2(at.x() > 0 && column == tag % 3 && row == tag / 3,
+               qPrintable(QStringLiteral("button %1: block at %2, %3").arg(tag).arg(at.x()).arg(at.y())));
+    }
+  }
+
   // 100.977 mm is 201.954 cells of the model's grid: the sizes say 100.977, the autosized billet rounds up.
   void TheModelsSizeIsShownAsRead() {
     auto window = Window();
