@@ -2,6 +2,33 @@
 
 option(MILLROOK_PCH "Precompile the standard library, GoogleTest and Qt headers each target uses most" ON)
 
+# Unity batches: each kernel area and test program compiles its files a batch at a time, one translation unit
+# a batch, so the headers they share are parsed and their inline code generated once a batch, not once a file.
+# A file that cannot share a batch (it defines a macro or a file-local name another file also uses) is listed
+# in cmake/UnityAlone.cmake, or keeps itself out with set_source_files_properties(<file> PROPERTIES
+# SKIP_UNITY_BUILD_INCLUSION ON) in the CMakeLists.txt that makes its target (docs/build.md).
+option(MILLROOK_UNITY "Compile the kernel areas and the test programs in unity batches" ON)
+set(MILLROOK_UNITY_BATCH 8 CACHE STRING "Files in one unity batch of a kernel area or test program")
+
+include(${CMAKE_CURRENT_LIST_DIR}/UnityAlone.cmake)
+
+# millrook_unity(<target>): the target compiles in unity batches when MILLROOK_UNITY is on; its files that
+# cmake/UnityAlone.cmake lists compile alone. Called in the folder that makes the target.
+function(millrook_unity target)
+  if(NOT MILLROOK_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+    UNITY_BUILD_BATCH_SIZE ${MILLROOK_UNITY_BATCH})
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
+    if(relative IN_LIST MILLROOK_UNITY_ALONE)
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   # A precompiled header is new on every clean build and carries the compiler's own macros: without these
@@ -92,6 +119,7 @@ function(millrook_kernel_area area)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/kernel ${PROJECT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
   millrook_precompile(${target} GROUP kernel HEADERS ${MILLROOK_PCH_STD})
+  millrook_unity(${target})
   set(deps millrook_platform Threads::Threads)
   foreach(dep IN LISTS ARG_DEPENDS)
     millrook_area_target(${dep} dep_target)
@@ -151,6 +179,7 @@ function(millrook_area_tests area)
     add_executable(${short}_tests ${sources})
     target_link_libraries(${short}_tests PRIVATE ${libs})
     millrook_precompile(${short}_tests GROUP tests USES GTest::gtest HEADERS ${MILLROOK_PCH_TESTS})
+    millrook_unity(${short}_tests)
     gtest_discover_tests(${short}_tests DISCOVERY_MODE PRE_TEST NO_PRETTY_TYPES NO_PRETTY_VALUES
       PROPERTIES LABELS "${area}" WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
@@ -159,6 +188,7 @@ function(millrook_area_tests area)
     add_executable(${short}_slow_tests ${slow})
     target_link_libraries(${short}_slow_tests PRIVATE ${libs})
     millrook_precompile(${short}_slow_tests GROUP tests USES GTest::gtest HEADERS ${MILLROOK_PCH_TESTS})
+    millrook_unity(${short}_slow_tests)
     gtest_discover_tests(${short}_slow_tests DISCOVERY_MODE PRE_TEST NO_PRETTY_TYPES NO_PRETTY_VALUES
       PROPERTIES LABELS "slow;${area}" WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()

@@ -1,8 +1,5 @@
 #pragma once
-// Turn fractions in radians, formed once at load time from acos(-1) so that every unit uses the same values.
+// Turn fractions in radians. They are the constants of Runtime/NumericHelpers.h, which equal acos(-1) and its
+// exact multiples: one definition, so that a file may include both headers and every unit uses the same values.
 
-#include <cmath>
-
-inline const double kPi = std::acos(-1.0);
-inline const double kHalfPi = kPi / 2.0;
-inline const double kTwoPi = kPi * 2.0;
+#include "Runtime/NumericHelpers.h"

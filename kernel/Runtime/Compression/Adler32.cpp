@@ -62,7 +62,7 @@ __attribute__((target("avx2"))) std::uint32_t VectorSums(std::uint32_t adler, co
 
 using UpdateFunction = std::uint32_t (*)(std::uint32_t, const unsigned char*, std::size_t);
 
-UpdateFunction FastestUpdate() {
+UpdateFunction FastestAdlerUpdate() {
   static const UpdateFunction chosen =
       adler32_paths::HasVectorSums() ? adler32_paths::UpdateVector : adler32_paths::UpdateScalar;
   return chosen;
@@ -95,5 +95,5 @@ bool HasVectorSums() {
 }  // namespace adler32_paths
 
 std::uint32_t Adler32(std::uint32_t adler, const void* data, std::size_t count) {
-  return FastestUpdate()(adler, static_cast<const unsigned char*>(data), count);
+  return FastestAdlerUpdate()(adler, static_cast<const unsigned char*>(data), count);
 }

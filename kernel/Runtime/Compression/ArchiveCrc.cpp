@@ -149,7 +149,7 @@ __attribute__((target("avx512f,avx512bw,vpclmulqdq"))) std::uint32_t WideFoldedB
 using UpdateFunction = std::uint32_t (*)(std::uint32_t, const unsigned char*, std::size_t);
 
 // Chosen on first use, so that a CRC taken while other files are still being initialised finds it set.
-UpdateFunction FastestUpdate() {
+UpdateFunction FastestCrcUpdate() {
   static const UpdateFunction chosen = archive_crc::HasWideCarryLessMultiply() ? archive_crc::UpdateWideFolded
                                        : archive_crc::HasCarryLessMultiply()   ? archive_crc::UpdateFolded
                                                                                : archive_crc::UpdateSliced;
@@ -220,7 +220,7 @@ void ArchiveCrc::Update(const void* data, std::uint64_t byteCount) {
   const auto* bytes = static_cast<const unsigned char*>(data);
   // Pieces a size_t can count, on every platform.
   constexpr std::uint64_t kPiece = std::uint64_t(1) << 30;
-  const UpdateFunction update = FastestUpdate();
+  const UpdateFunction update = FastestCrcUpdate();
   while (byteCount > kPiece) {
     value_ = update(value_, bytes, kPiece);
     bytes += kPiece;
