@@ -161,37 +161,57 @@ function(millrook_link_test_support)
 endfunction()
 
 # millrook_area_tests(<Area> [DEPENDS <areas>...] [LIBS <libraries>...])
-# tests/<Area>/*.cpp make one test program; tests/<Area>/slow/*.cpp make one labelled "slow".
+# tests/<Area>/*.cpp make the object library <area>_tests (Machining/Weave: machining_weave_tests), and
+# tests/<Area>/slow/*.cpp <area>_slow_tests, labelled "slow"; a folder's CMakeLists.txt gives them definitions
+# and libraries under those names. The areas of one top folder (Plans, Plans/ZLevel, Plans/Linking, ...) make
+# one test program of their libraries, <top>_all_tests and <top>_all_slow_tests: they share their fixtures and
+# most of the kernel, and a link of the kernel costs seconds. Each test still runs in a process of its own.
 # A test's name is its GoogleTest name: NO_PRETTY_VALUES keeps the printed parameter (often the bytes of a
 # struct, pointers included) out of it, so names stay short and the same from run to run.
 function(millrook_area_tests area)
   cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS" ${ARGN})
   millrook_area_target(${area} area_target)
   string(REPLACE "kernel_" "" short ${area_target})
+  string(REGEX REPLACE "/.*" "" top_area ${area})
+  string(TOLOWER "${top_area}" top)
+  set(folder ${PROJECT_BINARY_DIR}/tests/${top_area})
   millrook_link_test_support()
-  set(libs ${area_target} millrook_test_support GTest::gtest_main GTest::gmock ${ARG_LIBS})
+  set(libs ${area_target} millrook_test_support GTest::gtest GTest::gmock ${ARG_LIBS})
   foreach(dep IN LISTS ARG_DEPENDS)
     millrook_area_target(${dep} dep_target)
     list(APPEND libs ${dep_target})
   endforeach()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
-    add_executable(${short}_tests ${sources})
-    target_link_libraries(${short}_tests PRIVATE ${libs})
-    millrook_precompile(${short}_tests GROUP tests USES GTest::gtest HEADERS ${MILLROOK_PCH_TESTS})
-    millrook_unity(${short}_tests)
-    gtest_discover_tests(${short}_tests DISCOVERY_MODE PRE_TEST NO_PRETTY_TYPES NO_PRETTY_VALUES
-      PROPERTIES LABELS "${area}" WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    millrook_area_test_library(${short}_tests ${top}_all_tests ${folder} "${top_area}" "${sources}" "${libs}")
   endif()
   file(GLOB slow CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/slow/*.cpp)
   if(slow)
-    add_executable(${short}_slow_tests ${slow})
-    target_link_libraries(${short}_slow_tests PRIVATE ${libs})
-    millrook_precompile(${short}_slow_tests GROUP tests USES GTest::gtest HEADERS ${MILLROOK_PCH_TESTS})
-    millrook_unity(${short}_slow_tests)
-    gtest_discover_tests(${short}_slow_tests DISCOVERY_MODE PRE_TEST NO_PRETTY_TYPES NO_PRETTY_VALUES
-      PROPERTIES LABELS "slow;${area}" WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    millrook_area_test_library(${short}_slow_tests ${top}_all_slow_tests ${folder} "slow;${top_area}" "${slow}" "${libs}")
   endif()
+endfunction()
+
+# One area's test files as an object library, linked into its top folder's program; the first area of a top
+# folder makes the program, in the top folder's build folder (build/tests/Plans/plans_all_tests), where its
+# tests run, labelled with the top folder's name.
+function(millrook_area_test_library target program folder labels sources libs)
+  add_library(${target} OBJECT ${sources})
+  # Compiled as the program's own files would be, so that they take the tests' precompiled header.
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(${target} PRIVATE -fPIE)
+  target_link_libraries(${target} PUBLIC ${libs})
+  millrook_precompile(${target} GROUP tests USES GTest::gtest HEADERS ${MILLROOK_PCH_TESTS})
+  millrook_unity(${target})
+  if(NOT TARGET ${program})
+    set(anchor ${PROJECT_BINARY_DIR}/tests/${program}.cpp)
+    file(CONFIGURE OUTPUT ${anchor} CONTENT "// The ${program} program is the objects of its areas' test libraries.\n")
+    add_executable(${program} ${anchor})
+    set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${folder})
+    target_link_libraries(${program} PRIVATE GTest::gtest_main)
+    gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST NO_PRETTY_TYPES NO_PRETTY_VALUES
+      PROPERTIES LABELS "${labels}" WORKING_DIRECTORY ${folder})
+  endif()
+  target_link_libraries(${program} PRIVATE ${target})
 endfunction()
 
 # millrook_area_bench(<Area> [DEPENDS <areas>...]): bench/<Area>/*.cpp make one benchmark program.
@@ -294,7 +314,8 @@ function(millrook_precompile target)
     file(CONFIGURE OUTPUT ${anchor} CONTENT "// The object that carries the ${ARG_GROUP} group's precompiled header.\n")
     add_library(${owner} OBJECT ${anchor})
     get_target_property(type ${target} TYPE)
-    if(type STREQUAL "EXECUTABLE")
+    get_target_property(pic ${target} POSITION_INDEPENDENT_CODE)
+    if(type STREQUAL "EXECUTABLE" OR NOT pic)
       set_target_properties(${owner} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
       target_compile_options(${owner} PRIVATE -fPIE)
     endif()
