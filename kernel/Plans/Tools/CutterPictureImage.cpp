@@ -10,10 +10,9 @@
 #include "Render/GLLight.h"
 #include "Render/OpenGLDrawContext.h"
 #include "Render/RenderingState.h"
+#include "Runtime/NumericHelpers.h"
 
 namespace {
-
-constexpr double kHalfPi = 1.57079632679489661923;
 
 void SetUpLighting() {
   glDisable(GL_BLEND);
