@@ -176,6 +176,7 @@ int TBatchRun::Run(const QString& projectFile) {
   computation.BitmapMode = options_.LastFileWasBMP;
   computation.ArcStepSize = options_.ArcStepSize;
   computation.Billet = [this] { return TGuardBillet{options_.BilletSizeX, options_.BilletSizeY, options_.BilletSizeZ}; };
+  computation.EntryRampAngle = [this] { return options_.LastFileWasTorvex ? kCarEntryRampAngle : 0.0; };
   for (int n = 1; n <= Plans.Count(); ++n) {
     TMachiningData& plan = *Plans.ItemAt(n);
     if (plan.Status == TStatus::stDisabled) continue;

@@ -163,7 +163,7 @@ void TPlanComputation::GuardRapids() {
     }
   }
   const double clearance = std::max(static_cast<double>(plan_->MachiningParams.SafeHeight), kLeastRapidClearance);
-  ::GuardRapids(*plan_, Billet(), tool, clearance, ArcStepSize);
+  ::GuardRapids(*plan_, Billet(), tool, clearance, ArcStepSize, EntryRampAngle ? EntryRampAngle() : 0.0);
 }
 
 bool TPlanComputation::SaveMacro(TMacroWriter& writer, const QString& fileName) {

@@ -79,6 +79,8 @@ public:
   // The billet the job is cut from: each computed plan's rapids are kept out of the stock its own moves have
   // not cut. Without it (or with a billet of no size) the moves stay as the kernel sent them.
   std::function<TGuardBillet()> Billet;
+  // The angle (degrees) at which the tool goes into that stock along the path; unset or 0: straight down.
+  std::function<double()> EntryRampAngle;
   std::function<QDate()> Today = [] { return QDate::currentDate(); };
 
   // The event handlers of a run; public for the tests and benchmarks that feed them.

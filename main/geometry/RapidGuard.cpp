@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "geometry/ArcInterpolator.h"
 
@@ -21,6 +22,11 @@ constexpr double kShortestRapid = 1e-3;
 // comes down.
 constexpr int kTileNodes = 32;
 constexpr double kNoStock = -std::numeric_limits<double>::infinity();
+// A ramp is followed in steps no longer than this, and needs a path at least this long to run along.
+constexpr double kRampStep = 0.5;
+constexpr double kShortestRampLeg = 1.0;
+// A feed down steeper than this (drop over run) is a plunge.
+constexpr double kSteepness = 3.0;
 
 // Coordinates of 100000 or more mark a position without a place.
 bool Placed(const TVector3f& p) { return p.X < 100000 && p.Y < 100000 && p.Z < 100000; }
@@ -67,6 +73,64 @@ TRapidEnd RapidEnd(TStockHeights& stock, const TVector3f& from, const TVector3f&
     (gap(mid) < clearance ? close : clear) = mid;
   }
   return {true, clear};
+}
+
+// The straight feeds that follow move `k` as one path from `start`: its points, up to `reach` along it.
+std::vector<TVector3f> FeedPathAfter(const TPathArray& moves, std::size_t k, const TVector3f& start, double reach) {
+  std::vector<TVector3f> path{start};
+  double length = 0;
+  for (std::size_t n = k + 1; n < moves.size() && length < reach; ++n) {
+    const TCNCMove& m = moves[n];
+    if (m.CNCMovetype != TCNCMoveType::cncContourMove && m.CNCMovetype != TCNCMoveType::cncRoughingMove) break;
+    if (!Placed(m.EndV)) break;
+    length += std::hypot(LengthXY(path.back(), m.EndV), static_cast<double>(m.EndV.Z) - path.back().Z);
+    path.push_back(m.EndV);
+  }
+  return path;
+}
+
+// The point `distance` along `path` (its last point past its end).
+TVector3f AlongPath(const std::vector<TVector3f>& path, double distance) {
+  for (std::size_t i = 1; i < path.size(); ++i) {
+    const double length = LengthXY(path[i - 1], path[i]);
+    if (distance <= length) return length > 0 ? Between(path[i - 1], path[i], distance / length) : path[i];
+    distance -= length;
+  }
+  return path.back();
+}
+
+// A ramp from `top` above the path's start down to the start, running to and fro along the first `leg` of the
+// path at no more than `slope` (rise over run) and never below the path itself: the path is the kernel's, clear
+// of the part, and the ramp takes off only stock above it. Its points, the path's start last.
+std::vector<TVector3f> RampDownAlong(const std::vector<TVector3f>& path, double top, double leg, double slope) {
+  const TVector3f& start = path.front();
+  const double drop = top - start.Z;
+  const int trips = std::max(1, static_cast<int>(std::ceil(drop / slope / (2 * leg))));
+  const double run = 2 * trips * leg;
+  // Where along the leg the ramp has its points: steps of at most kRampStep, the turn, and the path's own points,
+  // so that no chord of the ramp cuts a turn short or passes below one of them.
+  std::vector<double> marks{0};
+  const int steps = std::max(1, static_cast<int>(std::ceil(leg / kRampStep)));
+  for (int i = 1; i <= steps; ++i) marks.push_back(leg * i / steps);
+  double along = 0;
+  for (std::size_t i = 1; i < path.size(); ++i) {
+    along += LengthXY(path[i - 1], path[i]);
+    if (along < leg) marks.push_back(along);
+  }
+  std::sort(marks.begin(), marks.end());
+  std::vector<TVector3f> points;
+  for (int l = 0; l < 2 * trips; ++l) {
+    const bool out = l % 2 == 0;
+    for (std::size_t i = 1; i < marks.size(); ++i) {
+      const double d = out ? marks[i] : marks[marks.size() - 1 - i];
+      const double s = l * leg + (out ? d : leg - d);
+      TVector3f p = AlongPath(path, d);
+      p.Z = static_cast<float>(std::max(static_cast<double>(p.Z), top - drop * s / run));
+      points.push_back(p);
+    }
+  }
+  points.back() = start;
+  return points;
 }
 
 }  // namespace
@@ -181,7 +245,7 @@ double TStockHeights::ContactHeight(double x, double y) {
 }
 
 TGuardResult GuardRapids(TMachiningData& plan, const TGuardBillet& billet, const TGuardTool& tool, double clearance,
-                         double arcStep) {
+                         double arcStep, double rampAngle) {
   TGuardResult result;
   if (!(billet.X > 0 && billet.Y > 0 && billet.Z > 0) || plan.PathCount() == 0) return result;
   TStockHeights stock(billet, tool);
@@ -190,7 +254,29 @@ TGuardResult GuardRapids(TMachiningData& plan, const TGuardBillet& billet, const
   TAffineVectorList arcPoints;
   TVector3f at;
   bool placed = false;  // the tool's place is known: it is at `at`
-  for (const TCNCMove& move : moves) {
+  const double slope = rampAngle > 0 && rampAngle < 90 ? std::tan(rampAngle * std::acos(-1.0) / 180) : 0;
+  // From `top` above `end` (where the stock begins) down to `end` along a ramp on the feeds after move `k`;
+  // false, with nothing added, when there is no stock to ramp into or no path to ramp on.
+  const auto RampInto = [&](std::size_t k, const TVector3f& end, double top) {
+    if (!(slope > 0) || !(top > end.Z + kContactTolerance)) return false;
+    const double half = (top - end.Z) / slope / 2;
+    const std::vector<TVector3f> path = FeedPathAfter(moves, k, end, half);
+    double length = 0;
+    for (std::size_t i = 1; i < path.size(); ++i) length += LengthXY(path[i - 1], path[i]);
+    if (length < kShortestRampLeg) return false;
+    TVector3f from{end.X, end.Y, static_cast<float>(top)};
+    const TVector3f& last = plan.Move(plan.PathCount() - 1).EndV;
+    if (std::hypot(LengthXY(last, from), static_cast<double>(last.Z) - from.Z) > kShortestRapid) plan.AddPlunge(from);
+    for (const TVector3f& p : RampDownAlong(path, top, std::min(length, half), slope)) {
+      plan.AddPlunge(p);
+      stock.Cut(from, p);
+      from = p;
+    }
+    ++result.Ramps;
+    return true;
+  };
+  for (std::size_t k = 0; k < moves.size(); ++k) {
+    const TCNCMove& move = moves[k];
     const TVector3f& end = move.EndV;
     switch (move.CNCMovetype) {
       case TCNCMoveType::cncRapid: {
@@ -199,6 +285,8 @@ TGuardResult GuardRapids(TMachiningData& plan, const TGuardBillet& billet, const
         const TVector3f from = placed ? at : TVector3f{end.X, end.Y, std::max(end.Z, static_cast<float>(clearance))};
         const TRapidEnd stop = RapidEnd(stock, from, end, clearance);
         if (!stop.MeetsStock) break;
+        // Where the stock under the tool begins, before this move cuts it.
+        const double top = std::max(static_cast<double>(end.Z), stock.ContactHeight(end.X, end.Y));
         const TVector3f clear = Between(from, end, stop.T);
         if (std::hypot(LengthXY(from, clear), clear.Z - from.Z) > kShortestRapid) {
           plan.AddMove(clear, {}, {}, TCNCMoveType::cncRapid);
@@ -209,9 +297,10 @@ TGuardResult GuardRapids(TMachiningData& plan, const TGuardBillet& billet, const
           stock.Cut(from, end);
           ++result.RapidsFed;
         }
-        // Fed down or across, it enters the stock at the plunge rate; a climb runs at the cutting feed.
+        // Fed down or across, it enters the stock at the plunge rate, along a ramp where it can; a climb runs at
+        // the cutting feed.
         if (end.Z > clear.Z) plan.AddMove(end, {}, {}, TCNCMoveType::cncContourMove);
-        else plan.AddPlunge(end);
+        else if (!RampInto(k, end, top)) plan.AddPlunge(end);
         at = end;
         placed = true;
         continue;
@@ -219,6 +308,15 @@ TGuardResult GuardRapids(TMachiningData& plan, const TGuardBillet& billet, const
       case TCNCMoveType::cncZFeed:
       case TCNCMoveType::cncContourMove:
       case TCNCMoveType::cncRoughingMove:
+        // A feed the kernel sends steeply down into the stock (its way in below the link's ramp height) goes
+        // in along a ramp too.
+        if (slope > 0 && placed && Placed(end) && at.Z - end.Z > kSteepness * LengthXY(at, end)) {
+          const double top = std::max(static_cast<double>(end.Z), stock.ContactHeight(end.X, end.Y));
+          if (top <= at.Z + kContactTolerance && RampInto(k, end, top)) {
+            at = end;
+            continue;
+          }
+        }
         if (placed && Placed(end)) stock.Cut(at, end);
         break;
       case TCNCMoveType::cncContourArc:

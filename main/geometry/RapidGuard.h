@@ -28,12 +28,15 @@ struct TGuardTool {
 struct TGuardResult {
   int RapidsShortened = 0;  // rapids that now end where the tool would meet stock, fed the rest of the way
   int RapidsFed = 0;        // rapids that began within the clearance of stock and became feeds whole
+  int Ramps = 0;            // of those, the ones that go into the stock along a ramp
 };
 
 // Rewrites the moves of `plan` so that no rapid meets stock left by its earlier moves; `arcStep` is the
-// chord length its arcs are followed by. A plan with a billet of no size is left as it is.
+// chord length its arcs are followed by. The way into the stock is fed straight down or, with a `rampAngle`
+// (degrees from the horizontal), along a ramp to and fro on the feeds that follow it, never below them. A
+// plan with a billet of no size is left as it is.
 TGuardResult GuardRapids(TMachiningData& plan, const TGuardBillet& billet, const TGuardTool& tool, double clearance,
-                         double arcStep);
+                         double arcStep, double rampAngle = 0);
 
 // The billet's heights on a square grid of nodes, lowered by the tool along every cut it is given. The cuts are
 // stamped into the grid only where a height is asked for, and only those given before the question.

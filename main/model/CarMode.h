@@ -22,6 +22,10 @@ inline const QString kCarPostName = QStringLiteral("Quarrow (Metric) - Milling")
 inline constexpr double kCarBorderX = 1;
 inline constexpr double kCarBorderY = 7;
 
+// A car is cut out of a solid block: the tool goes into it along a ramp this steep, in degrees from the
+// horizontal, the ramp angle the program gives its own area clearance.
+inline constexpr double kCarEntryRampAngle = 15;
+
 // The oriented car: X its length, Y its height, Z its width.
 TCarSizeWarnings CarSizeWarnings(double sizeX, double sizeY, double sizeZ);
 // 21 to 29 inclusive.

@@ -107,6 +107,7 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
     const TModelPlacement& placement = model_.Placement;
     return TGuardBillet{placement.BilletSizeX, placement.BilletSizeY, placement.BilletSizeZ};
   };
+  computation_->EntryRampAngle = [this] { return TorvexMode ? kCarEntryRampAngle : 0.0; };
   commands_ = std::make_unique<TPlanCommands>(MachiningList, *computation_, *this);
   commands_->LocalParams.LoadDefaults(netUtil_.MainIni);
   const auto enableNext = [this](bool enabled) { EnableNext(enabled); };

@@ -3,6 +3,7 @@
 // what the plan has cut stay as they are.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -139,6 +140,70 @@ TEST(StockHeights, TheToolsShapeDecidesWhereItMeetsTheSlotsWall) {
   EXPECT_GT(ball.ContactHeight(50, 32), -10 + 0.1);
   EXPECT_NEAR(flat.ContactHeight(50, 32), 0, 1e-3);
   EXPECT_EQ(ball.ContactHeight(120, 30), -std::numeric_limits<double>::infinity());
+}
+
+// With a ramp angle, the way into the stock runs to and fro along the feeds that follow it, no steeper than the
+// angle below the billet's top and never below those feeds, and ends where the plunge ended; with no feed after
+// it to run along, it stays a plunge.
+TEST(RapidGuardRamps, GoIntoTheStockAlongTheFeedsThatFollow) {
+  const struct {
+    const char* name;
+    std::vector<Move> moves;
+    int ramps;
+  } cases[] = {
+      {"a long pass", {{R, 50, 10, 40}, {R, 50, 10, -12}, {F, 90, 10, -12}}, 1},
+      {"a pass too short for one trip", {{R, 50, 10, 40}, {R, 50, 10, -12}, {F, 53, 10, -12}, {R, 53, 10, 40}}, 1},
+      {"a pass over a low ridge",
+       {{R, 50, 10, 40}, {R, 50, 10, -12}, {F, 54, 10, -11.5}, {F, 58, 10, -12}, {F, 90, 10, -12}},
+       1},
+      {"no feed after it", {{R, 50, 10, 40}, {R, 50, 10, -12}, {R, 50, 10, 40}}, 0},
+  };
+  const double slope = std::tan(15 * std::acos(-1.0) / 180);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMachiningData plan;
+    plan.AddMove({1, 0, 0}, {}, {}, TCNCMoveType::cncSelectTool);
+    for (const Move& m : c.moves) plan.AddMove({m.x, m.y, m.z}, {}, {}, m.type);
+    const TGuardResult result = GuardRapids(plan, kBillet, kBall, kClearance, 0.3, 15);
+    EXPECT_EQ(result.Ramps, c.ramps);
+    // The rapid stops the clearance above the billet; what follows it down to the pass's start is fed.
+    ASSERT_GE(plan.PathCount(), 4);
+    EXPECT_EQ(plan.Move(2).CNCMovetype, R);
+    EXPECT_NEAR(plan.Move(2).EndV.Z, kClearance, 0.01);
+    int k = 3;
+    TVector3f at = plan.Move(2).EndV;
+    for (; k < plan.PathCount(); ++k) {
+      const TCNCMove& m = plan.Move(k);
+      ASSERT_EQ(m.CNCMovetype, F) << "move " << k;
+      EXPECT_TRUE(m.Plunge) << "move " << k;
+      // Never below the pass: its height where the ramp is, between the feeds' ends along Y 10.
+      double pass = -12;
+      for (std::size_t n = 2; n < c.moves.size() && c.moves[n].type == F; ++n) {
+        const Move& a = c.moves[n - 1];
+        const Move& b = c.moves[n];
+        if (m.EndV.X >= std::min(a.x, b.x) && m.EndV.X <= std::max(a.x, b.x) && a.x != b.x) {
+          pass = std::max(pass, static_cast<double>(a.z + (b.z - a.z) * (m.EndV.X - a.x) / (b.x - a.x)));
+        }
+      }
+      EXPECT_GE(m.EndV.Z, pass - 1e-3) << "move " << k;
+      const double across = std::hypot(m.EndV.X - at.X, m.EndV.Y - at.Y), down = at.Z - m.EndV.Z;
+      if (m.EndV.Z < 0 && c.ramps) {
+        EXPECT_LE(down, slope * across + 1e-3) << "move " << k;
+      }
+      at = m.EndV;
+      if (m.EndV.X == 50 && m.EndV.Y == 10 && m.EndV.Z == -12) break;
+    }
+    ASSERT_LT(k, plan.PathCount());
+    EXPECT_EQ(k == 3, c.ramps == 0);
+    // The moves after it are the plan's own.
+    ASSERT_EQ(plan.PathCount() - k - 1, static_cast<int>(c.moves.size()) - 2);
+    for (std::size_t n = 2; n < c.moves.size(); ++n) {
+      const TCNCMove& m = plan.Move(k + static_cast<int>(n) - 1);
+      EXPECT_EQ(m.CNCMovetype, c.moves[n].type);
+      EXPECT_EQ(m.EndV.X, c.moves[n].x);
+      EXPECT_EQ(m.EndV.Z, c.moves[n].z);
+    }
+  }
 }
 
 }  // namespace

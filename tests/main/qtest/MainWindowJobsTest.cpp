@@ -22,6 +22,7 @@
 #include "forms/ImageAdjust.h"
 #include "forms/PlanDialog.h"
 #include "forms/ToolEditor.h"
+#include "model/CarMode.h"
 
 namespace {
 
@@ -280,7 +281,8 @@ private slots:
   }
 
   // The kernel knows the car, not the block round it: its first rapid came down 30 mm into the uncut block
-  // past the car's nose. The window's plan keeps the rapid above the block and feeds the rest.
+  // past the car's nose. The window's plan keeps the rapid above the block and takes the tool the rest of the
+  // way in along a ramp on the pass, no steeper than the car's ramp angle inside the block.
   void TheCarsFirstRapidStopsAboveTheBlock() {
     TWindowFixture fixture;
     QVERIFY(fixture.SetUp("point 206.87 25 5 0\npoint 206.87 25 -24.87 0\npoint 180 25 -24.87 1\n"
@@ -289,16 +291,29 @@ private slots:
     CarJob(*window, fixture.Box("car.stl", {200, 60, 40}), fixture.home.path() + "/car.fnc");
     QCOMPARE(window->Placement().BilletSizeX, 212.0);
     const TMachiningData& plan = *window->MachiningList.ItemAt(1);
-    QCOMPARE(plan.PathCount(), 6);
-    const auto is = [&](int k, TCNCMoveType type, float z) {
-      return plan.Move(k).CNCMovetype == type && std::fabs(plan.Move(k).EndV.Z - z) < 1e-3;
+    const auto is = [&](int k, TCNCMoveType type, float x, float z) {
+      return plan.Move(k).CNCMovetype == type && std::fabs(plan.Move(k).EndV.X - x) < 1e-3 &&
+             std::fabs(plan.Move(k).EndV.Z - z) < 1e-3;
     };
-    // From the safe height straight down: fed all the way; back down the cut it has made: a rapid.
-    QVERIFY(is(1, TCNCMoveType::cncRapid, 5));
-    QVERIFY(is(2, TCNCMoveType::cncContourMove, -24.87f));
-    QVERIFY(is(3, TCNCMoveType::cncContourMove, -24.87f));
-    QVERIFY(is(4, TCNCMoveType::cncRapid, 5));
-    QVERIFY(is(5, TCNCMoveType::cncRapid, -20));
+    QVERIFY(is(1, TCNCMoveType::cncRapid, 206.87f, 5));
+    // Fed from the safe height straight down to the block (move 2), then to and fro along the pass down to its
+    // start.
+    const double slope = std::tan(kCarEntryRampAngle * std::acos(-1.0) / 180);
+    int k = 2;
+    for (; k < plan.PathCount() && !is(k, TCNCMoveType::cncContourMove, 206.87f, -24.87f); ++k) {
+      const TCNCMove& move = plan.Move(k);
+      QVERIFY2(move.CNCMovetype == TCNCMoveType::cncContourMove && move.Plunge, qPrintable(QString::number(k)));
+      const TVector3f& from = plan.Move(k - 1).EndV;
+      if (k > 2)
+        QVERIFY(from.Z - move.EndV.Z <= slope * std::hypot(move.EndV.X - from.X, move.EndV.Y - from.Y) + 1e-3);
+      QVERIFY(move.EndV.X >= 180 - 1e-3 && move.EndV.X <= 206.87f + 1e-3);
+    }
+    QVERIFY(k > 3);
+    QVERIFY(is(k + 1, TCNCMoveType::cncContourMove, 180, -24.87f));
+    QVERIFY(is(k + 2, TCNCMoveType::cncRapid, 180, 5));
+    // Back down the cut it has made: a rapid.
+    QVERIFY(is(k + 3, TCNCMoveType::cncRapid, 206.87f, -20));
+    QCOMPARE(plan.PathCount(), k + 4);
   }
 
   // Without the car's post the user is told which to choose instead.

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 #include "WindowFixture.h"
@@ -531,6 +532,48 @@ private slots:
     // The links between passes turn up to 0.375 mm past it, inside the border the boundary keeps round the car;
     // nothing goes a cutter's radius beyond.
     QVERIFY2(worst < 0.5, qPrintable(QStringLiteral("move %1, %2 mm outside").arg(at).arg(worst)));
+  }
+
+  // The car is cut out of a solid block: no pass takes more off at once than the plan's step-down, and the ball
+  // never feeds steeply down into stock under its middle: it goes into each depth along a ramp. Its first pass
+  // came down 36.5 mm into the block at X 201 and slotted its length at that depth. Judged on the native program
+  // as LinuxCNC's rs274 runs it.
+  void TheCarIsCutInStepsAndRampedIntoTheBlock() {
+    const auto controller = Controller::Find();
+    if (!controller) QSKIP("LinuxCNC's rs274 is not available");
+    auto window = Window();
+    SetUp(*window, TJob::Car);
+    const TMachiningParams& p = window->MachiningList.ItemAt(1)->MachiningParams;
+    QVERIFY(p.StepDown > 0);
+    Compute(*window);
+    // Without the maker's directives, which rs274 does not know, as the Options menu leaves them out.
+    QAction* directives = nullptr;
+    for (QAction* action : window->findChildren<QAction*>())
+      if (action->text() == MainCaption(TMainCaption::QuarrowDirectivesItem)) directives = action;
+    QVERIFY(directives);
+    if (directives->isChecked()) directives->trigger();
+    const QString program = Home() + "/car.fnc";
+    QVERIFY(window->SaveNativeProgram(program));
+    const Interpretation run = controller->Run(program, Home(), 60);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    double billet[3] = {};
+    std::array<double, 3> corner{};
+    for (int a = 0; a < 3; ++a) {
+      billet[a] = window->BilletEdit(a)->ValueFloat();
+      // The program's coordinates are the billet's, less the datum.
+      corner[a] = -window->DatumEdit(a)->value();
+    }
+    const StockBite worst = DeepestBites(run.path, billet, 6.35 / 2, corner);
+    const auto where = [](std::size_t motion, const std::array<double, 3>& at) {
+      return QStringLiteral("move %1 at %2 %3 %4").arg(motion).arg(at[0]).arg(at[1]).arg(at[2]);
+    };
+    // The grid stands for the billet to a fifth of a millimetre: near the ball's steep side, a few tenths in height.
+    QVERIFY2(worst.depth < p.StepDown + 0.3,
+             qPrintable(QStringLiteral("%1 mm deep: %2").arg(worst.depth).arg(where(worst.motion, worst.at))));
+    QVERIFY2(worst.plunge < 1, qPrintable(QStringLiteral("%1 mm into stock under the ball's middle: %2")
+                                              .arg(worst.plunge)
+                                              .arg(where(worst.plungeMotion, worst.plungeAt))));
+    QCOMPARE(messages_, QStringList());
   }
 
   // A car 48 mm tall fits the 50 mm block only with its chamber centre high enough: lower, its top would stand

@@ -27,7 +27,91 @@ double StockInTool(const TSimulationGrid& grid, const std::array<double, 3>& p) 
   return deepest;
 }
 
+// How far stock stands into a ball of `radius` at `p`, over the cells within `reach` of its axis: the cells at
+// the ball's rim, where its side is upright, stand for stock it only grazes.
+double StockInBall(const TSimulationGrid& grid, const std::array<double, 3>& p, double radius, double reach) {
+  const double cell = grid.Accuracy();
+  const int n = static_cast<int>(std::ceil(reach / cell));
+  const int ci = static_cast<int>(std::lround(p[0] / cell)), cj = static_cast<int>(std::lround(p[1] / cell));
+  double deepest = 0;
+  for (int i = ci - n; i <= ci + n; ++i)
+    for (int j = cj - n; j <= cj + n; ++j) {
+      if (i < 0 || j < 0 || i > grid.CountX() || j > grid.CountY()) continue;
+      const double d = std::hypot(i * cell - p[0], j * cell - p[1]);
+      if (d > reach) continue;
+      const double top = grid.Cell(i, j) / 10000.0;
+      if (top <= -grid.BilletZ()) continue;  // cut through the billet's floor
+      deepest = std::max(deepest, top - (p[2] + radius - std::sqrt(radius * radius - d * d)));
+    }
+  return deepest;
+}
+
 }  // namespace
+
+StockBite DeepestBites(const std::vector<Motion>& path, const double (&billet)[3], double radius,
+                       const std::array<double, 3>& corner) {
+  TSimulationGrid grid;
+  grid.Reset(0.2, billet[0], billet[1], billet[2]);
+  grid.SelectTool({radius, true, 25, 25});
+  const auto inBillet = [&](const std::array<double, 3>& p) {
+    return std::array<double, 3>{p[0] - corner[0], p[1] - corner[1], p[2] - corner[2]};
+  };
+  const auto single = [](const std::array<double, 3>& p) {
+    return TVector3f{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+  };
+  // Two cells in from the rim, and the middle a quarter of the radius round the axis.
+  const double side = radius - 2 * grid.Accuracy(), middle = radius / 4;
+  StockBite worst;
+  std::array<double, 3> at{};
+  bool placed = false;
+  for (std::size_t k = 0; k < path.size(); ++k) {
+    const Motion& m = path[k];
+    const std::array<double, 3> end = inBillet(m.end);
+    std::vector<std::array<double, 3>> points;
+    if (!placed) {
+      points.push_back(end);
+    } else if (m.kind == Motion::Arc) {
+      points = ArcPoints(at, end, inBillet(m.centre), m.axis, 0, 64);
+    } else {
+      // Every millimetre along the move: a long pass at one depth is one move.
+      const double length = std::hypot(end[0] - at[0], end[1] - at[1], end[2] - at[2]);
+      const int steps = std::max(1, static_cast<int>(std::ceil(length)));
+      for (int s = 1; s <= steps; ++s) {
+        const double t = static_cast<double>(s) / steps;
+        points.push_back({at[0] + (end[0] - at[0]) * t, at[1] + (end[1] - at[1]) * t, at[2] + (end[2] - at[2]) * t});
+      }
+    }
+    if (placed && m.kind != Motion::Traverse) {
+      for (const auto& p : points) {
+        const double depth = StockInBall(grid, p, radius, side);
+        if (depth > worst.depth) {
+          worst.depth = depth;
+          worst.motion = k;
+          worst.at = p;
+        }
+      }
+      const double down = at[2] - end[2], across = std::hypot(end[0] - at[0], end[1] - at[1]);
+      if (m.kind == Motion::Feed && down > 3 * across) {
+        const double over = StockInBall(grid, end, radius, middle);
+        if (over > worst.plunge) {
+          worst.plunge = over;
+          worst.plungeMotion = k;
+          worst.plungeAt = end;
+        }
+      }
+    }
+    if (placed) {
+      std::array<double, 3> from = at;
+      for (const auto& p : points) {
+        grid.SimulateCut(single(from), single(p));
+        from = p;
+      }
+    }
+    at = end;
+    placed = true;
+  }
+  return worst;
+}
 
 StockMeeting DeepestTraverseIntoStock(const std::vector<Motion>& path, const double (&billet)[3], double radius,
                                       double plungeRate, bool ballNose) {

@@ -26,3 +26,19 @@ struct StockMeeting {
 
 StockMeeting DeepestTraverseIntoStock(const std::vector<Motion>& path, const double (&billet)[3], double radius,
                                       double plungeRate, bool ballNose = true);
+
+// How the program's feeds meet the stock that the moves before them left, with the billet's left-front top
+// corner at `corner` in the program's coordinates: the deepest stock standing into the ball anywhere along a
+// feed or arc (what one pass takes off at once), and the deepest standing over the ball's middle at the end of
+// a feed that goes down steeply (a ball cuts next to nothing at its middle, so that is a plunge into stock).
+struct StockBite {
+  double depth = 0;
+  std::size_t motion = 0;
+  std::array<double, 3> at{};
+  double plunge = 0;
+  std::size_t plungeMotion = 0;
+  std::array<double, 3> plungeAt{};
+};
+
+StockBite DeepestBites(const std::vector<Motion>& path, const double (&billet)[3], double radius,
+                       const std::array<double, 3>& corner);
