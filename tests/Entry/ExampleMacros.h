@@ -1,6 +1,7 @@
 #pragma once
 // The bundled raster example's macro as the entry tests vary it: with its model filled in, with an area
-// clearance, constant stepover or waterline plan in place of its raster plan, and with one text of it replaced.
+// clearance, constant stepover, waterline or pencil plan in place of its raster plan, and
+// with one text of it replaced.
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,16 @@ inline std::string WaterlineOf(std::string raster) {
                    " [s: \"ToolCornerRadius\", \"PosZLo\", \"PosZHi\", \"Stepdown\", \"ToolCutterDiameter\","
                    " \"ToolShankDiameter\"], [s: \"3\", \"-55\", \"60\", \"2\", \"6\", \"6\"], bDisplayDialogs);\n"
                    "entity ekPlan5 = CreatePlan(5148, [s: \"MachiningPasses\"], [e: ekPlan4], [s: \"LinkSafeZ\","
+                   " \"LinkZClearance\"], [s: \"60\", \"60\"], bDisplayDialogs);\n");
+}
+
+// The same preparation and boundary, machined by pencil passes along the steps' corners with the raster's cutter.
+inline std::string PencilOf(std::string raster) {
+  return WithPlans(std::move(raster),
+                   "entity ekPlan4 = CreatePlan(5135, [s: \"ConstraintBoundaries\", \"Surfaces\"], [e: ekPlan3, ekPlan2],"
+                   " [s: \"ToolCornerRadius\", \"PosZLo\", \"PosZHi\", \"ToolCutterDiameter\", \"ToolShankDiameter\"],"
+                   " [s: \"3\", \"-55\", \"60\", \"6\", \"6\"], bDisplayDialogs);\n"
+                   "entity ekPlan5 = CreatePlan(5186, [s: \"MachiningPasses\"], [e: ekPlan4], [s: \"LinkSafeZ\","
                    " \"LinkZClearance\"], [s: \"60\", \"60\"], bDisplayDialogs);\n");
 }
 

@@ -1,6 +1,7 @@
 // The toolpath a run streams does not depend on the number of threads its plans may use: the bundled raster
-// example and an area clearance and a waterline of the same model stream the same events, bit for bit, at 1, 2
-// and 8 threads (MILLROOK_THREADS), so the NC program written from them is the same on any machine.
+// example and an area clearance, a waterline and pencil passes (whose net drops ahead on every core) of the same
+// model stream the same events, bit for bit, at 1, 2 and 8 threads (MILLROOK_THREADS), so the NC program written
+// from them is the same on any machine.
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,8 @@ TEST(ThreadCountTest, TheStreamedToolpathIsTheSameAtAnyThreadCount) {
     std::string macro;
   } runs[] = {{"raster", raster},
               {"area clearance", example_macros::AreaClearanceOf(raster)},
-              {"waterline", example_macros::WaterlineOf(raster)}};
+              {"waterline", example_macros::WaterlineOf(raster)},
+              {"pencil", example_macros::PencilOf(raster)}};
   for (const auto& run : runs) {
     SCOPED_TRACE(run.name);
     const auto macro = folder.Write("run.mco", run.macro);

@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Geometry/Curves/StepCriteria.h"
 #include "Machining/Pencil/PencilNet.h"
+#include "Machining/Pencil/PencilNetDrops.h"
 #include "Machining/Pencil/PencilNetPlan.h"
 #include "Machining/Pencil/PencilSideCrossings.h"
 #include "Machining/Toolpaths/ToolpathBuilder.h"
@@ -28,6 +30,7 @@ constexpr double kClearanceAllowance = 1e-4;
 // Below this a step is not split further but lifted: the height field jumps there.
 constexpr double kClearanceShortestStep = 1e-3;
 constexpr int kClearanceFewestProbes = 8;
+constexpr std::size_t kClearanceProbesAtOnce = 64;
 
 }  // namespace
 
@@ -35,19 +38,51 @@ void CPencilNet::AddClearancePoints(CPencilChain& chain, bool pencilHeights) {
   const auto needAt = [&](double x, double y) {
     return pencilHeights ? static_cast<double>(plan->DropPencilPoint(x, y).z) : plan->ProbeCutterAt(x, y).z;
   };
+  const auto probeCount = [](double length) {
+    // Every step longer than the shortest is probed at least a few times: a jump may lie anywhere along it.
+    return length > kClearanceShortestStep / 2.0
+               ? std::max(kClearanceFewestProbes, static_cast<int>(std::ceil(length / kClearanceProbeStep)))
+               : 0;
+  };
+  // The probes of the chain's own moves are made at once on every core; the moves that the points added
+  // make are probed one after another.
+  std::vector<CPencilLinkList::iterator> given;
+  std::vector<std::size_t> firstProbe;
+  std::vector<double> heights;
+  if (drops_ && drops_->Parallel()) {
+    std::vector<CDropPoint> at;
+    for (auto l = chain.links.begin(); l != chain.links.end(); ++l) {
+      given.push_back(l);
+      firstProbe.push_back(at.size());
+      const auto n = std::next(l);
+      if (n == chain.links.end()) break;
+      const CVector3d p = LinkPosition(*l, 0.0f, pencilHeights), q = LinkPosition(*n, 0.0f, pencilHeights);
+      const int probes = probeCount(std::hypot(q.x - p.x, q.y - p.y));
+      for (int k = 1; k < probes; ++k) {
+        const double t = static_cast<double>(k) / probes;
+        at.push_back({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)});
+      }
+    }
+    heights.resize(at.size());
+    // Too few to be worth waking the workers for.
+    if (at.size() < kClearanceProbesAtOnce) given.clear();
+    else if (pencilHeights) drops_->PencilHeights(at, heights);
+    else drops_->ProbeHeights(at, heights);
+  }
+  std::size_t move = 0;
   for (auto l = chain.links.begin(); l != chain.links.end();) {
     const auto n = std::next(l);
     if (n == chain.links.end()) break;
+    if (move + 1 < given.size() && given[move + 1] == l) ++move;
+    const bool probedAhead = move + 1 < given.size() && given[move] == l && given[move + 1] == n;
     const CVector3d p = LinkPosition(*l, 0.0f, pencilHeights), q = LinkPosition(*n, 0.0f, pencilHeights);
     const double length = std::hypot(q.x - p.x, q.y - p.y);
-    // Every step longer than the shortest is probed at least a few times: a jump may lie anywhere along it.
-    const int probes = length > kClearanceShortestStep / 2.0
-                           ? std::max(kClearanceFewestProbes, static_cast<int>(std::ceil(length / kClearanceProbeStep)))
-                           : 0;
+    const int probes = probeCount(length);
     double worst = kClearanceAllowance, worstT = 0.0;
     for (int k = 1; k < probes; ++k) {
       const double t = static_cast<double>(k) / probes;
-      const double need = needAt(p.x + t * (q.x - p.x), p.y + t * (q.y - p.y));
+      const double need = probedAhead ? heights[firstProbe[move] + static_cast<std::size_t>(k - 1)]
+                                      : needAt(p.x + t * (q.x - p.x), p.y + t * (q.y - p.y));
       const double excess = need - (p.z + t * (q.z - p.z));
       if (excess > worst) worst = excess, worstT = t;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Machining/Pencil/FilletPaths.h"
+#include "Machining/Pencil/PencilNetDrops.h"
 #include "Machining/Pencil/PencilNetPlan.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Ids.h"
@@ -76,7 +77,8 @@ void CPencilNet::RecyclePoint(CPencilPoint** position) {
 
 CPencilPoint* CPencilNet::DropPoint(CPencilGridCell& owner, float x, float y, bool shared) {
   CPencilPoint* point = AllocatePoint();
-  *point = plan->DropPencilPoint(static_cast<double>(x), static_cast<double>(y));
+  const bool ahead = drops_ && drops_->Ahead().Get(x, y, *point, false);
+  if (!ahead) *point = plan->DropPencilPoint(static_cast<double>(x), static_cast<double>(y));
   CPencilGridCell& list = (&owner == &root || shared) ? root : owner;
   point->link = list.points;
   list.points = point;
@@ -107,6 +109,7 @@ void CPencilNet::Build(float cellSize, float offset, CPencilNetPlan* plan_, doub
 
 bool CPencilNet::Run(const CPencilBiTangentCriteria& first, const CStepCriteria* second, CProgressScope& progress) {
   stepCriteria_ = second;
+  drops_ = std::make_unique<CPencilNetDrops>(*plan);
   double d = first.minHorizontalChange;
   if (second && second->minHorizontalChange < d) d = second->minHorizontalChange;
   if (!StepResolvable(root.box, d)) throw CExceptionSourceLocation("fullpennet", 315, MessageId::GenericAlgorithmFailure);
@@ -126,6 +129,7 @@ bool CPencilNet::Run(const CPencilBiTangentCriteria& first, const CStepCriteria*
 }
 
 void CPencilNet::Release() {
+  drops_.reset();
   gridCells.clear();
   pointBlocks.clear();
   pairBlocks.clear();

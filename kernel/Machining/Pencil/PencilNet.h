@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <vector>
 
 #include "Database/Lists.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Memory/HeapAllocator.h"
 
 class CEntityDatabase;
+class CPencilNetDrops;
 class CPencilNetPlan;
 class CProgressScope;
 class CQuaternion;
@@ -125,6 +127,11 @@ public:
   // discarded a fixed lag behind the current row; a later row that disturbs an earlier one steps back.
   bool SubdivideToTolerance(const CPencilBiTangentCriteria& criteria, const CStepCriteria* step,
                             CProgressScope& progress);
+  // Drops ahead, on every core, the points that the refinement of rows [firstRow, lastRow) will likely ask
+  // for, kept for `band`: the centre and side midpoints of every quad that a line of two contacts can cross,
+  // level by level, and the bisection of the sides the criteria split. Nothing on one thread.
+  void DropAhead(std::int32_t firstRow, std::int32_t lastRow, std::int32_t band,
+                 const CPencilBiTangentCriteria& criteria);
   // The subdivision loop of one grid cell, until its work stack is empty.
   void SubdivideGridCell(CPencilGridCell& cell, const CPencilBiTangentCriteria& criteria,
                          const CStepCriteria& step, CProgressScope& progress);
@@ -197,4 +204,6 @@ public:
 private:
   // The owner's own step limits handed to Run, which its pieces and chain output are judged with.
   const CStepCriteria* stepCriteria_ = nullptr;
+  // Drops on every core, and those made ahead of the subdivision; made by Run.
+  std::unique_ptr<CPencilNetDrops> drops_;
 };

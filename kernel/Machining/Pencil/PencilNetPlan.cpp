@@ -5,11 +5,15 @@
 #include "Machining/CutterQueries/DropCutterQuery.h"
 
 CPencilPoint DropPencilPointOn(EvaBoxSet& model, const CCutterShape& pencilCutter, bool plainCutter, double x,
-                               double y) {
+                               double y, CDropVisitStamps* stamps) {
+  const auto drop = [&](CDropCutterQuery& q) {
+    if (stamps) DropCutterOnBoxSet(q, static_cast<const EvaBoxSet&>(model), *stamps);
+    else DropCutter(q, model);
+  };
   CDropCutterQuery query(x, y, model.floorHeight, pencilCutter);
   // The model's smoothing is made for the plan's own cutter, not for one grown by an overthickness.
   query.smoothing = plainCutter && model.Grid().smoothingFlag;
-  DropCutter(query, model);
+  drop(query);
   // Nothing raised the cutter off its start height. A face lying exactly at that height (a floor at the
   // plan's lowest height) does not raise it either, so a drop from just below tells the two apart: the cutter
   // rests on nothing (off the part, or over what lies below the plan's lowest height) unless something stops
@@ -18,7 +22,7 @@ CPencilPoint DropPencilPointOn(EvaBoxSet& model, const CCutterShape& pencilCutte
   if (query.z == static_cast<double>(model.floorHeight)) {
     CDropCutterQuery below(x, y, static_cast<double>(model.floorHeight) - 1.0, pencilCutter);
     below.smoothing = query.smoothing;
-    DropCutter(below, model);
+    drop(below);
     restsOnNothing = below.z < static_cast<double>(model.floorHeight);
   }
   if (pencilCutter.bulgeDepth != 0.0 && query.onBulge) query.CorrectCornerContact(false);

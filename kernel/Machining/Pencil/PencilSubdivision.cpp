@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Machining/Pencil/PencilNet.h"
+#include "Machining/Pencil/PencilNetDrops.h"
 #include "Machining/Pencil/PencilNetPlan.h"
 #include "Machining/Pencil/PencilSideCrossings.h"
 #include "Runtime/Ids.h"
@@ -14,6 +15,8 @@
 namespace {
 
 constexpr std::uint32_t kKeepMark = 0x80000000u;
+// Rows whose drops are made ahead at once; those of the band before are forgotten.
+constexpr std::int32_t kBandRows = 1;
 
 CLogFilePtr Information() { return CLogFilePtr(LogSeverity::Information | LogSeverity::DiagnosticFlag); }
 
@@ -155,9 +158,15 @@ bool CPencilNet::SubdivideToTolerance(const CPencilBiTangentCriteria& k, const C
   };
   std::vector<std::int32_t> state(static_cast<size_t>(rowCount), 0);
   const auto st = [&](std::int32_t r) -> std::int32_t& { return state[static_cast<size_t>(r)]; };
-  std::int32_t t = 0, m = 0;
+  std::int32_t t = 0, m = 0, ahead = 0;
+  const bool dropAhead = drops_ && drops_->Parallel();
   while (t < rowCount) {
     m = std::max(m, t);
+    if (dropAhead && t >= ahead * kBandRows) {
+      drops_->Ahead().ForgetBefore(ahead);
+      DropAhead(ahead * kBandRows, std::min(rowCount, (ahead + 1) * kBandRows), ahead, k);
+      ++ahead;
+    }
     CProgressScope rowStage = CProgressScope::ConstructStage(
         progress, MessageId::SubdivideStage, static_cast<float>(m + 1) / static_cast<float>(rowCount));
     Information().AppendText(u"scan row ").AppendInt(t);
@@ -224,6 +233,7 @@ bool CPencilNet::SubdivideToTolerance(const CPencilBiTangentCriteria& k, const C
     }
     rowStage.SetProgress(-1.0f);
   }
+  if (drops_) drops_->ForgetAll();
   for (std::int32_t u = 0; u < rowCount + 2; ++u) {
     if (u < rowCount && st(u) == 1) {
       forRow(u, [&](CPencilGridCell& g) { Chain(g, s); });

@@ -67,6 +67,10 @@ CPencilPoint EvaFilletSurfacesPlan::DropPencilPoint(double x, double y) {
   return DropPencilPointOn(*model, secondCutter, true, x, y);
 }
 
+CPencilPoint EvaFilletSurfacesPlan::DropPencilPointWith(double x, double y, CDropVisitStamps& stamps) {
+  return DropPencilPointOn(*model, secondCutter, true, x, y, &stamps);
+}
+
 bool EvaFilletSurfacesPlan::Execute(CPlanProgress* progress) {
   {
     CProgressScope setUp = CProgressScope::ConstructStage(*progress, MessageId::BuildBoxSetStage, 0.1f);

@@ -49,6 +49,11 @@ public:
   CPencilPoint DropPencilPoint(double x, double y) override;
   const CCutterShape& ProbeCutter() const override { return cutter; }
   CDropCutterQuery ProbeCutterAt(double x, double y) override { return DropCutterAt(CVector2d(x, y)); }
+  const EvaBoxSet* PencilModel() const override { return model.get(); }
+  CPencilPoint DropPencilPointWith(double x, double y, CDropVisitStamps& stamps) override;
+  CDropCutterQuery ProbeCutterWith(double x, double y, CDropVisitStamps& stamps) override {
+    return DropCutterAt(CVector2d(x, y), stamps);
+  }
   bool PencilPointWithinLimits(const CPencilPoint& point) override {
     return zRange.Contains(thicknessZ + point.z) && contactRange.Contains(point.contact.Normal(cutter).z);
   }

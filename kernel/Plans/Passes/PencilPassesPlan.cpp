@@ -134,6 +134,10 @@ CPencilPoint EvaPencilPassesPlan::DropPencilPoint(double x, double y) {
   return DropPencilPointOn(*model, pencilCutter, zeroOverthickness, x, y);
 }
 
+CPencilPoint EvaPencilPassesPlan::DropPencilPointWith(double x, double y, CDropVisitStamps& stamps) {
+  return DropPencilPointOn(*model, pencilCutter, zeroOverthickness, x, y, &stamps);
+}
+
 void RegisterPencilPassesPlan() {
   RegisterEntityClass(CPencilPassesPlan::kTypeNumber, [](std::int32_t) -> CEntityBase* { return new CPencilPassesPlan(); });
   RegisterPlanEvaluatorClass<EvaPencilPassesPlan>(CPencilPassesPlan::kTypeNumber);
