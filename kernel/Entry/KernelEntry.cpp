@@ -71,8 +71,15 @@ bool RunMainMacro(CEntityDatabase& database, const CString& path, EntityList& re
       return false;
     }
   } catch (const CMacroRuntimeException& failure) {
-    // A run-time error is "main" failing: the run is rejected with its log line, not ended as an exception.
-    database.LogLine(LogSeverity::Error, failure.Text());
+    // A run-time error is "main" failing: the run is rejected with its log line, not ended as an exception. A
+    // refused call has said why and where already; an error raised without a place takes the call's.
+    if (!failure.Reported()) {
+      if (failure.Executing().IsEmpty() && program.CallSource())
+        database.LogLine(LogSeverity::Error,
+                         FormatResourceString(MessageId::MacroRuntimeError, *program.CallSource(), program.CallLine()));
+      else
+        database.LogLine(LogSeverity::Error, failure.Text());
+    }
     program.Reset(CMacroProgram::OpenOutputs::GiveUp);
     return false;
   } catch (...) {

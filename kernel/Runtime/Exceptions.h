@@ -61,14 +61,18 @@ class CTMRecordException : public CInputRecordException { using CInputRecordExce
 // A run-time error of the macro language: what was executing and the line.
 class CMacroRuntimeException : public CException {
 public:
-  CMacroRuntimeException(CString executing, int line) : executing_(std::move(executing)), line_(line) {}
+  CMacroRuntimeException(CString executing, int line, bool reported = false)
+      : executing_(std::move(executing)), line_(line), reported_(reported) {}
   const CString& Executing() const { return executing_; }
   int Line() const { return line_; }
+  // True when the failure's reason and place are in the log already (a system function that refused its call).
+  bool Reported() const { return reported_; }
   bool GetMessageText(CString& text) const override;
 
 private:
   CString executing_;
   int line_;
+  bool reported_;
 };
 
 // Ends a macro program quietly; not a failure, so not a CException.

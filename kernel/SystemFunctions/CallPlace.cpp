@@ -4,6 +4,7 @@
 
 #include "Macro/MacroLog.h"
 #include "Macro/MacroProgram.h"
+#include "Runtime/Exceptions.h"
 
 void LogAtCall(const CMacroProgram& program, int severity, const CString& text) {
   const CString* source = program.CallSource();
@@ -15,5 +16,6 @@ void LogAtCall(const CMacroProgram& program, int severity, const CString& text) 
 
 void RefuseAtCall(CMacroProgram& program, const CString& text) {
   LogAtCall(program, MacroLogSeverity::Error, text);
-  program.Require(false);
+  // The line above says what and where: the run-time error that ends "main" says nothing more.
+  throw CMacroRuntimeException(program.CallSource() ? *program.CallSource() : CString(), program.CallLine(), true);
 }

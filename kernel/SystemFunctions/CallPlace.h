@@ -8,5 +8,5 @@ class CMacroProgram;
 // "file(line,column): text" (the column where known), or the text alone outside macro code.
 void LogAtCall(const CMacroProgram& program, int severity, const CString& text);
 
-// A refusal says why and where; the macro's run-time error then ends "main".
-void RefuseAtCall(CMacroProgram& program, const CString& text);
+// A refusal says why and where, once; a run-time error that says no more then ends "main".
+[[noreturn]] void RefuseAtCall(CMacroProgram& program, const CString& text);

@@ -2,7 +2,9 @@
 // the type's defaults plan, shown only when the macro asks for dialogs and a screen exists, and handed to the
 // scheduler through the database.
 
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "Database/EntityDatabase.h"
 #include "Database/EntityTypeTable.h"
@@ -11,10 +13,12 @@
 #include "UI/PlanDialogBase.h"
 #include "UI/PlanDialogFactory.h"
 #include "UI/SheetView.h"
+#include "Plans/Tools/ToolLibraryConnection.h"
 #include "Plans/Tools/ToolLibraryParameters.h"
 #include "Macro/MacroLog.h"
 #include "Runtime/KernelSettings.h"
 #include "Runtime/Messages.h"
+#include "Runtime/ThreadDatabase.h"
 #include "SystemFunctions/CallPlace.h"
 #include "SystemFunctions/NativeArguments.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
@@ -25,6 +29,15 @@ namespace {
 constexpr std::int32_t kProjectSettingsPlanType = 5201;
 
 void Refuse(CMacroProgram& program, const CString& text) { RefuseAtCall(program, text); }
+
+// A host that takes a misspelt parameter for a failure says so: "refuse" makes CreatePlan refuse a parameter
+// name the plan does not have, where the language would ignore it with a warning.
+constexpr const char* kUnknownParametersVariable = "MILLROOK_UNKNOWN_PARAMETERS";
+
+bool RefusesUnknownParameters() {
+  const char* value = std::getenv(kUnknownParametersVariable);
+  return value && std::string_view(value) == "refuse";
+}
 
 CPlanEditorNames NamesOf(const CMacroList& list) {
   CPlanEditorNames names;
@@ -69,11 +82,30 @@ void Native_CreatePlan(CMacroProgram& program, CMacroList* result) {
     for (const CString& name : sheet->Editor().UnknownInputNames(NamesOf(inputNames)))
       LogAtCall(program, MacroLogSeverity::Warning,
                 FormatResourceString(MessageId::UnknownInput, planType, planName, name));
-    for (const CString& name : sheet->Editor().UnknownParameterNames(NamesOf(parameterNames)))
+    for (const CString& name : sheet->Editor().UnknownParameterNames(NamesOf(parameterNames))) {
+      if (RefusesUnknownParameters())
+        Refuse(program, FormatResourceString(MessageId::UnknownParameterRefused, planType, planName, name));
       LogAtCall(program, MacroLogSeverity::Warning,
                 FormatResourceString(MessageId::UnknownParameter, planType, planName, name));
+    }
     sheet->SetInputsByName(NamesOf(inputNames), keys);
-    const std::vector<ParameterId> given = sheet->SetParametersByName(NamesOf(parameterNames), texts);
+    std::vector<ParameterId> given;
+    {
+      // A text that does not compile is refused below with its parameter and place: the compiler's own line
+      // ("MacroStringScanner(1): error: Syntax error.") would say neither.
+      CThreadDatabaseScope quiet(nullptr);
+      given = sheet->SetParametersByName(NamesOf(parameterNames), texts);
+    }
+    const auto refuseValue = [&](MessageId message, ParameterId id) {
+      Refuse(program, FormatResourceString(message, planType, planName, sheet->Editor().ParameterText(id),
+                                           sheet->Editor().Evaluator().FindParameter(id).Name()));
+    };
+    // A text that is no expression would fail every evaluation of the plan, and name the parameter it broke
+    // nowhere; one that computes no number would machine at nothing.
+    if (const std::optional<ParameterId> uncompiled = sheet->Editor().FirstUncompiledText(given))
+      refuseValue(MessageId::ValueNotAnExpression, *uncompiled);
+    if (const std::optional<ParameterId> nonFinite = sheet->Editor().FirstNonFinitePlainValue(given))
+      refuseValue(MessageId::ValueNotFinite, *nonFinite);
     if (const std::optional<ParameterId> refused = sheet->Editor().FirstRefusedPlainValue(given)) {
       const CPlanParameter& parameter = sheet->Editor().Evaluator().FindParameter(*refused);
       const CParameterRange* range = FindParameterRange(*refused);
@@ -83,7 +115,11 @@ void Native_CreatePlan(CMacroProgram& program, CMacroList* result) {
     }
     // The catalogue's tip and holder override the macro's values of the same names; a plan whose chosen
     // tool cannot be had is not made.
-    program.Require(ApplyToolLibraryEntry(sheet->Editor()));
+    try {
+      (void)LoadToolLibraryParameters(sheet->Editor());
+    } catch (const CToolLibraryError& error) {
+      Refuse(program, error.Description());
+    }
     const bool screenShots = KernelSettings::Get().GetEnableAutomatedScreenShotCapture();
     if (displayDialogs || screenShots) {
       const int result = screenShots ? DoModalWithAutoAccept(*sheet) : sheet->DoModal();

@@ -86,7 +86,11 @@ TEST_P(UserGuidePicture, ShowsTheToolpathAsTheGuideDoes) {
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
   setenv("EGL_PLATFORM", "surfaceless", 1);
-  const testing_support::ToolRun run = testing_support::RunTool(MILLROOK_KERNEL_RUN, folder, {path.string()});
+  // The window's macros, as it writes them, give the constant stepover linking plan MachConstStepover2D and the
+  // pencil passes plan MachConstStepoverHorizontal, which those plans do not have: the window lets the kernel
+  // ignore them, and so does this run.
+  const testing_support::ToolRun run =
+      testing_support::RunTool(MILLROOK_KERNEL_RUN, folder, {"--allow-unknown-parameters", path.string()});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   ASSERT_EQ(run.out.find("\n100 "), std::string::npos) << run.out;
   const PngImage drawn = testing_support::ReadPng(image.string());

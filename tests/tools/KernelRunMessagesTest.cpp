@@ -13,6 +13,7 @@
 namespace {
 
 const std::string kModel = std::string(MILLROOK_SOURCE_DIR) + "/examples/stepped_block.stl";
+const std::string kText = std::string(MILLROOK_SOURCE_DIR) + "/README.md";
 
 // The raster example's first four plans: loader, top surfaces, tessellation, bounding box.
 std::string Road(const std::string& model = kModel) {
@@ -57,7 +58,8 @@ class KernelRunHostileMacros : public ::testing::TestWithParam<HostileCase> {};
 TEST_P(KernelRunHostileMacros, SayWhatFailedAndWhereAndFail) {
   const HostileCase& c = GetParam();
   TempFolder folder;
-  const std::filesystem::path macro = folder.Write("hostile.mco", c.macro);
+  const std::filesystem::path macro = folder.path() / "hostile.mco";
+  folder.Write("hostile.mco", c.macro);
   const testing_support::ToolRun run =
       testing_support::RunTool(KERNEL_RUN_PATH, folder, {"--poll-interval", "1", macro.string()});
   EXPECT_EQ(run.exitCode, 1) << run.err;
@@ -112,7 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "ignored.",
                      "plan 5163 Raster Linker Plan failed"}},
         HostileCase{"MissingFile", Main(Road("/nonexistent-folder/no-such-part.stl") + "return [e: ekPlan3];\n"),
-                    {"The file was not found. A database has not been created.",
+                    {"/nonexistent-folder/no-such-part.stl: The file was not found. A database has not been created.",
+                     "kernel-run: 5153 101: plan 5153 Database Loader Plan failed"}},
+        HostileCase{"TextForAModel", Main(Road(kText) + "return [e: ekPlan3];\n"),
+                    {kText + ": The format of the file was not recognised. A database has not been created.",
                      "kernel-run: 5153 101: plan 5153 Database Loader Plan failed"}},
         HostileCase{"MissingMacroFolder",
                     Main(Road() + "entity ekPlan4 = CreatePlan(5161, [s: \"Entities\"], [e: ekPlan3], "
@@ -140,17 +145,60 @@ INSTANTIATE_TEST_SUITE_P(
                      "the macro was rejected"}},
         HostileCase{"PassesPlanReturned", Main(Road() + Raster("2") + "return [e: ekPlan4];\n"),
                     {"@FILE@: \"main\" returned plan 5124 Raster Passes Plan, which is neither a linking nor a "
-                     "boundary plan."}}));
+                     "boundary plan."}},
+        // Values the language does not read are refused where they are given, naming the parameter, not left to
+        // break every evaluation of the plan (and blame another parameter) when it runs.
+        HostileCase{"StepoverWithAUnit", Main(Road() + Raster("2mm") + Linking("", "") + "return [e: ekPlan5];\n"),
+                    {"@FILE@(7,18): Plan 5124 Raster Passes Plan: the value 2mm of parameter MachStepover is no "
+                     "number or formula the macro language reads", "the macro was rejected"}},
+        HostileCase{"StepoverWithAnExponent", Main(Road() + Raster("1e2") + Linking("", "") + "return [e: ekPlan5];\n"),
+                    {"@FILE@(7,18): Plan 5124 Raster Passes Plan: the value 1e2 of parameter MachStepover is no number"}},
+        HostileCase{"StepoverPastAWholeNumber",
+                    Main(Road() + Raster("99999999999") + Linking("", "") + "return [e: ekPlan5];\n"),
+                    {"the value 99999999999 of parameter MachStepover is no number"}},
+        HostileCase{"StepoverOfNoNumber", Main(Road() + Raster("0.0/0.0") + Linking("", "") + "return [e: ekPlan5];\n"),
+                    {"@FILE@(7,18): Plan 5124 Raster Passes Plan: the value 0.0/0.0 of parameter MachStepover does not "
+                     "compute to a finite number.", "the macro was rejected"}},
+        HostileCase{"ToolNumberNoControlTakes",
+                    Main(Road() + Raster("2") + Linking("", "") +
+                         "entity ekPlan6 = CreatePlan(5194, [s: \"ToolpathIn\"], [e: ekPlan5], [s: "
+                         "\"ToolpathToolNumber\"], [s: \"2147483647\"], false);\nreturn [e: ekPlan5];\n"),
+                    {"@FILE@(9,18): Plan 5194 Cutting Parameters Plan: the value 2147483647 of parameter "
+                     "ToolpathToolNumber is refused; the parameter allows 0 to 99999."}},
+        HostileCase{"SpindleSpeedNoControlTakes",
+                    Main(Road() + Raster("2") + Linking("", "") +
+                         "entity ekPlan6 = CreatePlan(5194, [s: \"ToolpathIn\"], [e: ekPlan5], [s: "
+                         "\"ToolpathSpindleSpeed\"], [s: \"2147483647\"], false);\nreturn [e: ekPlan5];\n"),
+                    {"@FILE@(9,18): Plan 5194 Cutting Parameters Plan: the value 2147483647 of parameter "
+                     "ToolpathSpindleSpeed is refused; the parameter allows 0 to 100000."}},
+        HostileCase{"MisspeltParameter", Main(Road() + Raster("2") + Linking("\"LinkSafeHeight\"", "\"60\"") +
+                                              "return [e: ekPlan5];\n"),
+                    {"@FILE@(8,18): Plan 5163 Raster Linker Plan has no parameter LinkSafeHeight: the plan is not "
+                     "made", "the macro was rejected"}}));
 
-// Names the plan does not have are ignored, as the language has it, with a warning that says where and what.
-TEST(KernelRunUnknownNames, AreIgnoredWithAWarningThatSaysWhere) {
+// A refusal is said once, with its place: no run-time error of no place follows it.
+TEST(KernelRunRefusals, AreSaidOnce) {
+  TempFolder folder;
+  const std::filesystem::path macro =
+      folder.Write("once.mco", Main(Road() + Raster("-2") + Linking("", "") + "return [e: ekPlan5];\n"));
+  const testing_support::ToolRun run = testing_support::RunTool(KERNEL_RUN_PATH, folder, {macro.string()});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("the value -2 of parameter MachStepover is refused"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("A runtime error"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("the value -2", run.err.find("the value -2") + 1), std::string::npos) << run.err;
+}
+
+// With --allow-unknown-parameters, names the plan does not have are ignored, as the language has it, with a
+// warning that says where and what.
+TEST(KernelRunUnknownNames, AreIgnoredWhenAllowedWithAWarningThatSaysWhere) {
   TempFolder folder;
   const std::string macro = Main(
       Road() + Raster("2") +
       "entity ekPlan5 = CreatePlan(5163, [s: \"MachiningPasses\", \"Passes\"], [e: ekPlan4, ekPlan4], "
       "[s: \"LinkSafeZ\", \"BogusName\"], [s: \"60\", \"1\"], false);\nreturn [e: ekPlan5];\n");
   const std::filesystem::path path = folder.Write("names.mco", macro);
-  const testing_support::ToolRun run = testing_support::RunTool(KERNEL_RUN_PATH, folder, {"--summary", path.string()});
+  const testing_support::ToolRun run =
+      testing_support::RunTool(KERNEL_RUN_PATH, folder, {"--summary", "--allow-unknown-parameters", path.string()});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.err.find(path.string() + "(8,18): Plan 5163 Raster Linker Plan has no parameter BogusName; its value is "
                                          "ignored."),
@@ -210,5 +258,61 @@ TEST(KernelRunUsage, HelpPrintsTheUsageAndMistakesFail) {
   EXPECT_NE(missing.err.find("no-such-macro.mco"), std::string::npos) << missing.err;
   EXPECT_NE(missing.err.find("the macro was rejected"), std::string::npos) << missing.err;
 }
+
+namespace guide_post {
+
+// The guide's posting example, writing its program into `folder`.
+std::string PostExample(const TempFolder& folder, const std::string& from, const std::string& to) {
+  std::string text = ReadFileBytes(std::filesystem::path(MILLROOK_SOURCE_DIR) / "examples" / "guide" / "post.mco");
+  const auto replace = [&](const std::string& a, const std::string& b) {
+    const std::size_t at = text.find(a);
+    EXPECT_NE(at, std::string::npos) << a;
+    if (at != std::string::npos) text.replace(at, a.size(), b);
+  };
+  replace("examples/stepped_block.stl", kModel);
+  replace("build/guide-raster.ngc", (folder.path() / "raster.ngc").string());
+  if (!from.empty()) replace(from, to);
+  return text;
+}
+
+const std::string kSettings = "MILLROOK_KERNEL_SETTINGS=" MILLROOK_KERNEL_SETTINGS_FILE;
+
+// A misspelt parameter would machine at the default: the run fails before any plan runs and writes no program,
+// unless the user allows unknown names.
+TEST(KernelRunMisspeltParameter, FailsWithNoProgramUnlessAllowed) {
+  TempFolder folder;
+  const std::filesystem::path macro = folder.Write("post.mco", PostExample(folder, "\"MachStepover\"", "\"MachStepOver\""));
+  const testing_support::ToolRun refused =
+      testing_support::RunTool(KERNEL_RUN_PATH, folder, {"--summary", macro.string()}, {kSettings});
+  EXPECT_EQ(refused.exitCode, 1) << refused.err;
+  EXPECT_NE(refused.err.find(macro.string() + "(12,19): Plan 5124 Raster Passes Plan has no parameter MachStepOver: the "
+                                              "plan is not made"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "raster.ngc"));
+
+  const testing_support::ToolRun allowed = testing_support::RunTool(
+      KERNEL_RUN_PATH, folder, {"--summary", "--allow-unknown-parameters", macro.string()}, {kSettings});
+  EXPECT_EQ(allowed.exitCode, 0) << allowed.err;
+  EXPECT_NE(allowed.err.find("has no parameter MachStepOver; its value is ignored."), std::string::npos) << allowed.err;
+  EXPECT_TRUE(std::filesystem::exists(folder.path() / "raster.ngc"));
+}
+
+// A settings file that is not there is why the post is not registered, and the run says so once.
+TEST(KernelRunSettingsFile, ThatCannotBeReadIsNamedAsTheCause) {
+  TempFolder folder;
+  const std::filesystem::path macro = folder.Write("post.mco", PostExample(folder, "", ""));
+  const std::string missing = (folder.path() / "no-such-settings.ini").string();
+  const testing_support::ToolRun run = testing_support::RunTool(KERNEL_RUN_PATH, folder, {"--summary", macro.string()},
+                                                                {"MILLROOK_KERNEL_SETTINGS=" + missing});
+  EXPECT_EQ(run.exitCode, 1);
+  const std::string cause = missing + ", named by MILLROOK_KERNEL_SETTINGS, cannot be read: No such file or directory.";
+  const std::size_t at = run.err.find(cause);
+  EXPECT_NE(at, std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(cause, at + 1), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "raster.ngc"));
+}
+
+}  // namespace guide_post
 
 }  // namespace

@@ -11,7 +11,8 @@
 // header; --poll-interval makes the kernel poll its plans every MS milliseconds instead of every 2000, so that a
 // transcript of a run that ends while plans are still running does not depend on how long they take.
 // --messages prints the run's error messages (code 1300) as "1300 SEVERITY TEXT"; without it they are left
-// out, as hosts of old did.
+// out, as hosts of old did. A parameter name a plan does not have fails the run before any plan runs (a misspelt
+// name would machine at the default); --allow-unknown-parameters lets the kernel ignore it with a warning.
 
 #include <dlfcn.h>
 
@@ -42,7 +43,7 @@ bool runFailed = false;
 
 constexpr const char* kUsage =
     "usage: kernel-run [--summary] [--verbose] [--messages] [--stop-on-progress] [--stop-on-plan TYPE]\n"
-    "                  [--refuse-toolpath] [--poll-interval MS] MACRO\n"
+    "                  [--refuse-toolpath] [--poll-interval MS] [--allow-unknown-parameters] MACRO\n"
     "Runs the macro file's \"main\" through the kernel beside this program and prints every callback.\n"
     "  --summary           print counts, first and last point and the box per feed type instead\n"
     "  --verbose           print the kernel's information lines too (what the plans found and used)\n"
@@ -51,6 +52,9 @@ constexpr const char* kUsage =
     "  --stop-on-plan TYPE answer the first progress message of a plan of that type with a stop\n"
     "  --refuse-toolpath   refuse the toolpath header\n"
     "  --poll-interval MS  poll the plans every MS milliseconds instead of every 2000\n"
+    "  --allow-unknown-parameters\n"
+    "                      ignore, with a warning, a parameter name the plan does not have; without it\n"
+    "                      such a name fails the run before any plan runs\n"
     "The kernel's messages and the run's status go to standard error; the exit status is 0 when the run\n"
     "succeeded (also with an empty boundary output), 1 when it failed, 2 when it could not start.\n";
 
@@ -321,6 +325,7 @@ int main(int argc, char** argv) {
   // Past a file-size limit the kernel's writes fail and are reported, rather than the signal ending the run.
   std::signal(SIGXFSZ, SIG_IGN);
   std::string macro;
+  bool allowUnknownParameters = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--help" || argument == "-h") {
@@ -334,6 +339,7 @@ int main(int argc, char** argv) {
     else if (argument == "--verbose") ::setenv("MILLROOK_KERNEL_LOG", "all", 1);
     else if (argument == "--poll-interval" && i + 1 < argc) ::setenv("MILLROOK_POLL_INTERVAL_MS", argv[++i], 1);
     else if (argument == "--messages") messages = true;
+    else if (argument == "--allow-unknown-parameters") allowUnknownParameters = true;
     else if (argument.starts_with("-") || !macro.empty()) {
       std::fprintf(stderr, "kernel-run: unknown option or second macro: %s\n%s", argument.c_str(), kUsage);
       return 2;
@@ -344,6 +350,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   ::setenv("MILLROOK_KERNEL_LOG", "stderr", 0);
+  ::setenv("MILLROOK_UNKNOWN_PARAMETERS", allowUnknownParameters ? "ignore" : "refuse", 1);
   char self[PATH_MAX];
   const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
   if (length <= 0) return 2;

@@ -1,6 +1,6 @@
 #pragma once
-// The integer parameters whose values pick one of a few styles: what each allows beyond its declared check,
-// which accepts any number. CreatePlan refuses a plain value outside, the run's validation a computed one.
+// The integer parameters whose values pick one of a few styles, or that a control takes only up to a size: what
+// each allows beyond its declared check, which accepts any number. CreatePlan refuses a plain value outside, the run's validation a computed one.
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #include "Plans/Framework/PlanEditor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cwctype>
 #include <string>
 
@@ -146,7 +147,37 @@ bool CPlanEditor::WriteParameterText(ParameterId id, const CString& text) {
   if (!evaluator_.HasParameter(id)) return false;
   // The text is stored even when it does not compile: the plan's run reports it, as for any stored text.
   editedTexts_[id] = text;
-  return evaluator_.OverrideParameter(id, text);
+  const bool compiled = evaluator_.OverrideParameter(id, text);
+  std::erase(uncompiled_, id);
+  if (!compiled) uncompiled_.push_back(id);
+  return compiled;
+}
+
+std::optional<ParameterId> CPlanEditor::FirstUncompiledText(const std::vector<ParameterId>& ids) const {
+  for (const ParameterId id : ids)
+    if (std::find(uncompiled_.begin(), uncompiled_.end(), id) != uncompiled_.end()) return id;
+  return std::nullopt;
+}
+
+std::optional<ParameterId> CPlanEditor::FirstNonFinitePlainValue(const std::vector<ParameterId>& ids) {
+  for (const ParameterId id : ids) {
+    if (!evaluator_.HasParameter(id) || ParameterText(id).Find(u'(') >= 0) continue;
+    const CPlanParameter& parameter = evaluator_.FindParameter(id);
+    if (!parameter.type.IsSinglet()) continue;
+    // A plain value reads no other parameter: a failure to compute it is the value's own.
+    try {
+      if (parameter.type.GetBase() == CMacroType::Real) {
+        double value = 0.0;
+        if (!evaluator_.EvaluateSinglet(id, value) || !std::isfinite(value)) return id;
+      } else if (parameter.type.GetBase() == CMacroType::Int) {
+        std::int32_t value = 0;
+        if (!evaluator_.EvaluateSinglet(id, value)) return id;
+      }
+    } catch (const CException&) {
+      return id;
+    }
+  }
+  return std::nullopt;
 }
 
 CString CPlanEditor::ParameterText(ParameterId id) const {

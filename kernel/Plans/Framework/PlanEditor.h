@@ -36,6 +36,11 @@ public:
   // The first of `ids` whose text is a plain value (it calls nothing) that the parameter's own validation,
   // when it reads no other parameter, refuses; or 0. The rest is left to the validation before the plan runs.
   std::optional<ParameterId> FirstRefusedPlainValue(const std::vector<ParameterId>& ids);
+  // The first of `ids` whose text does not compile, or 0.
+  std::optional<ParameterId> FirstUncompiledText(const std::vector<ParameterId>& ids) const;
+  // The first of `ids`, a number parameter with a plain value, whose value cannot be computed or is no finite
+  // number (0.0/0.0), or 0.
+  std::optional<ParameterId> FirstNonFinitePlainValue(const std::vector<ParameterId>& ids);
   bool SetInputKey(ParameterId id, CEntityKey key);
   // A parameter that came from the tool library, set by hand, detaches the plan from the library. False when
   // the plan declares no such parameter or the text does not compile (it is kept all the same).
@@ -75,5 +80,6 @@ private:
   EvaPlan evaluator_;
   std::map<ParameterId, CString> initialTexts_;
   std::map<ParameterId, CString> editedTexts_;
+  std::vector<ParameterId> uncompiled_;
   std::vector<ParameterId> toolLibraryParameters_;
 };
