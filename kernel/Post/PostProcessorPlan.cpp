@@ -13,6 +13,7 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
+#include "Runtime/SettingsFileBackend.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
@@ -79,7 +80,10 @@ bool EvaPostProcessorPlan::Execute(CPlanProgress* progress) {
   PostProcessorPtr post = FindPostProcessor(postName);
   if (!post || !post->Load(database) || !post->SetFileNameAndUnits(SetUpUnits(units), fileName) ||
       !post->LoadSettings()) {
-    database->LogLine(LogSeverity::Error, FormatResourceString(MessageId::PostNotUsable, postName));
+    // A settings file that cannot be read is why no post is registered.
+    const CString why = NamedSettingsFileProblem();
+    database->LogLine(LogSeverity::Error, FormatResourceString(MessageId::PostNotUsable, postName) +
+                                              (why.IsEmpty() ? CString() : u" " + why));
     return false;
   }
   // A tool sheet lists tools; an NC program also needs the spindle and the feeds.

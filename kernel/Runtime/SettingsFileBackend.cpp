@@ -1,9 +1,14 @@
 #include "Runtime/SettingsFileBackend.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "Runtime/BoundedFileRead.h"
+#include "Runtime/Messages.h"
 
 namespace {
 
@@ -103,4 +108,11 @@ std::string KernelSettingsFilePath() {
     return std::string(config) + "/millrook/kernel-settings.ini";
   if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config/millrook/kernel-settings.ini";
   return {};
+}
+
+CString NamedSettingsFileProblem() {
+  const char* named = std::getenv(kKernelSettingsVariable);
+  if (!named || !*named || ::access(named, R_OK) == 0) return CString();
+  return FormatResourceString(MessageId::SettingsFileUnreadable, CString::FromUtf8(named),
+                              CString::FromUtf8(kKernelSettingsVariable), CString::FromUtf8(std::strerror(errno)));
 }

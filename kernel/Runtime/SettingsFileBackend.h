@@ -36,3 +36,6 @@ inline constexpr const char* kKernelSettingsVariable = "MILLROOK_KERNEL_SETTINGS
 // The settings file the kernel reads: the file named by MILLROOK_KERNEL_SETTINGS when set, else
 // "kernel-settings.ini" in the kernel's settings folder ($XDG_CONFIG_HOME/millrook, else ~/.config/millrook).
 std::string KernelSettingsFilePath();
+// Why the settings file that MILLROOK_KERNEL_SETTINGS names cannot be read ("PATH, named by
+// MILLROOK_KERNEL_SETTINGS, cannot be read: No such file or directory."), or empty when it can or none is named.
+CString NamedSettingsFileProblem();

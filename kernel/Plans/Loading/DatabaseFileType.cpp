@@ -30,8 +30,9 @@ std::map<int, CDatabaseFileReader>& Registry() {
   return readers;
 }
 
-void Report(CEntityDatabase* database, int messageId) {
-  if (database) database->LogLine(LogSeverity::Error, LoadResourceString(messageId));
+// The message says which file: a job loads several.
+void Report(CEntityDatabase* database, const CString& path, int messageId) {
+  if (database) database->LogLine(LogSeverity::Error, path + u": " + LoadResourceString(messageId));
 }
 
 CString FileNamePart(const CString& path) {
@@ -109,7 +110,7 @@ CDatabaseFileReader FindDatabaseFileReader(int fileType) {
 int DetectDatabaseFileType(CEntityDatabase* database, const CString& path) {
   if (path.IsEmpty()) return DatabaseFileType::NotLoadable;
   if (FileNamePart(path).IsEmpty() || !IsReadableFile(path)) {
-    Report(database, ToInt(MessageId::NotFound));
+    Report(database, path, ToInt(MessageId::NotFound));
     return DatabaseFileType::NotLoadable;
   }
   try {
@@ -118,11 +119,11 @@ int DetectDatabaseFileType(CEntityDatabase* database, const CString& path) {
       // An empty file cannot be mapped either, but it is not too large: it is simply no model.
       struct stat status {};
       const bool empty = ::stat(ToUtf8KeepingBytes(path).c_str(), &status) == 0 && status.st_size == 0;
-      Report(database, empty ? kNotRecognised : kTooLarge);
+      Report(database, path, empty ? kNotRecognised : kTooLarge);
       return DatabaseFileType::NotLoadable;
     }
   } catch (const CFileException&) {
-    Report(database, ToInt(MessageId::NotFound));
+    Report(database, path, ToInt(MessageId::NotFound));
     return DatabaseFileType::NotLoadable;
   }
 
@@ -133,6 +134,6 @@ int DetectDatabaseFileType(CEntityDatabase* database, const CString& path) {
     if (reader.recognise && reader.recognise(path)) return type;
   }
   if (const int byName = ProbeByExtension(path); byName != NotLoadable) return byName;
-  Report(database, kNotRecognised);
+  Report(database, path, kNotRecognised);
   return NotLoadable;
 }

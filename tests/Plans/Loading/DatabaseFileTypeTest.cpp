@@ -80,8 +80,9 @@ TEST_P(DatabaseFileTypeTest, DetectsTheFormat) {
   const auto path = folder.Write(c.fileName, c.bytes);
   EXPECT_EQ(DetectDatabaseFileType(&db, CString::FromUtf8(path.string())), c.expected);
   if (c.expected == DatabaseFileType::NotLoadable)
-    EXPECT_EQ(plan_test::Trimmed(ErrorLines()), std::vector<CString>{
-                                u"error: The format of the file was not recognised. A database has not been created."});
+    EXPECT_EQ(plan_test::Trimmed(ErrorLines()),
+              std::vector<CString>{u"error: " + CString::FromUtf8(path.string()) +
+                                   u": The format of the file was not recognised. A database has not been created."});
   else
     EXPECT_TRUE(ErrorLines().empty());
 }
@@ -118,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PlanDatabaseTest, UnreachablePathsAreReportedAsNotFound) {
   RegisterDatabasePlans();
-  const CString notFound = u"error: The file was not found. A database has not been created.";
+  const CString notFound = u": The file was not found. A database has not been created.";
   struct Case {
     CString path;
     bool reported;
@@ -130,7 +131,10 @@ TEST_F(PlanDatabaseTest, UnreachablePathsAreReportedAsNotFound) {
   for (const Case& c : cases) {
     log.Clear();
     EXPECT_EQ(DetectDatabaseFileType(&db, c.path), DatabaseFileType::NotLoadable) << c.path.ToUtf8();
-    EXPECT_EQ(plan_test::Trimmed(ErrorLines()), c.reported ? std::vector<CString>{notFound} : std::vector<CString>{}) << c.path.ToUtf8();
+    // The message names the file.
+    EXPECT_EQ(plan_test::Trimmed(ErrorLines()),
+              c.reported ? std::vector<CString>{u"error: " + c.path + notFound} : std::vector<CString>{})
+        << c.path.ToUtf8();
   }
 }
 

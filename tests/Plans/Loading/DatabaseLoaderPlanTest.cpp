@@ -223,12 +223,14 @@ TEST_F(DatabaseLoaderPlanTest, FilesThatCannotLoadFailWithTheirMessageOnly) {
     std::vector<CString> lines;
   };
   const CString missing = Quoted(folder.path() / "missing.stl");
+  const CString missingPath = CString::FromUtf8((folder.path() / "missing.stl").string());
+  const CString notesPath = CString::FromUtf8(folder.Write("notes.txt", "opaque").string());
   const Case cases[] = {
       {u"\"\"", {}},
-      {missing, {u"error: The file was not found. A database has not been created."}},
+      {missing, {u"error: " + missingPath + u": The file was not found. A database has not been created."}},
       {Quoted(folder.Write("run.mco", "opaque")), {}},
-      {Quoted(folder.Write("notes.txt", "opaque")),
-       {u"error: The format of the file was not recognised. A database has not been created."}}};
+      {Quoted(notesPath.ToUtf8()),
+       {u"error: " + notesPath + u": The format of the file was not recognised. A database has not been created."}}};
   for (const Case& c : cases) {
     log.Clear();
     EXPECT_FALSE(Load(c.expression)) << c.expression.ToUtf8();
