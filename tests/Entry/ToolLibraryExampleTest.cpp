@@ -65,15 +65,18 @@ void BuildCatalogue(const std::filesystem::path& path, const std::string& tipDes
   ASSERT_EQ(rc, SQLITE_OK);
 }
 
-// The bundled macro, its model filled in, written into `folder`.
-std::filesystem::path WriteExampleMacro(TempFolder& folder) {
+// The bundled example with the bundled model filled in.
+std::string ToolLibraryMacro() {
   std::ifstream in(kSource / "examples" / "tool_library.mco.in");
   std::stringstream text;
   text << in.rdbuf();
   std::string macro = text.str();
   macro.replace(macro.find("@MODEL@"), 7, (kSource / "examples" / "stepped_block.stl").string());
-  return folder.Write("tool_library.mco", macro);
+  return macro;
 }
+
+// The bundled macro, its model filled in, written into `folder`.
+std::filesystem::path WriteExampleMacro(TempFolder& folder) { return folder.Write("tool_library.mco", ToolLibraryMacro()); }
 
 class ToolLibraryExample : public ::testing::Test {
 protected:
@@ -131,11 +134,7 @@ TEST(ToolLibraryRefusal, KernelRunIsToldTheMissingCataloguesFile) {
   const std::filesystem::path gone = folder.path() / "gone.db";
   const std::filesystem::path settings =
       folder.Write("kernel-settings.ini", "[6.0\\ToolLibrary\\Catalogues]\nTest=" + gone.string() + "\n");
-  std::ifstream in(kSource / "examples" / "tool_library.mco.in");
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string macro = text.str();
-  macro.replace(macro.find("@MODEL@"), 7, (kSource / "examples" / "stepped_block.stl").string());
+  std::string macro = ToolLibraryMacro();
   const std::filesystem::path path = folder.Write("tool_library.mco", macro);
   setenv("MILLROOK_KERNEL_SETTINGS", settings.string().c_str(), 1);
   const testing_support::ToolRun run =
@@ -143,14 +142,16 @@ TEST(ToolLibraryRefusal, KernelRunIsToldTheMissingCataloguesFile) {
   unsetenv("MILLROOK_KERNEL_SETTINGS");
   // A refused plan fails the run.
   ASSERT_EQ(run.exitCode, 1) << run.err;
-  const std::string reason = "1300 3 error: The tool library catalogue Test cannot be used: The file " + gone.string() +
-                             " does not exist. The plan was not made.";
+  // The reason, at the place of the call that named the catalogue.
+  const std::string reason = "1300 3 error: " + path.string() + "(19,18): The tool library catalogue Test cannot be used: "
+                             "The file " + gone.string() + " does not exist. The plan was not made.";
   const std::size_t told = run.out.find(reason);
   EXPECT_NE(told, std::string::npos) << run.out;
   EXPECT_LT(told, run.out.find("100 0 102")) << run.out;
   EXPECT_EQ(run.out.find("\n400 "), std::string::npos);
-  // The same reason reaches a user of kernel-run on its standard error.
+  // The same reason reaches a user of kernel-run on its standard error, once.
   EXPECT_NE(run.err.find(reason.substr(7)), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("A runtime error"), std::string::npos) << run.err;
 }
 
 // A tip or holder whose description is no text (a NULL, a BLOB) refuses the plan, naming the row and column,
@@ -184,6 +185,59 @@ TEST(ToolLibraryRefusal, ADescriptionThatIsNoTextIsRefusedByItsRowAndColumn) {
   }
 }
 
+// A tool chosen where no catalogue gives one: the plan is refused with the reason, not machined with the
+// macro's own cutter.
+struct UnusableChoice {
+  const char* name;
+  const char* tipTable;   // the catalogue's ToolTip table and its row 5
+  const char* catalogue;  // ToolLibraryCatalogue's text in the macro
+  const char* reason;
+};
+
+class ToolLibraryChoiceRefused : public ::testing::TestWithParam<UnusableChoice> {};
+
+TEST_P(ToolLibraryChoiceRefused, FailsTheRunWithTheReason) {
+  const UnusableChoice& c = GetParam();
+  TempFolder folder;
+  const std::filesystem::path catalogue = folder.path() / "tools.db";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(catalogue.string().c_str(), &db), SQLITE_OK);
+  const std::string tables = std::string(c.tipTable) +
+                             "CREATE TABLE ToolHolder (ToolHolderID INTEGER PRIMARY KEY, Description TEXT,"
+                             " ToolHolderDefinition TEXT); INSERT INTO ToolHolder VALUES (2, 'HSK 63', '[r: 0, 0, 20, 30]');";
+  ASSERT_EQ(sqlite3_exec(db, tables.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  const std::filesystem::path settings =
+      folder.Write("kernel-settings.ini", "[6.0\\ToolLibrary\\Catalogues]\nTest=Data Source=" + catalogue.string() + ";\n");
+  std::string macro = ToolLibraryMacro();
+  const std::string named = "\"\\\"Test\\\"\"";
+  ASSERT_NE(macro.find(named), std::string::npos);
+  macro.replace(macro.find(named), named.size(), c.catalogue);
+  const std::filesystem::path path = folder.Write("tool_library.mco", macro);
+  const testing_support::ToolRun run = testing_support::RunTool(MILLROOK_KERNEL_RUN, folder, {path.string()},
+                                                                {"MILLROOK_KERNEL_SETTINGS=" + settings.string()});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+  EXPECT_EQ(run.out.find("\n400 "), std::string::npos) << "a toolpath was streamed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, ToolLibraryChoiceRefused,
+    ::testing::Values(
+        UnusableChoice{"NoCatalogue",
+                       "CREATE TABLE ToolTip (ToolTipID INTEGER PRIMARY KEY, ToolCutterDiameter REAL);"
+                       "INSERT INTO ToolTip VALUES (5, 6.0);",
+                       "\"\\\"\\\"\"",
+                       "No tool library catalogue is named (ToolLibraryCatalogue is \"\"), but tool tip 5 and holder 2 are "
+                       "chosen from one"},
+        UnusableChoice{"TipTableWithoutToolColumns",
+                       "CREATE TABLE ToolTip (ToolTipID INTEGER PRIMARY KEY, Description TEXT, Colour TEXT);"
+                       "INSERT INTO ToolTip VALUES (5, 'Ball 6', 'red');",
+                       "\"\\\"Test\\\"\"",
+                       "The tool library catalogue Test has no column in its ToolTip table that names a tool parameter "
+                       "of the plan (such as ToolCutterDiameter), so tool tip 5 gives no tool"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The same run through kernel-run, the catalogue named by the kernel's settings file.
 TEST_F(ToolLibraryExample, KernelRunWithTheSettingsFileStreamsTheSameToolpath) {
   TempFolder folder;
@@ -191,11 +245,7 @@ TEST_F(ToolLibraryExample, KernelRunWithTheSettingsFileStreamsTheSameToolpath) {
   BuildCatalogue(catalogue);
   const std::filesystem::path settings =
       folder.Write("kernel-settings.ini", "[6.0\\ToolLibrary\\Catalogues]\nTest=Data Source=" + catalogue.string() + ";\n");
-  std::ifstream in(kSource / "examples" / "tool_library.mco.in");
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string macro = text.str();
-  macro.replace(macro.find("@MODEL@"), 7, (kSource / "examples" / "stepped_block.stl").string());
+  std::string macro = ToolLibraryMacro();
   const std::filesystem::path path = folder.Write("tool_library.mco", macro);
   setenv("MILLROOK_KERNEL_SETTINGS", settings.string().c_str(), 1);
   const testing_support::ToolRun run = testing_support::RunTool(MILLROOK_KERNEL_RUN, folder, {path.string()});

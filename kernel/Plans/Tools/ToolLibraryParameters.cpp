@@ -173,11 +173,20 @@ bool LoadToolLibraryParameters(CPlanEditor& editor, const KernelSettings* settin
   EvaPlan& evaluator = editor.Evaluator();
   if (!evaluator.HasParameter(ParameterId::ToolLibraryCatalogue)) return true;
   const CString catalogue = evaluator.GetStringParameter(ParameterId::ToolLibraryCatalogue);
-  if (catalogue.IsEmpty()) return true;
   std::int32_t tipId = kNone, holderId = kNone;
   if (!evaluator.GetParameter(ParameterId::ToolLibraryToolTipID, tipId)) tipId = kNone;
   if (!evaluator.GetParameter(ParameterId::ToolLibraryToolHolderID, holderId)) holderId = kNone;
   if (tipId == kNone && holderId == kNone) return true;
+  if (catalogue.IsEmpty()) {
+    // A record chosen from no catalogue would leave the plan with its own cutter while the user chose another.
+    // Ids the plan takes over from its input (a linking plan's from its passes) are no choice of the user's.
+    const auto chosen = [&](ParameterId id, std::int32_t value) {
+      return value != kNone && editor.ParameterText(id) != evaluator.FindParameter(id).defaultExpression;
+    };
+    if (chosen(ParameterId::ToolLibraryToolTipID, tipId) || chosen(ParameterId::ToolLibraryToolHolderID, holderId))
+      Refuse(FormatResourceString(MessageId::NoCatalogueForRecord, static_cast<int>(tipId), static_cast<int>(holderId)));
+    return true;
+  }
 
   CToolLibraryConnection connection(settings);
   if (!connection.Open(catalogue)) {
@@ -187,9 +196,11 @@ bool LoadToolLibraryParameters(CPlanEditor& editor, const KernelSettings* settin
   // Both rows are read before anything is set, so a refusal leaves the plan as it was.
   CToolLibraryRecord record;
   bool tipFound = true, holderFound = true;
+  int tipToolFields = 0;
   try {
     if (tipId != kNone) tipFound = ReadToolLibraryRecord(connection.QueryToolTipRow(tipId, kNone, kNone), record);
     const std::size_t tipFields = record.names.size();
+    for (const CString& name : record.names) tipToolFields += DeclaredByName(evaluator, name) != nullptr ? 1 : 0;
     if (holderId != kNone) holderFound = ReadToolLibraryRecord(connection.QueryToolHolderRow(holderId), record);
     // The descriptions are shown with the plan's tool: one that is no text refuses the plan here, by its row.
     if (tipId != kNone && tipFound && HoldsDescription(record, 0, tipFields)) (void)connection.QueryToolTipDescription(tipId);
@@ -201,6 +212,9 @@ bool LoadToolLibraryParameters(CPlanEditor& editor, const KernelSettings* settin
   if (!tipFound) Refuse(FormatResourceString(MessageId::NoSuchTip, catalogue, static_cast<int>(tipId)));
   if (!holderFound) Refuse(FormatResourceString(MessageId::NoSuchHolder, catalogue, static_cast<int>(holderId)));
   const CToolLibraryRecord fields = FieldsToApply(editor, record, catalogue);
+  // A tip whose row names no tool parameter would leave the plan its own cutter just the same.
+  if (tipId != kNone && tipToolFields == 0)
+    Refuse(FormatResourceString(MessageId::TipGivesNoTool, catalogue, static_cast<int>(tipId)));
   editor.SetToolLibraryParameters(editor.SetParametersByName(fields.names, fields.values));
   return true;
 }
