@@ -168,7 +168,10 @@ bool CLDImport::ReadToolDefinition(CLDRecordReader& record) {
     return false;
   }
   const CCutterShape shape(shaftRadius, cornerRadius);
-  file_.toolData_ = CToolpathToolData(shape.cornerRadius, 2.0 * shape.radius, 0.0, shape.radius, 0.0, 0.0, 0, 0.0,
+  // The record gives the cutter's tip only: its flutes and body are taken as long as its corner, the least a
+  // cutter of that shape has, so that the plans over the toolpath (Cutting Parameters) take the tool as valid.
+  const double tip = shape.cornerRadius;
+  file_.toolData_ = CToolpathToolData(shape.cornerRadius, 2.0 * shape.radius, 0.0, shape.radius, tip, 0.0, 0, tip,
                                       0.0, 0.0, 0.0, RealList(), 0.0, 0.0, 0.0);
   return true;
 }

@@ -843,4 +843,31 @@ TEST_P(PostFunctionAnsweringFalse, FailsThePostNamingItAndKeepsTheOldProgram) {
 INSTANTIATE_TEST_SUITE_P(Functions, PostFunctionAnsweringFalse, ::testing::ValuesIn(kFalseAnswers),
                          [](const auto& info) { return std::string(info.param.function); });
 
+// Cutting Parameters over read-back CL data takes its tool, spindle and feeds from the External Toolpath plan as
+// their defaults: the CL data's tool (a tip: radius and corner) passes its checks, and a spindle speed given over
+// them is the one posted.
+TEST_F(PostEndToEnd, CuttingParametersOverClDataReadBackPostTheReadTool) {
+  const Streamed written = RunPosted("CLD", "cutting.cld");
+  ASSERT_TRUE(fs::exists(folder_->path() / "cutting.cld")) << written.output;
+  const std::string load = "entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)\n{\n"
+                           "entity ekPlan0 = CreatePlan(5153, [s: ], [e: ], [s: \"FileName\"], [s: \"\\\"" +
+                           (folder_->path() / "cutting.cld").string() +
+                           "\\\"\"], false);\n"
+                           "entity ekPlan1 = CreatePlan(5214, [s: \"MachiningPasses\"], [e: ekPlan0], [s: ], [s: ], false);\n"
+                           "entity ekCutting = CreatePlan(5194, [s: \"ToolpathIn\"], [e: ekPlan1], "
+                           "[s: \"ToolpathSpindleSpeed\"], [s: \"9000\"], false);\n" +
+                           PostPlanLine("ekCutting", "LinuxCNC", "cutting.ngc") + "return [e: ekPlan1];\n}\n";
+  const Streamed read = Run("cutting.mco", load);
+  EXPECT_EQ(read.output.find("Validation of parameter"), std::string::npos) << read.output;
+  ASSERT_TRUE(fs::exists(folder_->path() / "cutting.ngc")) << read.output;
+  const linuxcnc::Interpretation posted =
+      linuxcnc::Interpret(*folder_, folder_->path() / "cutting.ngc", "T1 P1 D6.000 Z0\nT2 P2 D6.000 Z0\n");
+  if (posted.exitCode == -1) GTEST_SKIP() << "rs274 is not unpacked (scripts/setup.sh)";
+  ASSERT_EQ(posted.exitCode, 0) << posted.err;
+  EXPECT_TRUE(HasCall(posted.calls, "CHANGE_TOOL(2)")) << Tape("cutting.ngc").substr(0, 400);
+  EXPECT_TRUE(HasCall(posted.calls, "SET_SPINDLE_SPEED(0, 9000.0000)"));
+  EXPECT_TRUE(HasCall(posted.calls, "SET_FEED_RATE(1500.0000)"));
+  EXPECT_FALSE(posted.feedEnds.empty());
+}
+
 }  // namespace
