@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <numbers>
 
 #include "Database/EntityAttributesHolder.h"
 #include "Database/EntityCollection.h"
@@ -156,6 +157,33 @@ std::vector<DetectedHole> DetectedHolesOf(CEntityDatabase* database, CEntityKey 
   return holes;
 }
 
+// The least angle between a detected hole's axis and the tool's that still drills it (radians): a plan asking
+// for no tolerance still takes an axis fitted in double precision.
+constexpr double kLeastAxisTolerance = 1e-6;
+
+// The angle tolerance (radians) the Detect Holes plan found its holes with.
+double DetectedAxisTolerance(CEntityDatabase* database, CEntityKey detectPlan) {
+  EvaPlan detect(database, detectPlan, 1);
+  double degrees = 0.0;
+  if (!detect.GetParameter(ParameterId::DetectHolesAngleTolerance, degrees) || !std::isfinite(degrees)) return 0.0;
+  return DegreesToRadians(std::fabs(degrees));
+}
+
+// Why a detected hole is not drilled: one that opens away from the tool is the cycle's rule (said with the
+// plan's information), one tilted off the tool axis a hole the user may have meant (a warning).
+void ReportHoleLeftOut(CEntityDatabase* database, const DetectedHole& hole, double off, double tolerance) {
+  // A detected hole's label holds its top centre; one without a label is named by that.
+  CString name = LabelOf(database, hole.key);
+  if (name.IsEmpty()) name = PositionText(hole.top);
+  if (off > std::numbers::pi / 2) {
+    CLogFilePtr(LogSeverity::Information, database).AppendString(FormatResourceString(MessageId::HoleOpensAway, name));
+    return;
+  }
+  const auto degrees = [](double radians) { return FormatReal(RadiansToDegrees(radians), 6, false, u".", true, false); };
+  CLogFilePtr(LogSeverity::Warning, database)
+      .AppendString(FormatResourceString(MessageId::HoleOffToolAxis, name, degrees(off), degrees(tolerance)));
+}
+
 }  // namespace
 
 EntityList DrillingDataPlansOf(CEntityDatabase* database, CEntityKey cyclePlan) {
@@ -238,12 +266,21 @@ bool EvaDrillingCyclePlan::CollectHoles(std::vector<CVector3d>& holes, CProgress
   std::vector<std::size_t> perPlan(static_cast<std::size_t>(plans.GetCount()), 0);
   for (int i = 0; i < plans.GetCount(); ++i) {
     CEntityKey output;
+    // An axis fitted to a detected hole's surfaces is the tool's within the tolerance the holes were found with.
+    const double tolerance =
+        database->GetEntityTypeNumber(plans[i]) == CDetectHolesPlan::kTypeNumber
+            ? std::max(DetectedAxisTolerance(database, plans[i]), kLeastAxisTolerance)
+            : kLeastAxisTolerance;
     {
       const CTypedDtbObjectPtrR<CPlanBase> plan(database, plans[i], true);
       if (plan->GetTypeNumber() == CDetectHolesPlan::kTypeNumber) {
         // Holes as detected: those that open towards the tool are drilled from their top centres.
         for (const DetectedHole& hole : DetectedHolesOf(database, plan->GetOutputKey(ParameterId::HoleData))) {
-          if (rotation.InverseRotate(hole.axis).z < 1.0 - 1e-9) continue;
+          const double off = std::acos(std::clamp(rotation.InverseRotate(hole.axis).z, -1.0, 1.0));
+          if (off > tolerance) {
+            ReportHoleLeftOut(database, hole, off, tolerance);
+            continue;
+          }
           data.push_back({hole.key, rotation.InverseRotate(hole.top)});
           ++perPlan[static_cast<std::size_t>(i)];
         }
