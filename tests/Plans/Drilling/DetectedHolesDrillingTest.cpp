@@ -1,8 +1,8 @@
 // The guide's detected-holes road on a part whose hole axes are not exactly the tool's, as axes fitted to a CAD
 // model's surfaces never are: a plate with two blind holes, one off vertical by 0.0001 rad (well inside the
-// Detect Holes plan's angle tolerance), one tilted 5 degrees, in millimetres and in metres. The nearly vertical
-// hole is drilled where it opens, in a program LinuxCNC's rs274 runs; the tilted one is left out with a warning
-// that names it and says why.
+// Detect Holes plan's angle tolerance), one tilted 5 degrees, in millimetres and in metres. Both are found as
+// built at either scale; the nearly vertical hole is drilled where it opens, in a program LinuxCNC's rs274
+// runs; the tilted one is left out with a warning that names it and says why.
 
 #include <gtest/gtest.h>
 
@@ -78,9 +78,16 @@ TEST_P(DetectedHolesDrilling, DrillsTheHoleWhoseFittedAxisIsTheToolsAndSaysWhyTh
   Replace(macro, "build/guide-detected.ngc", (folder.path() / "holes.ngc").string());
   const fs::path path = folder.Write("detected-holes.mco", macro);
   const testing_support::ToolRun run =
-      testing_support::RunTool(KERNEL_RUN_PATH, folder, {"--summary", path.string()},
+      testing_support::RunTool(KERNEL_RUN_PATH, folder, {"--verbose", "--summary", path.string()},
                                {"MILLROOK_KERNEL_SETTINGS=" MILLROOK_KERNEL_SETTINGS_FILE});
   ASSERT_EQ(run.exitCode, 0) << run.err;
+  // Both are found as they are built, at either scale: a bore with a drill point, 12 + 3 / tan 59 deep.
+  for (const char* top : {"(15.000,  20.000,  20.000), (", "(45.000,  20.000,  20.000), ("}) {
+    const std::size_t found = run.err.find(top);
+    ASSERT_NE(found, std::string::npos) << top << "\n" << run.err;
+    EXPECT_NE(run.err.substr(found, run.err.find('\n', found) - found).find("dep = 13.803"), std::string::npos)
+        << run.err;
+  }
   // The warning names the tilted hole by its label (which holds its top centre), once.
   const std::string why = " is not drilled: its axis is 5 degrees off the tool axis, more than the 0.5 degrees of the "
                           "Detect Holes plan's DetectHolesAngleTolerance.";

@@ -224,9 +224,10 @@ int EvaIGESSurfaceofRevolution::RecogniseCylinderOrCone(const CCylinderConeQuery
   result.rulingAlongU = true;
   CVector3d o, m;
   if (!generatrix_->GetLine(o, m)) return CylinderConeKind::NotRecognised;
-  // The generatrix and the axis in model space.
+  // The generatrix and the axis in model space. The line's origin comes in model units already, so a point of
+  // the generatrix is taken instead: scaled twice, a part in metres had holes a thousand times too wide.
   const auto model = [&](const CVector3d& p) { return ToModelCoordinates(ApplyTransformToPoint(p)); };
-  o = model(o);
+  o = model(generatrix_->PointAt(generatrix_->ParameterRange().lo));
   m = ToModelVector(ApplyTransformToVector(m));
   m = m / Length(m);
   const CVector3d s = model(axis_->PointAt(axis_->ParameterRange().lo));
