@@ -39,6 +39,11 @@ bool RefusesUnknownParameters() {
   return value && std::string_view(value) == "refuse";
 }
 
+// Such a host (kernel-run sets the variable either way) also has a text that is no expression, or a plain value
+// that computes no finite number, refused where it is given; others, such as a writer rebuilding stored plans,
+// store any text, as the language has it.
+bool ChecksParameterTexts() { return std::getenv(kUnknownParametersVariable) != nullptr; }
+
 CPlanEditorNames NamesOf(const CMacroList& list) {
   CPlanEditorNames names;
   names.sorted = list.IsSorted();
@@ -90,10 +95,12 @@ void Native_CreatePlan(CMacroProgram& program, CMacroList* result) {
     }
     sheet->SetInputsByName(NamesOf(inputNames), keys);
     std::vector<ParameterId> given;
-    {
+    if (ChecksParameterTexts()) {
       // A text that does not compile is refused below with its parameter and place: the compiler's own line
       // ("MacroStringScanner(1): error: Syntax error.") would say neither.
       CThreadDatabaseScope quiet(nullptr);
+      given = sheet->SetParametersByName(NamesOf(parameterNames), texts);
+    } else {
       given = sheet->SetParametersByName(NamesOf(parameterNames), texts);
     }
     const auto refuseValue = [&](MessageId message, ParameterId id) {
@@ -102,10 +109,12 @@ void Native_CreatePlan(CMacroProgram& program, CMacroList* result) {
     };
     // A text that is no expression would fail every evaluation of the plan, and name the parameter it broke
     // nowhere; one that computes no number would machine at nothing.
-    if (const std::optional<ParameterId> uncompiled = sheet->Editor().FirstUncompiledText(given))
-      refuseValue(MessageId::ValueNotAnExpression, *uncompiled);
-    if (const std::optional<ParameterId> nonFinite = sheet->Editor().FirstNonFinitePlainValue(given))
-      refuseValue(MessageId::ValueNotFinite, *nonFinite);
+    if (ChecksParameterTexts()) {
+      if (const std::optional<ParameterId> uncompiled = sheet->Editor().FirstUncompiledText(given))
+        refuseValue(MessageId::ValueNotAnExpression, *uncompiled);
+      if (const std::optional<ParameterId> nonFinite = sheet->Editor().FirstNonFinitePlainValue(given))
+        refuseValue(MessageId::ValueNotFinite, *nonFinite);
+    }
     if (const std::optional<ParameterId> refused = sheet->Editor().FirstRefusedPlainValue(given)) {
       const CPlanParameter& parameter = sheet->Editor().Evaluator().FindParameter(*refused);
       const CParameterRange* range = FindParameterRange(*refused);

@@ -92,15 +92,19 @@ TEST_F(CreatePlanTest, StoresSubmitsAndEvaluatesTheGivenTexts) {
 }
 
 // A text that closes its function and defines another is code, not a parameter: it is never compiled, neither
-// when the macro hands it over (the call is refused: RefusedCallsCreateNothing) nor when a plan is evaluated with it.
+// when the macro hands it over nor when the stored plan is evaluated.
 TEST_F(CreatePlanTest, TextsThatAreNotOneExpressionAreNeverCompiled) {
-  const CEntityKey plan = Create("CreatePlan(5157, [s: ], [e: ], [s: \"XMax\"], [s: \"4\"], false)");
+  const CEntityKey plan = Create(
+      "CreatePlan(5157, [s: ], [e: ], [s: \"XMin\", \"XMax\"], [s: \"2; } bool Other() { return true\", \"4\"], false)");
   ASSERT_FALSE(plan.IsNull());
+  EXPECT_FALSE(environment_->HasFunction(u"Other"));
   EvaPlan evaluator(database_.get(), plan);
+  EXPECT_FALSE(evaluator.Environment().HasFunction(u"Other"));
+  double value = 0;
+  EXPECT_FALSE(evaluator.GetParameter(ParameterId::XMin, value));
   EXPECT_FALSE(evaluator.OverrideParameter(ParameterId::XMin, u"1; } bool Other() { return true"));
   EXPECT_FALSE(evaluator.Environment().HasFunction(u"Other"));
   EXPECT_TRUE(evaluator.OverrideParameter(ParameterId::XMin, u"1.25"));
-  double value = 0;
   EXPECT_TRUE(evaluator.GetParameter(ParameterId::XMin, value));
   EXPECT_EQ(value, 1.25);
 }
@@ -154,16 +158,13 @@ TEST_F(CreatePlanTest, InputsAreSetByExactNameAndOthersIgnored) {
   }
 }
 
-// Unknown names are ignored (a host may have them refused); a text that does not compile is refused where it
-// is given (RefusedCallsCreateNothing), not stored to fail every evaluation of the plan.
-TEST_F(CreatePlanTest, UnknownNamesAreStoredWithoutComplaint) {
-  const CEntityKey plan = Create(
-      "CreatePlan(5153, [s: ], [e: ], [s: \"NoSuchParameter\", \"FileName\", \"FileName\"], [s: \"1\", \"\\\"a.stl\\\"\", "
-      "\"\\\"b.stl\\\"\"], false)");
+TEST_F(CreatePlanTest, UnknownNamesAndBadTextsAreStoredWithoutComplaint) {
+  const CEntityKey plan =
+      Create("CreatePlan(5153, [s: ], [e: ], [s: \"NoSuchParameter\", \"FileName\", \"FileName\"], [s: \"1\", \"3 +\", \"4\"], false)");
   ASSERT_FALSE(plan.IsNull());
   const CTypedDtbObjectPtrR<CPlanBase> stored(database_.get(), plan, true);
-  // The first of two equal names wins.
-  EXPECT_EQ(stored->FindParameter(ParameterId::FileName).defaultExpression, CString(u"\"a.stl\""));
+  // The first of two equal names wins; the text is not checked until the plan evaluates it.
+  EXPECT_EQ(stored->FindParameter(ParameterId::FileName).defaultExpression, CString(u"3 +"));
   std::int32_t found = 0;
   EXPECT_FALSE(stored->FindParameterByName(u"NoSuchParameter", found));
 }
@@ -181,9 +182,6 @@ TEST_F(CreatePlanTest, RefusedCallsCreateNothing) {
       // plan types without a dialog
       "CreatePlan(5128, [s: ], [e: ], [s: ], [s: ], false)",
       "CreatePlan(5139, [s: ], [e: ], [s: ], [s: ], false)",
-      // texts that do not compile, and one that is code
-      "CreatePlan(5157, [s: ], [e: ], [s: \"XMin\"], [s: \"3 +\"], false)",
-      "CreatePlan(5157, [s: ], [e: ], [s: \"XMin\"], [s: \"2; } bool Other() { return true\"], false)",
   };
   for (const char* body : bodies) {
     ASSERT_TRUE(Recompile(std::string("entity f() { entity k; return ") + body + "; }", database_.get()))
@@ -193,7 +191,6 @@ TEST_F(CreatePlanTest, RefusedCallsCreateNothing) {
     EXPECT_EQ(PlansOfType(kLoaderType), 0) << body;
     EXPECT_TRUE(submitted_.empty()) << body;
   }
-  EXPECT_FALSE(environment_->HasFunction(u"Other"));
 
   // Singlets with no value can only come from a direct call.
   program_ = std::make_unique<CMacroProgram>(*environment_, database_.get(), 0);

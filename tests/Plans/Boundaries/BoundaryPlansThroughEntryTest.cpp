@@ -103,7 +103,9 @@ protected:
   MacroRun RunMacro(const std::string& name, const std::string& body) {
     const auto path = folder / (name + ".mco");
     std::ofstream(path) << kHeader << body << "}\n";
-    return Parse(testing_support::RunTool(KERNEL_RUN_PATH, folder, {"--poll-interval", "1", path.string()}));
+    // The combining plans are all given MachWeaveResolution, which only some of them have.
+    return Parse(testing_support::RunTool(KERNEL_RUN_PATH, folder,
+                                          {"--poll-interval", "1", "--allow-unknown-parameters", path.string()}));
   }
 
   // The frags in an archive the loader can read.
