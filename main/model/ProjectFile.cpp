@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <set>
+
 #include "base/MainMessages.h"
 #include "base/NumberText.h"
 
@@ -122,10 +124,17 @@ QString PlanListOutOfRange(const IniFile& ini, const QString& path) {
   return {};
 }
 
+// The diameter of every tool a plan cuts with; a tool the table holds unset (a new one, 0) but no plan uses is
+// no fault of the job.
 QString ToolsOutOfRange(const IniFile& ini, const QString& path) {
   const QString section = QStringLiteral("MILL_") + kToolTable;
-  for (const QString& key : ini.ReadSection(section)) {
-    if (!key.endsWith(QStringLiteral("_DIAMETER"), Qt::CaseInsensitive)) continue;
+  std::set<int> used;
+  for (const QString& plan : ini.Sections())
+    if (plan.startsWith(QStringLiteral("Params_"), Qt::CaseInsensitive))
+      used.insert(ini.ReadInteger(plan, QStringLiteral("ToolNum"), 1));
+  for (const int tool : used) {
+    const QString key = QStringLiteral("%1_DIAMETER").arg(tool);
+    if (!ini.ValueExists(section, key)) continue;
     const QString text = ini.ReadString(section, key, {});
     if (!InRange(text, kSmallestTool, kLargestTool, false))
       return OutOfRangeMessage(path, SectionKey(section, key), text, kSmallestTool, kLargestTool);

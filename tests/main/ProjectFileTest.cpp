@@ -259,6 +259,12 @@ TEST_F(ProjectFiles, ValuesPastTheWindowsRangesAreRefused) {
         << read.error.toStdString();
     EXPECT_EQ(options->BilletSizeX, 42);  // nothing was taken
   }
+  // A tool no plan uses may be unset (a new tool has diameter 0).
+  ASSERT_TRUE(WriteProjectFile(path, *options, plans));
+  IniFile ini(path);
+  ini.WriteString("MILL_PROJECT_TOOLS", "7_DIAMETER", "0");
+  ASSERT_TRUE(ini.UpdateFile());
+  EXPECT_TRUE(ReadProjectFile(path, *options, plans));
 }
 
 // A plan's values reach the NC program as they stand: a feed no machine runs, a tool number that wraps or
