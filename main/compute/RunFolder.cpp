@@ -21,9 +21,13 @@ TRunFolder::TRunFolder() {
   RemoveStaleFolders(QDir::tempPath());
   folder_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + u'/' + kPrefix + QStringLiteral("XXXXXX"));
   if (!folder_->isValid()) return;
-  // Held until this run ends, however it ends: the lock goes with the process.
-  lock_ = ::open(QFile::encodeName(folder_->filePath(kLockName)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (lock_ >= 0) (void)::flock(lock_, LOCK_EX | LOCK_NB);
+  // Held until this run ends, however it ends: the lock goes with the process. Locked before it takes its
+  // name, so that no other run finds the file unlocked and takes this folder for a killed run's.
+  const QByteArray pending = QFile::encodeName(folder_->filePath(kLockName + QStringLiteral(".new")));
+  lock_ = ::open(pending.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (lock_ < 0) return;
+  if (::flock(lock_, LOCK_EX | LOCK_NB) == 0)
+    (void)::rename(pending.constData(), QFile::encodeName(folder_->filePath(kLockName)).constData());
 }
 
 TRunFolder::~TRunFolder() {
