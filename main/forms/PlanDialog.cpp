@@ -348,7 +348,9 @@ void TMachParamEdit::ToolChanged() {
 }
 
 void TMachParamEdit::BoundEdited() {
-  if (!formLoading_) params_.BoundaryStyle = TBoundaryStyle::bsCustom;
+  if (formLoading_) return;
+  params_.BoundaryStyle = TBoundaryStyle::bsCustom;
+  boundsTyped_ = true;
 }
 
 void TMachParamEdit::FillBounds(const TPlanBox& box) {
@@ -358,6 +360,8 @@ void TMachParamEdit::FillBounds(const TPlanBox& box) {
   formLoading_ = true;
   for (int i = 0; i < 6; ++i) BoundEdits[i]->setValue(values[i] / unit);
   formLoading_ = wasLoading;
+  shownBounds_ = box;
+  boundsTyped_ = false;
 }
 
 int TMachParamEdit::CheckedIndex(const QButtonGroup* group) const {
@@ -380,9 +384,10 @@ void TMachParamEdit::StoreParams() {
   params_.VerticalStepover = VerticalStepoverCheck->isChecked();
   params_.MachiningDirection = static_cast<TMachDir>(CheckedIndex(directionGroup_));
   params_.MachiningStyle = static_cast<TMachStyle>(CheckedIndex(styleGroup_));
+  // Bounds the user did not type are the box they were filled with, not its figures as the edits round them.
   const auto at = [&](int i) { return static_cast<float>(BoundEdits[i]->value() * unit); };
-  params_.BoundsMin = {at(0), at(1), at(2)};
-  params_.BoundsMax = {at(3), at(4), at(5)};
+  params_.BoundsMin = boundsTyped_ ? TVector3f{at(0), at(1), at(2)} : shownBounds_.Min;
+  params_.BoundsMax = boundsTyped_ ? TVector3f{at(3), at(4), at(5)} : shownBounds_.Max;
   params_.Description = DescriptionEdit->text();
   params_.Angle = AngleVal->value();
   params_.Speed = SpeedVal->value();

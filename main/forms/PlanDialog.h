@@ -107,4 +107,7 @@ private:
     QString label, text;
   };
   std::vector<TTypedValue> typed_;
+  // The box the bound edits were last filled with, and whether the user has typed in them since.
+  TPlanBox shownBounds_;
+  bool boundsTyped_ = false;
 };

@@ -72,6 +72,31 @@ TEST_F(PlanDialogTest, TheBilletAndModelButtonsFillTheBounds) {
   EXPECT_EQ(dialog.BoundEdits[4]->value(), 5);
 }
 
+// The edits show three decimals: bounds the user leaves alone are stored as the plan or the button gave them,
+// so that the plan computed now and the plan recalculated from its rule later are one plan.
+TEST_F(PlanDialogTest, BoundsLeftAloneAreStoredUnrounded) {
+  params.BoundsMin = {10.7016f, 0.7016f, -11.6f};
+  params.BoundsMax = {49.2984f, 39.2984f, 0};
+  {
+    TMachParamEdit dialog(tools, params, TUnits::Metric, TMachiningType::mtRaster, false, "Edit");
+    EXPECT_EQ(dialog.BoundEdits[0]->value(), 10.702);
+    dialog.OKButt->click();
+  }
+  EXPECT_EQ(params.BoundsMin.X, 10.7016f);
+  EXPECT_EQ(params.BoundsMax.Y, 39.2984f);
+  {
+    TMachParamEdit dialog(tools, params, TUnits::Metric, TMachiningType::mtRaster, false, "Edit");
+    dialog.OnGetModelBounds = [](TPlanBox& box) {
+      box = {{1.23456f, 2, -3}, {4, 5.43219f, 0}};
+      return true;
+    };
+    dialog.ModelButt->click();
+    dialog.OKButt->click();
+  }
+  EXPECT_EQ(params.BoundsMin.X, 1.23456f);
+  EXPECT_EQ(params.BoundsMax.Y, 5.43219f);
+}
+
 TEST_F(PlanDialogTest, CustomStoresAndAnswersFour) {
   TMachParamEdit dialog(tools, params, TUnits::Metric, TMachiningType::mtRaster, false, "Edit");
   dialog.StepOverPercent->setValue(30);
