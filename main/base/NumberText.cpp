@@ -39,6 +39,8 @@ QString FloatToText(double value) {
   return QString::fromStdString(GeneralDigits(value, 15));
 }
 
+double KeptAsText(double value) { return TextToFloat(FloatToText(value)).value_or(value); }
+
 std::optional<QString> FormatFixed(double value, int precision, int digits) {
   if (!std::isfinite(value)) return std::nullopt;
   char buffer[400];

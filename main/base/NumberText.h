@@ -9,6 +9,10 @@
 // General notation with up to 15 significant digits: "100", "0.400000005960464", "1E-5", "1.5E20".
 QString FloatToText(double value);
 
+// `value` as a settings file gives it back (FloatToText, then read): a job's lengths taken so, from the edits
+// and sliders that set them, are the lengths its project holds, so the window and the project compute one job.
+double KeptAsText(double value);
+
 // Fixed notation: rounded once, to `precision` significant digits or `digits` decimals, whichever keeps fewer,
 // then written with exactly `digits` decimals; a value with more than `precision` digits before the point is
 // written in general notation instead. Nothing is returned for a value that is not finite.

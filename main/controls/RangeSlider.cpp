@@ -244,6 +244,10 @@ void TBigSlider::showEvent(QShowEvent* event) {
   ApplyLayout();
 }
 
+void TBigSlider::Flush() {
+  if (timer_.isActive()) TimerExpired();
+}
+
 void TBigSlider::TimerExpired() {
   timer_.stop();
   axis_.ChangingTop = axis_.ChangingBottom = false;
@@ -440,6 +444,10 @@ void TBigSliderXY::resizeEvent(QResizeEvent* event) {
 void TBigSliderXY::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   ApplyLayout();
+}
+
+void TBigSliderXY::Flush() {
+  if (timer_.isActive()) TimerExpired();
 }
 
 void TBigSliderXY::TimerExpired() {

@@ -87,6 +87,8 @@ public:
   void SetUnits(TUnits units);
   bool SliderEnabled() const { return enabled_; }
   void SetSliderEnabled(bool enabled);
+  // A change still waiting out its delay is reported now, as the page it sets up is left.
+  void Flush();
 
   bool FloatFormat = true;
   bool ShowPercent = true;
@@ -154,6 +156,8 @@ public:
   void SetUnits(TUnits units);
   bool SliderEnabled() const { return enabled_; }
   void SetSliderEnabled(bool enabled);
+  // A change still waiting out its delay is reported now, as the page it sets up is left.
+  void Flush();
   void Centre();
   void PadClicked(int tag);
 

@@ -449,6 +449,7 @@ void TMLRK3DProForm::PrevButtClick() {
     commands_->MarkAllPlansForRecalc();
   }
   if (page == TWizardPage::ModelBoundary) ShowWaitPanel();
+  if (page == TWizardPage::ModelPosition || page == TWizardPage::TorvexModelPosition) positionPage_->Leaving();
   const int previous = PrevWizardStep(pageIndex_);
   if (previous != pageIndex_) GotoWizardStep(previous);
 }

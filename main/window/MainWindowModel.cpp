@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "base/MainMessages.h"
+#include "base/NumberText.h"
 #include "controls/LengthSpinBox.h"
 #include "controls/SpinSliderEdit.h"
 #include "geometry/Billet.h"
@@ -268,6 +269,9 @@ void TMLRK3DProForm::PlaceCuttingPlane() {
 }
 
 void TMLRK3DProForm::SetBilletSize(double x, double y, double z, bool updateEdits) {
+  x = KeptAsText(x);
+  y = KeptAsText(y);
+  z = KeptAsText(z);
   model_.Placement.SetBilletSize(x, y, z);
   options_.BilletSizeX = x;
   options_.BilletSizeY = y;
@@ -331,6 +335,7 @@ bool TMLRK3DProForm::LeavingModelPage(TWizardPage page) {
   if (page == TWizardPage::CutPlaneTab && !BitmapMode && !cutPlanePage_->BuildTheCutModel()) return false;
   if (page == TWizardPage::LoadModel || page == TWizardPage::CutPlaneTab) ShowScale(options_.Scale);
   if (page == TWizardPage::SetupBMP) reliefPage_->BuildRelief();
+  if (page == TWizardPage::ModelPosition || page == TWizardPage::TorvexModelPosition) positionPage_->Leaving();
   if (page == TWizardPage::ModelBoundary) boundaryPage_->SortBoundary();
   return true;
 }

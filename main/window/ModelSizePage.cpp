@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "base/MainMessages.h"
+#include "base/NumberText.h"
 #include "window/MainWindow.h"
 #include "window/ModelSetupState.h"
 #include "window/PageEdits.h"
@@ -57,8 +58,9 @@ void TModelSizePageController::WriteSizeEdits(double x, double y, double z) {
 
 void TModelSizePageController::ScaleChange() {
   TModelPlacement& placement = model_.Placement;
-  placement.SetScalePercent(scaleEdit_->ValueFloat());
-  if (!model_.ModelChanging) options_.Scale = placement.ScalePercent();
+  const double percent = KeptAsText(scaleEdit_->ValueFloat());
+  placement.SetScalePercent(percent);
+  if (!model_.ModelChanging) options_.Scale = percent;
   window_.UpdateModelBounds();
   window_.PlaceCutModel();
   window_.ResetModelPlacement();

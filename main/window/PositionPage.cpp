@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "base/MainMessages.h"
+#include "base/NumberText.h"
 #include "controls/RangeSlider.h"
 #include "controls/SpinSliderEdit.h"
 #include "window/MainWindow.h"
@@ -56,6 +57,11 @@ void TPositionPageController::BuildCarOffsets(QVBoxLayout* layout) {
   carOffsetLabels_[2]->setObjectName(QStringLiteral("CarOffsetTop"));
 }
 
+void TPositionPageController::Leaving() {
+  zSlider_->Flush();
+  xySlider_->Flush();
+}
+
 void TPositionPageController::Shown() {
   TModelPlacement& placement = model_.Placement;
   const bool car = window_.TorvexMode;
@@ -88,7 +94,7 @@ void TPositionPageController::Shown() {
   }
   const auto zChanged = [this](TBigSlider*) {
     TModelPlacement& placed = model_.Placement;
-    placed.ModelPosZ = zSlider_->TopOffset();
+    placed.ModelPosZ = KeptAsText(zSlider_->TopOffset());
     options_.ModelZPos = placed.ModelPosZ;
     options_.ModelPlaced = true;
     window_.Computation().TempModelDirty = true;
@@ -97,8 +103,8 @@ void TPositionPageController::Shown() {
   };
   const auto xyChanged = [this](TBigSliderXY*) {
     TModelPlacement& placed = model_.Placement;
-    placed.ModelPosX = xySlider_->X().BottomOffset;
-    placed.ModelPosY = xySlider_->Y().BottomOffset;
+    placed.ModelPosX = KeptAsText(xySlider_->X().BottomOffset);
+    placed.ModelPosY = KeptAsText(xySlider_->Y().BottomOffset);
     options_.ModelPosX = placed.ModelPosX;
     options_.ModelPosY = placed.ModelPosY;
     options_.ModelPlaced = true;

@@ -23,6 +23,8 @@ public:
   void BuildCarOffsets(QVBoxLayout* layout);
   // The sliders' ranges for the billet and the cut model, and the model where a project or the car puts it.
   void Shown();
+  // The place typed or dragged last is the model's before the page is left, however quickly.
+  void Leaving();
   TBigSlider* ZSlider() const { return zSlider_; }
   TBigSliderXY* XYSlider() const { return xySlider_; }
   // Left, bottom, top.

@@ -18,6 +18,7 @@
 #include "base/MainMessages.h"
 #include "compute/BatchRun.h"
 #include "compute/KernelLibrary.h"
+#include "controls/RangeSlider.h"
 #include "controls/SpinSliderEdit.h"
 #include "forms/ImageAdjust.h"
 #include "forms/PlanDialog.h"
@@ -152,6 +153,28 @@ private slots:
     QCOMPARE(params.BoundsMin.X, 0.f);
     QCOMPARE(params.BoundsMax.X, 90.f);
     QVERIFY2(params.BoundsMax.Y - params.BoundsMin.Y > 44.1f, "a border with room beside the model stays whole");
+  }
+
+  // A place typed on the position page is the model's as the page is left, however soon after the typing, on
+  // either button: the sliders report a change only after a pause, and the plans were computed without it.
+  void APlaceTypedJustBeforeLeavingIsKept_data() {
+    QTest::addColumn<bool>("next");
+    QTest::newRow("Next") << true;
+    QTest::newRow("Prev") << false;
+  }
+  void APlaceTypedJustBeforeLeavingIsKept() {
+    QFETCH(bool, next);
+    auto window = Window();
+    QVERIFY(window->OpenModelFile(Box("placed.stl", {40, 20, 10})));
+    QVERIFY(WalkTo(*window, TWizardPage::ModelPosition));
+    QTRY_VERIFY(window->NextButt()->isEnabled());
+    window->ZPosSlider()->TopOffsetEdit()->SetValueFloat(3);
+    window->XYPosSlider()->BottomOffsetEditX()->SetValueFloat(7);
+    QTest::mouseClick(next ? window->NextButt() : window->PrevButt(), Qt::LeftButton);
+    QCOMPARE(window->ActivePage(), next ? TWizardPage::ModelBoundary : TWizardPage::ModelSize);
+    QCOMPARE(options_->ModelZPos, 3.0);
+    QCOMPARE(options_->ModelPosX, 7.0);
+    if (next) QCOMPARE(window->Placement().ModelPosZ, 3.0);
   }
 
   void TheOrientationEditsTurnTheModel() {

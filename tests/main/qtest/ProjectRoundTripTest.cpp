@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 
 #include "WindowFixture.h"
@@ -53,6 +54,29 @@ QByteArray FirstDifference(const QByteArray& a, const QByteArray& b) {
     if (l != r) return "line " + QByteArray::number(i + 1) + ": " + l.trimmed() + " | " + r.trimmed();
   }
   return {};
+}
+
+// A plate `width` square and `plate` thick, with a ball of `radius` on its middle whose top is `height` up.
+TAffineVectorList SphereOnPlate(float width, float plate, float radius, float height) {
+  TAffineVectorList t;
+  const auto quad = [&t](TVector3f a, TVector3f b, TVector3f c, TVector3f d) { t.insert(t.end(), {a, b, c, a, c, d}); };
+  const float w = width;
+  quad({0, 0, 0}, {0, w, 0}, {w, w, 0}, {w, 0, 0});
+  quad({0, 0, plate}, {w, 0, plate}, {w, w, plate}, {0, w, plate});
+  quad({0, 0, 0}, {w, 0, 0}, {w, 0, plate}, {0, 0, plate});
+  quad({0, w, 0}, {0, w, plate}, {w, w, plate}, {w, w, 0});
+  quad({0, 0, 0}, {0, 0, plate}, {0, w, plate}, {0, w, 0});
+  quad({w, 0, 0}, {w, w, 0}, {w, w, plate}, {w, 0, plate});
+  const int around = 48, up = 24;
+  const double centre = height - radius;
+  const auto at = [&](int i, int j) {
+    const double u = 2 * M_PI * i / around, v = M_PI * j / up;
+    return TVector3f{float(w / 2 + radius * std::sin(v) * std::cos(u)), float(w / 2 + radius * std::sin(v) * std::sin(u)),
+                     float(centre + radius * std::cos(v))};
+  };
+  for (int i = 0; i < around; ++i)
+    for (int j = 0; j < up; ++j) quad(at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i + 1, j));
+  return t;
 }
 
 // The words of a program's lines outside their comments.
@@ -122,12 +146,12 @@ private:
     window.PostCombo()->setCurrentIndex(index);
   }
 
-  // The billet page reached and a 60 x 40 x 12 billet typed on it.
-  static void TypeBillet(TMLRK3DProForm& window) {
+  // The billet page reached and the billet typed on it.
+  static void TypeBillet(TMLRK3DProForm& window, double x, double y, double z) {
     QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::DefineBillet));
-    const double billet[3] = {60, 40, 12};
+    const double billet[3] = {x, y, z};
     for (int a = 0; a < 3; ++a) window.BilletEdit(a)->SetValueFloat(billet[a]);
-    QTRY_COMPARE(window.Placement().BilletSizeZ, 12.0);
+    QTRY_COMPARE(window.Placement().BilletSizeZ, z);
   }
 
   // From the page shown to the Machining page, the plans computed (one raster plan added to a job without
@@ -150,12 +174,12 @@ private:
         SetTool(window, 3);
         QString model;
         if (job == TJob::Stl) {
-          // A pyramid 120 x 40 x 20: its slopes show any shift of the model in the program's heights.
-          model = Home() + "/pyramid.stl";
-          const TVector3f a{0, 0, 0}, b{120, 0, 0}, c{120, 40, 0}, d{0, 40, 0}, top{60, 20, 20};
+          // A ball on a plate, 76.492 x 76.492 x 31.872: its slopes show any shift of the model, however
+          // small, in the program's heights.
+          model = Home() + "/sphere on plate.stl";
           QFile file(model);
           QVERIFY(file.open(QIODevice::WriteOnly));
-          file.write(TextStl({a, c, b, a, d, c, a, b, top, b, c, top, c, d, top, d, a, top}));
+          file.write(TextStl(SphereOnPlate(76.492f, 4, 15, 31.872f)));
           file.close();
         } else {
           // 1.6 x 1.2 x 0.6 inches: the user says it was drawn in inches.
@@ -173,20 +197,23 @@ private:
         window.AskYesNo = [](const QString&) { return false; };
         if (job == TJob::ThreeDsInInches) QVERIFY(window.Placement().ModelSizeX > 40);
         {
-          // Cut from the bottom, on a billet smaller than the model, scaled to 40 %, centred 2 mm below the
+          // Cut from the bottom, scaled (the 3DS model on a billet smaller than it), centred 2 mm below the
           // billet's top, inside a 4 mm border.
+          const bool stl = job == TJob::Stl;
+          const double scale = stl ? 50 : 40;
           QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::CutPlaneTab));
           QTest::mouseClick(window.PlanButton("BottomButt"), Qt::LeftButton);
-          TypeBillet(window);
+          if (stl) TypeBillet(window, 90, 90, 35);
+          else TypeBillet(window, 60, 40, 12);
           QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::ModelSize));
-          window.ScaleEdit()->SetValueFloat(40);
+          window.ScaleEdit()->SetValueFloat(scale);
           QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::ModelPosition));
           QTest::mouseClick(window.XYPosSlider()->PadButton(TBigSliderXY::MiddleMiddle), Qt::LeftButton);
           window.ZPosSlider()->TopOffsetEdit()->SetValueFloat(2);
           QTRY_COMPARE(window.Placement().ModelPosZ, 2.0);
           QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::ModelBoundary));
           for (int a = 0; a < 2; ++a) window.BorderEdit(a)->SetValueFloat(4);
-          QCOMPARE(window.Placement().ScalePercent(), 40.0);
+          QCOMPARE(window.Placement().ScalePercent(), scale);
         }
         QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::MachiningTab));
         break;
@@ -204,7 +231,7 @@ private:
           return int(QDialog::Accepted);
         };
         QVERIFY(window.OpenImageFile(picture));
-        TypeBillet(window);
+        TypeBillet(window, 60, 40, 12);
         QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::SetupBMP));
         window.ReliefDepthEdit()->SetValueFloat(6);
         QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::ModelPosition));
