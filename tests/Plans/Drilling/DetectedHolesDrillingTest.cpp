@@ -44,7 +44,7 @@ hole_plate::Plate LeaningHolesPlate(double scale) {
   return plate;
 }
 
-std::string ReadText(const fs::path& path) {
+std::string ReadFileText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -73,7 +73,7 @@ TEST_P(DetectedHolesDrilling, DrillsTheHoleWhoseFittedAxisIsTheToolsAndSaysWhyTh
   plate.file.global = iges_testing::GlobalSection(u.unitFlag);
   if (u.unitFlag != 2) Replace(plate.file.global, "2HMM", std::string("1H") + u.unitName);
   const fs::path model = folder.Write("plate.igs", plate.file.Text());
-  std::string macro = ReadText(fs::path(MILLROOK_SOURCE_DIR) / "examples" / "guide" / "detected-holes.mco");
+  std::string macro = ReadFileText(fs::path(MILLROOK_SOURCE_DIR) / "examples" / "guide" / "detected-holes.mco");
   Replace(macro, "examples/drilled_plate.igs", model.string());
   Replace(macro, "build/guide-detected.ngc", (folder.path() / "holes.ngc").string());
   const fs::path path = folder.Write("detected-holes.mco", macro);
@@ -108,7 +108,7 @@ TEST_P(DetectedHolesDrilling, DrillsTheHoleWhoseFittedAxisIsTheToolsAndSaysWhyTh
     EXPECT_LT(std::hypot(p.x - 15, p.y - 20), 1e-3) << p.x << ", " << p.y;
     if (std::fabs(p.z - 17) < 1e-3) ++plunges;
   }
-  EXPECT_EQ(plunges, 1) << ReadText(folder.path() / "holes.ngc");
+  EXPECT_EQ(plunges, 1) << ReadFileText(folder.path() / "holes.ngc");
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, DetectedHolesDrilling,
