@@ -3,6 +3,7 @@
 #include <cmath>
 #include <random>
 
+#include "Geometry/AngleConstants.h"
 #include "Geometry/DiamondAngles.h"
 #include "Geometry/FontPoint.h"
 #include "Geometry/Interpolation.h"
@@ -11,6 +12,16 @@
 #include "Geometry/TriangleGeometry.h"
 
 namespace {
+
+// Initialisers in other units use the turn fractions (an arc fit's largest sweep, a helix's pieces): they must
+// be set before any of them runs, which only a constant guarantees whatever the compiler.
+static_assert(kTwoPi > 6.28318 && kTwoPi < 6.28319 && kHalfPi * 4.0 == kTwoPi);
+
+TEST(Utilities, TheTurnFractionsAreTheValuesTheLibraryGives) {
+  EXPECT_EQ(kPi, std::acos(-1.0));
+  EXPECT_EQ(kHalfPi, std::acos(0.0));
+  EXPECT_EQ(kTwoPi, 2.0 * std::acos(-1.0));
+}
 
 TEST(Utilities, InterpolationKeepsEqualEndsExact) {
   EXPECT_EQ(LerpScalar(0.3, 5.0, 5.0), 5.0);
