@@ -9,6 +9,10 @@
 #include <memory>
 #include <vector>
 
+#include "Runtime/StopPoll.h"
+
+// A picture of many megapixels takes seconds to encode: every encoder looks at the run's stop between rows.
+
 namespace {
 
 struct FileCloser {
@@ -45,7 +49,11 @@ bool WriteBmp(const std::string& path, const CImageRows& rows) {
   File file(std::fopen(path.c_str(), "wb"));
   if (!file) return false;
   bool ok = std::fwrite(header.data(), 1, header.size(), file.get()) == header.size();
-  ok = ok && std::fwrite(rows.bits, 1, imageSize, file.get()) == imageSize;
+  const std::size_t rowBytes = static_cast<std::size_t>(rows.width) * 4u;
+  for (int y = 0; ok && y < rows.height; ++y) {
+    PollStop();
+    ok = std::fwrite(rows.bits + static_cast<std::size_t>(y) * rowBytes, 1, rowBytes, file.get()) == rowBytes;
+  }
   return Close(file) && ok;
 }
 
@@ -53,6 +61,7 @@ std::vector<std::uint8_t> TopDownRgb(const CImageRows& rows) {
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(rows.width) * rows.height * 3u);
   std::uint8_t* out = rgb.data();
   for (int y = 0; y < rows.height; ++y) {
+    PollStop();
     const std::uint8_t* in = rows.Row(y);
     for (int x = 0; x < rows.width; ++x, in += 4) {
       *out++ = in[2];
@@ -66,22 +75,29 @@ std::vector<std::uint8_t> TopDownRgb(const CImageRows& rows) {
 bool WritePng(const std::string& path, const CImageRows& rows) {
   File file(std::fopen(path.c_str(), "wb"));
   if (!file) return false;
+  const std::vector<std::uint8_t> rgb = TopDownRgb(rows);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
-  const std::vector<std::uint8_t> rgb = TopDownRgb(rows);
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, info ? &info : nullptr);
     return false;
   }
+  // A stop between rows leaves through this guard.
+  struct Writer {
+    png_structp& png;
+    png_infop& info;
+    ~Writer() { png_destroy_write_struct(&png, &info); }
+  } writer{png, info};
   png_init_io(png, file.get());
   png_set_IHDR(png, info, static_cast<png_uint_32>(rows.width), static_cast<png_uint_32>(rows.height), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  for (int y = 0; y < rows.height; ++y)
+  for (int y = 0; y < rows.height; ++y) {
+    PollStop();
     png_write_row(png, rgb.data() + static_cast<std::size_t>(y) * rows.width * 3u);
+  }
   png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
   return Close(file);
 }
 
@@ -110,13 +126,17 @@ bool WriteJpeg(const std::string& path, const CImageRows& rows) {
   jpeg.in_color_space = JCS_RGB;
   jpeg_set_defaults(&jpeg);
   jpeg_set_quality(&jpeg, 90, TRUE);
+  struct Compressor {
+    jpeg_compress_struct& jpeg;
+    ~Compressor() { jpeg_destroy_compress(&jpeg); }
+  } compressor{jpeg};
   jpeg_start_compress(&jpeg, TRUE);
   while (jpeg.next_scanline < jpeg.image_height) {
+    PollStop();
     JSAMPROW row = const_cast<JSAMPROW>(rgb.data() + static_cast<std::size_t>(jpeg.next_scanline) * rows.width * 3u);
     jpeg_write_scanlines(&jpeg, &row, 1);
   }
   jpeg_finish_compress(&jpeg);
-  jpeg_destroy_compress(&jpeg);
   return Close(file);
 }
 
@@ -125,6 +145,7 @@ bool WriteGif(const std::string& path, const CImageRows& rows) {
   const std::size_t n = static_cast<std::size_t>(rows.width) * rows.height;
   std::vector<GifByteType> red(n), green(n), blue(n), index(n);
   for (int y = 0; y < rows.height; ++y) {
+    PollStop();
     const std::uint8_t* in = rows.Row(y);
     for (int x = 0; x < rows.width; ++x, in += 4) {
       const std::size_t at = static_cast<std::size_t>(y) * rows.width + x;
@@ -141,12 +162,23 @@ bool WriteGif(const std::string& path, const CImageRows& rows) {
   int error = 0;
   GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
   if (!gif) return false;
-  ColorMapObject* map = GifMakeMapObject(256, palette);
-  bool ok = map && EGifPutScreenDesc(gif, rows.width, rows.height, 8, 0, map) != GIF_ERROR &&
+  struct Output {
+    GifFileType* gif;
+    ColorMapObject* map;
+    bool closed = false;
+    ~Output() {
+      GifFreeMapObject(map);
+      int ignored = 0;
+      if (!closed) EGifCloseFile(gif, &ignored);
+    }
+  } output{gif, GifMakeMapObject(256, palette)};
+  bool ok = output.map && EGifPutScreenDesc(gif, rows.width, rows.height, 8, 0, output.map) != GIF_ERROR &&
             EGifPutImageDesc(gif, 0, 0, rows.width, rows.height, false, nullptr) != GIF_ERROR;
-  for (int y = 0; ok && y < rows.height; ++y)
+  for (int y = 0; ok && y < rows.height; ++y) {
+    PollStop();
     ok = EGifPutLine(gif, index.data() + static_cast<std::size_t>(y) * rows.width, rows.width) != GIF_ERROR;
-  GifFreeMapObject(map);
+  }
+  output.closed = true;
   return EGifCloseFile(gif, &error) != GIF_ERROR && ok;
 }
 

@@ -9,9 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "Render/GLLight.h"
 #include "Render/RenderingState.h"
+#include "Runtime/Exceptions.h"
+#include "Runtime/ProgressStatus.h"
+#include "Runtime/StopPoll.h"
 #include "support/PngImage.h"
 #include "support/TempFolder.h"
 
@@ -86,6 +90,32 @@ TEST_F(RenderingStateTest, SavesEachImageTypeWithItsEncoderAndRefusesOthers) {
     EXPECT_FALSE(std::filesystem::exists(path));
   }
   EXPECT_FALSE(state.SaveImage(CString::FromUtf8((folder / "missing" / "a.png").string()), 3)) << "no such folder";
+}
+
+class CStoppedRun : public CProgressStatus {
+public:
+  bool IsStopRequested() override { return true; }
+  void SetPercent(int, bool) noexcept override {}
+};
+
+// Writing a large picture is long work: a stopped run ends every encoder's rows with the plan's termination.
+TEST_F(RenderingStateTest, AStoppedRunEndsTheEncodingOfEachImageType) {
+  ASSERT_TRUE(Make(1024, 1024));
+  for (const int type : {0, 1, 2, 3}) {
+    SCOPED_TRACE(type);
+    bool terminated = false;
+    std::thread thread([&] {
+      CStoppedRun stopped;
+      const CStopPollScope scope(&stopped);
+      try {
+        state.SaveImage(CString::FromUtf8((folder / ("stopped" + std::to_string(type))).string()), type);
+      } catch (const CPlanTerminationException&) {
+        terminated = true;
+      }
+    });
+    thread.join();
+    EXPECT_TRUE(terminated);
+  }
 }
 
 TEST(ImageEncoders, MimeTypesMatchWithoutCaseAndGiveTheFirstEncoder) {

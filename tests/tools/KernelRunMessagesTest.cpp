@@ -34,6 +34,14 @@ std::string Linking(const std::string& names, const std::string& values) {
          values + "], false);\n";
 }
 
+// A picture of the tessellation, `width` x `height` pixels, beside the run's folder.
+std::string Picture(const std::string& width, const std::string& height) {
+  return "entity ekPlan6 = CreatePlan(5175, [s: \"CollectionOfPlansIn\"], [e: CreateCollection([e: ekPlan2])], [s: ], "
+         "[s: ], false);\n"
+         "entity ekPlan7 = CreatePlan(5202, [s: \"Entities\"], [e: ekPlan6], [s: \"FileName\", \"BitmapWidth\", "
+         "\"BitmapHeight\"], [s: \"\\\"picture.png\\\"\", \"" + width + "\", \"" + height + "\"], false);\n";
+}
+
 std::string Main(const std::string& body) {
   return "entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)\n{\n" + body + "}\n";
 }
@@ -171,6 +179,16 @@ INSTANTIATE_TEST_SUITE_P(
                          "\"ToolpathSpindleSpeed\"], [s: \"2147483647\"], false);\nreturn [e: ekPlan5];\n"),
                     {"@FILE@(9,18): Plan 5194 Cutting Parameters Plan: the value 2147483647 of parameter "
                      "ToolpathSpindleSpeed is refused; the parameter allows 0 to 100000."}},
+        // A picture side of no pixels, or wider than the renderer draws, is refused where it is given.
+        HostileCase{"PictureOfNegativeWidth", Main(Road() + Picture("-1", "450") + "return [e: ekPlan3];\n"),
+                    {"@FILE@(8,18): Plan 5202 Bitmap Writer Plan: the value -1 of parameter BitmapWidth is refused; "
+                     "the parameter allows 1 to 16384.", "the macro was rejected"}},
+        HostileCase{"PictureOfNoHeight", Main(Road() + Picture("600", "0") + "return [e: ekPlan3];\n"),
+                    {"@FILE@(8,18): Plan 5202 Bitmap Writer Plan: the value 0 of parameter BitmapHeight is refused; "
+                     "the parameter allows 1 to 16384."}},
+        HostileCase{"PictureLargerThanTheRendererDraws", Main(Road() + Picture("20000", "20000") + "return [e: ekPlan3];\n"),
+                    {"@FILE@(8,18): Plan 5202 Bitmap Writer Plan: the value 20000 of parameter BitmapWidth is refused; "
+                     "the parameter allows 1 to 16384."}},
         HostileCase{"MisspeltParameter", Main(Road() + Raster("2") + Linking("\"LinkSafeHeight\"", "\"60\"") +
                                               "return [e: ekPlan5];\n"),
                     {"@FILE@(8,18): Plan 5163 Raster Linker Plan has no parameter LinkSafeHeight: the plan is not "

@@ -6,8 +6,11 @@ namespace {
 
 // Retract 0 curl, 1 retract, 2 to the safe height; direction 0 one way, 1 both ways, 2 and 3 down milling. A
 // tool number (0: none given) and a spindle speed in revolutions a minute are posted as they are: a control's
-// tool table and spindle take five digits and 100,000 rpm at most, so a larger number is a mistake.
+// tool table and spindle take five digits and 100,000 rpm at most, so a larger number is a mistake. A picture
+// has a pixel at the least along each side, and the off-screen renderer draws 16384 at the most.
 constexpr CParameterRange kRanges[] = {
+    {ParameterId::BitmapWidth, 1, 16384},
+    {ParameterId::BitmapHeight, 1, 16384},
     {ParameterId::ToolpathToolNumber, 0, 99999},
     {ParameterId::ToolpathSpindleSpeed, 0, 100000},
     {ParameterId::LinkDirectionStyle, 0, 3},

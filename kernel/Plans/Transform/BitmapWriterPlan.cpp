@@ -14,6 +14,7 @@
 #include "Database/MeasureVectorRange.h"
 #include "Evaluator/TessEvaluatorFactory.h"
 #include "Macro/MacroType.h"
+#include "Plans/Framework/JobSizeCheck.h"
 #include "Plans/Framework/PlanOfPlans.h"
 #include "Plans/Transform/WriterPlanInput.h"
 #include "Plans/Framework/PlanParameter.h"
@@ -41,6 +42,10 @@ constexpr std::int32_t kClassVersion = 1;
 constexpr double kDegree = 3.141592653589793 / 180.0;
 constexpr int kStandardViewCount = 10;
 constexpr int kDefaultView = 6;
+// A pixel is held three times as read back and twice by the renderer (colour and depth), and once more as the
+// encoder's rows: about 20 bytes. The renderer draws 16384 x 16384 at the most.
+constexpr double kBytesPerPixel = 20.0;
+constexpr double kMaxPixels = 16384.0 * 16384.0;
 
 // Plans whose first output is a toolpath or passes collection.
 constexpr std::int32_t kToolpathPlans[] = {5124, 5132, 5133, 5135, 5138, 5142, 5143, 5144, 5145, 5146, 5148, 5149,
@@ -203,14 +208,19 @@ bool EvaBitmapWriterPlan::CollectDrawables(const EntityList& plans,
 bool EvaBitmapWriterPlan::Render(CRenderingState& state, const CRenderingFormat& format, const CQuaternion& rotation,
                                  const EntityList& plans, CProgressScope& progress) {
   CEntityDatabase* database = GetDatabase();
+  std::int32_t height = 450, width = 600, red = 255, green = 255, blue = 255;
+  GetParameter(ParameterId::BitmapHeight, height);
+  GetParameter(ParameterId::BitmapWidth, width);
+  // The picture's buffers are refused before any is made: a large one fills the memory for a minute first.
+  if (width > 0 && height > 0)
+    CheckJobSize(ParameterId::BitmapWidth, width, double(width) * double(height), kBytesPerPixel, kMaxPixels,
+                 u"pixels");
+
   std::vector<EvaluatorHolder<EvaTessBase>> drawables;
   CBox3f box;
   CollectDrawables(plans, drawables, box, rotation, progress);
 
-  std::int32_t height = 450, width = 600, red = 255, green = 255, blue = 255;
   double nearPlane = -5000.0, farPlane = 5000.0;
-  GetParameter(ParameterId::BitmapHeight, height);
-  GetParameter(ParameterId::BitmapWidth, width);
   GetParameter(ParameterId::BitmapNearplane, nearPlane);
   GetParameter(ParameterId::BitmapFarplane, farPlane);
   GetParameter(ParameterId::BitmapBackgroundColourR, red);

@@ -45,6 +45,7 @@
 #include "Runtime/FileException.h"
 #include "Runtime/KernelSettings.h"
 #include "Runtime/NumericHelpers.h"
+#include "Runtime/SystemQueries.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Evaluators/DrawingCollections.h"
 #include "Tessellation/Evaluators/RawSurfaceEvaluator.h"
@@ -583,6 +584,26 @@ TEST_F(BitmapWriterPlanTest, AViewOfFewerThanThreeAnglesIsRefused) {
     EvaPlan evaluator(&db, plan);
     EXPECT_EQ(evaluator.Validate(), valid) << CString(angles).ToUtf8();
   }
+}
+
+// A picture whose pixels would not fit the machine's memory is refused before anything is drawn or written,
+// naming the size and the count; the limit follows the machine's memory.
+TEST_F(BitmapWriterPlanTest, APictureLargerThanTheMachineHoldsIsRefusedBeforeAnyIsDrawn) {
+  const auto previous = SetMemoryBudgetFunction([]() -> std::uint64_t { return 1ull << 30; });
+  const std::filesystem::path file = folder / "huge.png";
+  const CEntityKey plan = Writer(Group({Rectangle(20, 10)}), file,
+                                 {{ParameterId::BitmapWidth, u"16384"}, {ParameterId::BitmapHeight, u"16384"}});
+  std::string refusal = "(no failure)";
+  try {
+    Run(plan);
+  } catch (const CException& e) {
+    refusal = e.Text().ToUtf8();
+  }
+  EXPECT_EQ(refusal,
+            "BitmapWidth 16384 would make 268435456 pixels: more than the 53687091 this machine can hold. Nothing "
+            "was computed.");
+  EXPECT_FALSE(std::filesystem::exists(file));
+  SetMemoryBudgetFunction(previous);
 }
 
 TEST_F(BitmapWriterPlanTest, ASaveThatCannotBeMadeFailsTheRunAndKeepsTheTarget) {
