@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -204,6 +206,26 @@ TEST(KernelRunRefusals, AreSaidOnce) {
   EXPECT_NE(run.err.find("the value -2 of parameter MachStepover is refused"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("A runtime error"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("the value -2", run.err.find("the value -2") + 1), std::string::npos) << run.err;
+}
+
+// Past a file-size limit (ulimit -f) the archiver fails by the archive's name and the system's reason, and the old
+// archive stays; the message once named no file.
+TEST(KernelRunArchives, AFileSizeLimitFailsTheArchiveByItsNameAndKeepsTheOldOne) {
+  TempFolder folder;
+  folder.Write("limited.kra", "old archive");
+  const std::filesystem::path archive = folder / "limited.kra";
+  const std::filesystem::path macro = folder.Write(
+      "limited.mco", Main(Road() + Raster("0.5") + Linking("", "") +
+                          "entity ekPlan6 = CreatePlan(5161, [s: \"ArchiverBlockingPlans\", \"Entities\"], [e: ekPlan5, "
+                          "CreateCollection([e: ekPlan5])], [s: \"FileName\"], [s: \"\\\"" + archive.string() +
+                          "\\\"\"], false);\nreturn [e: ekPlan5];\n"));
+  // 32 blocks (16 or 32 KB): the archive is larger, the kernel's other files are not.
+  const testing_support::ToolRun run = testing_support::RunTool(
+      "/bin/sh", folder, {"-c", "ulimit -f 32 && exec \"$0\" \"$@\"", KERNEL_RUN_PATH, macro.string()});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_NE(run.err.find(archive.string() + ": File too large"), std::string::npos) << run.err;
+  std::ifstream kept(archive);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old archive");
 }
 
 // With --allow-unknown-parameters, names the plan does not have are ignored, as the language has it, with a

@@ -17,6 +17,8 @@
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/ThreadDatabase.h"
 #include "Runtime/Messages.h"
+#include "Runtime/ProgressScope.h"
+#include "Runtime/StopPoll.h"
 #include "Templates/DtbObjectPtr.h"
 #include "Runtime/Ids.h"
 
@@ -304,6 +306,16 @@ EntityArchive& EntityArchiveFile::WriteEntityReference(CEntityKey key) {
 }
 
 bool EntityArchiveFile::WriteEntityRecord(CEntityKey key, std::int32_t index) {
+  // A million records take many seconds: every so many the share written so far is reported (and the stop
+  // heard); it never goes back when a record names more.
+  if (++recordsWritten_ % 256 == 0) {
+    if (options_.progress) {
+      reported_ = std::max(reported_, static_cast<float>(double(recordsWritten_) / double(nextIndex_)));
+      options_.progress->SetProgress(reported_);
+    } else {
+      PollStop();
+    }
+  }
   CEntityDatabase* database = GetDatabase();
   CDtbObjectPtrR<CEntityBase> entity = database->OpenForRead(key, true);
   if (!entity) {

@@ -20,6 +20,7 @@
 #include "Runtime/KString.h"
 
 class CMemoryMappedFile;
+class CProgressScope;
 struct z_stream_s;
 
 // What a writer takes from outside instead of the clock and the system, so that the same database always
@@ -31,6 +32,9 @@ struct CArchiveWriterOptions {
   std::optional<CString> computerName;
   // Positions in the file are 32-bit: a write that would pass this size fails instead of wrapping.
   std::int64_t maxFileSize = INT32_MAX;
+  // Where the writer reports the share of the records it has named that are written, and hears a stop; without
+  // it the writer still looks at the stop of its thread's run.
+  CProgressScope* progress = nullptr;
 };
 
 // What a load met besides entities that read cleanly; a damaged archive still loads what it can, and the
@@ -164,6 +168,8 @@ private:
   std::set<std::int32_t> referenced_;
   std::map<CEntityKey, std::int32_t> written_;
   std::int32_t nextIndex_ = 1;
+  std::int64_t recordsWritten_ = 0;
+  float reported_ = 0.0f;
   std::int32_t formatVersion_ = 0;
   std::vector<ArchiveCrc> checksums_;
   std::list<CEntityKey> queue_;

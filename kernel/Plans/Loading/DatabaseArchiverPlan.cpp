@@ -9,6 +9,7 @@
 #include "Database/EntityOrderer.h"
 #include "Files/MemoryMappedFile.h"
 #include "Runtime/Exceptions.h"
+#include "Plans/Framework/PlanProgress.h"
 #include "Runtime/FileException.h"
 #include "Runtime/SafeFileReplacement.h"
 #include "Templates/DtbObjectPtr.h"
@@ -40,7 +41,7 @@ void CDatabaseArchiverPlan::Read(EntityArchive& archive) {
 
 EvaDatabaseArchiverPlan::~EvaDatabaseArchiverPlan() = default;
 
-bool EvaDatabaseArchiverPlan::Execute(CPlanProgress*) {
+bool EvaDatabaseArchiverPlan::Execute(CPlanProgress* progress) {
   CEntityDatabase* database = GetDatabase();
   CEntityKey entitiesKey;
   GetParameter(ParameterId::Entities, entitiesKey);
@@ -61,8 +62,10 @@ bool EvaDatabaseArchiverPlan::Execute(CPlanProgress*) {
   // No temporary file beside the target: its folder is not there (or not writable), and the message names it.
   if (replacement.TemporaryPath().IsEmpty()) throw CFileException(errno ? errno : ENOENT, path);
   CMemoryMappedFile file = CMemoryMappedFile::ConstructForWriting(replacement.TemporaryPath(), 0);
-  {
-    EntityArchiveFile writer(database, &file, level, writerOptions);
+  try {
+    CArchiveWriterOptions options = writerOptions;
+    options.progress = progress;
+    EntityArchiveFile writer(database, &file, level, options);
     if (!writer.Open()) return false;
     std::vector<CEntityKey> ordered;
     CEntityOrderer(*database).OrderByDependencies(members, IntList(), ordered);
@@ -70,7 +73,12 @@ bool EvaDatabaseArchiverPlan::Execute(CPlanProgress*) {
     for (const CEntityKey key : ordered)
       if (!writer.WriteEntities(key, true)) return false;
     writer.Close();
+  } catch (const CFileException& error) {
+    // A file that failed unnamed, or by its temporary name, is the archive the user named.
+    if (!error.Path().IsEmpty() && error.Path() != replacement.TemporaryPath()) throw;
+    throw CFileException(error.SystemError(), path);
   }
+  errno = 0;
   if (!file.Close()) throw CFileException(errno ? errno : EIO, path);
   replacement.Commit();
 

@@ -2,12 +2,16 @@
 
 #include <csignal>
 #include <filesystem>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <sys/resource.h>
 
 #include "tests/Plans/DatabasePlanTestSupport.h"
+#include "Plans/Framework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/ProgressStatus.h"
+#include "Runtime/TimerCategory.h"
 #include "Runtime/FileException.h"
 #include "Runtime/Ids.h"
 
@@ -209,6 +213,50 @@ TEST_F(DatabaseArchiverPlanTest, FailedSavesLeaveNoTemporaryFileBehind) {
       EXPECT_EQ(ReadWholeFile(path), before);
     }
     EXPECT_TRUE(db.IsModified());
+  }
+}
+
+// A run that reports each percent and asks to stop once it has heard `stopAt` of them (0: never).
+class CArchiveRun : public CProgressStatus {
+public:
+  explicit CArchiveRun(std::size_t stopAt) : stopAt_(stopAt) {}
+  bool IsStopRequested() override { return stopAt_ != 0 && percents.size() >= stopAt_; }
+  void SetPercent(int percent, bool) noexcept override {
+    if (percents.empty() || percents.back() != percent) percents.push_back(percent);
+  }
+  std::vector<int> percents;
+
+private:
+  std::size_t stopAt_;
+};
+
+// Many entities take long to archive: the run hears of the share written as it goes, and a stop ends it with
+// the plan's termination, the old archive kept and no temporary file left; a whole archive once reported
+// nothing until it was done, and heard no stop.
+TEST_F(DatabaseArchiverPlanTest, ArchivingManyEntitiesReportsProgressAndHearsTheStop) {
+  EntityList many;
+  for (int i = 0; i < 20000; ++i) many.Append(MakeCollection(db, EntityList()));
+  const CEntityKey chosen = MakeCollection(db, Keys({MakeCollection(db, many)}));
+  for (const std::size_t stopAt : {std::size_t(0), std::size_t(2)}) {
+    SCOPED_TRACE(stopAt);
+    const auto path = folder.Write("many.kra", "old archive");
+    const int filesBefore = FilesInFolder();
+    CArchiveRun run(stopAt);
+    static CTimerCategory category{CTimerCategory::kPrimaryNameId};
+    CPlanProgress progress(&run, category);
+    EvaDatabaseArchiverPlan archiver(&db, MakeArchiver(chosen, path));
+    if (stopAt == 0) {
+      ASSERT_TRUE(archiver.Run(&progress));
+      // The share rises through the members, which one collection names all at once.
+      EXPECT_GE(run.percents.size(), 10u);
+      EXPECT_TRUE(std::is_sorted(run.percents.begin(), run.percents.end()));
+      EXPECT_NE(ReadWholeFile(path), "old archive");
+    } else {
+      EXPECT_THROW(archiver.Run(&progress), CPlanTerminationException);
+      EXPECT_EQ(run.percents.size(), stopAt);
+      EXPECT_TRUE(ReadWholeFile(path) == "old archive") << "the old archive was replaced";
+      EXPECT_EQ(FilesInFolder(), filesBefore);
+    }
   }
 }
 
