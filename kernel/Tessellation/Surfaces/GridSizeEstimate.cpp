@@ -35,6 +35,12 @@ std::vector<double> SampleValues(std::vector<double> breaks, const CInterval& ra
 
 double Length(const CVector3d& d) { return std::sqrt(d.Dot(d)); }
 
+// How far single precision, in which the grid keeps its points, may round a point off: a chord is off the
+// surface by that much whatever its length, so no split brings it nearer.
+double SinglePrecisionRounding(const CVector3d& p) {
+  return std::numeric_limits<float>::epsilon() * std::max({std::abs(p.x), std::abs(p.y), std::abs(p.z)});
+}
+
 }  // namespace
 
 GridSizeEstimate EstimateGridSize(EvaSurface& surface, const CInterval& u, const CInterval& v, double tolerance,
@@ -71,6 +77,8 @@ GridSizeEstimate EstimateGridSize(EvaSurface& surface, const CInterval& u, const
         double bend = 0.0;
         for (const std::size_t k : {a - 1, a})
           if (k >= 1 && k + 1 < along) bend = std::max(bend, Length(at(k - 1, c) - at(k, c) * 2.0 + at(k + 1, c)));
+        // The rounding is the least bend a step shows: far from the origin the grid chases it to its limit.
+        bend = std::max(bend, 8.0 * std::max(SinglePrecisionRounding(at(a - 1, c)), SinglePrecisionRounding(at(a, c))));
         double n = std::ceil(std::sqrt(bend / (8.0 * tolerance)));
         if (maxCellSize > 0.0)
           n = std::max(n, std::min(std::ceil(Length(at(a, c) - at(a - 1, c)) / maxCellSize),

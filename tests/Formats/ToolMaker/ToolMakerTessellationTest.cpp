@@ -129,4 +129,24 @@ TEST_F(ToolMakerTessellationTest, ARangeOfABillionTurnsIsRefused) {
   }
 }
 
+// A plane whose u range a damaged word made start at -1.7e38: its points are exact in double precision, but
+// the grid keeps them in single, where their rounding alone is far past the tolerance and no split brings a
+// chord within it. The size check sees that and refuses the surface up front, as for the NURB surface above.
+TEST_F(ToolMakerTessellationTest, APlaneTooLongForItsUnitsIsRefusedUpFront) {
+  for (const double u0 : {0.0, -1.70141183e38}) {
+    SCOPED_TRACE(u0);
+    Database model;
+    model.items.push_back(AxisItem(4, "PL", {0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 0, 1, 0}, u0, 1, 0, 1));
+    const std::string text = Tessellate(model.Bytes());
+    if (u0 == 0.0) {
+      EXPECT_EQ(text, "(tessellated)");
+    } else {
+      EXPECT_EQ(text.rfind("Tolerance 0.02 would make ", 0), 0u) << text;
+      EXPECT_NE(text.find(" triangles: more than the 10737418 this machine can hold. Nothing was computed."),
+                std::string::npos)
+          << text;
+    }
+  }
+}
+
 }  // namespace
