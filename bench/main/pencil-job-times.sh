@@ -9,7 +9,8 @@
 # each toolpath is the same at every thread count given.
 # Usage: bench/main/pencil-job-times.sh [BUILD_DIR] [THREADS ...] [-- MESH.stl ...]   (default: build, 1 8)
 # JOBS="Raster Pencil" runs those jobs only (the first is the one the others are set against); KEEP_TOOLPATHS=DIR
-# keeps each toolpath there as MESH.JOB.THREADS.
+# keeps each toolpath there as MESH.JOB.THREADS. The window's macros give Parallel Pencil's pencil plan the
+# offsets' stepover, which that plan does not have: kernel-run is told to pass over such names.
 set -euo pipefail
 here=$(dirname "${BASH_SOURCE[0]}")
 root=$(cd "$here/../.." && pwd)
@@ -90,7 +91,7 @@ for mesh in "${meshes[@]}"; do
     for job in "${jobs[@]}"; do
       load=$(cut -d' ' -f1 /proc/loadavg)
       MILLROOK_THREADS=$threads /usr/bin/time -f "%e %U %S %M" -o "$work/time" $pin "$build/tools/kernel-run" \
-        "$work/$name.$job.mco" > "$work/events" 2> /dev/null || echo "$name $job: kernel-run failed"
+        --allow-unknown-parameters "$work/$name.$job.mco" > "$work/events" 2> /dev/null || echo "$name $job: kernel-run failed"
       read -r wall user sys peak < "$work/time"
       # Progress reports (200) come as the clock says; the rest is the toolpath.
       grep -v '^200 ' "$work/events" > "$work/toolpath.$name.$job.$threads" || true
