@@ -20,34 +20,91 @@ double Along(const CCutterLocation& c, int direction) { return direction == 0 ? 
 
 }  // namespace
 
+namespace {
+
+// Where the criterion asks for a point between two neighbours of a piece: the coordinate along the direction,
+// or false when the pair needs none.
+bool MidpointToProbe(const CScanPoint& p, const CScanPoint& q, int direction, const COffsetParameters& params,
+                     double& along) {
+  const double h = params.MinStep();
+  const double d = Along(q.location, direction) - Along(p.location, direction);
+  const double dz = q.location.tip.z - p.location.tip.z;
+  const bool differ = IsOutside(p.location) != IsOutside(q.location);
+  const bool statesDiffer = differ && std::sqrt(dz * dz + d * d) > params.endpointTolerance;
+  bool normalChange = false;
+  if (params.contactNormalChangeSquared != -1.0 && params.contactNormalChangeSquared > 0.0) {
+    const CVector3f a = p.location.contact.NormalWithoutCutter(), b = q.location.contact.NormalWithoutCutter();
+    const double x = double(a.x) - b.x, y = double(a.y) - b.y, z = double(a.z) - b.z;
+    normalChange = x * x + y * y + z * z > params.contactNormalChangeSquared;
+  }
+  const bool verticalStep = (differ || d > params.offset) && std::fabs(dz) > params.maxVerticalStep;
+  if (!(d >= h && (statesDiffer || normalChange || verticalStep))) return false;
+  const double s0 = Along(p.location, direction), s1 = Along(q.location, direction);
+  double m = s0 == s1 ? s0 : 0.5 * (s0 + s1);
+  m = std::min(m, s1 - 0.5 * h);
+  along = std::max(m, s0 + 0.5 * h);
+  return true;
+}
+
+CVector2d PlaceOf(double along, int direction, double fixed) {
+  return direction == 0 ? CVector2d(along, fixed) : CVector2d(fixed, along);
+}
+
+}  // namespace
+
 void BisectForAreaDetection(CScanPiece& piece, int direction, double fixed, CAreaOffsetEngine& engine,
                             const COffsetParameters& params) {
   auto& pts = piece.points;
   if (pts.size() < 2) return;
-  const double h = params.MinStep();
   for (auto p = pts.begin(); std::next(p) != pts.end();) {
     const auto q = std::next(p);
-    const double d = Along(q->location, direction) - Along(p->location, direction);
-    const double dz = q->location.tip.z - p->location.tip.z;
-    const bool differ = IsOutside(p->location) != IsOutside(q->location);
-    const bool statesDiffer = differ && std::sqrt(dz * dz + d * d) > params.endpointTolerance;
-    bool normalChange = false;
-    if (params.contactNormalChangeSquared != -1.0 && params.contactNormalChangeSquared > 0.0) {
-      const CVector3f a = p->location.contact.NormalWithoutCutter(), b = q->location.contact.NormalWithoutCutter();
-      const double x = double(a.x) - b.x, y = double(a.y) - b.y, z = double(a.z) - b.z;
-      normalChange = x * x + y * y + z * z > params.contactNormalChangeSquared;
-    }
-    const bool verticalStep = (differ || d > params.offset) && std::fabs(dz) > params.maxVerticalStep;
-    if (!(d >= h && (statesDiffer || normalChange || verticalStep))) {
+    double m = 0.0;
+    if (!MidpointToProbe(*p, *q, direction, params, m)) {
       p = q;
       continue;
     }
-    const double s0 = Along(p->location, direction), s1 = Along(q->location, direction);
-    double m = s0 == s1 ? s0 : 0.5 * (s0 + s1);
-    m = std::min(m, s1 - 0.5 * h);
-    m = std::max(m, s0 + 0.5 * h);
-    const CVector2d xy = direction == 0 ? CVector2d(m, fixed) : CVector2d(fixed, m);
-    engine.PushPoint(pts, q, engine.EvaluatePoint(xy, params, nullptr, false));
+    engine.PushPoint(pts, q, engine.EvaluatePoint(PlaceOf(m, direction, fixed), params, nullptr, false));
+  }
+}
+
+// Each pair's need of a midpoint depends on the pair alone, so bisecting all pairs level by level places the
+// same points as bisecting each piece from its start: the points of a level are dropped and tested together,
+// on every core where the plan can.
+void BisectAllForAreaDetection(const std::vector<CDetectionPiece>& pieces, CAreaOffsetEngine& engine,
+                               const COffsetParameters& params) {
+  struct Gap {
+    const CDetectionPiece* piece;
+    CScanPointList::iterator p, q;
+  };
+  std::vector<Gap> gaps, split;
+  for (const CDetectionPiece& d : pieces) {
+    auto& pts = d.piece->points;
+    for (auto p = pts.begin(); p != pts.end() && std::next(p) != pts.end(); ++p) gaps.push_back({&d, p, std::next(p)});
+  }
+  std::vector<CVector2d> places;
+  std::vector<CCutterLocation> drops;
+  std::vector<double> strengths;
+  while (!gaps.empty()) {
+    split.clear();
+    places.clear();
+    for (const Gap& g : gaps) {
+      double m = 0.0;
+      if (!MidpointToProbe(*g.p, *g.q, g.piece->direction, params, m)) continue;
+      split.push_back(g);
+      places.push_back(PlaceOf(m, g.piece->direction, g.piece->fixed));
+    }
+    gaps.clear();
+    if (split.empty()) break;
+    engine.plan->DropCuttersAt(places, drops);
+    engine.plan->AreaStrengthsOf(drops, strengths);
+    engine.dropCount += static_cast<int64_t>(places.size());
+    for (size_t k = 0; k < split.size(); ++k) {
+      const Gap& g = split[k];
+      const auto m =
+          engine.PushPoint(g.piece->piece->points, g.q, CAreaOffsetEngine::ClassifiedPoint(drops[k], strengths[k]));
+      gaps.push_back({g.piece, g.p, m});
+      gaps.push_back({g.piece, m, g.q});
+    }
   }
 }
 
@@ -76,14 +133,12 @@ void SplitAtStateChanges(CScanPieceList& list, CScanPiece&& piece, CAreaOffsetEn
   }
 }
 
-void RefineForAreaDetection(CScanPieceList& list, int direction, double fixed, CAreaOffsetEngine& engine,
-                            const COffsetParameters& params) {
+void SplitBisectedForAreaDetection(CScanPieceList& list, CAreaOffsetEngine& engine) {
   CScanPieceList temp;
   temp.splice(temp.end(), list);
   while (!temp.empty()) {
     CScanPiece P = std::move(temp.front());
     temp.pop_front();
-    BisectForAreaDetection(P, direction, fixed, engine, params);
     SplitAtStateChanges(list, std::move(P), engine);
   }
   for (auto it = list.begin(); it != list.end() && std::next(it) != list.end();) {
@@ -115,17 +170,24 @@ bool CAreaOffsetEngine::BuildCellsFromWeave(const COffsetParameters& params, CPr
   rows.resize(static_cast<size_t>(std::max(n, 0)));
   int64_t stored = 0;
   if (n > 0 && m > 0) {
-    std::vector<CScanCell> bufferA(static_cast<size_t>(m)), bufferB(static_cast<size_t>(m));
-    std::vector<CScanCell>* current = &bufferA;
-    std::vector<CScanCell>* previous = &bufferB;
-    std::vector<size_t> columnCursor(static_cast<size_t>(m), 0);
-    // The corners of a band of rows are dropped and measured together before its rows are walked, on several
-    // threads where the plan can: a band is large, so that the threads start and meet once for many rows.
+    // The corners of a band of rows are dropped and measured together before its rows are walked, then the
+    // ends of the band's covered intervals, then the bisection points of all its sides level by level: on
+    // several threads where the plan can, and a band is large, so that the threads start and meet once for
+    // many rows. Each point lands in its own place, so the cells are those of one thread.
     const int bandRows = std::max(1, static_cast<int>(kCornersPerDropBand / std::max(m, 1)));
+    // The band's rows and the row below it, row i in slot i % slots.
+    const int slots = bandRows + 1;
+    std::vector<std::vector<CScanCell>> buffers(static_cast<size_t>(slots),
+                                                std::vector<CScanCell>(static_cast<size_t>(m)));
+    const auto cellsOf = [&](int i) -> std::vector<CScanCell>& { return buffers[static_cast<size_t>(i % slots)]; };
+    std::vector<size_t> columnCursor(static_cast<size_t>(m), 0);
     std::vector<CVector2d> bandPoints;
     std::vector<int> bandCorners;  // per row of the band and column: the corner's place in bandDrops, or -1
     std::vector<CCutterLocation> bandDrops;
     std::vector<double> bandStrengths;
+    std::vector<CVector2d> endPlaces;  // the band's interval ends, dropped into endPoints
+    std::vector<CScanPoint*> endPoints;
+    std::vector<CDetectionPiece> bandPieces;
     int bandFirst = 0, bandEnd = 0;
     const auto dropBand = [&](int first) {
       bandFirst = first;
@@ -149,7 +211,7 @@ bool CAreaOffsetEngine::BuildCellsFromWeave(const COffsetParameters& params, CPr
       dropCount += static_cast<int64_t>(bandPoints.size());
     };
     const auto corner = [&](CScanCell& cell, double x, double y) {
-      if (!cell.cornerComputed && plan) {
+      if (!cell.cornerComputed) {
         const int at = cell.row >= bandFirst && cell.row < bandEnd
                            ? bandCorners[static_cast<size_t>(cell.row - bandFirst) * static_cast<size_t>(m) +
                                          static_cast<size_t>(cell.column)]
@@ -163,13 +225,20 @@ bool CAreaOffsetEngine::BuildCellsFromWeave(const COffsetParameters& params, CPr
       }
       return CScanPoint{cell.corner, cell.cornerValue};
     };
-    const auto add = [&](CScanPieceList& list, const CScanPoint& a, bool aReal, const CScanPoint& b, bool bReal) {
+    // A piece from a to b; an end given by its place only is dropped with the band's other ends.
+    const auto add = [&](CScanPieceList& list, const CScanPoint& a, const CVector2d* aAt, const CScanPoint& b,
+                         const CVector2d* bAt) {
       list.emplace_back();
       CScanPiece& piece = list.back();
-      PushPoint(piece.points, piece.points.end(), a);
-      PushPoint(piece.points, piece.points.end(), b);
-      piece.start.kind = aReal ? 4 : 0;
-      piece.end.kind = bReal ? 4 : 0;
+      CScanPoint& first = *PushPoint(piece.points, piece.points.end(), a);
+      CScanPoint& last = *PushPoint(piece.points, piece.points.end(), b);
+      for (const auto& [at, point] : {std::pair{aAt, &first}, std::pair{bAt, &last}}) {
+        if (!at) continue;
+        endPlaces.push_back(*at);
+        endPoints.push_back(point);
+      }
+      piece.start.kind = aAt ? 4 : 0;
+      piece.end.kind = bAt ? 4 : 0;
     };
     const auto storeRow = [&](std::vector<CScanCell>& buffer, int rowIndex, bool last) {
       bool leftHadRight = false;
@@ -188,13 +257,14 @@ bool CAreaOffsetEngine::BuildCellsFromWeave(const COffsetParameters& params, CPr
         ++stored;
       }
     };
-    for (int i = 0; i < n; ++i) {
+    const auto buildRow = [&](int i) {
+      std::vector<CScanCell>& current = cellsOf(i);
+      std::vector<CScanCell>* previous = i > 0 ? &cellsOf(i - 1) : nullptr;
       const double y = RowY(i), yPrev = RowY(std::max(i - 1, 0));
       const auto& I = weave.families[1][i].intervals;
-      if (plan && i >= bandEnd) dropBand(i);
       size_t k = 0;
       for (int j = 0; j < m; ++j) {
-        CScanCell& C = (*current)[static_cast<size_t>(j)];
+        CScanCell& C = current[static_cast<size_t>(j)];
         C.RecyclePieces(pointPool);
         C.column = j;
         C.row = i;
@@ -208,54 +278,73 @@ bool CAreaOffsetEngine::BuildCellsFromWeave(const COffsetParameters& params, CPr
           // as the set-up of the offset cells makes it: the corner is covered, so the edge must end covered.
           while (k < I.size() && I[k].lo <= x) {
             const bool startReal = I[k].lo > xPrev;
-            const CScanPoint a = startReal ? EvaluatePoint({I[k].lo, y}, params, nullptr, false)
-                                           : corner((*current)[static_cast<size_t>(j - 1)], xPrev, y);
+            const CVector2d lo(I[k].lo, y), hi(I[k].hi, y);
+            const CScanPoint a = startReal ? CScanPoint{} : corner(current[static_cast<size_t>(j - 1)], xPrev, y);
             const bool endReal = I[k].hi < x;
-            const CScanPoint b = endReal ? EvaluatePoint({I[k].hi, y}, params, nullptr, false) : corner(C, x, y);
-            add(C.topEdge, a, startReal, b, endReal);
+            const CScanPoint b = endReal ? CScanPoint{} : corner(C, x, y);
+            add(C.topEdge, a, startReal ? &lo : nullptr, b, endReal ? &hi : nullptr);
             if (!endReal) break;
             ++k;
           }
         }
         if (!weave.families[1][i].CoversPoint(static_cast<float>(x))) MarkOutside(C.corner);
-        if (i > 0) {
+        if (previous) {
           const auto& J = weave.families[0][j].intervals;
           size_t& c = columnCursor[static_cast<size_t>(j)];
           while (c < J.size() && J[c].lo <= y) {
             const bool startReal = J[c].lo > yPrev;
-            const CScanPoint a = startReal ? EvaluatePoint({x, J[c].lo}, params, nullptr, false)
-                                           : corner((*previous)[static_cast<size_t>(j)], x, yPrev);
+            const CVector2d lo(x, J[c].lo), hi(x, J[c].hi);
+            const CScanPoint a = startReal ? CScanPoint{} : corner((*previous)[static_cast<size_t>(j)], x, yPrev);
             const bool endReal = J[c].hi < y;
-            const CScanPoint b = endReal ? EvaluatePoint({x, J[c].hi}, params, nullptr, false) : corner(C, x, y);
-            add(C.rightEdge, a, startReal, b, endReal);
+            const CScanPoint b = endReal ? CScanPoint{} : corner(C, x, y);
+            add(C.rightEdge, a, startReal ? &lo : nullptr, b, endReal ? &hi : nullptr);
             if (!endReal) break;
             ++c;
           }
         }
         if (j > 0) {
-          CScanCell& L = (*current)[static_cast<size_t>(j - 1)];
+          CScanCell& L = current[static_cast<size_t>(j - 1)];
           if (C.topEdge.empty() && L.cornerComputed && L.CornerInside() && C.cornerComputed && C.CornerInside())
-            add(C.topEdge, {L.corner, L.cornerValue}, false, {C.corner, C.cornerValue}, false);
+            add(C.topEdge, {L.corner, L.cornerValue}, nullptr, {C.corner, C.cornerValue}, nullptr);
         }
-        if (i > 0) {
+        if (previous) {
           CScanCell& B = (*previous)[static_cast<size_t>(j)];
           if (C.rightEdge.empty() && B.cornerComputed && B.CornerInside() && C.cornerComputed && C.CornerInside())
-            add(C.rightEdge, {B.corner, B.cornerValue}, false, {C.corner, C.cornerValue}, false);
+            add(C.rightEdge, {B.corner, B.cornerValue}, nullptr, {C.corner, C.cornerValue}, nullptr);
         }
-        if (!C.topEdge.empty()) RefineForAreaDetection(C.topEdge, 0, y, *this, params);
-        if (!C.rightEdge.empty()) RefineForAreaDetection(C.rightEdge, 1, x, *this, params);
+        for (CScanPiece& piece : C.topEdge) bandPieces.push_back({&piece, 0, y});
+        for (CScanPiece& piece : C.rightEdge) bandPieces.push_back({&piece, 1, x});
       }
-      if (i > 0) {
-        for (int j = 0; j < m; ++j)
-          (*current)[static_cast<size_t>(j)].bottomFlag = (*previous)[static_cast<size_t>(j)].topEdge.empty() ? 0 : 1;
-        storeRow(*previous, i - 1, false);
+    };
+    for (int first = 0; first < n; first += bandRows) {
+      dropBand(first);
+      endPlaces.clear();
+      endPoints.clear();
+      bandPieces.clear();
+      for (int i = bandFirst; i < bandEnd; ++i) buildRow(i);
+      plan->DropCuttersAt(endPlaces, bandDrops);
+      plan->AreaStrengthsOf(bandDrops, bandStrengths);
+      dropCount += static_cast<int64_t>(endPlaces.size());
+      for (size_t e = 0; e < endPoints.size(); ++e) *endPoints[e] = ClassifiedPoint(bandDrops[e], bandStrengths[e]);
+      BisectAllForAreaDetection(bandPieces, *this, params);
+      for (int i = bandFirst; i < bandEnd; ++i) {
+        std::vector<CScanCell>& current = cellsOf(i);
+        for (CScanCell& C : current) {
+          if (!C.topEdge.empty()) SplitBisectedForAreaDetection(C.topEdge, *this);
+          if (!C.rightEdge.empty()) SplitBisectedForAreaDetection(C.rightEdge, *this);
+        }
+        if (i > 0) {
+          std::vector<CScanCell>& previous = cellsOf(i - 1);
+          for (int j = 0; j < m; ++j)
+            current[static_cast<size_t>(j)].bottomFlag = previous[static_cast<size_t>(j)].topEdge.empty() ? 0 : 1;
+          storeRow(previous, i - 1, false);
+        }
+        progress.SetProgress(static_cast<float>(i + 1) / static_cast<float>(n));
       }
-      std::swap(current, previous);
-      progress.SetProgress(static_cast<float>(i + 1) / static_cast<float>(n));
     }
-    storeRow(*previous, n - 1, true);
-    for (CScanCell& c : bufferA) c.RecyclePieces(pointPool);
-    for (CScanCell& c : bufferB) c.RecyclePieces(pointPool);
+    storeRow(cellsOf(n - 1), n - 1, true);
+    for (std::vector<CScanCell>& buffer : buffers)
+      for (CScanCell& c : buffer) c.RecyclePieces(pointPool);
   }
   CLogFilePtr(LogSeverity::DiagnosticFlag | LogSeverity::Information)
       .AppendText(u"Number of cells stored ")

@@ -428,8 +428,18 @@ void CutAt(CScanPieceList& list, const CVector2d& point, CAreaOffsetEngine& engi
 void BisectForAreaDetection(CScanPiece& piece, int direction, double fixed, CAreaOffsetEngine& engine,
                             const COffsetParameters& params);
 void SplitAtStateChanges(CScanPieceList& list, CScanPiece&& piece, CAreaOffsetEngine& engine);
-void RefineForAreaDetection(CScanPieceList& list, int direction, double fixed, CAreaOffsetEngine& engine,
-                            const COffsetParameters& params);
+// A piece of a fibre to bisect: its points run along x (direction 0) or y (1) at the fixed other coordinate.
+struct CDetectionPiece {
+  CScanPiece* piece = nullptr;
+  int direction = 0;
+  double fixed = 0.0;
+};
+// The bisection of many pieces at once, each level's points dropped together: the points each piece's own
+// bisection would place.
+void BisectAllForAreaDetection(const std::vector<CDetectionPiece>& pieces, CAreaOffsetEngine& engine,
+                               const COffsetParameters& params);
+// A side's bisected pieces cut into their covered runs, runs meeting at a continuation joined.
+void SplitBisectedForAreaDetection(CScanPieceList& list, CAreaOffsetEngine& engine);
 // The band intervals of P -> Q: where the segment leaves the region.
 std::vector<CInterval> BandIntervals(const CCutterLocation& p, const CCutterLocation& q,
                                      const COffsetParameters& params, ToolBoxSet* set);
