@@ -19,6 +19,7 @@
 #include "Geometry/Polylines/PointStore.h"
 #include "Geometry/Polylines/Polyline.h"
 #include "Geometry/Curves/StepCriteria.h"
+#include "Machining/AreaOffset/AreaStrengthMemo.h"
 #include "Machining/CutterQueries/DropCutterQuery.h"
 #include "Machining/CutterQueries/ToolBoxSet.h"
 #include "Machining/Weave/Weave.h"
@@ -337,7 +338,10 @@ public:
   std::vector<float> FieldValuesShared(const std::vector<CVector3d>& tips, const COffsetParameters& params,
                                        ToolBoxSet* set) const;
 
-  // Offset field.
+  // Offset field. The plan's window-0 strength of a location, measured once per field.
+  double AreaStrengthOf(const CCutterLocation& location) {
+    return strengthMemo.Get(location, [&] { return plan->AreaStrength(location, 0); });
+  }
   int BuildOffsetField(const COffsetParameters& params, ToolBoxSet* set, const CStepCriteria* criteria,
                        CProgressScope& progress);
 
@@ -393,6 +397,7 @@ public:
   int64_t dropCount = 0;
   mutable int64_t distanceQueryCount = 0;
   int64_t pointAllocations = 0;
+  CAreaStrengthMemo strengthMemo;
 
   // Moves the list's point nodes to the pool (or allocates), as every point making does.
   CScanPointList::iterator PushPoint(CScanPointList& list, CScanPointList::iterator position, const CScanPoint& p);

@@ -381,6 +381,7 @@ void CScanCell::InsertSplitLine(size_t index, double coordinate, CScanPieceList&
 int CAreaOffsetEngine::BuildOffsetField(const COffsetParameters& params, ToolBoxSet* set,
                                         const CStepCriteria* criteria, CProgressScope& progress) {
   if (RowCount() <= 0 || rows.empty()) return -1;
+  strengthMemo.Clear();
   const int n = static_cast<int>(rows.size());
   CRefusedSplitCounter* counter = dynamic_cast<CRefusedSplitCounter*>(plan);
   const double h = params.MinStep();
@@ -463,5 +464,6 @@ int CAreaOffsetEngine::BuildOffsetField(const COffsetParameters& params, ToolBox
       maxRow = std::max(maxRow, i);
     }
   }
+  strengthMemo.Clear();
   return i;
 }

@@ -250,18 +250,24 @@ CSplitResult CSubCell::StepChecks(CSplitRequest& request, const COffsetParameter
       continue;
     }
     if (isArea || linkArea) continue;
-    bool a = engine.plan && engine.plan->AreaStrength(A, 0) >= 0.0;
-    bool b = engine.plan && engine.plan->AreaStrength(B, 0) >= 0.0;
-    if (params.useInsideIntervals && a && b) {
-      a = SignedDistanceToToolBoxSet({A.tip.x, A.tip.y}, params.distanceCap, set) >= 0.0;
-      b = b && SignedDistanceToToolBoxSet({B.tip.x, B.tip.y}, params.distanceCap, set) >= 0.0;
-    }
     CStepTest t = TestStep(criteria, A, B);
-    if (!t.exceeded) {
-      if (a != b && std::sqrt(XYDistanceSquared(A, B)) >= criteria.minHorizontalChange) t = {true, false};
-      else continue;
+    // The ends' tests decide only a step within the criteria but not shorter than the least change, and the
+    // strength of one beyond them.
+    if (!t.exceeded && !(std::sqrt(XYDistanceSquared(A, B)) >= criteria.minHorizontalChange)) continue;
+    if (!t.exceeded || t.strength) {
+      bool a = engine.plan && engine.AreaStrengthOf(A) >= 0.0;
+      bool b = engine.plan && engine.AreaStrengthOf(B) >= 0.0;
+      if (params.useInsideIntervals && a && b) {
+        a = SignedDistanceToToolBoxSet({A.tip.x, A.tip.y}, params.distanceCap, set) >= 0.0;
+        b = b && SignedDistanceToToolBoxSet({B.tip.x, B.tip.y}, params.distanceCap, set) >= 0.0;
+      }
+      if (!t.exceeded) {
+        if (a == b) continue;
+        t = {true, false};
+      } else if (!a && !b) {
+        t.strength = false;
+      }
     }
-    if (t.exceeded && !a && !b) t.strength = false;
     if (!out.found) {
       PlaceSplit(request, false, A, B, params);
       out = {true, t.strength};
