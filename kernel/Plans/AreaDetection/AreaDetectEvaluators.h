@@ -50,6 +50,12 @@ public:
   CPencilPoint DropPencilPoint(double x, double y) override;
   const CCutterShape& ProbeCutter() const override { return cutter; }
   CDropCutterQuery ProbeCutterAt(double x, double y) override { return DropCutterAt(CVector2d(x, y)); }
+  // Both drops only read the machining model: the net's workers drop with visit marks of their own.
+  const EvaBoxSet* PencilModel() const override { return model.get(); }
+  CPencilPoint DropPencilPointWith(double x, double y, CDropVisitStamps& stamps) override;
+  CDropCutterQuery ProbeCutterWith(double x, double y, CDropVisitStamps& stamps) override {
+    return DropCutterAt(CVector2d(x, y), stamps);
+  }
   bool PencilPointWithinLimits(const CPencilPoint& point) override;
   bool PencilSampleWithinLimits(const CPencilSample& sample) override;
 

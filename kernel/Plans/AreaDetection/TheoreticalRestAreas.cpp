@@ -43,6 +43,10 @@ CPencilPoint EvaAreaDetectTheoreticalRestPlan::DropPencilPoint(double x, double 
   return DropPencilPointOn(*model, secondCutter, false, x, y);
 }
 
+CPencilPoint EvaAreaDetectTheoreticalRestPlan::DropPencilPointWith(double x, double y, CDropVisitStamps& stamps) {
+  return DropPencilPointOn(*model, secondCutter, false, x, y, &stamps);
+}
+
 bool EvaAreaDetectTheoreticalRestPlan::PencilPointWithinLimits(const CPencilPoint& point) {
   return zRange.Contains(thicknessZ + point.z) && contactRange.Contains(point.contact.Normal(secondCutter).z);
 }
