@@ -11,6 +11,7 @@
 
 #include "AreaPlanMacros.h"
 #include "support/TempFolder.h"
+#include "support/ThreadSanitizerCases.h"
 #include "tests/Machining/DropCutterOracle.h"
 
 namespace {
@@ -383,6 +384,7 @@ TEST_F(AreaPlansThroughEntryTest, TheoreticalRestIsTheBandAlongTheFootOfABlock) 
     double widening;
   } cases[] = {{"detected", "0", 0.0}, {"offset", "0.5", 0.5}};
   for (const auto& c : cases) {
+    if (!testing_support::RunsCase(&c - cases, c.name, 1)) continue;
     const MacroRun run =
         RunMacro(c.name, Model("block", block) + BoundingBox(-reach, -reach, reach, reach) +
                              AreaPlan(5170, "\"ConstraintBoundaries\", \"Surfaces\"", "ekBox, ekTess",
@@ -467,6 +469,7 @@ TEST_F(AreaPlansThroughEntryTest, OffsetAreasReachingTheBoundaryGrowTheDetectedA
        0.2, 1.0, 1, {}, {{11.0, 0.0}, {-12.0, 12.0}}},
   };
   for (const auto& c : cases) {
+    if (!testing_support::RunsCase(&c - cases, c.name, 0)) continue;
     const auto run = [&](double stepover) {
       std::ostringstream values;
       values << "\"" << c.weave << "\", \"" << stepover << "\", \"" << c.offsets << "\"";
@@ -717,6 +720,7 @@ TEST_F(AreaPlansThroughEntryTest, AreasAreTheSameOnOneThread) {
                             "\"0.1\", \"0.2\"")},
   };
   for (const auto& c : cases) {
+    if (!testing_support::RunsCase(&c - cases, c.name, 1)) continue;
     const std::string body = c.body + "return ekPlan;\n";
     setenv("MILLROOK_THREADS", "4", 1);
     const MacroRun many = RunMacro(std::string(c.name) + "-many", body);
