@@ -4,6 +4,8 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "Macro/MacroFunction.h"
 #include "Macro/MacroList.h"
@@ -16,6 +18,8 @@ namespace {
 
 // A join of this many UTF-16 units copies megabytes.
 constexpr std::size_t kLongStringUnits = std::size_t(1) << 20;
+// A slice of a long join: a few milliseconds of copying.
+constexpr std::size_t kJoinSliceUnits = std::size_t(1) << 22;
 
 
 std::int32_t Wrap(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
@@ -190,12 +194,20 @@ CString CMacroBinaryOperationNode::ApplyString(const CString&, const CString&) c
 double CMacroBinaryOperationNode::ApplyReal(double, double) const { RaiseRuntimeError(); }
 
 CString CMacroAddNode::ApplyString(const CString& left, const CString& right) const {
+  const std::size_t l = left.str().size(), r = right.str().size();
   // Checked before the joined string is made: a doubled string soon outgrows memory as well as the int range.
-  if (left.str().size() > MaxMacroStringLength() - right.str().size() || right.str().size() > MaxMacroStringLength())
+  if (r > MaxMacroStringLength() || l > MaxMacroStringLength() - r || !MacroStringLengthAllowed(l + r))
     RaiseRuntimeError();
-  // Joining millions of characters takes long enough for the host to want its look at the program.
-  if (left.str().size() + right.str().size() >= kLongStringUnits) NoteLongMacroOperation();
-  return left + right;
+  if (l + r < kLongStringUnits) return left + right;
+  // Joining hundreds of millions of units takes seconds: the host has its look at the program between slices.
+  std::u16string joined;
+  joined.reserve(l + r);
+  for (const std::u16string* part : {&left.str(), &right.str()})
+    for (std::size_t at = 0; at < part->size(); at += kJoinSliceUnits) {
+      NoteLongMacroOperation();
+      joined.append(*part, at, kJoinSliceUnits);
+    }
+  return CString(std::move(joined));
 }
 
 std::int32_t CMacroAddNode::ApplyInt(std::int32_t left, std::int32_t right) const {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "Runtime/Exceptions.h"
+#include "Runtime/SystemQueries.h"
 
 namespace {
 
@@ -88,8 +89,15 @@ std::atomic<std::size_t> maxStringLength{kIntRangeLength};
 std::size_t MaxMacroStringLength() { return maxStringLength.load(std::memory_order_relaxed); }
 void SetMaxMacroStringLength(std::size_t units) { maxStringLength.store(units ? units : kIntRangeLength); }
 
+bool MacroStringLengthAllowed(std::size_t units) {
+  // Below a million units the memory is not worth the look.
+  constexpr std::size_t kMemoryCheckedUnits = std::size_t(1) << 20;
+  if (units > MaxMacroStringLength()) return false;
+  return units < kMemoryCheckedUnits || units <= GetMemoryBudget() / (16 * sizeof(char16_t));
+}
+
 void CMacroList::AddString(const CString& value) {
-  if (value.str().size() > MaxMacroStringLength()) throw std::length_error("macro string too long");
+  if (!MacroStringLengthAllowed(value.str().size())) throw std::length_error("macro string too long");
   if (sorted_) InsertSorted(strings_, value);
   else strings_.push_back(value);
 }

@@ -16,6 +16,9 @@ using MacroEntityKey = std::int32_t;
 // lower it; 0 puts back the int range.
 std::size_t MaxMacroStringLength();
 void SetMaxMacroStringLength(std::size_t units);
+// Whether a string of `units` may be made: up to MaxMacroStringLength(), and for a long one within a sixteenth
+// of the machine's memory budget, which a doubling string would otherwise fill before it reached the int range.
+bool MacroStringLengthAllowed(std::size_t units);
 
 class CMacroList {
 public:
@@ -36,7 +39,7 @@ public:
   void AddInt(std::int32_t value) { AddWord(value); }
   void AddEntity(MacroEntityKey key) { AddWord(key); }
   void AddReal(double value);
-  // A string longer than MaxMacroStringLength() raises std::length_error, which the statement being executed
+  // A string MacroStringLengthAllowed() refuses raises std::length_error, which the statement being executed
   // turns into the run-time error.
   void AddString(const CString& value);
   void AddPoint(double x, double y, double z);

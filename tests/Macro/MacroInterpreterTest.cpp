@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <new>
+#include <string>
 
 #include "Macro/MacroList.h"
 #include "Macro/SystemNativeRegistry.h"
 #include "MacroTestSupport.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/SystemQueries.h"
 
 namespace {
 
@@ -225,6 +229,43 @@ TEST_F(MacroTest, OverlongStringsAndExhaustedMemoryAreRunTimeErrors) {
     }
   }
   RegisterSystemNative(u"GetProjectDirectory", nullptr);
+}
+
+// A doubling string stops at its share of the machine's memory, a sixteenth of the budget, long before the
+// language's int lengths: a post doubling a string once reached 5.3 GB.
+TEST_F(MacroTest, ADoublingStringEndsWithinItsShareOfTheMemory) {
+  const auto previous = SetMemoryBudgetFunction([]() -> std::uint64_t { return std::uint64_t(1) << 30; });
+  ASSERT_TRUE(Compile("int f() {\n string s = \"0123456789abcdef\";\n int n = 0;\n while (true) {\n  s = s + s;\n"
+                      "  n = n + 1;\n }\n return n; }"));
+  int line = 0;
+  try {
+    Call("f", CMacroType::Int);
+  } catch (const CMacroRuntimeException& error) {
+    line = error.Line();
+  }
+  EXPECT_EQ(line, 5);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  // 64 MB strings (32 million units), of which a join holds three.
+  EXPECT_LT(usage.ru_maxrss, 512L << 10) << "kilobytes at the most";
+  SetMemoryBudgetFunction(previous);
+}
+
+// Joining long strings looks at the run's stop as it goes, not only before: a join of a gigabyte took seconds.
+TEST_F(MacroTest, ALongJoinLooksAtTheStopAsItGoes) {
+  ASSERT_TRUE(Compile("string f(const string& a) { return a + a; }"));
+  int looks = 0;
+  Program().SetInterruptCheck([&] { ++looks; });
+  CMacroList text(CMacroType::String, false), result(CMacroType::String, false);
+  CString sixteenMillion;
+  sixteenMillion.str().assign(std::size_t(1) << 24, u'x');
+  text.AddString(sixteenMillion);
+  ASSERT_TRUE(Program().CallFunction(u"f", &result, {&text}));
+  ASSERT_EQ(result.GetCount(), 1);
+  EXPECT_EQ(result.GetString(0).GetLength(), 1 << 25);
+  // 32 million units: looked at every few million of them.
+  EXPECT_GE(looks, 4);
+  Program().SetInterruptCheck(nullptr);
 }
 
 TEST_F(MacroTest, ValueParameterSetKeepsItsDeclaredOrder) {
