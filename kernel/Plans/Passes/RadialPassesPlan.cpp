@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "Plans/Framework/JobSizeCheck.h"
 #include "Plans/Passes/GridPassesPlan.h"
 #include "Runtime/Ids.h"
@@ -16,8 +18,12 @@ RadialLayout EvaRadialPassesPlan::ReadLayout() {
 
 void EvaRadialPassesPlan::RefuseOversizedLayout() {
   const RadialLayout layout = ReadLayout();
-  CheckJobSize(ParameterId::MachStepover, layout.stepover, RadialLineCount(layout), kBytesPerLinearPass,
-               kMaxLinearPasses, u"passes");
+  const double lines = RadialLineCount(layout);
+  CheckJobSize(ParameterId::MachStepover, layout.stepover, lines, kBytesPerLinearPass, kMaxLinearPasses, u"passes");
+  // Each line runs from the close radius to the far one, both moved out by the extension.
+  const double extension = std::max(layout.extension, 0.0);
+  RefuseTooManyPassDrops(lines, layout.farRadius + extension - std::max(layout.closeRadius - extension, 0.0),
+                         ReadReal(ParameterId::MaxHorizontalStepChange));
 }
 
 void EvaRadialPassesPlan::LayOutLines(GridLineStore& store) { LayOutRadialLines(store, ReadLayout()); }

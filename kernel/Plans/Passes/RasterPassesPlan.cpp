@@ -6,8 +6,6 @@
 #include "Runtime/Ids.h"
 
 namespace {
-// Some hours of dropping at the least: more is no job this machine finishes.
-constexpr double kMaxPassDrops = double(1u << 31);
 
 // The boundaries' extent along the raster lines and across them.
 std::pair<CMeasureVectorRange, CMeasureVectorRange> MeasureBoundaries(const EvaToolBoxBoundaries& boundaries,
@@ -37,12 +35,17 @@ void EvaRasterPassesPlan::RefuseOversizedLayout() {
   if (!(across.Minimum() <= across.Maximum())) return;
   const double passes = (double(across.Maximum()) - double(across.Minimum())) / stepover + 1.0;
   CheckJobSize(ParameterId::MachStepover, stepover, passes, kBytesPerLinearPass, kMaxLinearPasses, u"passes");
-  // Every pass is dropped on at least every longest step along its length: a huge box is refused here, not
-  // after hours of drops.
-  const double step = ReadReal(ParameterId::MaxHorizontalStepChange);
-  if (step > 0.0 && along.Minimum() <= along.Maximum())
-    CheckJobSize(ParameterId::MaxHorizontalStepChange, step,
-                 passes * ((double(along.Maximum()) - double(along.Minimum())) / step + 1.0), 0.0, kMaxPassDrops,
+  if (along.Minimum() <= along.Maximum())
+    RefuseTooManyPassDrops(passes, double(along.Maximum()) - double(along.Minimum()),
+                           ReadReal(ParameterId::MaxHorizontalStepChange));
+}
+
+void RefuseTooManyPassDrops(double passes, double length, double step) {
+  // Some hours of dropping at the least: more is no job this machine finishes.
+  constexpr double kMaxPassDrops = double(1u << 31);
+  // Every pass is dropped on at least every longest step along its length.
+  if (step > 0.0)
+    CheckJobSize(ParameterId::MaxHorizontalStepChange, step, passes * (length / step + 1.0), 0.0, kMaxPassDrops,
                  u"cutter drops");
 }
 
