@@ -1,6 +1,7 @@
 #include "Machining/CutterQueries/ShaftProfileDropper.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "Geometry/Interpolation.h"
@@ -9,6 +10,9 @@
 #include "Machining/CutterQueries/DropCutter.h"
 #include "Machining/BoxSets/EvaBoxSet.h"
 #include "Tessellation/Evaluators/EvaTessArea.h"
+#include "Runtime/MachineThreads.h"
+#include "Runtime/ThreadParts.h"
+#include "Tessellation/Evaluators/StoredTriangleRuns.h"
 #include "Tessellation/Evaluators/SurfaceFeeding.h"
 
 namespace {
@@ -163,9 +167,87 @@ struct CShaftAllAreasProcessor {
   }
 };
 
+// A stored mesh of this many vertices or more, offered whole, is measured in kWholeMeshPieces pieces, each from
+// the profile so far, and the pieces' profiles joined slice by slice: the piece count does not depend on the
+// thread count, and every update only narrows, so the profile is the one-piece walk's.
+constexpr std::size_t kLeastPiecedVertices = std::size_t(1) << 14;
+constexpr std::size_t kWholeMeshPieces = 16;
+
+// The vertices, triangles and edges of one run of a stored mesh (only its vertices with `verticesOnly`), as the
+// whole surface's walk gives them there.
+void FeedStoredRunWhole(CShaftAllAreasProcessor& p, const EvaTessArea& area, const CStoredMesh& mesh,
+                        const CStoredTriangleRun& run, bool verticesOnly) {
+  const CFeedVertexSource& s = mesh.vertices;
+  if (run.strip == CStoredTriangleRun::kSoup) {
+    // The last run also takes the vertices after the last whole triangle, as the soup's walk does.
+    const std::size_t whole = s.count - s.count % 3;
+    for (std::size_t i = run.first, end = run.end >= whole ? s.count : run.end; i < end; ++i)
+      feeding::Vertex(p, s, static_cast<int>(i), 0);
+    if (verticesOnly) return;
+    FeedStoredTriangleRun(p, area, run);
+    for (std::size_t i = run.first; i < run.end && i + 2 < s.count; i += 3) {
+      const int k = static_cast<int>(i);
+      feeding::Edge(p, s, k, k + 1, false, 0);
+      feeding::Edge(p, s, k + 1, k + 2, true, 0);
+      feeding::Edge(p, s, k + 2, k, true, 0);
+    }
+    return;
+  }
+  const std::vector<std::uint32_t>& words = (*mesh.strips)[run.strip].words;
+  CStripWalk walk;
+  for (std::size_t w = run.first; w < run.end; ++w) {
+    const CStripWalk::Step step = walk.Next(words[w]);
+    for (int i = 0; i < step.visitCount; ++i) feeding::Vertex(p, s, step.visits[i], 0);
+  }
+  if (verticesOnly) return;
+  FeedStoredTriangleRun(p, area, run);
+  // A run begins at a primitive's start and ends at the next one's or at the strip's end.
+  for (std::size_t start = run.first; start < run.end;) {
+    std::size_t end = start + 1;
+    while (end < run.end && StripWord::Kind(words[end]) == 0) ++end;
+    feeding::PrimitiveEdges(p, s, StripWord::Kind(words[start]), words.data() + start, static_cast<int>(end - start),
+                            0, true);
+    start = end;
+  }
+}
+
+// A large stored mesh in pieces on every core: each piece its runs' vertices, and then either their triangles and
+// edges or, for a mesh with an edge table, its share of the table's records; false for any other area.
+bool MeasureStoredMeshInPieces(ShaftProfileDropper& profile, const EvaTessArea& area) {
+  CStoredMesh mesh;
+  if (!StoredMeshOf(area, mesh) || mesh.vertices.count < kLeastPiecedVertices) return false;
+  const std::vector<std::vector<CStoredTriangleRun>> pieces = SplitStoredTriangles(area, kWholeMeshPieces);
+  const std::size_t records = area.Edges().size();
+  const bool table = records > 0;
+  std::vector<ShaftProfileDropper> profiles(pieces.size(), profile);
+  std::atomic<std::size_t> next{0};
+  RunInParts(static_cast<int>(std::min<std::size_t>(pieces.size(), static_cast<std::size_t>(MachineThreads()))),
+             [&](int) {
+               for (std::size_t k; (k = next.fetch_add(1)) < pieces.size();) {
+                 CShaftAllAreasProcessor processor{profiles[k]};
+                 for (const CStoredTriangleRun& run : pieces[k]) FeedStoredRunWhole(processor, area, mesh, run, table);
+                 if (table)
+                   FeedEdgeTableRange(processor, area, records * k / pieces.size(), records * (k + 1) / pieces.size(),
+                                      true, true);
+               }
+             });
+  for (const ShaftProfileDropper& piece : profiles) profile.NarrowTo(piece);
+  return true;
+}
+
 void MeasureOnAllAreas(ShaftProfileDropper& profile, EvaBoxSet& set) {
   CShaftAllAreasProcessor processor{profile};
-  FeedEveryMemberWhole(set, processor);
+  ForEachFedMember(
+      set, nullptr, [&](const CBox3f& box) { return processor.Accept(box); },
+      [&](EvaTessArea& area) {
+        if (MeasureStoredMeshInPieces(profile, area)) return;
+        if (!area.Edges().empty()) {
+          FeedSurface(processor, &area, true);
+          FeedEdgeTable(processor, area, true, true);
+          return;
+        }
+        FeedSurface(processor, &area, false);
+      });
 }
 
 // The ring walk of the drop cutter, with the shaft's reach: cells outward from the axis while some element in

@@ -30,8 +30,11 @@ constexpr int kShortOfMemoryMessage = 46;
 constexpr double kChordFactor = 0.30000001192092896;
 constexpr double kCellFactor = 0.7142857264499277;
 constexpr std::uint64_t kBytesPerShaftCell = 13;
-// Shaft positions measured on the plan's thread before the rest are shared out, and the runs they go in.
+// Shaft positions measured on the plan's thread first; the positions up to kSeedPositions go in kSeedRuns runs,
+// which narrow the profile the rest start from, and the rest in kPositionRuns runs.
+constexpr std::size_t kFirstPositions = 1;
 constexpr std::size_t kSeedPositions = 64;
+constexpr std::size_t kSeedRuns = 8;
 constexpr std::size_t kPositionRuns = 32;
 
 std::int32_t Clip(std::int32_t i, std::int32_t n) { return std::clamp<std::int32_t>(i, 0, n - 1); }
@@ -275,35 +278,43 @@ void EvaMachiningBasePlan::ComputeShaftProfile(CProgressScope& progress) {
   const auto report = [&](std::size_t done) {
     progress.SetProgress(static_cast<float>(double(done) / double(order.size())));
   };
-  // The first positions narrow the profile most, on this thread; the rest go in a fixed number of runs, each
-  // from that profile with its own marks, and the runs' profiles are joined slice by slice. The runs do not
-  // depend on the thread count, so neither does the profile.
+  // The first position, which narrows the profile most, is measured on this thread; the next ones go in a few
+  // runs and the rest in more, each run from the profile so far with its own marks, and the runs' profiles are
+  // joined slice by slice before the next stage. The runs do not depend on the thread count, so neither does the
+  // profile.
   const bool runs = order.size() > kSeedPositions + kPositionRuns && ShaftWalksMayShare(*model);
-  const std::size_t seed = runs ? kSeedPositions : order.size();
-  for (std::size_t n = 0; n < seed; ++n) {
+  const std::size_t first = runs ? kFirstPositions : order.size();
+  for (std::size_t n = 0; n < first; ++n) {
     shaftDropper->SetPosition(tip(n));
     MeasureShaftProfile(*shaftDropper, *model);
     report(n + 1);
   }
   if (!runs) return WriteShaftProfile();
-  std::vector<ShaftProfileDropper> profiles(kPositionRuns, *shaftDropper);
-  std::atomic<std::size_t> nextRun{0}, done{seed};
   const int parts = static_cast<int>(std::min<std::size_t>(kPositionRuns, static_cast<std::size_t>(MachineThreads())));
-  RunInParts(parts, [&](int part) {
-    // This thread keeps using the set's own marks, which no other part touches; the others have their own.
-    std::optional<CDropVisitStamps> stamps;
-    if (part != 0) stamps.emplace(*model);
-    for (std::size_t run; (run = nextRun.fetch_add(1)) < kPositionRuns;) {
-      for (std::size_t n = seed + run; n < order.size(); n += kPositionRuns) {
-        profiles[run].SetPosition(tip(n));
-        if (stamps) MeasureShaftProfile(profiles[run], std::as_const(*model), *stamps);
-        else MeasureShaftProfile(profiles[run], *model);
-        const std::size_t now = done.fetch_add(1) + 1;
-        if (part == 0) report(now);
+  std::vector<std::optional<CDropVisitStamps>> stamps(static_cast<std::size_t>(parts));
+  std::atomic<std::size_t> done{first};
+  // Positions [begin, end) in `runCount` runs, run r taking every runCount-th from begin + r.
+  const auto measureInRuns = [&](std::size_t begin, std::size_t end, std::size_t runCount) {
+    std::vector<ShaftProfileDropper> profiles(runCount, *shaftDropper);
+    std::atomic<std::size_t> nextRun{0};
+    RunInParts(std::min(parts, static_cast<int>(runCount)), [&](int part) {
+      // This thread keeps using the set's own marks, which no other part touches; the others have their own.
+      std::optional<CDropVisitStamps>& own = stamps[static_cast<std::size_t>(part)];
+      if (part != 0 && !own) own.emplace(*model);
+      for (std::size_t run; (run = nextRun.fetch_add(1)) < runCount;) {
+        for (std::size_t n = begin + run; n < end; n += runCount) {
+          profiles[run].SetPosition(tip(n));
+          if (own) MeasureShaftProfile(profiles[run], std::as_const(*model), *own);
+          else MeasureShaftProfile(profiles[run], *model);
+          const std::size_t now = done.fetch_add(1) + 1;
+          if (part == 0) report(now);
+        }
       }
-    }
-  });
-  for (const ShaftProfileDropper& profile : profiles) shaftDropper->NarrowTo(profile);
+    });
+    for (const ShaftProfileDropper& profile : profiles) shaftDropper->NarrowTo(profile);
+  };
+  measureInRuns(first, kSeedPositions, kSeedRuns);
+  measureInRuns(kSeedPositions, order.size(), kPositionRuns);
   report(order.size());
   WriteShaftProfile();
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <random>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -109,6 +112,51 @@ TEST_F(ShaftProfileWalk, RunsJoinedEqualOneAfterAnother) {
       for (int i = 0; i < common; ++i) ASSERT_EQ(joined.SliceRadius(i), serial.SliceRadius(i)) << n << " " << i;
       for (int i = common; i < joined.SliceCount(); ++i) ASSERT_EQ(joined.SliceRadius(i), maximum) << n << " " << i;
       for (int i = common; i < serial.SliceCount(); ++i) ASSERT_EQ(serial.SliceRadius(i), maximum) << n << " " << i;
+    }
+  }
+}
+
+// A mesh too large for one thread, offered whole (the set is not built), is measured in pieces on every core: the
+// profile is that of every vertex, facet and side fed to one profile, at one thread and at eight. Each facet is
+// a primitive of its own, so the mesh can be cut anywhere.
+TEST_F(ShaftProfileWalk, AWholeMeshInPiecesEqualsEveryElementFedToOneProfile) {
+  const std::vector<drop_oracle::Triangle> triangles = drop_oracle::Terrain(130, 32, 9, true, true);
+  const CEntityKey collection = Collection({Surface([&](CTriangulatedSurface& s) {
+    std::map<std::tuple<float, float, float>, int> index;
+    CTessStrip strip;
+    for (const drop_oracle::Triangle& t : triangles)
+      for (int k = 0; k < 3; ++k) {
+        const CVector3f& p = t.p[k];
+        const auto [at, added] = index.try_emplace({p.x, p.y, p.z}, static_cast<int>(s.points.size()));
+        if (added) s.points.push_back(p);
+        strip.words.push_back(StripWord::Make(at->second, k == 0 ? StripWord::kTriangles : 0));
+      }
+    ASSERT_GE(s.points.size(), std::size_t(1) << 14);
+    s.strips = {strip};
+    s.RecomputeBoxes();
+  })});
+  const std::unique_ptr<EvaBoxSet> whole = Model(collection);
+  std::mt19937 random(13);
+  std::uniform_real_distribution<float> z(-4, 4);
+  // Tips over the whole mesh, so that every piece holds what narrows some profile.
+  for (int n = 0; n < 16; ++n) {
+    const CVector3f tip(1.0f + 10.0f * static_cast<float>(n % 4), 1.0f + 10.0f * static_cast<float>(n / 4), z(random));
+    ShaftProfileDropper fed(1.0, 0.5, ShaftProfileDropper::kNoMaximum, 0.1);
+    fed.SetPosition(tip);
+    for (const drop_oracle::Triangle& t : triangles) {
+      for (const CVector3f& p : t.p) fed.AddVertex(p);
+      fed.AddTriangle(t.p[0], t.p[1], t.p[2]);
+      for (int k = 0; k < 3; ++k) fed.AddSegment(t.p[k], t.p[(k + 1) % 3]);
+    }
+    for (const char* threads : {"1", "8"}) {
+      SCOPED_TRACE(threads);
+      ::setenv("MILLROOK_THREADS", threads, 1);
+      ShaftProfileDropper pieced(1.0, 0.5, ShaftProfileDropper::kNoMaximum, 0.1);
+      pieced.SetPosition(tip);
+      MeasureShaftProfile(pieced, *whole);
+      ::unsetenv("MILLROOK_THREADS");
+      ASSERT_EQ(pieced.SliceCount(), fed.SliceCount()) << n;
+      for (int i = 0; i < fed.SliceCount(); ++i) ASSERT_EQ(pieced.SliceRadius(i), fed.SliceRadius(i)) << n << " " << i;
     }
   }
 }
