@@ -44,19 +44,23 @@ void CPencilNet::AddClearancePoints(CPencilChain& chain, bool pencilHeights) {
                ? std::max(kClearanceFewestProbes, static_cast<int>(std::ceil(length / kClearanceProbeStep)))
                : 0;
   };
-  // The probes of the chain's own moves are made at once on every core; the moves that the points added
-  // make are probed one after another.
-  std::vector<CPencilLinkList::iterator> given;
-  std::vector<std::size_t> firstProbe;
+  // A move is judged on its two ends and its probes alone, so the moves go a round at a time: the probes of a
+  // round's moves are made at once on every core, and a move that gets a point gives the next round its parts
+  // (both halves of a split, the rest of a lifted jump). The points and the links are those of one move
+  // after another.
+  const bool parallel = drops_ && drops_->Parallel();
+  std::vector<CPencilLinkList::iterator> round, nextRound;
+  for (auto l = chain.links.begin(); l != chain.links.end() && std::next(l) != chain.links.end(); ++l)
+    round.push_back(l);
+  std::vector<CDropPoint> at;
   std::vector<double> heights;
-  if (drops_ && drops_->Parallel()) {
-    std::vector<CDropPoint> at;
-    for (auto l = chain.links.begin(); l != chain.links.end(); ++l) {
-      given.push_back(l);
+  std::vector<std::size_t> firstProbe;
+  while (!round.empty()) {
+    at.clear();
+    firstProbe.clear();
+    for (const auto l : round) {
       firstProbe.push_back(at.size());
-      const auto n = std::next(l);
-      if (n == chain.links.end()) break;
-      const CVector3d p = LinkPosition(*l, 0.0f, pencilHeights), q = LinkPosition(*n, 0.0f, pencilHeights);
+      const CVector3d p = LinkPosition(*l, 0.0f, pencilHeights), q = LinkPosition(*std::next(l), 0.0f, pencilHeights);
       const int probes = probeCount(std::hypot(q.x - p.x, q.y - p.y));
       for (int k = 1; k < probes; ++k) {
         const double t = static_cast<double>(k) / probes;
@@ -65,57 +69,55 @@ void CPencilNet::AddClearancePoints(CPencilChain& chain, bool pencilHeights) {
     }
     heights.resize(at.size());
     // Too few to be worth waking the workers for.
-    if (at.size() < kClearanceProbesAtOnce) given.clear();
-    else if (pencilHeights) drops_->PencilHeights(at, heights);
-    else drops_->ProbeHeights(at, heights);
-  }
-  std::size_t move = 0;
-  for (auto l = chain.links.begin(); l != chain.links.end();) {
-    const auto n = std::next(l);
-    if (n == chain.links.end()) break;
-    if (move + 1 < given.size() && given[move + 1] == l) ++move;
-    const bool probedAhead = move + 1 < given.size() && given[move] == l && given[move + 1] == n;
-    const CVector3d p = LinkPosition(*l, 0.0f, pencilHeights), q = LinkPosition(*n, 0.0f, pencilHeights);
-    const double length = std::hypot(q.x - p.x, q.y - p.y);
-    const int probes = probeCount(length);
-    double worst = kClearanceAllowance, worstT = 0.0;
-    for (int k = 1; k < probes; ++k) {
-      const double t = static_cast<double>(k) / probes;
-      const double need = probedAhead ? heights[firstProbe[move] + static_cast<std::size_t>(k - 1)]
-                                      : needAt(p.x + t * (q.x - p.x), p.y + t * (q.y - p.y));
-      const double excess = need - (p.z + t * (q.z - p.z));
-      if (excess > worst) worst = excess, worstT = t;
-    }
-    if (worstT == 0.0) {
-      l = n;
-      continue;
-    }
-    CPencilPoint* point = nullptr;
-    if (length > kClearanceShortestStep) {
-      const double x = p.x + worstT * (q.x - p.x), y = p.y + worstT * (q.y - p.y);
-      // A pass move rises only where its corner does: the point goes beside the move, where the cutter
-      // stands no higher than the move, on the pencil line; the fillet owners follow the pencil cutter's
-      // heights along the move itself.
-      if (!pencilHeights)
-        point = DropBesideRise(x, y, p.z + worstT * (q.z - p.z), q.y - p.y, p.x - q.x, length / 2.0);
-      if (!point) {
-        point = AllocatePoint();
-        // Dropped where the point will stand, at float positions.
-        *point = plan->DropPencilPoint(static_cast<float>(x), static_cast<float>(y));
-        point->link = root.points;
-        root.points = point;
-      }
+    if (!parallel || at.size() < kClearanceProbesAtOnce) {
+      for (std::size_t i = 0; i < at.size(); ++i) heights[i] = needAt(at[i].x, at[i].y);
+    } else if (pencilHeights) {
+      drops_->PencilHeights(at, heights);
     } else {
-      point = AllocatePoint();
-      // A jump: rise above the lower end first. The lifted point is no drop, so no list of drops holds it.
-      const CVector3d& low = p.z <= q.z ? p : q;
-      *point = plan->DropPencilPoint(low.x, low.y);
-      point->x = static_cast<float>(low.x);
-      point->y = static_cast<float>(low.y);
-      point->z = std::nextafter(static_cast<float>(std::max(p.z, q.z) + worst), 1e30f);
+      drops_->ProbeHeights(at, heights);
     }
-    const auto inserted = chain.links.insert(n, CPencilChainLink{point, point, false, nullptr});
-    if (length <= kClearanceShortestStep) l = inserted;
+    nextRound.clear();
+    for (std::size_t move = 0; move < round.size(); ++move) {
+      const auto l = round[move], n = std::next(l);
+      const CVector3d p = LinkPosition(*l, 0.0f, pencilHeights), q = LinkPosition(*n, 0.0f, pencilHeights);
+      const double length = std::hypot(q.x - p.x, q.y - p.y);
+      const int probes = probeCount(length);
+      double worst = kClearanceAllowance, worstT = 0.0;
+      for (int k = 1; k < probes; ++k) {
+        const double t = static_cast<double>(k) / probes;
+        const double excess = heights[firstProbe[move] + static_cast<std::size_t>(k - 1)] - (p.z + t * (q.z - p.z));
+        if (excess > worst) worst = excess, worstT = t;
+      }
+      if (worstT == 0.0) continue;
+      CPencilPoint* point = nullptr;
+      if (length > kClearanceShortestStep) {
+        const double x = p.x + worstT * (q.x - p.x), y = p.y + worstT * (q.y - p.y);
+        // A pass move rises only where its corner does: the point goes beside the move, where the cutter
+        // stands no higher than the move, on the pencil line; the fillet owners follow the pencil cutter's
+        // heights along the move itself.
+        if (!pencilHeights)
+          point = DropBesideRise(x, y, p.z + worstT * (q.z - p.z), q.y - p.y, p.x - q.x, length / 2.0);
+        if (!point) {
+          point = AllocatePoint();
+          // Dropped where the point will stand, at float positions.
+          *point = plan->DropPencilPoint(static_cast<float>(x), static_cast<float>(y));
+          point->link = root.points;
+          root.points = point;
+        }
+      } else {
+        point = AllocatePoint();
+        // A jump: rise above the lower end first. The lifted point is no drop, so no list of drops holds it.
+        const CVector3d& low = p.z <= q.z ? p : q;
+        *point = plan->DropPencilPoint(low.x, low.y);
+        point->x = static_cast<float>(low.x);
+        point->y = static_cast<float>(low.y);
+        point->z = std::nextafter(static_cast<float>(std::max(p.z, q.z) + worst), 1e30f);
+      }
+      const auto inserted = chain.links.insert(n, CPencilChainLink{point, point, false, nullptr});
+      if (length > kClearanceShortestStep) nextRound.push_back(l);
+      nextRound.push_back(inserted);
+    }
+    round.swap(nextRound);
   }
 }
 
