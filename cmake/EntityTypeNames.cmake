@@ -1,6 +1,12 @@
-# cmake -DTABLE=<EntityTypeTable.cpp> -DMESSAGES=<messages.tsv> -DOUTPUT=<file.cpp> [-DHEADER=<include>] -P EntityTypeNames.cmake
+# cmake -DTABLE=<EntityTypeTable.cpp> -DMESSAGES=<messages.tsv> -DOUTPUT=<file.cpp> [-DHEADER=<include>]
+#       [-DPLANS=<file.h>] -P EntityTypeNames.cmake
 # The desktop program names entity types as the kernel does, but links nothing of it: this writes the kernel's
-# type numbers with their display names (the string table's texts of their name ids) as a C++ array.
+# type numbers with their display names (the string table's texts of their name ids) as a C++ array, and with
+# PLANS the types whose names end in "Plan" as the enum TKernelPlanType, each named by its display name without
+# its spaces and signs ("Raster Passes Plan" is RasterPassesPlan), so that a plan type is never a bare number.
+# A name that begins with a digit is prefixed by "Plan"; a name that several types share carries each one's
+# number.
+cmake_minimum_required(VERSION 3.25)
 if(NOT DEFINED HEADER)
   set(HEADER model/EntityTypeNames.h)
 endif()
@@ -14,6 +20,8 @@ if(NOT declared OR NOT count EQUAL CMAKE_MATCH_1)
   message(FATAL_ERROR "${TABLE}: found ${count} type rows, the table declares '${CMAKE_MATCH_1}'")
 endif()
 set(body "")
+set(plan_numbers "")
+set(plan_names "")
 foreach(entry IN LISTS entries)
   string(REGEX MATCH "{([0-9]+), ([0-9]+)," parts "${entry}")
   set(number ${CMAKE_MATCH_1})
@@ -27,7 +35,34 @@ foreach(entry IN LISTS entries)
   string(REPLACE "\\" "\\\\" name "${name}")
   string(REPLACE "\"" "\\\"" name "${name}")
   string(APPEND body "    {${number}, u\"${name}\"},\n")
+  if(name MATCHES " Plan$")
+    string(REGEX REPLACE "[^A-Za-z0-9]" "" plan "${name}")
+    if(plan MATCHES "^[0-9]")
+      set(plan "Plan${plan}")
+    endif()
+    list(APPEND plan_numbers ${number})
+    list(APPEND plan_names ${plan})
+  endif()
 endforeach()
 file(WRITE ${OUTPUT}.tmp "// Generated from ${TABLE} and ${MESSAGES}; do not edit.\n#include \"${HEADER}\"\n\nconst TEntityTypeNameRow kEntityTypeNameRows[] = {\n${body}};\nconst std::size_t kEntityTypeNameRowCount = std::size(kEntityTypeNameRows);\n")
 file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
 file(REMOVE ${OUTPUT}.tmp)
+
+if(DEFINED PLANS)
+  set(enum "")
+  foreach(number plan IN ZIP_LISTS plan_numbers plan_names)
+    set(sharing 0)
+    foreach(other IN LISTS plan_names)
+      if(other STREQUAL plan)
+        math(EXPR sharing "${sharing} + 1")
+      endif()
+    endforeach()
+    if(sharing GREATER 1)
+      set(plan "${plan}${number}")
+    endif()
+    string(APPEND enum "  ${plan} = ${number},\n")
+  endforeach()
+  file(WRITE ${PLANS}.tmp "// Generated from ${TABLE} and ${MESSAGES}; do not edit.\n#pragma once\n\n#include <cstdint>\n\n// The kernel's plan types, by their display names.\nenum class TKernelPlanType : std::int32_t {\n${enum}};\n")
+  file(COPY_FILE ${PLANS}.tmp ${PLANS} ONLY_IF_DIFFERENT)
+  file(REMOVE ${PLANS}.tmp)
+endif()

@@ -1,13 +1,17 @@
 # include(IdsHeader.cmake) with TABLE=<messages.tsv> and OUTPUT=<Ids.h> set: writes the typed ids of the string
 # table's named rows, so code names a parameter or message by its table name and a bare number does not compile.
 # A third column "parameter" makes the row's text its ParameterId name; any other third column is a MessageId name.
+# With NAMES_OUTPUT=<ParameterNames.h> set as well, it writes ParameterName(ParameterId), the name a macro gives
+# the parameter, for a program that writes macros (the desktop program takes both headers at build time).
 file(STRINGS ${TABLE} lines ENCODING UTF-8)
 set(parameters "")
+set(parameter_names "")
 set(messages "")
 foreach(line IN LISTS lines)
   if(line MATCHES "^([0-9]+)\t([^\t]*)\t([A-Za-z_][A-Za-z0-9_]*)$")
     if(CMAKE_MATCH_3 STREQUAL "parameter")
       string(APPEND parameters "  ${CMAKE_MATCH_2} = ${CMAKE_MATCH_1},\n")
+      string(APPEND parameter_names "    case ParameterId::${CMAKE_MATCH_2}: return \"${CMAKE_MATCH_2}\";\n")
     else()
       string(APPEND messages "  ${CMAKE_MATCH_3} = ${CMAKE_MATCH_1},\n")
     endif()
@@ -26,3 +30,8 @@ string(APPEND text "// Written as its number, to any stream, without this header
 string(APPEND text "template <class Stream>\nauto operator<<(Stream& out, ParameterId id) -> decltype(out << ToInt(id)) {\n  return out << ToInt(id);\n}\n")
 # Rewritten only when it changes, so an edit of a text alone recompiles nothing.
 file(CONFIGURE OUTPUT ${OUTPUT} CONTENT "${text}" @ONLY)
+if(DEFINED NAMES_OUTPUT)
+  set(names "// Generated from ${TABLE}; do not edit.\n#pragma once\n\n#include <string_view>\n\n#include \"Runtime/Ids.h\"\n\n")
+  string(APPEND names "// The name macros give the parameter.\nconstexpr std::string_view ParameterName(ParameterId id) {\n  switch (id) {\n${parameter_names}  }\n  return {};\n}\n")
+  file(CONFIGURE OUTPUT ${NAMES_OUTPUT} CONTENT "${names}" @ONLY)
+endif()

@@ -2,19 +2,53 @@
 
 #include <QLocale>
 
+#include <initializer_list>
+
+#include "Runtime/ParameterNames.h"
 #include "base/GeneralUtils.h"
+#include "model/KernelPlanTypes.h"
 
 namespace {
+
+using P = ParameterId;
+using T = TKernelPlanType;
 
 QString L(double value) { return FormatLengthFine(TUnits::Metric, value); }
 QString B(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 QString I(int value) { return QString::number(value); }
 
-QString Quoted(const QStringList& items) {
+// A plan parameter and the text of its value, as a macro passes them to CreatePlan.
+struct TMacroValue {
+  ParameterId Id;
+  QString Value;
+};
+using TMacroValues = std::initializer_list<TMacroValue>;
+
+QString Quoted(const QString& item) { return u'"' + item + u'"'; }
+
+QString Name(ParameterId id) {
+  const std::string_view name = ParameterName(id);
+  return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+// A plan's inputs: `"Surfaces", "ConstraintBoundaries"`.
+QString Names(std::initializer_list<ParameterId> ids) {
   QStringList quoted;
-  for (const QString& item : items) quoted.append(u'"' + item + u'"');
+  for (const ParameterId id : ids) quoted.append(Quoted(Name(id)));
   return quoted.join(QStringLiteral(", "));
 }
+
+// The names list and the values list of a plan's parameters: `[s: "A", "B"], [s: "1", "2"]`.
+QString Lists(TMacroValues values) {
+  QStringList names, texts;
+  for (const TMacroValue& v : values) {
+    names.append(Quoted(Name(v.Id)));
+    texts.append(Quoted(v.Value));
+  }
+  return QStringLiteral("[s: %1], [s: %2]").arg(names.join(QStringLiteral(", ")), texts.join(QStringLiteral(", ")));
+}
+
+QString Type(TKernelPlanType type) { return QString::number(static_cast<std::int32_t>(type)); }
 
 // One level of the macro's string escapes.
 QString Escaped(const QString& text) {
@@ -36,6 +70,21 @@ struct Shorthand {
       : zLo(static_cast<double>(p.BoundsMin.Z) + p.RestAmount), zHi(p.BoundsMax.Z), t(p.RestAmount),
         sh(p.SafeHeight), rr(p.RampInRadius), c(tool.BallNose ? tool.Radius : 0), d(2 * tool.Radius) {}
 };
+
+// The passes plan (ekPlan4) on the boundaries and the surfaces.
+void PassesPlan(QStringList& text, const char* comment, TKernelPlanType type, TMacroValues values) {
+  text << QString::fromLatin1(comment)
+       << QStringLiteral("entity ekPlan4 = CreatePlan(%1, [s: %2], [e: ekPlan3, ekPlan2],%3, bDisplayDialogs);")
+              .arg(Type(type), Names({P::ConstraintBoundaries, P::Surfaces}), Lists(values));
+}
+
+// The linking plan ekPlan<plan> of the passes of ekPlan<input>.
+void LinkingPlan(QStringList& text, const char* comment, TKernelPlanType type, int plan, int input,
+                 TMacroValues values) {
+  text << QString::fromLatin1(comment)
+       << QStringLiteral("entity ekPlan%1 = CreatePlan(%2, [s: %3], [e: ekPlan%4], %5, bDisplayDialogs);")
+              .arg(I(plan), Type(type), Names({P::MachiningPasses}), I(input), Lists(values));
+}
 
 }  // namespace
 
@@ -59,19 +108,19 @@ QString TMacroWriter::QuotedLoaderPath(const QString& stlPath) {
 
 void TMacroWriter::WritePreparationPlans(const QString& stlPath, const TMachiningParams& plan) {
   MacroText << QStringLiteral("// Database Loader Plan")
-            << QStringLiteral("entity ekPlan0 = CreatePlan(5153, [s: ], [e: ], [s: \"FileName\"], [s: %1], "
-                              "bDisplayDialogs);")
-                   .arg(QuotedLoaderPath(stlPath))
+            << QStringLiteral("entity ekPlan0 = CreatePlan(%1, [s: ], [e: ], [s: %2], [s: %3], bDisplayDialogs);")
+                   .arg(Type(T::DatabaseLoaderPlan), Names({P::FileName}), QuotedLoaderPath(stlPath))
             << QStringLiteral("// Detect Top Surfaces Plan")
-            << QStringLiteral("entity ekPlan1 = CreatePlan(5155, [s: \"Entities\"], [e: ekPlan0], [s: ], [s: ], "
-                              "bDisplayDialogs);")
+            << QStringLiteral("entity ekPlan1 = CreatePlan(%1, [s: %2], [e: ekPlan0], [s: ], [s: ], bDisplayDialogs);")
+                   .arg(Type(T::DetectTopSurfacesPlan), Names({P::Entities}))
             << QStringLiteral("// Surface Tessellation Plan")
-            << QStringLiteral("entity ekPlan2 = CreatePlan(5156, [s: \"Geometry\"], [e: ekPlan1], [s: ], [s: ], "
-                              "bDisplayDialogs);")
+            << QStringLiteral("entity ekPlan2 = CreatePlan(%1, [s: %2], [e: ekPlan1], [s: ], [s: ], bDisplayDialogs);")
+                   .arg(Type(T::SurfaceTessellationPlan), Names({P::Geometry}))
             << QStringLiteral("// Bounding Box Plan")
-            << QStringLiteral("entity ekPlan3 = CreatePlan(5157, [s: \"Surfaces\"], [e: ekPlan2], [s: \"XMin\", "
-                              "\"XMax\", \"YMin\", \"YMax\"], [s: %1], bDisplayDialogs);")
-                   .arg(Quoted({L(plan.BoundsMin.X), L(plan.BoundsMax.X), L(plan.BoundsMin.Y), L(plan.BoundsMax.Y)}));
+            << QStringLiteral("entity ekPlan3 = CreatePlan(%1, [s: %2], [e: ekPlan2], %3, bDisplayDialogs);")
+                   .arg(Type(T::BoundingBoxPlan), Names({P::Surfaces}),
+                        Lists({{P::XMin, L(plan.BoundsMin.X)}, {P::XMax, L(plan.BoundsMax.X)},
+                               {P::YMin, L(plan.BoundsMin.Y)}, {P::YMax, L(plan.BoundsMax.Y)}}));
 }
 
 void TMacroWriter::WriteMacroReturn(int plan) {
@@ -84,69 +133,53 @@ void TMacroWriter::Begin(const TMachiningParams& plan, const QString& stlPath) {
   WritePreparationPlans(stlPath, plan);
 }
 
-void TMacroWriter::PassesPlan(const char* comment, int type, const QStringList& names, const QStringList& values) {
-  MacroText << QString::fromLatin1(comment)
-            << QStringLiteral("entity ekPlan4 = CreatePlan(%1, [s: \"ConstraintBoundaries\", \"Surfaces\"], "
-                              "[e: ekPlan3, ekPlan2],[s: %2], [s: %3], bDisplayDialogs);")
-                   .arg(type)
-                   .arg(Quoted(names), Quoted(values));
-}
-
-void TMacroWriter::LinkingPlan(const char* comment, int type, int plan, int input, const QStringList& names,
-                               const QStringList& values) {
-  MacroText << QString::fromLatin1(comment)
-            << QStringLiteral("entity ekPlan%1 = CreatePlan(%2, [s: \"MachiningPasses\"], [e: ekPlan%3], [s: %4], "
-                              "[s: %5], bDisplayDialogs);")
-                   .arg(plan)
-                   .arg(type)
-                   .arg(input)
-                   .arg(Quoted(names), Quoted(values));
-}
-
 void TMacroWriter::RasterBlock(const TMachiningParams& p, const TMacroTool& tool, double zLo, double zHi) {
   const Shorthand s(p, tool);
-  PassesPlan("// Raster Passes Plan", 5124,
-             {"ToolCornerRadius", "PosZLo", "PosZHi", "ContactAngleLo", "ContactAngleHi", "RasterAngle", "MachStepover",
-              "PosContactOnly", "ToolBodyLength", "ToolFluteLength", "ToolShankDiameter", "ToolCutterDiameter",
-              "ToolThickness"},
-             {L(s.c), L(zLo), L(zHi), L(p.AngleLo), L(p.AngleHi), I(p.Angle), L(p.StepOverMM), B(p.ContactOnly), "100",
-              "55", L(s.d), L(s.d), L(s.t)});
-  LinkingPlan("// Raster Linking Plan", 5163, 5, 4,
-              {"LinkSafeZ", "LinkZClearance", "LinkVerticalLeadInRadius", "LinkRetractStyle", "LinkRampHeightOffset",
-               "LinkDirectionStyle"},
-              {L(s.sh), L(s.sh), L(s.rr), "2", L(s.sh), I(static_cast<int>(p.MachiningDirection))});
+  PassesPlan(MacroText, "// Raster Passes Plan", T::RasterPassesPlan,
+             {{P::ToolCornerRadius, L(s.c)}, {P::PosZLo, L(zLo)}, {P::PosZHi, L(zHi)},
+              {P::ContactAngleLo, L(p.AngleLo)}, {P::ContactAngleHi, L(p.AngleHi)}, {P::RasterAngle, I(p.Angle)},
+              {P::MachStepover, L(p.StepOverMM)}, {P::PosContactOnly, B(p.ContactOnly)}, {P::ToolBodyLength, "100"},
+              {P::ToolFluteLength, "55"}, {P::ToolShankDiameter, L(s.d)}, {P::ToolCutterDiameter, L(s.d)},
+              {P::ToolThickness, L(s.t)}});
+  LinkingPlan(MacroText, "// Raster Linking Plan", T::RasterLinkerPlan, 5, 4,
+              {{P::LinkSafeZ, L(s.sh)}, {P::LinkZClearance, L(s.sh)}, {P::LinkVerticalLeadInRadius, L(s.rr)},
+               {P::LinkRetractStyle, "2"}, {P::LinkRampHeightOffset, L(s.sh)},
+               {P::LinkDirectionStyle, I(static_cast<int>(p.MachiningDirection))}});
 }
 
 void TMacroWriter::WaterLineBlock(const TMachiningParams& p, const TMacroTool& tool) {
   const Shorthand s(p, tool);
-  PassesPlan("// WaterLine Passes Plan", 5174,
-             {"ToolCornerRadius", "PosZLo", "PosZHi", "ContactAngleLo", "ContactAngleHi", "Stepdown", "PosContactOnly",
-              "ToolBodyLength", "ToolFluteLength", "AdaptiveStepdown", "ToolShankDiameter", "ToolCutterDiameter",
-              "ToolThickness"},
-             {L(s.c), L(s.zLo), L(s.zHi), L(p.AngleLo), L(p.AngleHi), L(p.StepDown), B(p.ContactOnly), "100", "55",
-              B(p.AdaptiveStepdown), L(s.d), L(s.d), L(s.t)});
-  LinkingPlan("// Waterline Linking Plan", 5148, 5, 4,
-              {"MaxRampAngle", "LinkSafeZ", "LinkZClearance", "LinkMaxStayOnSurface", "LinkVerticalLeadInRadius",
-               "LinkRampHeightOffset", "LinkWaterlineDirectionStyle"},
-              {"0", L(s.sh), L(s.sh), L(4 * p.StepDown), L(s.rr), L(s.sh), I(static_cast<int>(p.MachiningStyle))});
+  PassesPlan(MacroText, "// WaterLine Passes Plan", T::WaterlinePassesPlan,
+             {{P::ToolCornerRadius, L(s.c)}, {P::PosZLo, L(s.zLo)}, {P::PosZHi, L(s.zHi)},
+              {P::ContactAngleLo, L(p.AngleLo)}, {P::ContactAngleHi, L(p.AngleHi)}, {P::Stepdown, L(p.StepDown)},
+              {P::PosContactOnly, B(p.ContactOnly)}, {P::ToolBodyLength, "100"}, {P::ToolFluteLength, "55"},
+              {P::AdaptiveStepdown, B(p.AdaptiveStepdown)}, {P::ToolShankDiameter, L(s.d)},
+              {P::ToolCutterDiameter, L(s.d)}, {P::ToolThickness, L(s.t)}});
+  LinkingPlan(MacroText, "// Waterline Linking Plan", T::WaterlineLinkingPlan, 5, 4,
+              {{P::MaxRampAngle, "0"}, {P::LinkSafeZ, L(s.sh)}, {P::LinkZClearance, L(s.sh)},
+               {P::LinkMaxStayOnSurface, L(4 * p.StepDown)}, {P::LinkVerticalLeadInRadius, L(s.rr)},
+               {P::LinkRampHeightOffset, L(s.sh)},
+               {P::LinkWaterlineDirectionStyle, I(static_cast<int>(p.MachiningStyle))}});
 }
 
 void TMacroWriter::OffsetBlock(const TMachiningParams& p, const TMacroTool& tool, bool limitOffsets) {
   const Shorthand s(p, tool);
-  PassesPlan("// Pencil Passes Plan", 5135,
-             {"ToolCornerRadius", "PosZLo", "PosZHi", "PosContactOnly", "ToolBodyLength", "ToolFluteLength",
-              "MachConstStepoverHorizontal", "ToolShankDiameter", "ToolCutterDiameter", "ToolThickness"},
-             {L(s.c), L(s.zLo), L(s.zHi), "false", "100", "55", L(p.StepOverMM), L(s.d), L(s.d), L(s.t)});
+  PassesPlan(MacroText, "// Pencil Passes Plan", T::PencilPassesPlan,
+             {{P::ToolCornerRadius, L(s.c)}, {P::PosZLo, L(s.zLo)}, {P::PosZHi, L(s.zHi)}, {P::PosContactOnly, "false"},
+              {P::ToolBodyLength, "100"}, {P::ToolFluteLength, "55"}, {P::MachConstStepoverHorizontal, L(p.StepOverMM)},
+              {P::ToolShankDiameter, L(s.d)}, {P::ToolCutterDiameter, L(s.d)}, {P::ToolThickness, L(s.t)}});
   MacroText << QStringLiteral("// Constant Stepover Passes From Passes Plan")
-            << QStringLiteral("entity ekPlan5 = CreatePlan(5133, [s: \"ConstraintBoundaries\", \"MachiningPassesIn\"], "
-                              "[e: ekPlan3, ekPlan4], [s: \"MachConstNumberOfOffsets\", \"PosContactOnly\", "
-                              "\"MachConstLimitOffsets\", \"MachConstStepoverHorizontal\", \"MachConstStepover2D\"], "
-                              "[s: %1], bDisplayDialogs);")
-                   .arg(Quoted({L(p.NumOffsets), B(limitOffsets || p.ContactOnly), B(limitOffsets), L(p.StepOverMM),
-                                B(!p.VerticalStepover)}));
-  LinkingPlan("// Constant Surface Stepover Linking Plan", 5152, 6, 5,
-              {"LinkSafeZ", "LinkZClearance", "LinkVerticalLeadInRadius", "LinkRampHeightOffset", "LinkDirectionStyle"},
-              {L(s.sh), L(s.sh), L(s.rr), L(s.sh), I(static_cast<int>(p.MachiningDirection))});
+            << QStringLiteral("entity ekPlan5 = CreatePlan(%1, [s: %2], [e: ekPlan3, ekPlan4], %3, bDisplayDialogs);")
+                   .arg(Type(T::ConstantStepoverPassesFromPassesPlan),
+                        Names({P::ConstraintBoundaries, P::MachiningPassesIn}),
+                        Lists({{P::MachConstNumberOfOffsets, L(p.NumOffsets)},
+                               {P::PosContactOnly, B(limitOffsets || p.ContactOnly)},
+                               {P::MachConstLimitOffsets, B(limitOffsets)},
+                               {P::MachConstStepoverHorizontal, L(p.StepOverMM)},
+                               {P::MachConstStepover2D, B(!p.VerticalStepover)}}));
+  LinkingPlan(MacroText, "// Constant Surface Stepover Linking Plan", T::ConstantSurfaceStepoverLinkingPlan, 6, 5,
+              {{P::LinkSafeZ, L(s.sh)}, {P::LinkZClearance, L(s.sh)}, {P::LinkVerticalLeadInRadius, L(s.rr)},
+               {P::LinkRampHeightOffset, L(s.sh)}, {P::LinkDirectionStyle, I(static_cast<int>(p.MachiningDirection))}});
 }
 
 void TMacroWriter::RasterMacro(const TMachiningParams& plan, const TMacroTool& tool, const QString& stlPath,
@@ -169,25 +202,24 @@ void TMacroWriter::BuildMacro(TMachiningType type, TMachiningParams& p, const TM
   int returned = 5;
   switch (type) {
     case TMachiningType::mtAreaClear:
-      PassesPlan("// Area Clearance Passes Plan", 5173,
-                 {"ToolCornerRadius", "PosZLo", "Stepdown", "PosContactOnly", "ToolBodyLength", "ToolFluteLength",
-                  "AdaptiveStepdown", "ToolShankDiameter", "ToolCutterDiameter", "ToolThickness"},
-                 {L(0), L(s.zLo), L(p.StepDown), "false", "100", "55", B(p.AdaptiveStepdown), L(s.d), L(s.d), L(s.t)});
-      LinkingPlan("// Area Clearance Linking Plan", 5149, 5, 4,
-                  {"MaxRampAngle", "RampHeightOffset", "LinkSafeZ", "LinkZClearance", "LinkClearSurfaceBy",
-                   "ProfileRampStyle"},
-                  {"15", L(s.sh), L(s.sh), L(s.sh), L(s.sh), "0"});
+      PassesPlan(MacroText, "// Area Clearance Passes Plan", T::AreaClearancePassesPlan,
+                 {{P::ToolCornerRadius, L(0)}, {P::PosZLo, L(s.zLo)}, {P::Stepdown, L(p.StepDown)},
+                  {P::PosContactOnly, "false"}, {P::ToolBodyLength, "100"}, {P::ToolFluteLength, "55"},
+                  {P::AdaptiveStepdown, B(p.AdaptiveStepdown)}, {P::ToolShankDiameter, L(s.d)},
+                  {P::ToolCutterDiameter, L(s.d)}, {P::ToolThickness, L(s.t)}});
+      LinkingPlan(MacroText, "// Area Clearance Linking Plan", T::AreaClearanceLinkingPlan, 5, 4,
+                  {{P::MaxRampAngle, "15"}, {P::RampHeightOffset, L(s.sh)}, {P::LinkSafeZ, L(s.sh)},
+                   {P::LinkZClearance, L(s.sh)}, {P::LinkClearSurfaceBy, L(s.sh)}, {P::ProfileRampStyle, "0"}});
       break;
     case TMachiningType::mtHorizontalArea:
-      PassesPlan("// Horizontal Area Passes Plan", 5178,
-                 {"ToolCornerRadius", "PosZLo", "PosZHi", "Stepdown", "PosContactOnly", "ToolBodyLength",
-                  "ToolFluteLength", "AdaptiveStepdown", "ToolShankDiameter", "ToolCutterDiameter", "ToolThickness"},
-                 {L(s.c), L(s.zLo), L(s.zHi), L(p.StepDown), "false", "100", "55", B(p.AdaptiveStepdown), L(s.d),
-                  L(s.d), L(s.t)});
-      LinkingPlan("// Horizontal Linking Plan", 5196, 5, 4,
-                  {"LinkSafeZ", "LinkZClearance", "ProfileRampStyle", "LinkVerticalLeadInRadius",
-                   "LinkRampHeightOffset"},
-                  {L(s.sh), L(s.sh), "0", L(s.rr), L(s.sh)});
+      PassesPlan(MacroText, "// Horizontal Area Passes Plan", T::HorizontalAreaPassesPlan,
+                 {{P::ToolCornerRadius, L(s.c)}, {P::PosZLo, L(s.zLo)}, {P::PosZHi, L(s.zHi)},
+                  {P::Stepdown, L(p.StepDown)}, {P::PosContactOnly, "false"}, {P::ToolBodyLength, "100"},
+                  {P::ToolFluteLength, "55"}, {P::AdaptiveStepdown, B(p.AdaptiveStepdown)},
+                  {P::ToolShankDiameter, L(s.d)}, {P::ToolCutterDiameter, L(s.d)}, {P::ToolThickness, L(s.t)}});
+      LinkingPlan(MacroText, "// Horizontal Linking Plan", T::HorizontalAreaPassesLinkingPlan, 5, 4,
+                  {{P::LinkSafeZ, L(s.sh)}, {P::LinkZClearance, L(s.sh)}, {P::ProfileRampStyle, "0"},
+                   {P::LinkVerticalLeadInRadius, L(s.rr)}, {P::LinkRampHeightOffset, L(s.sh)}});
       break;
     case TMachiningType::mtRasterRoughing:
     case TMachiningType::mtRaster:
@@ -210,42 +242,44 @@ void TMacroWriter::BuildMacro(TMachiningType type, TMachiningParams& p, const TM
       returned = 6;
       break;
     case TMachiningType::mtConstStepover:
-      PassesPlan("// Constant Stepover Passes From 2D Boundaries Plan", 5132,
-                 {"ToolCornerRadius", "PosZLo", "PosZHi", "PosContactOnly", "ToolBodyLength", "ToolFluteLength",
-                  "MachConstStepoverHorizontal", "ToolShankDiameter", "ToolCutterDiameter", "ToolThickness"},
-                 {L(s.c), L(s.zLo), L(s.zHi), B(p.ContactOnly), "100", "55", L(p.StepOverMM), L(s.d), L(s.d), L(s.t)});
-      LinkingPlan("// Constant Surface Stepover Linking Plan", 5152, 5, 4,
-                  {"LinkSafeZ", "LinkZClearance", "LinkClearSurfaceBy", "LinkVerticalLeadInRadius",
-                   "LinkRampHeightOffset", "MachConstStepover2D", "LinkDirectionStyle"},
-                  {L(s.sh), L(s.sh), L(s.sh), L(s.rr), L(s.sh), B(!p.VerticalStepover),
-                   I(static_cast<int>(p.MachiningDirection))});
+      PassesPlan(MacroText, "// Constant Stepover Passes From 2D Boundaries Plan",
+                 T::ConstantStepoverPassesFrom2DBoundariesPlan,
+                 {{P::ToolCornerRadius, L(s.c)}, {P::PosZLo, L(s.zLo)}, {P::PosZHi, L(s.zHi)},
+                  {P::PosContactOnly, B(p.ContactOnly)}, {P::ToolBodyLength, "100"}, {P::ToolFluteLength, "55"},
+                  {P::MachConstStepoverHorizontal, L(p.StepOverMM)}, {P::ToolShankDiameter, L(s.d)},
+                  {P::ToolCutterDiameter, L(s.d)}, {P::ToolThickness, L(s.t)}});
+      LinkingPlan(MacroText, "// Constant Surface Stepover Linking Plan", T::ConstantSurfaceStepoverLinkingPlan, 5, 4,
+                  {{P::LinkSafeZ, L(s.sh)}, {P::LinkZClearance, L(s.sh)}, {P::LinkClearSurfaceBy, L(s.sh)},
+                   {P::LinkVerticalLeadInRadius, L(s.rr)}, {P::LinkRampHeightOffset, L(s.sh)},
+                   {P::MachConstStepover2D, B(!p.VerticalStepover)},
+                   {P::LinkDirectionStyle, I(static_cast<int>(p.MachiningDirection))}});
       break;
     case TMachiningType::mtPencil:
-      PassesPlan("// Pencil Passes Plan", 5135,
-                 {"ToolCornerRadius", "PosZLo", "PosZHi", "PosContactOnly", "ToolBodyLength", "ToolFluteLength",
-                  "ToolShankDiameter", "ToolCutterDiameter"},
-                 {L(s.c), L(s.zLo), L(s.zHi), "false", "100", "55", L(s.d), L(s.d)});
-      LinkingPlan("// Pencil Linking Plan", 5186, 5, 4,
-                  {"LinkSafeZ", "LinkZClearance", "LinkRampHeightOffset", "LinkVerticalLeadInRadius"},
-                  {L(s.sh), L(s.sh), L(s.sh), L(s.rr)});
+      PassesPlan(MacroText, "// Pencil Passes Plan", T::PencilPassesPlan,
+                 {{P::ToolCornerRadius, L(s.c)}, {P::PosZLo, L(s.zLo)}, {P::PosZHi, L(s.zHi)},
+                  {P::PosContactOnly, "false"}, {P::ToolBodyLength, "100"}, {P::ToolFluteLength, "55"},
+                  {P::ToolShankDiameter, L(s.d)}, {P::ToolCutterDiameter, L(s.d)}});
+      LinkingPlan(MacroText, "// Pencil Linking Plan", T::PencilLinkingPlan, 5, 4,
+                  {{P::LinkSafeZ, L(s.sh)}, {P::LinkZClearance, L(s.sh)}, {P::LinkRampHeightOffset, L(s.sh)},
+                   {P::LinkVerticalLeadInRadius, L(s.rr)}});
       break;
     case TMachiningType::mtWaterLine:
       WaterLineBlock(p, tool);
       break;
     case TMachiningType::mtSpiral:
-      PassesPlan("// Spiral Passes Plan", 5144,
-                 {"ToolCornerRadius", "PosZLo", "PosZHi", "MachStepover", "PosContactOnly", "ToolBodyLength",
-                  "ToolFluteLength", "ToolShankDiameter", "ToolCutterDiameter", "ToolThickness"},
-                 {L(s.c), L(s.zLo), L(s.zHi), L(p.StepOverMM), B(p.ContactOnly), "100", "55", L(s.d), L(s.d), L(s.t)});
-      LinkingPlan("// Spiral Linking Plan", 5164, 5, 4,
-                  {"LinkSafeZ", "LinkZClearance", "LinkVerticalLeadInRadius", "LinkRetractStyle", "LinkRampHeightOffset",
-                   "LinkDirectionStyle"},
-                  {L(s.sh), L(s.sh), L(s.rr), "2", L(s.sh), I(static_cast<int>(p.MachiningDirection))});
+      PassesPlan(MacroText, "// Spiral Passes Plan", T::SpiralPassesPlan,
+                 {{P::ToolCornerRadius, L(s.c)}, {P::PosZLo, L(s.zLo)}, {P::PosZHi, L(s.zHi)},
+                  {P::MachStepover, L(p.StepOverMM)}, {P::PosContactOnly, B(p.ContactOnly)}, {P::ToolBodyLength, "100"},
+                  {P::ToolFluteLength, "55"}, {P::ToolShankDiameter, L(s.d)}, {P::ToolCutterDiameter, L(s.d)},
+                  {P::ToolThickness, L(s.t)}});
+      LinkingPlan(MacroText, "// Spiral Linking Plan", T::SpiralLinkerPlan, 5, 4,
+                  {{P::LinkSafeZ, L(s.sh)}, {P::LinkZClearance, L(s.sh)}, {P::LinkVerticalLeadInRadius, L(s.rr)},
+                   {P::LinkRetractStyle, "2"}, {P::LinkRampHeightOffset, L(s.sh)},
+                   {P::LinkDirectionStyle, I(static_cast<int>(p.MachiningDirection))}});
       break;
   }
   WriteMacroReturn(returned);
 }
-
 QString TMacroWriter::MacroFileName(TMachiningType type, int level) {
   switch (type) {
     case TMachiningType::mtAreaClear: return QStringLiteral("temp_AreaClear.mco");

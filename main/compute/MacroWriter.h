@@ -53,9 +53,6 @@ public:
 
 private:
   void Begin(const TMachiningParams& plan, const QString& stlPath);
-  void PassesPlan(const char* comment, int type, const QStringList& names, const QStringList& values);
-  void LinkingPlan(const char* comment, int type, int plan, int input, const QStringList& names,
-                   const QStringList& values);
   void RasterBlock(const TMachiningParams& plan, const TMacroTool& tool, double zLo, double zHi);
   void WaterLineBlock(const TMachiningParams& plan, const TMacroTool& tool);
   void OffsetBlock(const TMachiningParams& plan, const TMacroTool& tool, bool limitOffsets);

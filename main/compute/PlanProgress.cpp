@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "model/KernelPlanTypes.h"
+
 namespace {
 
 // The share of a run each stage takes, in percent: the four set-up plans are quick, the strategy's passes
@@ -11,11 +13,11 @@ constexpr double kPassesShare = 70;
 
 // Where the set-up plans of a macro stand: loader, surface selection, tessellation, bounding box.
 int SetUpStage(int planType) {
-  switch (planType) {
-    case 5153: return 0;
-    case 5155: return 1;
-    case 5156: return 2;
-    case 5157: return 3;
+  switch (static_cast<TKernelPlanType>(planType)) {
+    case TKernelPlanType::DatabaseLoaderPlan: return 0;
+    case TKernelPlanType::DetectTopSurfacesPlan: return 1;
+    case TKernelPlanType::SurfaceTessellationPlan: return 2;
+    case TKernelPlanType::BoundingBoxPlan: return 3;
     default: return -1;
   }
 }
