@@ -19,7 +19,6 @@
 #include "Templates/TypedDtbObjectPtrW.h"
 
 namespace {
-constexpr int kUnknownEntityTypeMessage = 7;
 constexpr int kSelectionColourName = 407;
 constexpr int kAxesColourName = 409;
 constexpr int kBackgroundColourName = 412;
@@ -100,7 +99,7 @@ bool CEntityDatabase::InsertNewEntity(std::int32_t typeNumber, CEntityKey& key) 
   if (key.IsNull() || !store_->ReserveKey(key)) key = store_->NewKey();
   std::unique_ptr<CEntityBase> entity(CreateEntityObject(typeNumber));
   if (!entity) {
-    LogLine(LogSeverity::Warning, FormatResourceString(kUnknownEntityTypeMessage, typeNumber));
+    LogLine(LogSeverity::Warning, FormatResourceString(MessageId::UnknownEntityType, typeNumber));
     // A reserved key must not stay behind as an empty record that waiters would wait on.
     store_->RemoveLocked(key);
     return false;

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kUnknownEvaluatorTypeMessage = 9;
-
 struct Row {
   int inputs;
   GeometryEvaluatorCreator creator;
@@ -72,7 +70,7 @@ EvaBase* CreateGeometryEvaluator(CEntityDatabase* database, const CEntityKey& ke
     known = FindRow(type, row);
   }
   if (!known) {
-    const CString text = FormatResourceString(kUnknownEvaluatorTypeMessage, type);
+    const CString text = FormatResourceString(MessageId::CannotCreateEvaluatorForUnknown, type);
     if (database)
       database->LogLine(LogSeverity::Error, text);
     else

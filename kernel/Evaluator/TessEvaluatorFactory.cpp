@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kUnknownEvaluatorTypeMessage = 9;
-
 template <class Creator>
 class CreatorTable {
 public:
@@ -45,7 +43,7 @@ std::int32_t TypeOf(CEntityDatabase* database, const CEntityKey& key) {
 }
 
 void ReportUnknownType(CEntityDatabase* database, std::int32_t type) {
-  const CString text = FormatResourceString(kUnknownEvaluatorTypeMessage, type);
+  const CString text = FormatResourceString(MessageId::CannotCreateEvaluatorForUnknown, type);
   if (database)
     database->LogLine(LogSeverity::Error, text);
   else

@@ -4,9 +4,9 @@
 #include "Runtime/ThreadDatabase.h"
 #include "Runtime/Messages.h"
 
-void CInputOutputFile::AddMessageV(int severity, int messageId, std::span<const FormatArg> args) {
+void CInputOutputFile::AddMessageV(int severity, MessageId messageId, std::span<const FormatArg> args) {
   if (!collectErrors_) return;
-  Record(std::make_shared<const CError>(severity, FormatResourceStringV(messageId, args)));
+  Record(std::make_shared<const CError>(severity, FormatResourceStringV(ToInt(messageId), args)));
 }
 
 void CInputOutputFile::Record(std::shared_ptr<const CError> message) {

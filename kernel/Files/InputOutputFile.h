@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Files/MemoryMappedFile.h"
+#include "Runtime/Ids.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/TextFormat.h"
 
@@ -20,17 +21,17 @@ public:
   CInputOutputFile& operator=(CInputOutputFile&&) noexcept = default;
 
   template <typename... Args>
-  void AddWarning(int messageId, const Args&... args) {
+  void AddWarning(MessageId messageId, const Args&... args) {
     const std::array<FormatArg, sizeof...(Args)> packed{FormatArg(args)...};
     AddMessageV(kWarning, messageId, packed);
   }
   template <typename... Args>
-  void AddError(int messageId, const Args&... args) {
+  void AddError(MessageId messageId, const Args&... args) {
     const std::array<FormatArg, sizeof...(Args)> packed{FormatArg(args)...};
     AddMessageV(kError, messageId, packed);
   }
   // Records the string-table text of `messageId` with `args` (nothing when errors are not collected).
-  void AddMessageV(int severity, int messageId, std::span<const FormatArg> args);
+  void AddMessageV(int severity, MessageId messageId, std::span<const FormatArg> args);
 
   const std::vector<std::shared_ptr<const CError>>& Messages() const { return messages_; }
   // When false, no message at all is recorded or logged.

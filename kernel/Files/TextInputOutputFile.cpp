@@ -8,12 +8,12 @@ CTextInputOutputFile::CTextInputOutputFile(const CString& path) {
   static_cast<void>(OpenForReading(path));  // the reader asks IsOpen()
 }
 
-void CTextInputOutputFile::AddPositionedMessageV(int severity, const void* position, int messageId,
+void CTextInputOutputFile::AddPositionedMessageV(int severity, const void* position, MessageId messageId,
                                                  std::span<const FormatArg> args) {
   if (!CollectErrors()) return;
   if (severity == kWarning && !CollectWarnings()) return;
   // A place outside the view (a record held elsewhere, the end of a record) has no offset in the file.
   const std::int64_t offset =
       PointsInto(position) ? static_cast<std::int64_t>(static_cast<const std::uint8_t*>(position) - View()) : -1;
-  Record(std::make_shared<const CTextError>(severity, FormatResourceStringV(messageId, args), offset));
+  Record(std::make_shared<const CTextError>(severity, FormatResourceStringV(ToInt(messageId), args), offset));
 }

@@ -22,15 +22,15 @@ public:
   using CInputOutputFile::AddWarning;
   // `position` points at the offending character in the mapped view.
   template <typename... Args>
-  void AddWarning(const void* position, int messageId, const Args&... args) {
+  void AddWarning(const void* position, MessageId messageId, const Args&... args) {
     const std::array<FormatArg, sizeof...(Args)> packed{FormatArg(args)...};
     AddPositionedMessageV(kWarning, position, messageId, packed);
   }
   template <typename... Args>
-  void AddError(const void* position, int messageId, const Args&... args) {
+  void AddError(const void* position, MessageId messageId, const Args&... args) {
     const std::array<FormatArg, sizeof...(Args)> packed{FormatArg(args)...};
     AddPositionedMessageV(kError, position, messageId, packed);
   }
   // Errors are recorded while errors are collected; warnings only while warnings are collected too.
-  void AddPositionedMessageV(int severity, const void* position, int messageId, std::span<const FormatArg> args);
+  void AddPositionedMessageV(int severity, const void* position, MessageId messageId, std::span<const FormatArg> args);
 };

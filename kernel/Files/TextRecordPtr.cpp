@@ -9,14 +9,6 @@
 
 namespace {
 
-constexpr int kEndOfRecordInInteger = 5034;
-constexpr int kInvalidCharacterInInteger = 5022;
-constexpr int kEndOfRecordInReal = 5033;
-constexpr int kInvalidCharacterInReal = 5023;
-constexpr int kInvalidCharacterInStringLength = 5024;
-constexpr int kInvalidDelimiter = 5025;
-constexpr int kEndOfRecordInString = 5035;
-
 bool IsDigit(unsigned char character) { return character >= '0' && character <= '9'; }
 bool IsSign(unsigned char character) { return character == '-' || character == '+'; }
 
@@ -67,7 +59,7 @@ const char* CTextRecordPtr::Position() const {
   return segments_.empty() ? nullptr : segments_.back().last + 1;
 }
 
-void CTextRecordPtr::AddError(const char* position, int messageId) {
+void CTextRecordPtr::AddError(const char* position, MessageId messageId) {
   if (file_) file_->AddError(static_cast<const void*>(position), messageId);
 }
 
@@ -94,18 +86,18 @@ bool CTextRecordPtr::ReadInteger(std::int32_t& value) {
       const std::int64_t limit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + (sign == '-' ? 1 : 0);
       if (magnitude > limit) {
         magnitude /= 10;
-        AddError(Position(), kInvalidCharacterInInteger);
+        AddError(Position(), MessageId::InvalidCharacterInInteger);
         failed = true;
       }
     } else if (IsSign(character) && sign == 0 && magnitude == 0) {
       sign = character;
     } else if (AtEnd()) {
-      AddError(Position(), kEndOfRecordInInteger);
+      AddError(Position(), MessageId::EndOfRecordInInteger);
       failed = true;
     } else {
       SkipBlanks();
       if (IsDelimiter(Current())) break;
-      AddError(Position(), kInvalidCharacterInInteger);
+      AddError(Position(), MessageId::InvalidCharacterInInteger);
       failed = true;
     }
     Next();
@@ -133,12 +125,12 @@ bool CTextRecordPtr::ReadReal(double& value) {
       } else if (IsExponentLetter(character)) {
         break;
       } else if (AtEnd()) {
-        AddError(Position(), kEndOfRecordInReal);
+        AddError(Position(), MessageId::EndOfRecordInReal);
         failed = true;
       } else {
         SkipBlanks();
         if (IsDelimiter(Current())) break;
-        AddError(Position(), kInvalidCharacterInReal);
+        AddError(Position(), MessageId::InvalidCharacterInReal);
         failed = true;
       }
       Next();
@@ -162,7 +154,7 @@ bool CTextRecordPtr::ReadReal(double& value) {
     } else if (IsExponentLetter(character)) {
       break;
     } else {
-      AddError(Position(), kInvalidCharacterInReal);
+      AddError(Position(), MessageId::InvalidCharacterInReal);
       failed = true;
       break;
     }
@@ -184,7 +176,7 @@ bool CTextRecordPtr::ReadReal(double& value) {
   }
   if (!failed && !std::isfinite(result)) {
     // Digits beyond the range of a double: the number is refused rather than passed on as infinity.
-    AddError(start, kInvalidCharacterInReal);
+    AddError(start, MessageId::InvalidCharacterInReal);
     value = 0.0;
     return false;
   }
@@ -203,7 +195,7 @@ bool CTextRecordPtr::ParseHollerithCount(std::int32_t& count) {
       count = count * 10 + (character - '0');
       // A longer string than any record holds is refused before it can overflow.
       if (count > 99999999) {
-        AddError(Position(), kInvalidCharacterInStringLength);
+        AddError(Position(), MessageId::InvalidCharacterInStringLength);
         return false;
       }
     } else if (character == '+' && !signSeen && count == 0) {
@@ -213,7 +205,7 @@ bool CTextRecordPtr::ParseHollerithCount(std::int32_t& count) {
       return true;
     } else {
       // Digits that run into a delimiter without the 'H' name no string at all.
-      AddError(Position(), AtEnd() ? kEndOfRecordInString : kInvalidCharacterInStringLength);
+      AddError(Position(), AtEnd() ? MessageId::EndOfRecordInString : MessageId::InvalidCharacterInStringLength);
       return false;
     }
     Next();
@@ -236,7 +228,7 @@ bool CTextRecordPtr::ParseString(std::u16string& text) {
 bool CTextRecordPtr::ParseDelimiter(char& delimiter) {
   std::int32_t count = 0;
   if (!ParseHollerithCount(count) || count > 1) {
-    AddError(Position(), kInvalidDelimiter);
+    AddError(Position(), MessageId::InvalidDelimiter);
     return false;
   }
   if (count == 0) return true;
@@ -246,7 +238,7 @@ bool CTextRecordPtr::ParseDelimiter(char& delimiter) {
       IsDigit(character) || IsSign(character) || character == '.' || character == 'D' || character == 'E' ||
       character == 'H';
   if (!printable || startsNumberOrString) {
-    AddError(Position(), kInvalidDelimiter);
+    AddError(Position(), MessageId::InvalidDelimiter);
     return false;
   }
   delimiter = static_cast<char>(character);

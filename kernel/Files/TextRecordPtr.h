@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Ids.h"
+
 class CTextInputOutputFile;
 
 // The physical pieces of a record, in reading order; each segment's last character is inclusive.
@@ -82,7 +84,7 @@ private:
   static const char* EndMarker();
   void Rewind();
   void EnterSegment(std::size_t index);
-  void AddError(const char* position, int messageId);
+  void AddError(const char* position, MessageId messageId);
 
   CTextInputOutputFile* file_;
   std::size_t currentSegment_ = 0;

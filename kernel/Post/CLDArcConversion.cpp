@@ -7,10 +7,6 @@
 
 namespace {
 
-constexpr int kReadFailed = 6307;
-constexpr int kUnsupportedPlaneLinear = 6310;
-constexpr int kInconsistentRadii = 6311;
-constexpr int kUnsupportedPlaneApproximated = 6312;
 
 bool IsXY(const CVector3d& axis) { return axis.x == 0.0 && axis.y == 0.0 && std::fabs(axis.z) == 1.0; }
 
@@ -76,7 +72,7 @@ bool CLDImport::ImportArcRecord(CLDRecordReader& record) {
   double radius = 0.0, direction = 0.0;
   if (!record.ReadPoint(centre, unitScale_) || !record.ReadPoint(axis, 1.0f) ||
       !record.ReadScaledReal(radius, unitScale_) || !record.ReadReal(direction) || !record.ReadPoint(end, unitScale_)) {
-    Report(CInputOutputFile::kError, kReadFailed, record.Sequence());
+    Report(CInputOutputFile::kError, MessageId::CldReadFailed, record.Sequence());
     return false;
   }
   const CVector3d start = current_;
@@ -99,7 +95,7 @@ bool CLDImport::ImportArcRecord(CLDRecordReader& record) {
     }
   }
   if (!stored) {
-    Report(CInputOutputFile::kError, kUnsupportedPlaneApproximated, record.Sequence());
+    Report(CInputOutputFile::kError, MessageId::CldArcPlaneApproximated, record.Sequence());
     AppendVertex(end, GridVal::kPlain);
   }
   current_ = end;
@@ -112,7 +108,7 @@ bool CLDImport::ImportCircleMotion(CLDRecordReader& circle, CLDRecordReader* nex
   CVector3d centre, axis;
   if (!circle.ReadPoint(centre, unitScale_) || !circle.ReadReal(axis.x) || !circle.ReadReal(axis.y) ||
       !circle.ReadReal(axis.z)) {
-    Report(CInputOutputFile::kError, kReadFailed, circle.Sequence());
+    Report(CInputOutputFile::kError, MessageId::CldReadFailed, circle.Sequence());
     return false;
   }
   // The last record of the file: there is no motion to take the circle's points from.
@@ -148,10 +144,10 @@ bool CLDImport::ImportCircleMotion(CLDRecordReader& circle, CLDRecordReader* nex
       return true;
     }
   }
-  Report(CInputOutputFile::kWarning, kUnsupportedPlaneLinear, circle.Sequence());
+  Report(CInputOutputFile::kWarning, MessageId::CldArcPlaneLinear, circle.Sequence());
   if (!radiiAgree) {
     const std::array<FormatArg, 3> args{FormatArg(static_cast<int>(circle.Sequence())), FormatArg(r1), FormatArg(r2)};
-    file_.AddMessageV(CInputOutputFile::kWarning, kInconsistentRadii, args);
+    file_.AddMessageV(CInputOutputFile::kWarning, MessageId::InconsistentRadii, args);
   }
   for (int i = 0; i < points.Count(); ++i) {
     const CVector3f q = points.Get(i);

@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr int kReadFailed = 6307;
-constexpr int kBadToolDefinition = 6308;
-constexpr int kIgnoredInchScale = 6313;
 constexpr std::int32_t kToolpathTag = 25;
 
 int IndexOf(const RealList& list, double value, int from) {
@@ -42,7 +39,7 @@ void CLDataFile::Import(CEntityDatabase& database, EntityList& keys) { CLDImport
 CLDImport::CLDImport(CLDataFile& file, CEntityDatabase& database, EntityList& keys)
     : file_(file), database_(database), out_(keys) {}
 
-void CLDImport::Report(int severity, int messageId, std::int32_t sequence) {
+void CLDImport::Report(int severity, MessageId messageId, std::int32_t sequence) {
   const std::array<FormatArg, 1> args{FormatArg(static_cast<int>(sequence))};
   file_.AddMessageV(severity, messageId, args);
 }
@@ -158,13 +155,13 @@ bool CLDImport::ReadToolDefinition(CLDRecordReader& record) {
   if (!record.ReadReal(first) || !record.ReadScaledReal(shaftRadius, unitScale_) ||
       !record.ReadScaledReal(cornerRadius, unitScale_) ||
       (record.HasWords() && !record.ReadScaledReal(fourthToolValue_, unitScale_))) {
-    Report(CInputOutputFile::kError, kReadFailed, record.Sequence());
+    Report(CInputOutputFile::kError, MessageId::CldReadFailed, record.Sequence());
     return false;
   }
   if (!(shaftRadius > 0.0 && cornerRadius >= 0.0 && cornerRadius <= shaftRadius)) {
     const std::array<FormatArg, 3> args{FormatArg(static_cast<int>(record.Sequence())), FormatArg(shaftRadius),
                                         FormatArg(cornerRadius)};
-    file_.AddMessageV(CInputOutputFile::kError, kBadToolDefinition, args);
+    file_.AddMessageV(CInputOutputFile::kError, MessageId::BadToolDefinition, args);
     return false;
   }
   const CCutterShape shape(shaftRadius, cornerRadius);
@@ -180,7 +177,7 @@ bool CLDImport::ImportLinearMotion(CLDRecordReader& record, WorkMsArray& store, 
   record.SkipWords(2);
   while (record.HasWords()) {
     if (!record.ReadPoint(current_, unitScale_)) {
-      Report(CInputOutputFile::kError, kReadFailed, record.Sequence());
+      Report(CInputOutputFile::kError, MessageId::CldReadFailed, record.Sequence());
       return false;
     }
     store.Append(CVector3f(static_cast<float>(current_.x), static_cast<float>(current_.y), static_cast<float>(current_.z)));
@@ -205,7 +202,7 @@ void CLDImport::Run() {
       case CLDCode::StartPoint:
         record.SkipWords(2);
         if (!record.ReadPoint(current_, unitScale_)) {
-          Report(CInputOutputFile::kError, kReadFailed, record.Sequence());
+          Report(CInputOutputFile::kError, MessageId::CldReadFailed, record.Sequence());
           positionKnown_ = false;
           keepGoing = false;
         } else {
@@ -232,7 +229,7 @@ void CLDImport::Run() {
         rapid_ = false;
         double value = 0.0;
         if (!record.ReadScaledReal(value, unitScale_)) {
-          Report(CInputOutputFile::kError, kReadFailed, record.Sequence());
+          Report(CInputOutputFile::kError, MessageId::CldReadFailed, record.Sequence());
           keepGoing = false;
           break;
         }
@@ -288,20 +285,20 @@ void CLDImport::Run() {
         if (!record.ReadInt(unit) || !record.ReadReal(scale)) {
           // A unit scale that is not a finite number leaves every later length undefined.
           if (record.HasWords() || record.WordCount() >= 2) {
-            Report(CInputOutputFile::kError, kReadFailed, record.Sequence());
+            Report(CInputOutputFile::kError, MessageId::CldReadFailed, record.Sequence());
             keepGoing = false;
           }
           break;
         }
         if (!(scale > 0.0)) {
-          Report(CInputOutputFile::kError, kReadFailed, record.Sequence());
+          Report(CInputOutputFile::kError, MessageId::CldReadFailed, record.Sequence());
           keepGoing = false;
           break;
         }
         unitScale_ = static_cast<float>(scale);
         if (static_cast<float>(scale) == 25.4f) {
           if (unit == 171) unit = 173;
-          Report(CInputOutputFile::kWarning, kIgnoredInchScale, record.Sequence());
+          Report(CInputOutputFile::kWarning, MessageId::CldInchScaleIgnored, record.Sequence());
           unitScale_ = 1.0f;
         }
         if (unit == 172) unitScale_ *= 10.0f;

@@ -39,7 +39,7 @@ private:
   // The kind (6 or 7) of an arc in a vertical plane and its centre's height; false when the arc crosses the
   // centre's height too far on both sides.
   static bool PlaceVerticalArc(const CVector3d& start, CVector3d& centre, const CVector3d& end, int& kind);
-  void Report(int severity, int messageId, std::int32_t sequence);
+  void Report(int severity, MessageId messageId, std::int32_t sequence);
 
   CLDataFile& file_;
   CEntityDatabase& database_;

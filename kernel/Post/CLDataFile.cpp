@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kTooManyFields = 62400;
 constexpr std::size_t kFlushSize = 1 << 16;
 
 struct RecordType {
@@ -232,7 +231,7 @@ bool CLDataFile::WriteTextRecord(const CString& text) {
     words.push_back(TokenWord(std::u16string_view(units).substr(starts[i], end - starts[i])));
   }
   if (static_cast<int>(words.size()) + 1 > kMaxCLDFieldCount) {
-    Report(kError, kTooManyFields, kMaxCLDFieldCount, static_cast<int>(words.size()) + 1);
+    Report(kError, MessageId::CldTooManyFields, kMaxCLDFieldCount, static_cast<int>(words.size()) + 1);
     return false;
   }
   WriteRecord(words);
@@ -244,7 +243,7 @@ bool CLDataFile::WriteMotionRecord(std::int32_t type, std::int32_t subtype, std:
   // The sequence number and four ints, then the coordinates.
   const std::size_t fields = coordinates.size() + 5;
   if (fields > static_cast<std::size_t>(kMaxCLDFieldCount)) {
-    Report(kError, kTooManyFields, kMaxCLDFieldCount, static_cast<long long>(fields));
+    Report(kError, MessageId::CldTooManyFields, kMaxCLDFieldCount, static_cast<long long>(fields));
     return false;
   }
   std::vector<std::uint32_t> words;
@@ -280,8 +279,6 @@ bool CLDataFile::ReadLittle32(std::uint32_t& value) {
 }
 
 bool CLDataFile::ReadRecordHeader(int& fieldCount, std::int32_t& sequence, int& code) {
-  constexpr int kHeaderFailed = 6306, kBadLead = 6301, kBadFieldCount = 6302, kBadSequence = 6303,
-                kBadType = 6304, kBadTrail = 6305;
   std::uint32_t lead = 0, s = 0, t = 0, u = 0;
   // The file ends cleanly between records: the caller says whether an end of data was missing.
   if (View() != nullptr && cursor_ >= Size()) return false;
@@ -292,7 +289,7 @@ bool CLDataFile::ReadRecordHeader(int& fieldCount, std::int32_t& sequence, int& 
     cursor_ += 2;
   }
   if (!headerRead || !ReadLittle32(s) || !ReadLittle32(t) || !ReadLittle32(u)) {
-    Report(kError, kHeaderFailed);
+    Report(kError, MessageId::CldHeaderFailed);
     return false;
   }
   // Old files of more than 61 fields carry the length that wrapped in one byte; both forms are read.
@@ -301,20 +298,20 @@ bool CLDataFile::ReadRecordHeader(int& fieldCount, std::int32_t& sequence, int& 
   const std::int64_t dataLength =
       lead == CLDLeadWord(layout_, n) ? CLDDataLengthOfLeadWord(layout_, lead) : 4ll * n + 2;
   if (!leadMatches || dataLength > static_cast<std::int64_t>(Size())) {
-    Report(kError, kBadLead, static_cast<long long>(lead), static_cast<int>(n));
+    Report(kError, MessageId::BadCldLead, static_cast<long long>(lead), static_cast<int>(n));
     return false;
   }
   if (n < 3) {
-    Report(kError, kBadFieldCount, static_cast<int>(n));
+    Report(kError, MessageId::BadCldFieldCount, static_cast<int>(n));
     return false;
   }
   const auto seq = static_cast<std::int32_t>(s), type = static_cast<std::int32_t>(t), subtype = static_cast<std::int32_t>(u);
   if (seq < sequence_) {
-    Report(kError, kBadSequence, seq, sequence_);
+    Report(kError, MessageId::BadCldSequence, seq, sequence_);
     return false;
   }
   if (LookUpCLDRecordCode(type, subtype) == CLDCode::Invalid) {
-    Report(kError, kBadType, type, subtype);
+    Report(kError, MessageId::BadCldType, type, subtype);
     return false;
   }
   sequence_ = seq;
@@ -325,7 +322,7 @@ bool CLDataFile::ReadRecordHeader(int& fieldCount, std::int32_t& sequence, int& 
     const std::uint64_t trailAt = dataStart + dataWords * 4;
     const std::uint32_t trail = Holds(trailAt, 4) ? Get32(View() + trailAt) : 0;
     if (!Holds(trailAt, 4) || trail != lead) {
-      Report(kError, kBadTrail, static_cast<long long>(lead), static_cast<long long>(trail), static_cast<int>(n - 3));
+      Report(kError, MessageId::BadCldTrail, static_cast<long long>(lead), static_cast<long long>(trail), static_cast<int>(n - 3));
       return false;
     }
   }
@@ -392,7 +389,7 @@ bool CLDataFile::OpenAndScan(CEntityDatabase& database, EntityList& keys) {
   sequence_ = 1;
   while (ReadRecord() && records_.back().Code() != CLDCode::EndOfData) {
   }
-  if (records_.empty() || records_.back().Code() != CLDCode::EndOfData) Report(kError, 6300);
+  if (records_.empty() || records_.back().Code() != CLDCode::EndOfData) Report(kError, MessageId::CldUnexpectedEnd);
   Import(database, keys);
   return true;
 }

@@ -123,7 +123,7 @@ public:
   const std::uint8_t* Data() const { return View(); }
 
   template <typename... Args>
-  void Report(int severity, int messageId, const Args&... args) {
+  void Report(int severity, MessageId messageId, const Args&... args) {
     const std::array<FormatArg, sizeof...(Args) + 1> packed{FormatArg(static_cast<int>(sequence_)), FormatArg(args)...};
     AddMessageV(severity, messageId, packed);
   }

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int kUnknownEvaluatorType = 9;
-
 // A plan collection stands for the first outputs of its plans, in member order; null keys for nothing.
 std::vector<CEntityKey> MeasuredKeys(CEntityDatabase* database, CEntityKey key) {
   std::vector<CEntityKey> collected;
@@ -48,7 +46,7 @@ void Native_MeasureMaxDist(CMacroProgram& program, CMacroList* result) {
     const std::unique_ptr<ToolBoxSet> set = CreateToolBoxEvaluator(database, measured);
     if (!set) {
       MacroLogLine(MacroLogSeverity::Error,
-                   FormatResourceString(kUnknownEvaluatorType, static_cast<int>(database->GetEntityTypeNumber(measured))));
+                   FormatResourceString(MessageId::CannotCreateEvaluatorForUnknown, static_cast<int>(database->GetEntityTypeNumber(measured))));
       ThrowMacroRuntimeError(CString(), 0);
     }
     largest = std::max(largest, MaxDistanceToToolBoxSet({mx, my}, set.get()));

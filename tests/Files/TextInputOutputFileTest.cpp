@@ -40,11 +40,11 @@ TEST_F(TextFileTest, ReadingCollectsPositionedMessagesInOrder) {
   ASSERT_TRUE(file.IsOpen());
   EXPECT_TRUE(file.CollectErrors());
   EXPECT_TRUE(file.CollectWarnings());
-  file.AddWarning(file.ViewText() + 4, 5022);
-  file.AddError(file.ViewText() + 9, 4042, u"main", 3);
-  file.AddError(8017);
-  file.AddError(file.ViewText() + 10, 5033);  // just past the last byte
-  file.AddError(&file, 5033);                 // not in the view
+  file.AddWarning(file.ViewText() + 4, MessageId::InvalidCharacterInInteger);
+  file.AddError(file.ViewText() + 9, MessageId::MacroRuntimeError, u"main", 3);
+  file.AddError(MessageId::BadInputData);
+  file.AddError(file.ViewText() + 10, MessageId::EndOfRecordInReal);  // just past the last byte
+  file.AddError(&file, MessageId::EndOfRecordInReal);                 // not in the view
 
   ASSERT_EQ(file.Messages().size(), 5u);
   struct Expected {
@@ -76,19 +76,19 @@ TEST_F(TextFileTest, ReadingCollectsPositionedMessagesInOrder) {
 TEST_F(TextFileTest, SwitchedOffMessagesLeaveNoTrace) {
   auto file = CTextInputOutputFile::ConstructForReading(Write("abc"));
   file.SetCollectWarnings(false);
-  file.AddWarning(file.ViewText(), 5022);
+  file.AddWarning(file.ViewText(), MessageId::InvalidCharacterInInteger);
   EXPECT_TRUE(file.Messages().empty());
   EXPECT_TRUE(Logged().empty());
   // Warnings without a position follow only the errors switch.
-  file.AddWarning(5022);
-  file.AddError(file.ViewText(), 5023);
+  file.AddWarning(MessageId::InvalidCharacterInInteger);
+  file.AddError(file.ViewText(), MessageId::InvalidCharacterInReal);
   EXPECT_EQ(file.Messages().size(), 2u);
   EXPECT_EQ(Logged().size(), 2u);
 
   file.SetCollectErrors(false);
-  file.AddError(file.ViewText(), 5023);
-  file.AddError(5023);
-  file.AddWarning(5023);
+  file.AddError(file.ViewText(), MessageId::InvalidCharacterInReal);
+  file.AddError(MessageId::InvalidCharacterInReal);
+  file.AddWarning(MessageId::InvalidCharacterInReal);
   EXPECT_EQ(file.Messages().size(), 2u);
   EXPECT_EQ(Logged().size(), 2u);
 }
@@ -99,7 +99,7 @@ TEST_F(TextFileTest, AnEmptyFileStaysClosedAndCollectsNothingWhenConstructedEmpt
   EXPECT_EQ(empty.Size(), 0u);
   auto unopened = CTextInputOutputFile::ConstructEmpty();
   EXPECT_FALSE(unopened.CollectErrors());
-  unopened.AddError(5023);
+  unopened.AddError(MessageId::InvalidCharacterInReal);
   EXPECT_TRUE(unopened.Messages().empty());
   EXPECT_THROW(CTextInputOutputFile::ConstructForReading(CString::FromUtf8((folder_ / "gone").string())),
                CFileException);
@@ -109,7 +109,7 @@ TEST_F(TextFileTest, MessagesOutliveTheFileWhileHeld) {
   std::shared_ptr<const CError> kept;
   {
     auto file = CTextInputOutputFile::ConstructForReading(Write("abc"));
-    file.AddError(file.ViewText() + 1, 5022);
+    file.AddError(file.ViewText() + 1, MessageId::InvalidCharacterInInteger);
     kept = file.Messages().front();
   }
   EXPECT_EQ(kept.use_count(), 1);

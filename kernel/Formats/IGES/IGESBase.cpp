@@ -17,9 +17,12 @@ constexpr const char* kSourceFile = "IGES Geometry\\IGESBase";
 
 struct StatusField {
   std::int32_t high;
-  int messageId;
+  MessageId messageId;
 };
-constexpr StatusField kStatusFields[4] = {{1, 5029}, {3, 5030}, {6, 5031}, {2, 5032}};
+constexpr StatusField kStatusFields[4] = {{1, MessageId::InvalidBlankStatus},
+                                         {3, MessageId::InvalidSubordinateSwitch},
+                                         {6, MessageId::InvalidEntityUseFlag},
+                                         {2, MessageId::InvalidHierarchy}};
 
 }  // namespace
 

@@ -23,29 +23,6 @@ namespace {
 constexpr std::int64_t kColumns = 80;
 constexpr std::int64_t kMaxLineEnd = 10;
 
-constexpr int kStartSequence = 5008;
-constexpr int kBadSequenceCharacter = 5009;
-constexpr int kGlobalSequence = 5011;
-constexpr int kNoGlobalSection = 5012;
-constexpr int kGlobalField = 5013;
-constexpr int kDirectorySequence = 5014;
-constexpr int kDirectoryRecord = 5015;
-constexpr int kDirectoryCharacter = 5016;
-constexpr int kRecordNumber = 5017;
-constexpr int kColumn65 = 5018;
-constexpr int kParameterSequence = 5019;
-constexpr int kNoParameterRecord = 5020;
-constexpr int kTypeMismatch = 5021;
-constexpr int kDirectoryEnd = 5026;
-constexpr int kUnitFlag = 5028;
-constexpr int kStartSection = 5003;
-constexpr int kGlobalSection = 5005;
-constexpr int kDirectorySection = 5007;
-constexpr int kMissingSequence = 5061;
-constexpr int kSectionColumn = 5066;
-constexpr int kPointerDropped = 62004;
-constexpr int kChainCut = 62005;
-
 constexpr std::int32_t kColourType = 5100;
 constexpr std::int32_t kColourDefinitionType = 314;
 constexpr std::int32_t kMatrixType = 124;
@@ -105,7 +82,7 @@ bool CIGESFile::ReadSequenceNumber(std::int64_t index, std::int32_t& number) {
     const char c = columns[i];
     if (c == ' ') continue;
     if (!IsDigit(c)) {
-      AddError(static_cast<const void*>(columns + i), kBadSequenceCharacter);
+      AddError(static_cast<const void*>(columns + i), MessageId::BadSequenceCharacter);
       return false;
     }
     number = number * 10 + (c - '0');
@@ -119,7 +96,7 @@ bool CIGESFile::ReadStartSection(std::int64_t& record) {
   while (RecordInFile(record) && SectionOf(record) == 'S') {
     std::int32_t number = 0;
     if (!ReadSequenceNumber(record, number) || number != expected) {
-      AddError(static_cast<const void*>(Record(record) + 73), kStartSequence);
+      AddError(static_cast<const void*>(Record(record) + 73), MessageId::StartSequenceIncorrect);
       return false;
     }
     properties_->startLines.push_back(CString::FromWindows1252(std::string_view(Record(record), 72)));
@@ -135,7 +112,7 @@ bool CIGESFile::ReadGlobalSection(std::int64_t& record) {
   while (RecordInFile(record) && SectionOf(record) == 'G') {
     std::int32_t number = 0;
     if (!ReadSequenceNumber(record, number) || number != expected) {
-      AddError(static_cast<const void*>(Record(record) + 73), kGlobalSequence);
+      AddError(static_cast<const void*>(Record(record) + 73), MessageId::GlobalSequenceIncorrect);
       return false;
     }
     cursor.AppendSegment(Record(record), Record(record) + 71);
@@ -143,7 +120,7 @@ bool CIGESFile::ReadGlobalSection(std::int64_t& record) {
     ++expected;
   }
   if (expected == 1) {
-    AddError(static_cast<const void*>(RecordInFile(record) ? Record(record) : ViewText()), kNoGlobalSection);
+    AddError(static_cast<const void*>(RecordInFile(record) ? Record(record) : ViewText()), MessageId::NoGlobalSection);
     return false;
   }
 
@@ -207,13 +184,13 @@ bool CIGESFile::ReadGlobalSection(std::int64_t& record) {
       }
     }
     if (!ok) {
-      AddError(static_cast<const void*>(cursor.Position()), kGlobalField, field);
+      AddError(static_cast<const void*>(cursor.Position()), MessageId::GlobalFieldFailed, field);
       return false;
     }
   }
   parameterDelimiter_ = g.parameterDelimiter;
   recordDelimiter_ = g.recordDelimiter;
-  if (g.unitFlag < 1 || g.unitFlag > 11) AddError(kUnitFlag, g.unitFlag);
+  if (g.unitFlag < 1 || g.unitFlag > 11) AddError(MessageId::InvalidUnitFlag, g.unitFlag);
   return true;
 }
 
@@ -228,7 +205,7 @@ bool CIGESFile::ReadDirectoryInteger(const char* field, std::int32_t& value) {
     } else if (c == '-' && !negative) {
       negative = true;
     } else {
-      AddError(static_cast<const void*>(field + i), kDirectoryCharacter);
+      AddError(static_cast<const void*>(field + i), MessageId::InvalidDirectoryCharacter);
       return false;
     }
   }
@@ -294,13 +271,13 @@ bool CIGESFile::ReadDirectoryEntry(std::int64_t record, std::int32_t sequenceNum
     if (i == 16) continue;
     const char* field = (i < 9 ? first : second) + 8 * (i % 9);
     if (!ReadDirectoryInteger(field, values[i])) {
-      AddError(static_cast<const void*>(field), kDirectoryRecord, sequenceNumber);
+      AddError(static_cast<const void*>(field), MessageId::DirectoryRecordFailed, sequenceNumber);
       return false;
     }
   }
   const std::int32_t type = values[0];
   if (values[9] != type) {
-    AddError(static_cast<const void*>(second), kDirectoryRecord, sequenceNumber);
+    AddError(static_cast<const void*>(second), MessageId::DirectoryRecordFailed, sequenceNumber);
     return false;
   }
 
@@ -372,13 +349,13 @@ bool CIGESFile::ReadDirectorySection(std::int64_t& record) {
   std::int32_t ordinal = 1;
   while (RecordInFile(record + 1) && SectionOf(record) == 'D') {
     if (SectionOf(record + 1) != 'D') {
-      AddError(kDirectoryRecord, ordinal);
+      AddError(MessageId::DirectoryRecordFailed, ordinal);
       return false;
     }
     std::int32_t firstNumber = 0, secondNumber = 0;
     const bool numbersRead = ReadSequenceNumber(record, firstNumber) && ReadSequenceNumber(record + 1, secondNumber);
     if (!numbersRead || firstNumber != 2 * ordinal - 1 || secondNumber != 2 * ordinal) {
-      AddError(static_cast<const void*>(Record(record) + 73), kDirectorySequence, ordinal);
+      AddError(static_cast<const void*>(Record(record) + 73), MessageId::DirectorySequenceIncorrect, ordinal);
       return false;
     }
     if (!ReadDirectoryEntry(record, firstNumber)) return false;
@@ -387,7 +364,7 @@ bool CIGESFile::ReadDirectorySection(std::int64_t& record) {
   }
   std::int32_t number = 0;
   if (!RecordInFile(record) || SectionOf(record) != 'P' || !ReadSequenceNumber(record, number) || number != 1) {
-    AddError(static_cast<const void*>(RecordInFile(record) ? Record(record) : ViewText() + Size()), kDirectoryEnd);
+    AddError(static_cast<const void*>(RecordInFile(record) ? Record(record) : ViewText() + Size()), MessageId::DirectoryEndIncorrect);
     return false;
   }
   return true;
@@ -399,7 +376,7 @@ void CIGESFile::SettlePendingMap() {
     if (createdKeys.count(key)) continue;
     if (!key.IsNull()) {
       // A pointer to an even number or past the directory names no entity; it is dropped, not followed.
-      AddWarning(static_cast<const void*>(nullptr), kPointerDropped, number);
+      AddWarning(static_cast<const void*>(nullptr), MessageId::DirectoryPointerDropped, number);
     }
     key = CEntityKey();
   }
@@ -421,7 +398,7 @@ void CIGESFile::ResolveDirectoryPointers() {
       const CEntityKey next = matrix->GetTransformation();
       if (next.IsNull()) break;
       if (seen.count(next)) {
-        AddWarning(static_cast<const void*>(nullptr), kChainCut, matrix->GetDirectorySequenceNumber());
+        AddWarning(static_cast<const void*>(nullptr), MessageId::TransformChainCut, matrix->GetDirectorySequenceNumber());
         matrix->SetTransformation(CEntityKey());
         break;
       }
@@ -437,11 +414,11 @@ bool CIGESFile::Load(CEntityDatabase* database, EntityList& created) {
   properties_->ResetCounts();
   std::int64_t record = 0;
   if (!ReadStartSection(record)) {
-    AddError(static_cast<const void*>(RecordInFile(record) ? Record(record) : ViewText()), kStartSection);
+    AddError(static_cast<const void*>(RecordInFile(record) ? Record(record) : ViewText()), MessageId::StartSectionFailed);
     return false;
   }
   if (!ReadGlobalSection(record)) {
-    AddError(static_cast<const void*>(RecordInFile(record) ? Record(record) : ViewText()), kGlobalSection);
+    AddError(static_cast<const void*>(RecordInFile(record) ? Record(record) : ViewText()), MessageId::GlobalSectionFailed);
     return false;
   }
   const IGESGlobalRecord& g = properties_->global;
@@ -454,7 +431,7 @@ bool CIGESFile::Load(CEntityDatabase* database, EntityList& created) {
   }
   SettlePendingMap();
   if (!read) {
-    AddError(static_cast<const void*>(RecordInFile(record) ? Record(record) : ViewText()), kDirectorySection);
+    AddError(static_cast<const void*>(RecordInFile(record) ? Record(record) : ViewText()), MessageId::DirectorySectionFailed);
     return false;
   }
   return true;
@@ -474,7 +451,7 @@ int CIGESFile::ReadParameterRecord(CEntityKey key, EntityList& createdByReading,
       if (!RecordInFile(record)) break;
       const char* columns = Record(record);
       if (columns[72] != 'P') {
-        AddError(kSectionColumn, directoryNumber, static_cast<char16_t>(static_cast<unsigned char>(columns[72])));
+        AddError(MessageId::InvalidSectionColumn, directoryNumber, static_cast<char16_t>(static_cast<unsigned char>(columns[72])));
         return kEntityFailed;
       }
       std::int32_t number = 0;
@@ -488,13 +465,13 @@ int CIGESFile::ReadParameterRecord(CEntityKey key, EntityList& createdByReading,
         }
         ++badSequenceCount;
       }
-      if (columns[64] != ' ') AddWarning(static_cast<const void*>(columns + 64), kColumn65, directoryNumber);
+      if (columns[64] != ' ') AddWarning(static_cast<const void*>(columns + 64), MessageId::Column65NotBlank, directoryNumber);
       std::int32_t owner = 0;
       CEntityKey ownerKey = previous;
       const bool ownerRead = ReadDirectoryInteger(columns + 64, owner);
       if (ownerRead && owner > 0) ownerKey = KeyOfPointer(owner);
       if (!ownerRead || ownerKey != key) {
-        AddError(kRecordNumber, directoryNumber);
+        AddError(MessageId::ParameterRecordNumberIncorrect, directoryNumber);
         return kEntityFailed;
       }
       previous = ownerKey;
@@ -503,13 +480,13 @@ int CIGESFile::ReadParameterRecord(CEntityKey key, EntityList& createdByReading,
   }
   if (cursor.Segments().empty()) {
     if (isNull) return kParametersRead;
-    AddError(kNoParameterRecord, directoryNumber);
+    AddError(MessageId::NoParameterRecord, directoryNumber);
     return kEntityFailed;
   }
   std::int32_t type = 0;
   const bool typeRead = cursor.ReadInteger(type);
   if (!isNull && (!typeRead || type != entity->GetTypeNumber())) {
-    AddError(kTypeMismatch, directoryNumber);
+    AddError(MessageId::ParameterTypeMismatch, directoryNumber);
     return kParametersRead;
   }
   cursor.StepOverParameterDelimiter();

@@ -9,10 +9,6 @@
 
 namespace {
 
-constexpr int kParameterRecordFailed = 5027;
-constexpr int kBadSequenceCount = 5065;
-constexpr int kExceptionThrown = 8006;
-
 enum class EntityStep { kLoaded, kFailed, kStop };
 
 EntityStep ReadOneEntity(CIGESFile& file, CEntityKey key, EntityList& createdByReading, bool& allowQuestion,
@@ -28,12 +24,12 @@ EntityStep ReadOneEntity(CIGESFile& file, CEntityKey key, EntityList& createdByR
   } catch (const CExceptionSourceLocation& exception) {
     CString text;
     exception.GetMessageText(text);
-    file.AddError(kExceptionThrown, text, exception.SourceFile(), exception.Line());
+    file.AddError(MessageId::SourceLocation, text, exception.SourceFile(), exception.Line());
     return EntityStep::kFailed;
   } catch (const CPlanTerminationException&) {
     throw;
   } catch (...) {
-    file.AddError(ToInt(MessageId::UnknownException));
+    file.AddError(MessageId::UnknownException);
     return EntityStep::kStop;
   }
 }
@@ -70,11 +66,11 @@ bool LoadAll(CIGESFile& file, CEntityDatabase& database, EntityList& loaded, CPr
     if (step == EntityStep::kLoaded)
       loaded.Add(key);
     else
-      file.AddError(kParameterRecordFailed, file.DirectoryNumberOf(key));
+      file.AddError(MessageId::FailedInputParameterRecord, file.DirectoryNumberOf(key));
     stopped = step == EntityStep::kStop;
     progress.SetProgress(static_cast<float>(i + 1) / static_cast<float>(count));
   }
-  if (badSequenceCount > 0) file.AddWarning(kBadSequenceCount, badSequenceCount);
+  if (badSequenceCount > 0) file.AddWarning(MessageId::BadSequenceCount, badSequenceCount);
   if (stopped) return false;
   for (CEntityKey key : createdByReading) loaded.Add(key);
   return CompleteEntities(database, loaded);

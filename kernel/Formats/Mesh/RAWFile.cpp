@@ -9,9 +9,6 @@
 #include "Tessellation/RawSurfaces/RawSurfaceBuilder.h"
 
 namespace {
-
-constexpr int kInvalidVertexCount = 5605;
-constexpr int kInvalidCharacterInReal = 5023;
 // Progress is posted once per this many triangles: a report is far dearer than a triangle.
 constexpr std::size_t kTrianglesPerReport = 1u << 14;
 
@@ -61,7 +58,7 @@ bool CRAWFile::ReadSolid(CRAWRecordPtr& cursor, CString& name, CRawVertexSoup& s
   const std::size_t read = soup.size();
   const std::size_t kept = read - read % 3;
   if (kept != read) {
-    AddError(static_cast<const void*>(cursor.Position()), kInvalidVertexCount, static_cast<int>(read),
+    AddError(static_cast<const void*>(cursor.Position()), MessageId::InvalidVertexCount, static_cast<int>(read),
              static_cast<int>(kept));
     soup.resize(kept);
   }
@@ -78,7 +75,7 @@ bool CRAWFile::ReadVertex(CRAWRecordPtr& cursor, CRawVertexSoup& soup) {
     if (!cursor.ReadReal(value)) return false;
     // A coordinate beyond the float range would be stored as an infinity: refused like a malformed number.
     if (std::fabs(value) > static_cast<double>(FLT_MAX)) {
-      AddError(static_cast<const void*>(start), kInvalidCharacterInReal);
+      AddError(static_cast<const void*>(start), MessageId::InvalidCharacterInReal);
       return false;
     }
   }

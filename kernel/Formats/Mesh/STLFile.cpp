@@ -19,10 +19,6 @@
 #include "Runtime/Ids.h"
 
 namespace {
-
-constexpr int kBadASCIIFile = 5500;
-constexpr int kBadBinaryFile = 5502;
-constexpr int kInvalidCharacterInReal = 5023;
 constexpr std::int32_t kStereoLithographyType = 5034;
 
 // Progress is posted once per this many facets (and at the end): a report maps, posts and checks for
@@ -120,7 +116,7 @@ bool CSTLFile::Load(CEntityDatabase* database, EntityList& keys, CProgressScope&
     // Bytes that vanished under the reader read as zeros: the file is no longer the one that was read.
     if (!ReadASCII(cursor, progress) || LostBytes()) {
       plain_.clear();
-      AddError(static_cast<const void*>(View()), kBadASCIIFile);
+      AddError(static_cast<const void*>(View()), MessageId::BadStlAsciiFile);
       return false;
     }
   } else {
@@ -165,7 +161,7 @@ bool CSTLFile::ReadBinary(CProgressScope& progress) {
   if (n == 0 && !LostBytes()) return true;
   plain_.clear();
   groups_.clear();
-  AddError(static_cast<const void*>(View()), kBadBinaryFile);
+  AddError(static_cast<const void*>(View()), MessageId::BadStlBinaryFile);
   return false;
 }
 
@@ -484,7 +480,7 @@ bool CSTLFile::ReadCoordinate(CSTLRecordPtr& cursor, float& value) {
   if (!cursor.ReadReal(read)) return false;
   // A value beyond the float range would be stored as an infinity: refused like any number that is not finite.
   if (std::fabs(read) > static_cast<double>(FLT_MAX)) {
-    AddError(static_cast<const void*>(start), kInvalidCharacterInReal);
+    AddError(static_cast<const void*>(start), MessageId::InvalidCharacterInReal);
     return false;
   }
   value = static_cast<float>(read);

@@ -9,8 +9,6 @@
 #include "Runtime/ProgressScope.h"
 
 namespace {
-
-constexpr int kInvalidCharacterInReal = 5023;
 constexpr int kRealsPerPoint = 8;
 constexpr int kUnusedSurfaceReals = 12 + 19;
 
@@ -103,7 +101,7 @@ bool CTRIFile::ReadSurface(CTRIRecordPtr& cursor, CLoadedMeshEntities& made) {
       if (k >= 3) continue;
       // A coordinate beyond the float range would be stored as an infinity.
       if (std::fabs(value) > static_cast<double>(FLT_MAX)) {
-        AddError(static_cast<const void*>(start), kInvalidCharacterInReal);
+        AddError(static_cast<const void*>(start), MessageId::InvalidCharacterInReal);
         return false;
       }
       xyz[k] = value;

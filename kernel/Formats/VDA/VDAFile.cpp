@@ -10,12 +10,6 @@
 
 namespace {
 
-constexpr int kNameTooLong = 5304;
-constexpr int kBadElement = 5305;
-constexpr int kBadHeader = 5306;
-constexpr int kBadTrailer = 5307;
-constexpr int kBadSequenceNumber = 5309;
-
 constexpr std::size_t kCard = CVDAFile::kCardColumns;
 constexpr std::size_t kStatement = CVDAFile::kStatementColumns;
 constexpr std::int32_t kMaximumKeywordLength = 8;
@@ -68,7 +62,7 @@ void CVDAFile::CheckSequenceNumber() {
   if (number > lastSequenceNumber_ && end <= size_)
     lastSequenceNumber_ = number;
   else
-    AddWarning(PointerAt(first), kBadSequenceNumber);
+    AddWarning(PointerAt(first), MessageId::BadVdaSequenceNumber);
   pos_ = end < size_ ? end : size_;
 }
 
@@ -80,7 +74,7 @@ bool CVDAFile::ReadStatementName() {
   if (pos_ == start) return false;
   statementName_ = CString::FromWindows1252(std::string_view(data_ + start, pos_ - start));
   if (statementName_.GetLength() > kMaximumStatementNameLength)
-    AddWarning(PointerAt(start), kNameTooLong, statementName_, kMaximumStatementNameLength);
+    AddWarning(PointerAt(start), MessageId::VdaNameTooLong, statementName_, kMaximumStatementNameLength);
   return true;
 }
 
@@ -220,15 +214,15 @@ bool CVDAFile::Load(CEntityDatabase* database, EntityList& keys) {
   names_.clear();
   records_.clear();
   if (!data_ || !ReadHeader()) {
-    AddError(PointerAt(pos_), kBadHeader);
+    AddError(PointerAt(pos_), MessageId::BadVdaHeader);
     return false;
   }
   if (!ReadStatements(database, keys)) {
-    AddError(PointerAt(pos_), kBadElement, keys.GetCount());
+    AddError(PointerAt(pos_), MessageId::BadVdaElement, keys.GetCount());
     return false;
   }
   if (!ReadTrailer()) {
-    AddError(PointerAt(pos_), kBadTrailer);
+    AddError(PointerAt(pos_), MessageId::BadVdaTrailer);
     return false;
   }
   return true;

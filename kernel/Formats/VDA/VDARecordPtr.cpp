@@ -6,10 +6,6 @@
 
 namespace {
 constexpr const char* kSourceFile = "VDA\\VDARecordPtr";
-constexpr int kNameTooLong = 5304;
-constexpr int kInvalidIntegerCharacter = 5022;
-constexpr int kEndOfRecordInInteger = 5034;
-constexpr int kEndOfRecordInReal = 5033;
 }  // namespace
 
 CVDARecordPtr::CVDARecordPtr(CVDAFile* reader) : CTextRecordPtr(reader), reader_(reader) {}
@@ -30,7 +26,7 @@ std::int32_t CVDARecordPtr::ReadInt() {
   // A value the text has no room for is a truncated statement, not an empty field.
   SkipBlanks();
   if (AtEnd()) {
-    if (reader_) reader_->AddError(Position(), kEndOfRecordInInteger);
+    if (reader_) reader_->AddError(Position(), MessageId::EndOfRecordInInteger);
     Fail(__LINE__);
   }
   if (!ReadInteger(value)) Fail(__LINE__);
@@ -42,7 +38,7 @@ double CVDARecordPtr::ReadReal() {
   double value = 0.0;
   SkipBlanks();
   if (AtEnd()) {
-    if (reader_) reader_->AddError(Position(), kEndOfRecordInReal);
+    if (reader_) reader_->AddError(Position(), MessageId::EndOfRecordInReal);
     Fail(__LINE__);
   }
   if (!CTextRecordPtr::ReadReal(value)) Fail(__LINE__);
@@ -70,7 +66,7 @@ std::int32_t CVDARecordPtr::ReadCount(std::int64_t valuesPerItem) {
   const char* at = Position();
   const std::int32_t count = ReadInt();
   if (count < 0) {
-    if (reader_) reader_->AddError(at, kInvalidIntegerCharacter);
+    if (reader_) reader_->AddError(at, MessageId::InvalidCharacterInInteger);
     Fail(__LINE__);
   }
   CheckValuesPresent(static_cast<std::int64_t>(count) * valuesPerItem);
@@ -80,7 +76,7 @@ std::int32_t CVDARecordPtr::ReadCount(std::int64_t valuesPerItem) {
 void CVDARecordPtr::CheckValuesPresent(std::int64_t values) {
   // Every value takes at least one character: a digit, or the comma of an empty field.
   if (values <= static_cast<std::int64_t>(Remaining())) return;
-  if (reader_) reader_->AddError(Position(), kEndOfRecordInInteger);
+  if (reader_) reader_->AddError(Position(), MessageId::EndOfRecordInInteger);
   Fail(__LINE__);
 }
 
@@ -97,7 +93,7 @@ CString CVDARecordPtr::ReadName() {
   }
   const CString name = CString::FromWindows1252(bytes);
   if (name.GetLength() > kMaximumNameLength) {
-    if (reader_) reader_->AddError(at, kNameTooLong, name, kMaximumNameLength);
+    if (reader_) reader_->AddError(at, MessageId::VdaNameTooLong, name, kMaximumNameLength);
     Fail(__LINE__);
   }
   PassSeparator();

@@ -18,9 +18,6 @@
 #include "Runtime/Ids.h"
 
 namespace {
-
-constexpr int kIntersectionName = 434;
-constexpr int kUnionName = 435;
 }  // namespace
 
 CCombinedBoundariesPlan::CCombinedBoundariesPlan(std::int32_t planType, const CombinedBoundariesDefaults& defaults)
@@ -112,7 +109,7 @@ RegionRequest EvaCombinedBoundariesPlan::Request(CString& name) {
     bool intersect = false;
     GetParameter(ParameterId::BoundariesIntersect, intersect);
     request.operation = intersect ? RegionOperation::Intersection : RegionOperation::Union;
-    name = LoadResourceString(intersect ? kIntersectionName : kUnionName);
+    name = LoadResourceString(intersect ? MessageId::IntersectionName : MessageId::UnionName);
     return request;
   }
   // The distance as the plan stores it, a float.

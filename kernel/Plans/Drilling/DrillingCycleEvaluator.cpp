@@ -33,8 +33,6 @@
 namespace {
 
 constexpr std::int32_t kDrillingProfileCode = 25;
-constexpr int kHolderGouge = 986;
-constexpr int kToolGouge = 987;
 
 std::mutex& HookLock() {
   static std::mutex lock;
@@ -327,7 +325,7 @@ bool EvaDrillingCyclePlan::CollectHoles(std::vector<CVector3d>& holes, CProgress
         if (!gouge.found) {
           holes.push_back(d.p);
         } else {
-          const CString text = FormatResourceString(gouge.byHolder ? kHolderGouge : kToolGouge,
+          const CString text = FormatResourceString(gouge.byHolder ? MessageId::HolderGouge : MessageId::ToolGouge,
                                                     PositionText(gouge.rest), LabelOf(database, d.key));
           const int answer = AskAboutGouge(database, text);
           if (answer == GougeAnswer::OmitHole || answer == GougeAnswer::Ok)

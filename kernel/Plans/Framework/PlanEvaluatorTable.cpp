@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int kUnknownEvaluatorTypeMessage = 9;
-
 struct Table {
   std::mutex mutex;
   std::map<std::int32_t, PlanEvaluatorMaker> makers;
@@ -46,6 +44,6 @@ std::unique_ptr<EvaPlan> CreatePlanEvaluator(CEntityDatabase* database, const CE
     if (found != table.makers.end()) maker = found->second;
   }
   if (maker) return std::unique_ptr<EvaPlan>(maker(database, key, record));
-  database->LogLine(LogSeverity::Error, FormatResourceString(kUnknownEvaluatorTypeMessage, type));
+  database->LogLine(LogSeverity::Error, FormatResourceString(MessageId::CannotCreateEvaluatorForUnknown, type));
   return nullptr;
 }

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kNoBoundariesMessage = 8032;
-
 }  // namespace
 
 void AbortUnansweredParameter(ParameterId id) {
@@ -26,7 +24,7 @@ void AbortUnavailable(const char16_t* call, const char16_t* from) {
   throw CPlanAbortException(FormatResourceString(MessageId::Unavailable, CString(call), CString(from)));
 }
 
-void AbortPlan(int messageId) { throw CPlanAbortException(LoadResourceString(messageId)); }
+void AbortPlan(MessageId messageId) { throw CPlanAbortException(LoadResourceString(messageId)); }
 
 EvaMachBoundaryBasePlan::EvaMachBoundaryBasePlan(CEntityDatabase* database, const CEntityKey& key,
                                                  const CPlanRecord* record)
@@ -36,10 +34,10 @@ EvaMachBoundaryBasePlan::EvaMachBoundaryBasePlan(CEntityDatabase* database, cons
                                                  const CPlanRecord* record, bool acceptEmpty)
     : EvaPlan(database, key, record) {
   const CEntityKey boundariesKey = GetBoundariesKey(database, key);
-  if (boundariesKey.IsNull()) AbortPlan(kNoBoundariesMessage);
+  if (boundariesKey.IsNull()) AbortPlan(MessageId::NoBoundariesWereProvidedFor);
   boundaries.Assign(CreateTessEvaluator(database, boundariesKey, CQuaternion(0, 0, 0, 1), Depth()));
   boundaryEvaluator = boundaries.get();
-  if (boundaryEvaluator->frags.empty() && !acceptEmpty) AbortPlan(kNoBoundariesMessage);
+  if (boundaryEvaluator->frags.empty() && !acceptEmpty) AbortPlan(MessageId::NoBoundariesWereProvidedFor);
   boundaryEvaluator->arcTolerance = ReadReal(ParameterId::MachBoundaryArcTolerance);
 }
 

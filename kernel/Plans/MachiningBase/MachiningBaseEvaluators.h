@@ -21,6 +21,7 @@
 #include "Machining/Toolpaths/ToolpathBuilder.h"
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/MachiningBase/MachiningBaseTrimmer.h"
+#include "Runtime/Ids.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 
 class CDropVisitStamps;
@@ -251,4 +252,4 @@ TrimCutters BuildTrimCutters(EvaMachiningBasePlan& plan);
 // Ends the plan naming a parameter the plan (or the plan it asked) could not answer.
 [[noreturn]] void AbortUnansweredParameter(ParameterId id);
 // Ends the plan with the message of a string-table id.
-[[noreturn]] void AbortPlan(int messageId);
+[[noreturn]] void AbortPlan(MessageId messageId);

@@ -51,7 +51,7 @@ EvaMachLocBasePlan::EvaMachLocBasePlan(CEntityDatabase* database, const CEntityK
   if (tessellations.IsNull()) {
     // The kernel shows no message box: the box's text goes to the log before the plan ends.
     database->LogLine(LogSeverity::Error, LoadResourceString(MessageId::NoSurfaces));
-    AbortPlan(ToInt(MessageId::NoSurfaces));
+    AbortPlan(MessageId::NoSurfaces);
   }
   machinedSurfaces = tessellations;
   model.Assign(CreateTessEvaluator(database, tessellations, surfaceRotation, Depth()));

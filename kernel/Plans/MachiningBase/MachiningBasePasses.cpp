@@ -23,8 +23,6 @@
 namespace types = machining_plan_types;
 
 namespace {
-
-constexpr int kNoBoundariesMessage = 8032;
 // Profile codes of the horizontal-area passes, which core roughing keeps in their own direction.
 constexpr std::int32_t kHorizontalProfileCodes[] = {30, 31};
 
@@ -140,7 +138,7 @@ void EvaMachiningBasePlan::FinishPasses(const EntityList& passes, EvaToolBoxFrag
     working = passes;
   } else {
     // Trimming to boundaries that are not there would silently leave no passes at all.
-    if (!trim) AbortPlan(kNoBoundariesMessage);
+    if (!trim) AbortPlan(MessageId::NoBoundariesWereProvidedFor);
     PassTrimOptions options;
     options.arcChordTolerance = ReadReal(ParameterId::ArcLinearisationTolerance);
     CRotationAngles boundaryAngles, passAngles;

@@ -24,8 +24,6 @@
 namespace types = machining_plan_types;
 
 namespace {
-
-constexpr int kShortOfMemoryMessage = 46;
 // Single-precision constants of the grid: 0.3 of the tolerance per chord, cells 1 / 1.4 of it wide.
 constexpr double kChordFactor = 0.30000001192092896;
 constexpr double kCellFactor = 0.7142857264499277;
@@ -139,7 +137,7 @@ void EvaMachiningBasePlan::SetUpShaftGrid(bool linking) {
   CGridWindow window{kHuge, -kHuge, kHuge, -kHuge};
   if (shaftDropper && AddAreasReach(*model, *shaftDropper, window)) HoldWindow(shaftGrid, window);
   else HoldWholeGrid(shaftGrid);
-  if (GetMemoryBudget() / kBytesPerShaftCell < HeldCells(shaftGrid)) AbortPlan(kShortOfMemoryMessage);
+  if (GetMemoryBudget() / kBytesPerShaftCell < HeldCells(shaftGrid)) AbortPlan(MessageId::TaskHasBeenTerminatedDue);
   shaftGrid.held = false;
 }
 
@@ -149,7 +147,7 @@ void EvaMachiningBasePlan::HoldShaftGridCells() {
   if (shaftDropper && ShaftReachWindow(*model, *shaftDropper, window)) HoldWindow(shaftGrid, window);
   else HoldWholeGrid(shaftGrid);
   const std::uint64_t cells = HeldCells(shaftGrid);
-  if (GetMemoryBudget() / kBytesPerShaftCell < cells) AbortPlan(kShortOfMemoryMessage);
+  if (GetMemoryBudget() / kBytesPerShaftCell < cells) AbortPlan(MessageId::TaskHasBeenTerminatedDue);
   AssignPollingStop(shaftGrid.cells, static_cast<std::size_t>(cells), ShaftGridCell{});
   shaftGrid.held = true;
 }
