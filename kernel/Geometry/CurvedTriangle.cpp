@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Geometry/PolynomialRoots.h"
 #include "Runtime/NumericHelpers.h"
-#include "Runtime/PolynomialRoots.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "Geometry/Interpolation.h"
+#include "Geometry/PolynomialRoots.h"
 #include "Runtime/NumericHelpers.h"
-#include "Runtime/PolynomialRoots.h"
 
 namespace {
 

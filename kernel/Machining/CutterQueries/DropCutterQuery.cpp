@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "Geometry/CurvedTriangle.h"
+#include "Geometry/PolynomialRoots.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/NumericHelpers.h"
-#include "Runtime/PolynomialRoots.h"
 #include "Tessellation/Evaluators/EvaTessArea.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include "Geometry/Curves/Arc2d.h"
 #include "Geometry/Curves/RectangleDistance.h"
 #include "Geometry/Curves/VerticalArc.h"
+#include "Geometry/PolynomialRoots.h"
 #include "Machining/CutterQueries/ToolBoxTraversal.h"
 #include "Runtime/NumericHelpers.h"
-#include "Runtime/PolynomialRoots.h"
 
 namespace {
 

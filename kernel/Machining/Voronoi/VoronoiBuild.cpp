@@ -6,14 +6,14 @@
 #include <cmath>
 #include <cstdint>
 
+#include "Machining/Voronoi/Prefetch.h"
 #include "Machining/Voronoi/VoronoiDiagram.h"
 #include "Machining/Voronoi/VoronoiEventQueue.h"
 #include "Machining/Voronoi/VoronoiFunctions.h"
 #include "Runtime/Exceptions.h"
-#include "Runtime/LogFilePtr.h"
-#include "Runtime/Prefetch.h"
-#include "Runtime/Memory/SystemMemory.h"
 #include "Runtime/Ids.h"
+#include "Runtime/LogFilePtr.h"
+#include "Runtime/Memory/SystemMemory.h"
 
 namespace {
 

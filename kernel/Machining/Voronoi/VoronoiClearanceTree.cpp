@@ -7,7 +7,7 @@
 
 #include <emmintrin.h>
 
-#include "Runtime/Prefetch.h"
+#include "Machining/Voronoi/Prefetch.h"
 #include "Runtime/Memory/SystemMemory.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "Geometry/Coordinates.h"
-#include "Runtime/Prefetch.h"
+#include "Machining/Voronoi/Prefetch.h"
 
 class VoronoiClearanceTree {
 public:

@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "Geometry/GridVal.h"
+#include "Geometry/PolynomialRoots.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Ids.h"
-#include "Runtime/PolynomialRoots.h"
 
 namespace {
 

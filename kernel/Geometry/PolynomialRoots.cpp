@@ -1,4 +1,4 @@
-#include "Runtime/PolynomialRoots.h"
+#include "Geometry/PolynomialRoots.h"
 
 #include <algorithm>
 #include <cmath>

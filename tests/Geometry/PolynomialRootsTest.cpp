@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "Runtime/PolynomialRoots.h"
+#include "Geometry/PolynomialRoots.h"
 
 namespace {
 
