@@ -2,16 +2,19 @@
 # table's named rows, so code names a parameter or message by its table name and a bare number does not compile.
 # A third column "parameter" makes the row's text its ParameterId name; any other third column is a MessageId name.
 # With NAMES_OUTPUT=<ParameterNames.h> set as well, it writes ParameterName(ParameterId), the name a macro gives
-# the parameter, for a program that writes macros (the desktop program takes both headers at build time).
+# the parameter, for a program that writes macros (the desktop program takes both headers at build time), and
+# ParameterByName, the other way, for expressions that name the parameters they read.
 file(STRINGS ${TABLE} lines ENCODING UTF-8)
 set(parameters "")
 set(parameter_names "")
+set(parameter_rows "")
 set(messages "")
 foreach(line IN LISTS lines)
   if(line MATCHES "^([0-9]+)\t([^\t]*)\t([A-Za-z_][A-Za-z0-9_]*)$")
     if(CMAKE_MATCH_3 STREQUAL "parameter")
       string(APPEND parameters "  ${CMAKE_MATCH_2} = ${CMAKE_MATCH_1},\n")
       string(APPEND parameter_names "    case ParameterId::${CMAKE_MATCH_2}: return \"${CMAKE_MATCH_2}\";\n")
+      string(APPEND parameter_rows "    {ParameterId::${CMAKE_MATCH_2}, \"${CMAKE_MATCH_2}\"},\n")
     else()
       string(APPEND messages "  ${CMAKE_MATCH_3} = ${CMAKE_MATCH_1},\n")
     endif()
@@ -31,7 +34,12 @@ string(APPEND text "template <class Stream>\nauto operator<<(Stream& out, Parame
 # Rewritten only when it changes, so an edit of a text alone recompiles nothing.
 file(CONFIGURE OUTPUT ${OUTPUT} CONTENT "${text}" @ONLY)
 if(DEFINED NAMES_OUTPUT)
-  set(names "// Generated from ${TABLE}; do not edit.\n#pragma once\n\n#include <string_view>\n\n#include \"Runtime/Ids.h\"\n\n")
+  set(names "// Generated from ${TABLE}; do not edit.\n#pragma once\n\n#include <cstddef>\n#include <string_view>\n\n#include \"Runtime/Ids.h\"\n\n")
   string(APPEND names "// The name macros give the parameter.\nconstexpr std::string_view ParameterName(ParameterId id) {\n  switch (id) {\n${parameter_names}  }\n  return {};\n}\n")
+  string(APPEND names "\nstruct ParameterNameRow {\n  ParameterId id;\n  std::string_view name;\n};\ninline constexpr ParameterNameRow kParameterNameRows[] = {\n${parameter_rows}};\n\n")
+  string(APPEND names "// The parameter a macro names `name` (ASCII); where a constant is needed, a name the table does not have does\n// not compile.\nconstexpr ParameterId ParameterByName(std::u16string_view name) {\n")
+  string(APPEND names "  for (const ParameterNameRow& row : kParameterNameRows) {\n    bool same = row.name.size() == name.size();\n")
+  string(APPEND names "    for (std::size_t i = 0; same && i < name.size(); ++i) same = name[i] == static_cast<char16_t>(row.name[i]);\n")
+  string(APPEND names "    if (same) return row.id;\n  }\n  throw \"no parameter has this name\";\n}\n")
   file(CONFIGURE OUTPUT ${NAMES_OUTPUT} CONTENT "${names}" @ONLY)
 endif()

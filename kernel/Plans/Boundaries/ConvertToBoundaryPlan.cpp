@@ -18,6 +18,7 @@
 #include "Machining/Toolpaths/ToolpathMoveIterator.h"
 #include "Plans/Boundaries/ConvexHull.h"
 #include "Plans/Boundaries/PlanRecordVersion.h"
+#include "Plans/Framework/ByName.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Ids.h"
@@ -40,9 +41,10 @@ const char16_t* const kToolRange = u"DDV_MinMaxReal(%1, -360.0, 360.0)";
 CString Index(int i) { return i == 0 ? u"0" : i == 1 ? u"1" : u"2"; }
 
 CString DisplayRotationDefault(int i) {
-  return u"UseInputToolRotation() ? GetSinglet(GetDisplayRotation(EvaluateA(Tessellations(), 6833), "
-         u"EvaluateA(Tessellations(), 6834), EvaluateA(Tessellations(), 7427), EvaluateB(Tessellations(), 7617), "
-         u"EvaluateS(Tessellations(), 7618)), " +
+  return ByName<u"UseInputToolRotation() ? GetSinglet(GetDisplayRotation(EvaluateA(Tessellations(), ToolARotation), "
+                u"EvaluateA(Tessellations(), ToolBRotation), EvaluateA(Tessellations(), ToolCRotation), "
+                u"EvaluateB(Tessellations(), DisplayGlobalRotation), "
+                u"EvaluateS(Tessellations(), PreferredRotationModel)), "> +
          Index(i) + u"): 0.0";
 }
 
@@ -156,9 +158,9 @@ CConvertToBoundaryPlan::CConvertToBoundaryPlan() : CBoundariesPlan(kTypeNumber) 
   AddRealExpressionParameter(ParameterId::DisplayBRotation, QuantityKind::Angle, DisplayRotationDefault(1), kRange);
   AddRealExpressionParameter(ParameterId::DisplayCRotation, QuantityKind::Angle, DisplayRotationDefault(2), kRange);
   AddExpressionParameter(ParameterId::DisplayGlobalRotation, CMacroType::Bool, QuantityKind::None,
-                         u"UseInputToolRotation() ? EvaluateB(Tessellations(), 7617): false");
+                         ByName<u"UseInputToolRotation() ? EvaluateB(Tessellations(), DisplayGlobalRotation): false">);
   AddExpressionParameter(ParameterId::PreferredRotationModel, CMacroType::String, QuantityKind::None,
-                         u"UseInputToolRotation() ? EvaluateS(Tessellations(), 7618): \"\"");
+                         ByName<u"UseInputToolRotation() ? EvaluateS(Tessellations(), PreferredRotationModel): \"\"">);
   AddRealExpressionParameter(ParameterId::ToolARotation, QuantityKind::Angle, ToolRotationDefault(0), kToolRange);
   AddRealExpressionParameter(ParameterId::ToolBRotation, QuantityKind::Angle, ToolRotationDefault(1), kToolRange);
   AddRealExpressionParameter(ParameterId::ToolCRotation, QuantityKind::Angle, ToolRotationDefault(2), kToolRange);

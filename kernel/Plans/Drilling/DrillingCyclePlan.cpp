@@ -4,6 +4,7 @@
 #include "Database/EntityCollection.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Database/TessCollection.h"
+#include "Plans/Framework/ByName.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Ids.h"
 #include "Runtime/Messages.h"
@@ -40,9 +41,9 @@ CDrillingCyclePlan::CDrillingCyclePlan() : CMachiningBasePlan(kTypeNumber) {
   AddRealParameter(ParameterId::TappingPitch, Length, 1.0, u"DDV_MinDistance(%1, 0)",
                    u"DrillingCycleType() == 4 || DrillingCycleType() == 5");
   AddExpressionParameter(ParameterId::DisplayGlobalRotation, CMacroType::Bool, None,
-                         u"EvaluateB(DrillingPlansIn(), 7617)");
+                         ByName<u"EvaluateB(DrillingPlansIn(), DisplayGlobalRotation)">);
   AddExpressionParameter(ParameterId::PreferredRotationModel, CMacroType::String, None,
-                         u"EvaluateS(DrillingPlansIn(), 7618)");
+                         ByName<u"EvaluateS(DrillingPlansIn(), PreferredRotationModel)">);
   AddExpressionParameter(ParameterId::DrillingGougeProtection, CMacroType::Int, None, u"1", u"DDV_MinInt(%1, 0)");
   AddRealExpressionParameter(ParameterId::DrillingGougeProtectionOffset, Length, u"((2.0 * Tolerance()) + 0.001)",
                              u"DDV_MinDistanceEx(%1, 0)");

@@ -5,6 +5,7 @@
 #include "Machining/Toolpaths/ToolpathFrag.h"
 #include "Plans/Boundaries/PlanRecordVersion.h"
 #include "Plans/Editing/CopiedParameters.h"
+#include "Plans/Framework/ByName.h"
 #include "Plans/Framework/PlanParameter.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
@@ -29,7 +30,8 @@ CCuttingParametersPlan::CCuttingParametersPlan() : CPlanBase(kTypeNumber) {
   AddInput(ParameterId::ToolpathIn, PlanLinkKind::Dependency);
 
   const CString w = PlanIs(5148), a = PlanIs(5149), c = PlanIs(5217), h = PlanIs(5196);
-  const CString d = u"(EvaluateI(ToolpathIn(), 7356) == 0 || EvaluateI(ToolpathIn(), 7356) == 1)";
+  const CString d = ByName<u"(EvaluateI(ToolpathIn(), LinkWaterlineDirectionStyle) == 0 || EvaluateI(ToolpathIn(), "
+                           u"LinkWaterlineDirectionStyle) == 1)">;
   const CString m = a + u" || (" + w + u" && " + d + u") || " + c + u" || " + h;
   const CString l = u"(" + m + u") && FeedrateControlEnabled()";
   const CString f = u"(" + l + u") && FeedrateControlFirstPassReductionEnabled()";

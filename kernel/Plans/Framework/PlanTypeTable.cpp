@@ -1,4 +1,5 @@
 #include "Plans/Framework/PlanTypeTable.h"
+#include "Plans/Framework/ByName.h"
 
 #include <algorithm>
 #include <array>
@@ -29,7 +30,10 @@ const char16_t* const kLabelForms[] = {
     u"Strategy() + \" \" + IntToString(PlanInstance()) + \" [\" + DistanceToString(ToolCutterDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \"x\" + DistanceToString(ToolCornerRadius(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \"] [\" + PathFindFileName(FileName()) + \":\" + IntToString(ToolpathNumber() + 1) + \"]\"",
     u"Strategy() + \" \" + IntToString(PlanInstance()) + ABCRotationLabel(DrillingToolARotation(), DrillingToolBRotation(), DrillingToolCRotation(), DisplayGlobalRotation(), PreferredRotationModel(), GetDecimalPlaces(), GetDecimalSymbol(), true) + (((DrillingDiameter() != 0) || (DrillingDepth() != 0)) ? \" dia = \" + RealToString(DrillingDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \", dep = \" + RealToString(DrillingDepth(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) : \"\")",
     u"Strategy() + \" \" + IntToString(PlanInstance()) + \" [\" + DistanceToString(ToolShankDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \",\" + DistanceToString(DrillingDepth(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \" deep]\"",
-    u"EvaluateS(MachiningPasses(), 7015) + \"Toolpath \" + IntToString(PlanInstance()) + \" [\" + DistanceToString(ToolShankDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \",\" + DistanceToString(DrillingDepth(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + \" deep]\"",
+    ByName<u"EvaluateS(MachiningPasses(), Strategy) + \"Toolpath \" + IntToString(PlanInstance()) + \" [\" + "
+           u"DistanceToString(ToolShankDiameter(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + "
+           u"\",\" + DistanceToString(DrillingDepth(), GetDecimalPlaces(), false, GetDecimalSymbol(), true, false) + "
+           u"\" deep]\"">,
 };
 
 struct PlanTypeRow {
@@ -45,26 +49,26 @@ const PlanTypeRow kPlanTypes[] = {
     {5131, 2, u"\"Silhouette Boundary\""},
     {5132, 0, u"\"Constant Surface Stepover\""},
     {5133, 0, u"\"Constant Surface Stepover\""},
-    {5134, 3, u"EvaluateS(SourcePlan(), 7015)"},
+    {5134, 3, ByName<u"EvaluateS(SourcePlan(), Strategy)">},
     {5135, 0, u"\"Pencil Passes\""},
     {5136, 1, u"\"Rest Areas\""},
     {5138, 0, u"\"Boundary Passes\""},
     {5140, 4, u"\"Post Processor\""},
     {5141, 5, u"\"Stock Model\""},
-    {5142, 6, u"EvaluateS(MachiningPassesIn(), 7015)"},
+    {5142, 6, ByName<u"EvaluateS(MachiningPassesIn(), Strategy)">},
     {5143, 0, u"\"Radial Passes\""},
     {5144, 0, u"\"Spiral Passes\""},
     {5145, 0, u"\"Plunge Roughing Passes\""},
     {5148, 0, u"\"Waterline Toolpath\""},
     {5149, 0, u"\"Area Clearance Toolpath\""},
-    {5151, 6, u"EvaluateS(MachiningPassesIn(), 7015)"},
+    {5151, 6, ByName<u"EvaluateS(MachiningPassesIn(), Strategy)">},
     {5152, 0, u"\"Constant Stepover Toolpath\""},
     {5153, 4, u"\"Database Loader\""},
     {5154, 5, u"\"Top Curves\""},
     {5155, 5, u"\"Top Surfaces\""},
     {5156, 7, u"\"Triangulated Surfaces\""},
     {5157, 8, u"\"Bounding Box\""},
-    {5158, 6, u"EvaluateS(SourcePlan(), 7015)"},
+    {5158, 6, ByName<u"EvaluateS(SourcePlan(), Strategy)">},
     {5159, 2, u"\"Boundaries\""},
     {5160, 2, u"\"Editable Boundaries\""},
     {5161, 4, u"\"Database Archiver\""},
@@ -100,8 +104,8 @@ const PlanTypeRow kPlanTypes[] = {
     {5194, 13, u"\"Cutting Parameters\""},
     {5195, 10, u"\"Compact Database\""},
     {5196, 0, u"\"Horizontal Area Toolpath\""},
-    {5197, 14, u"EvaluateS(Geometry(), 7015)"},
-    {5198, 15, u"EvaluateS(Geometry(), 7015)"},
+    {5197, 14, ByName<u"EvaluateS(Geometry(), Strategy)">},
+    {5198, 15, ByName<u"EvaluateS(Geometry(), Strategy)">},
     {5199, 10, u"\"Transformed 2D Boundaries\""},
     {5200, 10, u"\"Transformed 3D Boundaries\""},
     {5201, 10, u"\"Project Settings\""},
@@ -109,13 +113,13 @@ const PlanTypeRow kPlanTypes[] = {
     {5203, 4, u"\"Toolsheet\""},
     {5204, 10, u"\"Converted p-curves\""},
     {5205, 10, u"\"Database Closer\""},
-    {5206, 14, u"EvaluateS(Geometry(), 7015)"},
-    {5207, 16, u"EvaluateS(ToolpathIn(), 7015)"},
-    {5208, 17, u"EvaluateS(SourcePlan(), 7015)"},
-    {5209, 6, u"EvaluateS(MachiningPassesIn(), 7015)"},
-    {5210, 18, u"EvaluateS(SourcePlan(), 7015)"},
+    {5206, 14, ByName<u"EvaluateS(Geometry(), Strategy)">},
+    {5207, 16, ByName<u"EvaluateS(ToolpathIn(), Strategy)">},
+    {5208, 17, ByName<u"EvaluateS(SourcePlan(), Strategy)">},
+    {5209, 6, ByName<u"EvaluateS(MachiningPassesIn(), Strategy)">},
+    {5210, 18, ByName<u"EvaluateS(SourcePlan(), Strategy)">},
     {5211, 5, u"\"2D Stock Model\""},
-    {5212, 6, u"EvaluateS(SourcePlan(), 7015)"},
+    {5212, 6, ByName<u"EvaluateS(SourcePlan(), Strategy)">},
     {5214, 19, u"\"External Toolpath\""},
     {5215, 5, u"\"Common Parameters Linker\""},
     {5216, 0, u"\"Core Roughing Passes\""},
@@ -125,7 +129,7 @@ const PlanTypeRow kPlanTypes[] = {
     {5220, 5, u"\"Inspection Results\""},
     {5221, 20, u"\"Drilling Data\""},
     {5222, 21, u"DrillingCycleName(DrillingCycleType())"},
-    {5223, 22, u"EvaluateS(MachiningPasses(), 7015) + \"Toolpath\""},
+    {5223, 22, ByName<u"EvaluateS(MachiningPasses(), Strategy) + \"Toolpath\"">},
     {5224, 0, u"\"UV Fine Finishing\""},
     {5225, 0, u"\"Waterline + Parallel Pencil Passes\""},
     {5226, 5, u"\"Detect Holes\""},

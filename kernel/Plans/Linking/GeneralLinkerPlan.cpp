@@ -4,6 +4,7 @@
 
 #include "Database/Archive/EntityArchive.h"
 #include "Database/TessBoundaryCollection.h"
+#include "Plans/Framework/ByName.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Ids.h"
 #include "Runtime/Messages.h"
@@ -48,10 +49,11 @@ CGeneralLinkerPlan::CGeneralLinkerPlan(std::int32_t planType) : CMachiningBasePl
     if (tRecorder && !HasParameter(input)) tRecorder->ids_.push_back(input);
     AddInput(input, PlanLinkKind::Dependency, CEntityKey(), true);
   }
-  EntityExpr(ParameterId::Surfaces, u"EvaluateE(MachiningPasses(), 6831)");
+  EntityExpr(ParameterId::Surfaces, ByName<u"EvaluateE(MachiningPasses(), Surfaces)">);
   EntityExpr(ParameterId::ProtectedSurfaces,
-             u"!IsNullKey(LinkClampSurfaces()) ? LinkClampSurfaces() : EvaluateE(MachiningPasses(), 7288)");
-  EntityExpr(ParameterId::ConstraintBoundaries, u"EvaluateE(MachiningPasses(), 6977)");
+             ByName<u"!IsNullKey(LinkClampSurfaces()) ? LinkClampSurfaces() : EvaluateE(MachiningPasses(), "
+                    u"ProtectedSurfaces)">);
+  EntityExpr(ParameterId::ConstraintBoundaries, ByName<u"EvaluateE(MachiningPasses(), ConstraintBoundaries)">);
   BoolExpr(ParameterId::InputPassesAxiallyOffset, u"PlanTypeNumber(MachiningPasses()) == 5179");
   DeclareParameters(planType);
   DeclarePositionParameters(planType);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Plans/Framework/ByName.h"
 #include "Plans/MachiningBase/MachiningBasePlan.h"
 
 // Validation formats the linking groups share.
@@ -56,7 +57,8 @@ protected:
   struct RetractVariant {
     const char16_t* clearSurfaceBy = u"2";
     const char16_t* narrowValidation = u"DDV_MinMaxDistance(%1, 0, 100)";
-    const char16_t* rampHeightOffset = u"InputPassesAxiallyOffset() ? EvaluateR(MachiningPasses(), 6874) : 0.0";
+    const char16_t* rampHeightOffset = ByName<u"InputPassesAxiallyOffset() ? EvaluateR(MachiningPasses(), Stepdown) "
+                                              u": 0.0">;
     const char16_t* curlEnabled = u"LinkRetractStyle() == 0";
   };
   // The surface-ramp rows; without a stay-on-surface text the first two rows (declared elsewhere) are left out.

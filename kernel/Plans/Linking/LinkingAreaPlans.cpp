@@ -2,6 +2,7 @@
 
 #include "Database/Archive/EntityArchive.h"
 #include "Database/TessBoundaryCollection.h"
+#include "Plans/Framework/ByName.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Ids.h"
 #include "Runtime/Messages.h"
@@ -17,11 +18,13 @@ constexpr std::int32_t kVersion = 1;
 
 // Passes behind a forwarding plan, or trimmed to surfaces as they are made, do not start at a clean level.
 constexpr const char16_t* kForwardedOrTrimmed =
-    u"(PlanTypeNumber(MachiningPasses()) != EntityTypeNumber(MachiningPasses())) || "
-    u"(EvaluateB(MachiningPasses(), 6990) && EvaluateB(MachiningPasses(), 7399))";
+    ByName<u"(PlanTypeNumber(MachiningPasses()) != EntityTypeNumber(MachiningPasses())) || "
+           u"(EvaluateB(MachiningPasses(), EnableTrimToSurfaces) && "
+           u"EvaluateB(MachiningPasses(), TrimToSurfaceSimultanious))">;
 constexpr const char16_t* kExcludeFirstLevel =
-    u"(PlanTypeNumber(MachiningPasses()) == EntityTypeNumber(MachiningPasses())) && "
-    u"!(EvaluateB(MachiningPasses(), 6990) && EvaluateB(MachiningPasses(), 7399))";
+    ByName<u"(PlanTypeNumber(MachiningPasses()) == EntityTypeNumber(MachiningPasses())) && "
+           u"!(EvaluateB(MachiningPasses(), EnableTrimToSurfaces) && "
+           u"EvaluateB(MachiningPasses(), TrimToSurfaceSimultanious))">;
 // A pocket or flat the cutter fits into is machined however small its passes: the tool cuts at its centre and
 // enters within the passes, so only a profile of no size is left out.
 constexpr const char16_t* kAnyProfile = u"0";
@@ -65,7 +68,8 @@ void CAreaLinkingPlanBase::DeclareLevelOrder(bool horizontalArea) {
   Bool(ParameterId::LinkHeadNorthwards, true);
   Bool(ParameterId::LinkSimpleOrder, false);
   Bool(ParameterId::LinkORLimitRangeSameLevel, true);
-  RealExpr(ParameterId::LinkORSameLevelOverlap, Length, u"2.0 * EvaluateR(MachiningPasses(), 6802) * 1.1", MinD);
+  RealExpr(ParameterId::LinkORSameLevelOverlap, Length, ByName<u"2.0 * EvaluateR(MachiningPasses(), MinOffset) "
+                                                               u"* 1.1">, MinD);
   Bool(ParameterId::LinkORSameLevelUseApproach, true);
   Bool(ParameterId::LinkORLimitRangeAdjacentLevel, true);
   RealExpr(ParameterId::LinkORAdjacentLevelOverlap, Length, u"LinkORSameLevelOverlap()", MinD);
@@ -81,7 +85,8 @@ void CAreaLinkingPlanBase::DeclareLevelOrder(bool horizontalArea) {
 void CAreaLinkingPlanBase::DeclareProfileLinks() {
   RealExpr(ParameterId::LinkMaxStayOnSurface, Length,
            CString(kForwardedOrTrimmed) + u" ? ToolCutterDiameterAdjusted() : 200.0", MinD);
-  RealExpr(ParameterId::ProfileLinkRadius, Length, u"max(0.5, (0.25 * EvaluateR(MachiningPasses(), 6802)))", MinD);
+  RealExpr(ParameterId::ProfileLinkRadius, Length, ByName<u"max(0.5, (0.25 * EvaluateR(MachiningPasses(), "
+                                                          u"MinOffset)))">, MinD);
   RealExpr(ParameterId::ProfileLinkAdvanceRound, Length, u"3.0 * ProfileLinkRadius()", MinD);
   Real(ParameterId::ProfileLinkClearance, Length, 1, MinD);
   Bool(ParameterId::ProfileLinkAllowOvershoot, true, u"%1");
@@ -166,7 +171,8 @@ void CHorizontalAreaLinkingPlan::DeclareLeadParameters() {
 
 void CHorizontalAreaLinkingPlan::DeclareSurfaceLinkParameters() {
   Real(ParameterId::LinkMaxStayOnSurface, Length, 200, MinD);
-  RealExpr(ParameterId::ProfileLinkRadius, Length, u"max(0.5, (0.25 * EvaluateR(MachiningPasses(), 6802)))", MinD);
+  RealExpr(ParameterId::ProfileLinkRadius, Length, ByName<u"max(0.5, (0.25 * EvaluateR(MachiningPasses(), "
+                                                          u"MinOffset)))">, MinD);
   RealExpr(ParameterId::ProfileLinkAdvanceRound, Length, u"3.0 * ProfileLinkRadius()", MinD);
   Real(ParameterId::ProfileLinkClearance, Length, 1, MinD);
   BoolExpr(ParameterId::ProfileLinkAllowOvershoot, u"!InputPassesAxiallyOffset()");
@@ -222,7 +228,7 @@ void CWaterlineLinkingPlan::DeclareSurfaceLinkParameters() {
 // ---- drilling cycle
 
 CDrillingCycleLinkingPlan::CDrillingCycleLinkingPlan() : CAreaLinkingPlanBase(kTypeNumber) {
-  RealExpr(ParameterId::DrillingDepth, Length, u"EvaluateR(MachiningPasses(), 7542)");
+  RealExpr(ParameterId::DrillingDepth, Length, ByName<u"EvaluateR(MachiningPasses(), DrillingDepth)">);
   DeclareRefurbishGroups();
   Int(ParameterId::LinkDirectionStyle, 0);
   Bool(ParameterId::LinkReverseOrder, false);

@@ -1,6 +1,7 @@
 #include "Plans/Linking/LinkingGridPlans.h"
 
 #include "Database/Archive/EntityArchive.h"
+#include "Plans/Framework/ByName.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 #include "Runtime/Ids.h"
@@ -16,7 +17,8 @@ constexpr std::int32_t kVersion = 1;
 constexpr const char16_t* kLocalNorth =
     u"(LinkDirectionStyle() == 2 || LinkDirectionStyle() == 3) && LinkDMMaintainDirection()";
 constexpr const char16_t* kLargerConstantStepover =
-    u"max(EvaluateR(MachiningPasses(), 7085), EvaluateR(MachiningPasses(), 7086))";
+    ByName<u"max(EvaluateR(MachiningPasses(), MachConstStepoverHorizontal), EvaluateR(MachiningPasses(), "
+           u"MachConstStepoverVertical))">;
 
 void ReadVersion(EntityArchive& archive) {
   if (archive.ReadInt() != kVersion) ThrowArchiveException(MessageId::ArchiveNewerVersion);
@@ -54,8 +56,9 @@ void CGridLinkingPlan::DeclareCuttingDirectionParameters(const CString& style) {
 }
 
 void CGridLinkingPlan::DeclareSurfaceLinkParameters() {
-  DeclareSurfaceRampGroup({.stayOnSurface = u"LinkRampDownToPasses() ? 0.0 : (EvaluateR(MachiningPasses(), 6873) * 2)",
-                           .tangentFactor = u"EvaluateR(MachiningPasses(), 6873)"});
+  DeclareSurfaceRampGroup({.stayOnSurface = ByName<u"LinkRampDownToPasses() ? 0.0 : (EvaluateR(MachiningPasses(), "
+                                                   u"MachStepover) * 2)">,
+                           .tangentFactor = ByName<u"EvaluateR(MachiningPasses(), MachStepover)">});
 }
 
 void CGridLinkingPlan::DeclareRampDownParameters() {
@@ -66,7 +69,7 @@ void CGridLinkingPlan::DeclareRampDownParameters() {
 }
 
 void CGridLinkingPlan::DeclareSurfaceOrder() {
-  const CString overlap = u"EvaluateR(MachiningPasses(), 6873) * 1.5";
+  const CString overlap = ByName<u"EvaluateR(MachiningPasses(), MachStepover) * 1.5">;
   Bool(ParameterId::LinkORWholeLevelBeforeNext, false);
   BoolExpr(ParameterId::LinkHeadNorthwards, u"!LinkReverseOrder()");
   Bool(ParameterId::LinkSimpleOrder, false);

@@ -2,6 +2,7 @@
 // quantities every machining computation derives from them, and the narrowed cutter of the links. The
 // validations write the thickness bounds as markers that the thickness setting fills in.
 
+#include "Plans/Framework/ByName.h"
 #include "Plans/MachiningBase/CatalogueTable.h"
 #include "Runtime/Ids.h"
 
@@ -47,15 +48,20 @@ constexpr Row kRows[] = {
     {ParameterId::ToolShankDiameter, Real, L, u"derived", Inherited, nullptr},
     {ParameterId::ToolBodyLength, Real, L, kOwnCutter, Text, u"ToolFluteLength()", u"DDV_MinDistance(%1, ToolFluteLength())"},
     {ParameterId::ToolBodyLength, Real, L, u"derived", Inherited, nullptr},
-    {ParameterId::ToolARotation, Real, A, kOwnCutter, Text, u"EvaluateA(ConstraintBoundaries(), 6833)"},
+    {ParameterId::ToolARotation, Real, A, kOwnCutter, Text, ByName<u"EvaluateA(ConstraintBoundaries(), "
+                                                                   u"ToolARotation)">},
     {ParameterId::ToolARotation, Real, A, u"derived", Inherited, nullptr},
-    {ParameterId::ToolBRotation, Real, A, kOwnCutter, Text, u"EvaluateA(ConstraintBoundaries(), 6834)"},
+    {ParameterId::ToolBRotation, Real, A, kOwnCutter, Text, ByName<u"EvaluateA(ConstraintBoundaries(), "
+                                                                   u"ToolBRotation)">},
     {ParameterId::ToolBRotation, Real, A, u"derived", Inherited, nullptr},
-    {ParameterId::ToolCRotation, Real, A, kOwnCutter, Text, u"EvaluateA(ConstraintBoundaries(), 7427)"},
+    {ParameterId::ToolCRotation, Real, A, kOwnCutter, Text, ByName<u"EvaluateA(ConstraintBoundaries(), "
+                                                                   u"ToolCRotation)">},
     {ParameterId::ToolCRotation, Real, A, u"derived", Inherited, nullptr},
-    {ParameterId::DisplayGlobalRotation, Bool, N, kOwnCutter, Text, u"EvaluateB(ConstraintBoundaries(), 7617)"},
+    {ParameterId::DisplayGlobalRotation, Bool, N, kOwnCutter, Text, ByName<u"EvaluateB(ConstraintBoundaries(), "
+                                                                           u"DisplayGlobalRotation)">},
     {ParameterId::DisplayGlobalRotation, Bool, N, u"derived", Inherited, nullptr},
-    {ParameterId::PreferredRotationModel, String, N, kOwnCutter, Text, u"EvaluateS(ConstraintBoundaries(), 7618)"},
+    {ParameterId::PreferredRotationModel, String, N, kOwnCutter, Text, ByName<u"EvaluateS(ConstraintBoundaries(), "
+                                                                              u"PreferredRotationModel)">},
     {ParameterId::PreferredRotationModel, String, N, u"derived", Inherited, nullptr},
     {ParameterId::ToolHolderDefinition, RealList, L, kOwnCutter, Text, u"[r: ]", u"DDV_ToolHolderDefinition(%1)"},
     {ParameterId::ToolHolderDefinition, RealList, L, u"derived", Inherited, nullptr},

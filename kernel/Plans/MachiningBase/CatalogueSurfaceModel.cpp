@@ -1,5 +1,6 @@
 // Surface model, contact angles and Z range: how a machining plan sees the part surfaces.
 
+#include "Plans/Framework/ByName.h"
 #include "Plans/MachiningBase/CatalogueTable.h"
 #include "Runtime/Ids.h"
 
@@ -10,7 +11,7 @@ namespace {
 using namespace table_names;
 
 constexpr Row kRows[] = {
-    {ParameterId::Tolerance, Real, L, u"catalogue - 5177", Text, u"EvaluateR(Surfaces(), 6813)"},
+    {ParameterId::Tolerance, Real, L, u"catalogue - 5177", Text, ByName<u"EvaluateR(Surfaces(), Tolerance)">},
     {ParameterId::Tolerance, Real, L, u"5177", Text, u"0", u"DDV_MinDistance(%1, 0)"},
     {ParameterId::PosSmoothEnabled, Bool, N, u"smoothed-surface", Text, u"PosSmoothTol() > 0.0"},
     {ParameterId::PosSmoothEnabled, Bool, N, u"catalogue - smoothed-surface", Text, u"false"},
@@ -50,9 +51,9 @@ constexpr Row kRows[] = {
      u"GetZPosition(GetSinglet(Extents(), 0)) + ((ToolThicknessZ() < 0) ? ToolThicknessZ(): 0)",
      u"DDV_MaxDistance(%1, PosZHi())", u"true", 1},
     {ParameterId::PosZLo, Real, L, u"linking", Text,
-     u"EvaluateR(MachiningPasses(), 6855) - max(LinkVerticalLeadInRadius(), LinkVerticalLeadOutRadius())",
-     u"DDV_MaxDistance(%1, PosZHi()) && (%1 <= EvaluateR(MachiningPasses(), 6855) - max(LinkVerticalLeadInRadius(), "
-     u"LinkVerticalLeadOutRadius()))",
+     ByName<u"EvaluateR(MachiningPasses(), PosZLo) - max(LinkVerticalLeadInRadius(), LinkVerticalLeadOutRadius())">,
+     ByName<u"DDV_MaxDistance(%1, PosZHi()) && (%1 <= EvaluateR(MachiningPasses(), PosZLo) - "
+            u"max(LinkVerticalLeadInRadius(), LinkVerticalLeadOutRadius()))">,
      u"true", 1},
     {ParameterId::PosZLo, Real, L, u"pass-input + 5134 5207 - 5142", Inherited, nullptr, u"true", u"true", 1},
     {ParameterId::PosZLo, Real, L, u"5142", Inherited, nullptr, u"true", u"EnableTrimToZRange()", 1},

@@ -1,5 +1,6 @@
 // Trimming of the passes to the Z range, to the protected surfaces and to boundaries.
 
+#include "Plans/Framework/ByName.h"
 #include "Plans/MachiningBase/CatalogueTable.h"
 #include "Runtime/Ids.h"
 
@@ -47,17 +48,17 @@ constexpr Row kRows[] = {
     {ParameterId::JoinGaps, Real, L, u"boundary-trimmed", Text, u"0.03", u"DDV_MinDistance(%1, 0)"},
     {ParameterId::ArcLinearisationTolerance, Real, L, u"boundary-trimmed", Text, u"0.01", u"DDV_MinDistanceEx(%1, 0)"},
     {ParameterId::TrimBoundaryARotation, Real, A, u"boundary-trimmed - 5142", Text, u"0.0", kRotationRange},
-    {ParameterId::TrimBoundaryARotation, Real, A, u"5142", Text, u"EvaluateA(TrimBoundaries(), 6833)"},
+    {ParameterId::TrimBoundaryARotation, Real, A, u"5142", Text, ByName<u"EvaluateA(TrimBoundaries(), ToolARotation)">},
     {ParameterId::TrimBoundaryBRotation, Real, A, u"boundary-trimmed - 5142", Text, u"0.0", kRotationRange},
-    {ParameterId::TrimBoundaryBRotation, Real, A, u"5142", Text, u"EvaluateA(TrimBoundaries(), 6834)"},
+    {ParameterId::TrimBoundaryBRotation, Real, A, u"5142", Text, ByName<u"EvaluateA(TrimBoundaries(), ToolBRotation)">},
     {ParameterId::TrimBoundaryCRotation, Real, A, u"boundary-trimmed - 5142", Text, u"0.0", kRotationRange},
-    {ParameterId::TrimBoundaryCRotation, Real, A, u"5142", Text, u"EvaluateA(TrimBoundaries(), 7427)"},
+    {ParameterId::TrimBoundaryCRotation, Real, A, u"5142", Text, ByName<u"EvaluateA(TrimBoundaries(), ToolCRotation)">},
     {ParameterId::TrimPassARotation, Real, A, u"boundary-trimmed - 5142", Text, u"0.0", kRotationRange},
-    {ParameterId::TrimPassARotation, Real, A, u"5142", Text, u"EvaluateA(MachiningPassesIn(), 6833)"},
+    {ParameterId::TrimPassARotation, Real, A, u"5142", Text, ByName<u"EvaluateA(MachiningPassesIn(), ToolARotation)">},
     {ParameterId::TrimPassBRotation, Real, A, u"boundary-trimmed - 5142", Text, u"0.0", kRotationRange},
-    {ParameterId::TrimPassBRotation, Real, A, u"5142", Text, u"EvaluateA(MachiningPassesIn(), 6834)"},
+    {ParameterId::TrimPassBRotation, Real, A, u"5142", Text, ByName<u"EvaluateA(MachiningPassesIn(), ToolBRotation)">},
     {ParameterId::TrimPassCRotation, Real, A, u"boundary-trimmed - 5142", Text, u"0.0", kRotationRange},
-    {ParameterId::TrimPassCRotation, Real, A, u"5142", Text, u"EvaluateA(MachiningPassesIn(), 7427)"},
+    {ParameterId::TrimPassCRotation, Real, A, u"5142", Text, ByName<u"EvaluateA(MachiningPassesIn(), ToolCRotation)">},
 };
 
 }  // namespace

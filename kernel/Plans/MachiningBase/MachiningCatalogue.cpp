@@ -1,6 +1,7 @@
 #include "Plans/MachiningBase/MachiningCatalogue.h"
 
 #include "Database/EntityTypeTable.h"
+#include "Plans/Framework/ByName.h"
 #include "Plans/MachiningBase/MachiningBasePlan.h"
 #include "Plans/Framework/MachiningPlanGroups.h"
 #include "Runtime/Messages.h"
@@ -32,9 +33,12 @@ void DeclareStockCatalogue(CPlanBase& plan, std::int32_t planType) {
                             const CString& enabled = u"true", std::int32_t option = 0) {
     plan.AddRealExpressionParameter(id, kind, expression, validation, enabled, option);
   };
-  Real(ParameterId::ToolARotation, Angle, u"EvaluateA(ConstraintBoundaries(), 6833)", u"DDV_MinMaxReal(%1, -360, 360)");
-  Real(ParameterId::ToolBRotation, Angle, u"EvaluateA(ConstraintBoundaries(), 6834)", u"DDV_MinMaxReal(%1, -360, 360)");
-  Real(ParameterId::ToolCRotation, Angle, u"EvaluateA(ConstraintBoundaries(), 7427)", u"DDV_MinMaxReal(%1, -360, 360)");
+  Real(ParameterId::ToolARotation, Angle, ByName<u"EvaluateA(ConstraintBoundaries(), ToolARotation)">,
+       u"DDV_MinMaxReal(%1, -360, 360)");
+  Real(ParameterId::ToolBRotation, Angle, ByName<u"EvaluateA(ConstraintBoundaries(), ToolBRotation)">,
+       u"DDV_MinMaxReal(%1, -360, 360)");
+  Real(ParameterId::ToolCRotation, Angle, ByName<u"EvaluateA(ConstraintBoundaries(), ToolCRotation)">,
+       u"DDV_MinMaxReal(%1, -360, 360)");
   const auto zPosition = [](const char16_t* index) {
     return CString(
                u"(IsNullKey(GetPlanOutputByIndex(MachiningPassesIn(), 0)) || IsCollectionEmpty(GetPlanOutputByIndex("

@@ -8,6 +8,7 @@
 #include "Machining/Toolpaths/EvaToolpathFrag.h"
 #include "Machining/Toolpaths/FragCreation.h"
 #include "Macro/MacroType.h"
+#include "Plans/Framework/ByName.h"
 #include "Plans/Framework/PlanParameter.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Plans/MachiningBase/MachiningBasePlan.h"
@@ -67,8 +68,10 @@ CTransformToolpathPlan::CTransformToolpathPlan() : CWorkPlaneTransformationPlan(
   singlet(ParameterId::ToolLibraryToolTipID, Int, None, Evaluated(u"EvaluateI", ParameterId::ToolLibraryToolTipID));
   singlet(ParameterId::ToolLibraryToolHolderID, Int, None,
           Evaluated(u"EvaluateI", ParameterId::ToolLibraryToolHolderID));
-  singlet(ParameterId::ToolpathNumber, Int, None, u"IsParameter(Geometry(), 7445) ? EvaluateI(Geometry(), 7445) : -1");
-  singlet(ParameterId::FileName, String, None, u"IsParameter(Geometry(), 6807) ? EvaluateS(Geometry(), 6807) : \"\"");
+  singlet(ParameterId::ToolpathNumber, Int, None, ByName<u"IsParameter(Geometry(), ToolpathNumber) ? "
+                                                         u"EvaluateI(Geometry(), ToolpathNumber) : -1">);
+  singlet(ParameterId::FileName, String, None, ByName<u"IsParameter(Geometry(), FileName) ? EvaluateS(Geometry(), "
+                                                      u"FileName) : \"\"">);
 }
 
 void CTransformToolpathPlan::Write(EntityArchive& archive) const {

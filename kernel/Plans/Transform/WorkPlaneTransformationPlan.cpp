@@ -4,6 +4,7 @@
 #include "Database/EntityDatabase.h"
 #include "Database/TessCollection.h"
 #include "Macro/MacroType.h"
+#include "Plans/Framework/ByName.h"
 #include "Plans/Framework/PlanParameter.h"
 #include "Plans/Framework/PlanProgress.h"
 #include "Plans/Framework/StandInPlans.h"
@@ -26,16 +27,18 @@ void ReadVersion(EntityArchive& archive, std::int32_t version) {
 // The default that boundary transform plans of the first record version were made with; it calls functions
 // the macro language does not have, so it never evaluated.
 CString FormerRotationDefault(int index) {
-  return u"GetSinglet(ToolAxisToAB(rTransformVec(ABToToolAxis(EvaluateA(Geometry(), 6833), EvaluateA(Geometry(), "
-         u"6834)), Workplane())), " +
+  return ByName<u"GetSinglet(ToolAxisToAB(rTransformVec(ABToToolAxis(EvaluateA(Geometry(), ToolARotation), "
+                u"EvaluateA(Geometry(), "
+         u"ToolBRotation)), Workplane())), "> +
          CString::FromUtf8(std::to_string(index)) + u")";
 }
 
 }  // namespace
 
 CString FormatTransformedRotationDefault(int index) {
-  return u"GetSinglet(rTransformABC(EvaluateA(Geometry(), 6833), EvaluateA(Geometry(), 6834), EvaluateA(Geometry(), "
-         u"7427), Workplane(), RepeatCount()), " +
+  return ByName<u"GetSinglet(rTransformABC(EvaluateA(Geometry(), ToolARotation), EvaluateA(Geometry(), "
+                u"ToolBRotation), EvaluateA(Geometry(), "
+         u"ToolCRotation), Workplane(), RepeatCount()), "> +
          CString::FromUtf8(std::to_string(index)) + u")";
 }
 
