@@ -56,10 +56,12 @@ QString WriteDomeAndBoss(const TestHome& home, const QString& folder) {
   return home.Write(QDir(home.Path()).relativeFilePath(folder + "/model.stl"), DomeAndBossOnPlate());
 }
 
-// Coarse jobs: the bundled block at 30 %, the made model at 60 %, each in a billet a little larger.
+// Coarse jobs: the bundled block at 30 %, the made model at 60 %, each in a billet a little wider and as deep
+// as the model, as the bundled project has it: the plan's lowest level is the model's base, which base raster
+// machines (the made model's plate; the block's border is narrower than the cutter, so it has none).
 const GoldenModel kGoldenModels[] = {
-    {"SteppedBlock", WriteBundledBlock, 30, {34, 22, 18}},
-    {"DomeAndBoss", WriteDomeAndBoss, 60, {28, 22, 8}},
+    {"SteppedBlock", WriteBundledBlock, 30, {34, 22, 16.5}},
+    {"DomeAndBoss", WriteDomeAndBoss, 60, {28, 22, 6}},
 };
 
 // The bundled project with one plan of `strategy` on `model`, posted through LinuxCNC's post.
