@@ -11,6 +11,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "base/MainMessages.h"
 #include "base/NumberText.h"
 
 namespace {
@@ -51,6 +52,10 @@ TVector3f Normalised(const TVector3f& a) {
 QString FormatLength(TUnits units, double millimetres) { return Formatted(units, millimetres, 7, 3, 4); }
 QString FormatLengthFine(TUnits units, double millimetres) { return Formatted(units, millimetres, 6, 4, 5); }
 QString FormatLengthSafe(TUnits units, double millimetres) { return FormatLength(units, millimetres); }
+
+QString UnitName(TUnits units) {
+  return units == TUnits::Inch ? MainCaption(TMainCaption::InchUnit) : MainCaption(TMainCaption::MetricUnit);
+}
 
 bool IsDriveWritable(const QString& fileName) {
   struct statvfs info {};

@@ -16,6 +16,8 @@ enum class TUnits : std::uint8_t { Metric, Inch };
 QString FormatLength(TUnits units, double millimetres);
 // One decimal more: metric 4 decimals, inch 5 (6 significant digits each); the macro writer's numbers.
 QString FormatLengthFine(TUnits units, double millimetres);
+// "Inch" or "mm".
+QString UnitName(TUnits units);
 // FormatLength, or "NAN" when the value cannot be written.
 QString FormatLengthSafe(TUnits units, double millimetres);
 

@@ -7,12 +7,14 @@
 #include <QVBoxLayout>
 
 #include "base/MainMessages.h"
-#include "window/MainWindow.h"
+#include "base/MillrookOptions.h"
 #include "window/ModelSetupState.h"
 #include "window/PageEdits.h"
+#include "window/WizardHost.h"
+#include "window/WizardPages.h"
 
-TBilletPageController::TBilletPageController(TMLRK3DProForm& window, TOptions& options, TModelSetupState& model)
-    : window_(window), options_(options), model_(model) {}
+TBilletPageController::TBilletPageController(TWizardHost& host, TOptions& options, TModelSetupState& model)
+    : host_(host), options_(options), model_(model) {}
 
 void TBilletPageController::Build(QVBoxLayout* layout) {
   auto* grid = new QGridLayout;
@@ -46,30 +48,30 @@ void TBilletPageController::ShowSize(double x, double y, double z) {
 
 void TBilletPageController::BilletEditChange() {
   if (changing_) return;
-  window_.SetBilletSize(edits_[0]->ValueFloat(), edits_[1]->ValueFloat(), edits_[2]->ValueFloat(), false);
-  window_.UpdateModelBounds();
+  host_.SetBilletSize(edits_[0]->ValueFloat(), edits_[1]->ValueFloat(), edits_[2]->ValueFloat(), false);
+  host_.UpdateModelBounds();
 }
 
 void TBilletPageController::AutoSizeBilletClick() {
   TModelPlacement& placement = model_.Placement;
   placement.FitBilletToModel();
-  window_.SetBilletSize(placement.BilletSizeX, placement.BilletSizeY, placement.BilletSizeZ, true);
+  host_.SetBilletSize(placement.BilletSizeX, placement.BilletSizeY, placement.BilletSizeZ, true);
 }
 
 void TBilletPageController::Shown() {
-  const bool car = window_.TorvexMode;
+  const bool car = host_.TorvexMode();
   changing_ = false;
   for (TSpinSliderEdit* edit : edits_) edit->setEnabled(!car);
-  window_.PlanButton("AutoSizeBillet")->setEnabled(!car);
+  host_.PlanButton("AutoSizeBillet")->setEnabled(!car);
   if (car) {
-    window_.SetBilletSize(options_.DefaultTorvexBilletX, options_.DefaultTorvexBilletY, options_.DefaultTorvexBilletZ,
+    host_.SetBilletSize(options_.DefaultTorvexBilletX, options_.DefaultTorvexBilletY, options_.DefaultTorvexBilletZ,
                           true);
-  } else if (window_.BitmapMode && model_.BitmapJustLoaded && !model_.PictureSetUp) {
+  } else if (host_.BitmapMode() && model_.BitmapJustLoaded && !model_.PictureSetUp) {
     // A new picture takes the default picture billet, 3 mm deep, once; shown again, the page keeps the billet
     // set on it, as a picture project keeps its own.
     model_.BitmapJustLoaded = false;
-    window_.SetBilletSize(options_.DefaultImageX, options_.DefaultImageY, 3, true);
-  } else if (window_.BitmapMode) {
+    host_.SetBilletSize(options_.DefaultImageX, options_.DefaultImageY, 3, true);
+  } else if (host_.BitmapMode()) {
     model_.BitmapJustLoaded = false;
     BilletEditChange();
   } else if (edits_[0]->ValueFloat() < 1) {

@@ -7,14 +7,14 @@
 
 class QTimer;
 class QVBoxLayout;
-class TMLRK3DProForm;
+class TWizardHost;
 class TOptions;
 class TSpinSliderEdit;
 struct TModelSetupState;
 
 class TBilletPageController : public QObject {
 public:
-  TBilletPageController(TMLRK3DProForm& window, TOptions& options, TModelSetupState& model);
+  TBilletPageController(TWizardHost& host, TOptions& options, TModelSetupState& model);
 
   void Build(QVBoxLayout* layout);
   void Shown();
@@ -26,7 +26,7 @@ private:
   void BilletEditChange();
   void AutoSizeBilletClick();
 
-  TMLRK3DProForm& window_;
+  TWizardHost& host_;
   TOptions& options_;
   TModelSetupState& model_;
   TSpinSliderEdit* edits_[3] = {};

@@ -6,13 +6,15 @@
 #include <QVBoxLayout>
 
 #include "base/MainMessages.h"
+#include "base/MillrookOptions.h"
+#include "compute/PlanCommands.h"
 #include "model/CarMode.h"
-#include "window/MainWindow.h"
 #include "window/ModelSetupState.h"
 #include "window/PageEdits.h"
+#include "window/WizardHost.h"
 
-TBoundaryPageController::TBoundaryPageController(TMLRK3DProForm& window, TOptions& options, TModelSetupState& model)
-    : window_(window), options_(options), model_(model) {}
+TBoundaryPageController::TBoundaryPageController(TWizardHost& host, TOptions& options, TModelSetupState& model)
+    : host_(host), options_(options), model_(model) {}
 
 void TBoundaryPageController::Build(QVBoxLayout* layout) {
   billetBoundsButt_ = PageButton(MainCaption(TMainCaption::BilletBoundsButton), "BilletBoundsButt");
@@ -41,9 +43,9 @@ void TBoundaryPageController::SortBoundary() {
   const bool billet = billetBoundsButt_->isChecked();
   model_.Placement.BilletBoundsDown = billet;
   for (TSpinSliderEdit* edit : borderEdits_) edit->setEnabled(!billet);
-  window_.Commands().LocalParams.BoundaryStyle = billet ? TBoundaryStyle::bsBillet : TBoundaryStyle::bsModel;
-  window_.PlaceCutModel();
-  window_.RedrawBillet();
+  host_.Commands().LocalParams.BoundaryStyle = billet ? TBoundaryStyle::bsBillet : TBoundaryStyle::bsModel;
+  host_.PlaceCutModel();
+  host_.RedrawBillet();
 }
 
 void TBoundaryPageController::ChooseModelBounds() {
@@ -56,12 +58,12 @@ void TBoundaryPageController::BorderSizeChange(int axis) {
   if (!model_.ModelChanging) (axis == 0 ? options_.XBorderSize : options_.YBorderSize) = value;
   TModelPlacement& placement = model_.Placement;
   (axis == 0 ? placement.XBorderSize : placement.YBorderSize) = value;
-  window_.PlaceCutModel();
-  window_.RedrawBillet();
+  host_.PlaceCutModel();
+  host_.RedrawBillet();
 }
 
 void TBoundaryPageController::Shown() {
-  const bool car = window_.TorvexMode;
+  const bool car = host_.TorvexMode();
   if (car) {
     modelBoundsButt_->setChecked(true);
     borderEdits_[0]->SetValueFloat(kCarBorderX);

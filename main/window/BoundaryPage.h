@@ -7,14 +7,14 @@
 
 class QPushButton;
 class QVBoxLayout;
-class TMLRK3DProForm;
+class TWizardHost;
 class TOptions;
 class TSpinSliderEdit;
 struct TModelSetupState;
 
 class TBoundaryPageController : public QObject {
 public:
-  TBoundaryPageController(TMLRK3DProForm& window, TOptions& options, TModelSetupState& model);
+  TBoundaryPageController(TWizardHost& host, TOptions& options, TModelSetupState& model);
 
   void Build(QVBoxLayout* layout);
   void Shown();
@@ -27,7 +27,7 @@ public:
 private:
   void BorderSizeChange(int axis);
 
-  TMLRK3DProForm& window_;
+  TWizardHost& host_;
   TOptions& options_;
   TModelSetupState& model_;
   QPushButton* billetBoundsButt_ = nullptr;

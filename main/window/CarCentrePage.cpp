@@ -4,13 +4,15 @@
 #include <QVBoxLayout>
 
 #include "base/MainMessages.h"
+#include "base/MillrookOptions.h"
 #include "controls/LengthSpinBox.h"
-#include "window/MainWindow.h"
+#include "window/WizardHost.h"
+#include "window/WizardPages.h"
 
-TCarCentrePageController::TCarCentrePageController(TMLRK3DProForm& window, TOptions& options,
+TCarCentrePageController::TCarCentrePageController(TWizardHost& host, TOptions& options,
                                                    std::function<void(bool)> enableNext,
                                                    std::function<bool()> modelChanging)
-    : window_(window),
+    : host_(host),
       options_(options),
       enableNext_(std::move(enableNext)),
       modelChanging_(std::move(modelChanging)) {}
@@ -41,7 +43,7 @@ QWidget* TCarCentrePageController::Build() {
 }
 
 void TCarCentrePageController::PlaceArrows() {
-  const TWizardPage page = window_.ActivePage();
+  const TWizardPage page = host_.ActivePage();
   if (page == TWizardPage::Orientate) {
     arrowColour_ = kCarArrowOrientate;
     return;

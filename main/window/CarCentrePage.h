@@ -11,14 +11,14 @@
 
 class QWidget;
 class TLengthSpinBox;
-class TMLRK3DProForm;
+class TWizardHost;
 class TOptions;
 
 class TCarCentrePageController : public QObject {
 public:
   // `enableNext` enables the wizard's "Next >"; `modelChanging` is true while the window moves the model, when
   // the edit's changes are the window's own.
-  TCarCentrePageController(TMLRK3DProForm& window, TOptions& options, std::function<void(bool)> enableNext,
+  TCarCentrePageController(TWizardHost& host, TOptions& options, std::function<void(bool)> enableNext,
                            std::function<bool()> modelChanging);
 
   QWidget* Build();
@@ -28,7 +28,7 @@ public:
   TCarArrowColour ArrowColour() const { return arrowColour_; }
 
 private:
-  TMLRK3DProForm& window_;
+  TWizardHost& host_;
   TOptions& options_;
   std::function<void(bool)> enableNext_;
   std::function<bool()> modelChanging_;

@@ -11,18 +11,21 @@
 #include <QVBoxLayout>
 
 #include "base/MainMessages.h"
+#include "base/MillrookOptions.h"
+#include "compute/PlanCommands.h"
 #include "controls/LengthSpinBox.h"
 #include "geometry/Billet.h"
 #include "model/CarMode.h"
 #include "nc/NcOutput.h"
 #include "nc/Simulator.h"
-#include "window/MainWindow.h"
+#include "view/SceneView.h"
 #include "window/ModelSetupState.h"
 #include "window/PageEdits.h"
+#include "window/WizardHost.h"
 
-TCncPageController::TCncPageController(TMLRK3DProForm& window, TOptions& options, TModelSetupState& model,
+TCncPageController::TCncPageController(TWizardHost& host, TOptions& options, TModelSetupState& model,
                                        TPostProc& post, TNetUtil& netUtil)
-    : window_(window), options_(options), model_(model), post_(post), netUtil_(netUtil) {}
+    : host_(host), options_(options), model_(model), post_(post), netUtil_(netUtil) {}
 
 QWidget* TCncPageController::Build() {
   auto* widget = new QWidget;
@@ -35,7 +38,7 @@ QWidget* TCncPageController::Build() {
   SelectOptionsPost();
   connect(postCombo_, &QComboBox::currentIndexChanged, this, [this](int index) {
     // The car's post is fixed by the car job, not chosen: the next job starts on the user's own choice.
-    if (index < 0 || window_.TorvexMode) return;
+    if (index < 0 || host_.TorvexMode()) return;
     options_.LastPostIndex = index;
     options_.LastPostName = postCombo_->itemText(index);
   });
@@ -61,14 +64,14 @@ QWidget* TCncPageController::Build() {
   layout->addWidget(posted);
   layout->addWidget(native);
   auto* quit = PageButton(MainCaption(TMainCaption::QuitButton), "QuitButt");
-  connect(quit, &QPushButton::clicked, &window_, &QWidget::close);
+  connect(quit, &QPushButton::clicked, this, [this] { host_.CloseWindow(); });
   layout->addWidget(quit);
   layout->addStretch();
   return widget;
 }
 
 void TCncPageController::Shown() {
-  const bool car = window_.TorvexMode;
+  const bool car = host_.TorvexMode();
   postCombo_->setEnabled(true);
   if (!car) SelectOptionsPost();
   for (TLengthSpinBox* edit : datumEdits_) edit->setEnabled(!car);
@@ -80,7 +83,7 @@ void TCncPageController::Shown() {
     postCombo_->setCurrentIndex(carPost);
     postCombo_->setEnabled(false);
   } else {
-    window_.ShowMessage(MainMessage(TMainMessage::CarPostMissing).arg(netUtil_.Get_app_path()));
+    host_.ShowMessage(MainMessage(TMainMessage::CarPostMissing).arg(netUtil_.Get_app_path()));
   }
 }
 
@@ -89,11 +92,11 @@ TNcModelValues TCncPageController::NcModelValues() const {
   values.BilletSizeX = options_.BilletSizeX;
   values.BilletSizeY = options_.BilletSizeY;
   values.BilletSizeZ = options_.BilletSizeZ;
-  values.BitmapMode = window_.BitmapMode;
-  values.TorvexMode = window_.TorvexMode;
+  values.BitmapMode = host_.BitmapMode();
+  values.TorvexMode = host_.TorvexMode();
   values.Units = options_.LastUnits;
-  values.FileName = window_.BitmapMode ? options_.LastBMPUsed() : options_.LastFileUsed();
-  if (window_.FillNcModelValues) window_.FillNcModelValues(values);
+  values.FileName = host_.BitmapMode() ? options_.LastBMPUsed() : options_.LastFileUsed();
+  host_.FillNcModelValues(values);
   values.XDatumPos = datumEdits_[0]->value();
   values.YDatumPos = datumEdits_[1]->value();
   values.ZDatumPos = datumEdits_[2]->value();
@@ -101,12 +104,12 @@ TNcModelValues TCncPageController::NcModelValues() const {
 }
 
 bool TCncPageController::SavePostedProgram(QString fileName) {
-  const bool car = window_.TorvexMode;
+  const bool car = host_.TorvexMode();
   int index = postCombo_->currentIndex();
   // The list opens on the maker's own dialect, which other controls misread: the user says which control the
   // first program is for, and the answer is kept as the post chosen. The car's post is fixed by the car job.
   if (!car && options_.LastPostName.isEmpty() && postCombo_->count() > 0) {
-    index = window_.AskPost ? window_.AskPost(post_.PostNamesList, index) : index;
+    index = host_.ChoosePost(post_.PostNamesList, index);
     if (index < 0 || index >= postCombo_->count()) return false;
     postCombo_->setCurrentIndex(index);
     options_.LastPostIndex = index;
@@ -122,29 +125,21 @@ bool TCncPageController::SavePostedProgram(QString fileName) {
                                                     options_.LastBMPUsed(), extension);
     const QString start = folder.isEmpty() ? proposed : QDir(folder).filePath(proposed);
     const QString filter = PostedSaveFilter(post_.PostNamesList.value(index), extension);
-    if (window_.SaveFileDialog) {
-      fileName = window_.SaveFileDialog(QString(), start, filter);
-    } else {
-      QFileDialog dialog(&window_, QString(), start, filter);
-      dialog.setAcceptMode(QFileDialog::AcceptSave);
-      dialog.setDefaultSuffix(extension);
-      if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        fileName = dialog.selectedFiles().front();
-    }
+    fileName = host_.ChooseProgramFile(start, filter, extension);
     if (fileName.isEmpty()) return false;
     if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".") + extension;
     options_.SetLastSavedFNC(fileName);
   }
-  TNcJob job(window_.MachiningList, window_.ToolOffsets, options_);
+  TNcJob job(host_.Plans(), host_.Tools(), options_);
   job.Model = NcModelValues();
-  job.DefaultParams = window_.Commands().LocalParams;
+  job.DefaultParams = host_.Commands().LocalParams;
   job.HandOver = SimulatorHandOver();
   job.Inputs << options_.LastProjectFile() << options_.LastToolFile();
   TNcOutput output(post_);
   TNcResult written = output.WritePostedProgram(job, index, fileName, false);
   if (written && car)
     written = output.WritePostedProgram(job, index, LeftHandFileName(fileName, QFileInfo(fileName).suffix()), true);
-  if (!written) window_.ShowMessage(written.error);
+  if (!written) host_.ShowMessage(written.error);
   else options_.NativeOutput = false;
   return static_cast<bool>(written);
 }
@@ -155,27 +150,23 @@ void TCncPageController::SelectOptionsPost() {
 
 bool TCncPageController::SaveNativeProgram(QString fileName) {
   if (fileName.isEmpty()) {
-    fileName = QFileDialog::getSaveFileName(&window_, QString(), ProposedNativeFileName(options_.LastFileUsed()),
+    fileName = QFileDialog::getSaveFileName(host_.DialogParent(), QString(), ProposedNativeFileName(options_.LastFileUsed()),
                                             MainCaption(TMainCaption::NativeFilter));
     if (fileName.isEmpty()) return false;
   }
-  TNcJob job(window_.MachiningList, window_.ToolOffsets, options_);
+  TNcJob job(host_.Plans(), host_.Tools(), options_);
   job.Model = NcModelValues();
-  job.DefaultParams = window_.Commands().LocalParams;
+  job.DefaultParams = host_.Commands().LocalParams;
   job.HandOver = SimulatorHandOver();
   const TNcResult written = TNcOutput::WriteNativeProgram(job, fileName);
-  if (!written) window_.ShowMessage(written.error);
+  if (!written) host_.ShowMessage(written.error);
   else options_.NativeOutput = true;
   return static_cast<bool>(written);
 }
 
 std::function<void(const QString&)> TCncPageController::SimulatorHandOver() {
-  const QAction* direct = window_.DirectToDoxiItem();
-  if (!direct->isChecked() || !direct->isEnabled()) return {};
-  return [this](const QString& file) {
-    const TSimulatorResult started = window_.Simulator().SendFileToSimulator(file);
-    if (!started) window_.ShowMessage(started.message);
-  };
+  if (!host_.DirectOutput()) return {};
+  return [this](const QString& file) { host_.SendToSimulator(file); };
 }
 
 void TCncPageController::UpdateDatum() {
@@ -189,7 +180,7 @@ void TCncPageController::UpdateDatum() {
     // A datum the new billet clamps is the one the program uses: its comment must say the same.
     if (!model_.ModelChanging) *stored[a] = datumEdits_[a]->value();
   }
-  window_.SceneViewer()->SetDatum(DatumScenePosition(placement, {static_cast<float>(datumEdits_[0]->value()),
+  host_.SceneViewer()->SetDatum(DatumScenePosition(placement, {static_cast<float>(datumEdits_[0]->value()),
                                                                  static_cast<float>(datumEdits_[1]->value()),
                                                                  static_cast<float>(datumEdits_[2]->value())}));
 }

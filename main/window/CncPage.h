@@ -11,7 +11,7 @@
 class QComboBox;
 class QWidget;
 class TLengthSpinBox;
-class TMLRK3DProForm;
+class TWizardHost;
 class TNetUtil;
 class TOptions;
 class TPostProc;
@@ -20,7 +20,7 @@ struct TNcModelValues;
 
 class TCncPageController : public QObject {
 public:
-  TCncPageController(TMLRK3DProForm& window, TOptions& options, TModelSetupState& model, TPostProc& post,
+  TCncPageController(TWizardHost& host, TOptions& options, TModelSetupState& model, TPostProc& post,
                      TNetUtil& netUtil);
 
   QWidget* Build();
@@ -42,7 +42,7 @@ private:
   // The hand-over of a written program, or none when direct output is off.
   std::function<void(const QString&)> SimulatorHandOver();
 
-  TMLRK3DProForm& window_;
+  TWizardHost& host_;
   TOptions& options_;
   TModelSetupState& model_;
   TPostProc& post_;

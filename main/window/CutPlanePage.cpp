@@ -6,15 +6,17 @@
 #include <algorithm>
 
 #include "base/MainMessages.h"
+#include "base/MillrookOptions.h"
 #include "compute/BatchRunModel.h"
 #include "geometry/Billet.h"
 #include "geometry/CutModel.h"
-#include "window/MainWindow.h"
 #include "window/ModelSetupState.h"
 #include "window/PageEdits.h"
+#include "window/WizardHost.h"
+#include "window/WizardPages.h"
 
-TCutPlanePageController::TCutPlanePageController(TMLRK3DProForm& window, TOptions& options, TModelSetupState& model)
-    : window_(window), options_(options), model_(model) {}
+TCutPlanePageController::TCutPlanePageController(TWizardHost& host, TOptions& options, TModelSetupState& model)
+    : host_(host), options_(options), model_(model) {}
 
 void TCutPlanePageController::Build(QVBoxLayout* layout) {
   edit_ = NumberEdit("CutPlaneHeight", TNumberType::ntFloat, -500, -1, 1);
@@ -27,7 +29,7 @@ void TCutPlanePageController::Build(QVBoxLayout* layout) {
           [this] { SetCutPlane(-model_.Placement.ModelSizeZ / 2, TCutPlaneType::cpMiddle); });
   connect(bottom, &QPushButton::clicked, this, [this] {
     SetCutPlane(-model_.Placement.ModelSizeZ, TCutPlaneType::cpBottom);
-    window_.RedrawBillet();
+    host_.RedrawBillet();
   });
   layout->addWidget(centre);
   layout->addWidget(bottom);
@@ -35,22 +37,22 @@ void TCutPlanePageController::Build(QVBoxLayout* layout) {
 
 void TCutPlanePageController::Shown() {
   const TModelPlacement& placement = model_.Placement;
-  const bool car = window_.TorvexMode;
+  const bool car = host_.TorvexMode();
   SizeCuttingPlane();
   if (car) SetCutPlane(-placement.ModelSizeZ / 2 - options_.TorvexCutPastCentreZ, TCutPlaneType::cpMiddle);
   else if (model_.CutPlaneChosen) ApplyProjectCutPlane();
   else SetCutPlane(-placement.ModelSizeZ / 2, TCutPlaneType::cpMiddle);
-  for (const char* name : {"CentraliseButt", "BottomButt"}) window_.PlanButton(name)->setEnabled(!car);
+  for (const char* name : {"CentraliseButt", "BottomButt"}) host_.PlanButton(name)->setEnabled(!car);
   edit_->setEnabled(!car);
   model_.LoadedModel.Position = {};
-  window_.ShowModelsInScene();
+  host_.ShowModelsInScene();
 }
 
 void TCutPlanePageController::SizeCuttingPlane() {
   const TCutPlaneRange range = CutPlaneRange(model_.Placement, options_.LastUnits == TUnits::Inch);
   edit_->SetMinValueFloat(range.Minimum);
   edit_->SetMaxValueFloat(range.Maximum);
-  window_.PlaceCuttingPlane();
+  host_.PlaceCuttingPlane();
 }
 
 void TCutPlanePageController::SetCutPlane(double height, TCutPlaneType type) {
@@ -59,7 +61,7 @@ void TCutPlanePageController::SetCutPlane(double height, TCutPlaneType type) {
   model_.Placement.CutPlane = height;
   options_.CutPlaneHeight = height;
   options_.CutPlaneType = type;
-  window_.PlaceCuttingPlane();
+  host_.PlaceCuttingPlane();
   model_.UpdateCutPlaneType = true;
 }
 
@@ -76,20 +78,20 @@ void TCutPlanePageController::ApplyProjectCutPlane() {
 void TCutPlanePageController::CutPlaneHeightChange() {
   TModelPlacement& placement = model_.Placement;
   placement.CutPlane = edit_->ValueFloat();
-  window_.PlaceCuttingPlane();
+  host_.PlaceCuttingPlane();
   if (model_.UpdateCutPlaneType && !model_.ModelChanging) {
     options_.CutPlaneType = TCutPlaneType::cpValue;
     options_.CutPlaneHeight = placement.CutPlane;
   }
-  if (window_.ActivePage() == TWizardPage::CutPlaneTab) placement.OriginalCutPlane = placement.CutPlane;
+  if (host_.ActivePage() == TWizardPage::CutPlaneTab) placement.OriginalCutPlane = placement.CutPlane;
 }
 
 bool TCutPlanePageController::BuildTheCutModel() {
   TModelPlacement& placement = model_.Placement;
   const TFreeForm& loaded = model_.LoadedModel;
-  window_.UpdateModelBounds();
+  host_.UpdateModelBounds();
   if (const double extent = TModelPlacement::OversizedExtent(loaded); extent != 0.0) {
-    window_.ShowMessage(MainMessage(TMainMessage::ModelBeyondPrecision)
+    host_.ShowMessage(MainMessage(TMainMessage::ModelBeyondPrecision)
                             .arg(options_.LastFileUsed(), QString::number(extent, 'g', 3),
                                  QString::number(TModelPlacement::kLargestModelSize, 'g', 3)));
     return false;
@@ -102,12 +104,12 @@ bool TCutPlanePageController::BuildTheCutModel() {
   const bool noExtent =
       !(placement.CutModelSizeX > 0) || !(placement.CutModelSizeY > 0) || !(placement.CutModelSizeZ > 0);
   if (loaded.HasVertices() && noExtent) {
-    window_.ShowMessage(MainMessage(TMainMessage::ModelWithoutExtent).arg(options_.LastFileUsed()));
+    host_.ShowMessage(MainMessage(TMainMessage::ModelWithoutExtent).arg(options_.LastFileUsed()));
     return false;
   }
-  window_.WriteSizeEdits(placement.CutModelSizeX, placement.CutModelSizeY, placement.CutModelSizeZ);
-  window_.Computation().TempModelDirty = true;
-  window_.RedrawBillet();
-  window_.ShowModelsInScene();
+  host_.WriteSizeEdits(placement.CutModelSizeX, placement.CutModelSizeY, placement.CutModelSizeZ);
+  host_.MarkTempModelDirty();
+  host_.RedrawBillet();
+  host_.ShowModelsInScene();
   return true;
 }

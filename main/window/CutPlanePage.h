@@ -8,7 +8,7 @@
 #include <cstdint>
 
 class QVBoxLayout;
-class TMLRK3DProForm;
+class TWizardHost;
 class TOptions;
 class TSpinSliderEdit;
 struct TModelSetupState;
@@ -16,7 +16,7 @@ enum class TCutPlaneType : std::uint8_t;
 
 class TCutPlanePageController : public QObject {
 public:
-  TCutPlanePageController(TMLRK3DProForm& window, TOptions& options, TModelSetupState& model);
+  TCutPlanePageController(TWizardHost& host, TOptions& options, TModelSetupState& model);
 
   void Build(QVBoxLayout* layout);
   void Shown();
@@ -32,7 +32,7 @@ public:
 private:
   void CutPlaneHeightChange();
 
-  TMLRK3DProForm& window_;
+  TWizardHost& host_;
   TOptions& options_;
   TModelSetupState& model_;
   TSpinSliderEdit* edit_ = nullptr;

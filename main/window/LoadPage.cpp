@@ -7,10 +7,11 @@
 #include <utility>
 
 #include "base/MainMessages.h"
-#include "window/MainWindow.h"
+#include "base/MillrookOptions.h"
+#include "window/WizardHost.h"
 
-TLoadPageController::TLoadPageController(TMLRK3DProForm& window, TOptions& options)
-    : window_(window), options_(options) {}
+TLoadPageController::TLoadPageController(TWizardHost& host, TOptions& options)
+    : host_(host), options_(options) {}
 
 QWidget* TLoadPageController::Build() {
   auto* widget = new QWidget;
@@ -37,7 +38,7 @@ QWidget* TLoadPageController::Build() {
   const auto button = [widget](const char* name) {
     return widget->findChild<QPushButton*>(QString::fromLatin1(name));
   };
-  TMLRK3DProForm& w = window_;
+  TWizardHost& w = host_;
   connect(button("Open3DButt"), &QPushButton::clicked, this, [&w] { w.Open3DButtClick(); });
   connect(button("ReOpen"), &QPushButton::clicked, this, [&w] { w.ReOpenClick(); });
   connect(button("OpenTorvexButt"), &QPushButton::clicked, this, [&w] { w.OpenTorvexButtClick(); });

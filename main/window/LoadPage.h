@@ -7,19 +7,19 @@
 
 class QPushButton;
 class QWidget;
-class TMLRK3DProForm;
+class TWizardHost;
 class TOptions;
 
 class TLoadPageController : public QObject {
 public:
-  TLoadPageController(TMLRK3DProForm& window, TOptions& options);
+  TLoadPageController(TWizardHost& host, TOptions& options);
 
   QWidget* Build();
   // "Invert Model": shown once a model is loaded, hidden for a picture.
   QPushButton* InvertButton() const { return invert_; }
 
 private:
-  TMLRK3DProForm& window_;
+  TWizardHost& host_;
   TOptions& options_;
   QPushButton* invert_ = nullptr;
 };

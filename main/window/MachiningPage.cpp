@@ -13,11 +13,17 @@
 #include <tuple>
 
 #include "base/MainMessages.h"
+#include "base/MillrookOptions.h"
+#include "compute/PlanCommands.h"
 #include "controls/CalculatingPanel.h"
 #include "forms/PlanPanel.h"
+#include "forms/SimulationPage.h"
 #include "model/CarMode.h"
-#include "window/MainWindow.h"
+#include "model/ToolOffsets.h"
+#include "view/SceneView.h"
 #include "window/PageEdits.h"
+#include "window/WizardHost.h"
+#include "window/WizardPages.h"
 
 namespace {
 
@@ -25,12 +31,12 @@ const QString kPlanFilter = MainCaption(TMainCaption::PlanFilter);
 
 }  // namespace
 
-TMachiningPageController::TMachiningPageController(TMLRK3DProForm& window, TOptions& options, TNetUtil& netUtil,
+TMachiningPageController::TMachiningPageController(TWizardHost& host, TOptions& options, TNetUtil& netUtil,
                                                    std::function<void(const QString&)> showPlanListFile)
-    : window_(window), options_(options), netUtil_(netUtil), showPlanListFile_(std::move(showPlanListFile)) {}
+    : host_(host), options_(options), netUtil_(netUtil), showPlanListFile_(std::move(showPlanListFile)) {}
 
 QWidget* TMachiningPageController::Build() {
-  TPlanCommands& commands = window_.Commands();
+  TPlanCommands& commands = host_.Commands();
   auto* widget = new QWidget;
   widget->setObjectName(QStringLiteral("MachiningTab"));
   auto* layout = new QVBoxLayout(widget);
@@ -48,7 +54,7 @@ QWidget* TMachiningPageController::Build() {
     commands.EditPlan();
   });
 
-  popup_ = new QMenu(&window_);
+  popup_ = new QMenu(host_.DialogParent());
   connect(popup_->addAction(MainCaption(TMainCaption::AddButton)), &QAction::triggered, this,
           [&commands] { commands.AddPlan(); });
   connect(popup_->addAction(MainCaption(TMainCaption::ViewDetailsItem)), &QAction::triggered, this,
@@ -78,7 +84,7 @@ QWidget* TMachiningPageController::Build() {
       {C::DownButton, "PlanDownButt", [&commands] { commands.PlanDown(); }},
       {C::CalculateButton, "ReCalcAllButt", [&commands] { commands.ReCalcAll(); }},
       {C::ClearButton, "ClearButt", [this, &commands] {
-         if (window_.ConfirmDiscardJob()) commands.ClearPlans();
+         if (host_.ConfirmDiscardJob()) commands.ClearPlans();
        }},
       {C::LoadButton, "LoadPlans", [this] { LoadPlansClick(); }},
       {C::SaveButton, "SavePlans", [this] { SavePlansClick(); }}};
@@ -94,29 +100,29 @@ QWidget* TMachiningPageController::Build() {
   calculating_ = new TCalculatingPanel;
   calculating_->setObjectName(QStringLiteral("CalculatingPanel"));
   calculating_->hide();
-  connect(calculating_, &TCalculatingPanel::CancelRequested, this, [this] { window_.Computation().RequestStop(); });
+  connect(calculating_, &TCalculatingPanel::CancelRequested, this, [this] { host_.StopComputation(); });
   layout->addWidget(calculating_);
 
   enterTimer_ = new QTimer(this);
   enterTimer_->setSingleShot(true);
-  enterTimer_->setInterval(TMLRK3DProForm::kEnterMachiningDelayMs);
+  enterTimer_->setInterval(kEnterDelayMs);
   connect(enterTimer_, &QTimer::timeout, this, [this] { LoadCarPlanList(); });
   return widget;
 }
 
 void TMachiningPageController::Shown() {
-  const bool car = window_.TorvexMode;
-  TMachiningList& plans = window_.MachiningList;
+  const bool car = host_.TorvexMode();
+  TMachiningList& plans = host_.Plans();
   if (car && plans.Count() == 0) {
     enterTimer_->stop();
     enterTimer_->start();
   }
-  window_.SceneViewer()->SetBilletWallsOpaque(false);
-  window_.SimulationPage()->InvalidateGrid();
+  host_.SceneViewer()->SetBilletWallsOpaque(false);
+  host_.SimulationPage()->InvalidateGrid();
   // A car job skips the Tooling page: its plans take tool 1, the 1/4" ball it was started with.
-  if (car && window_.ToolOffsets.Count() > 0) window_.ToolOffsets.SetCurrentIndex(1);
-  window_.Commands().ResetLocalBounds();
-  if (QPushButton* edit = window_.PlanButton("EditPlanButt")) edit->setEnabled(plans.Count() > 0);
+  if (car && host_.Tools().Count() > 0) host_.Tools().SetCurrentIndex(1);
+  host_.Commands().ResetLocalBounds();
+  if (QPushButton* edit = host_.PlanButton("EditPlanButt")) edit->setEnabled(plans.Count() > 0);
 }
 
 void TMachiningPageController::SetControlsEnabled(bool enabled) {
@@ -125,26 +131,26 @@ void TMachiningPageController::SetControlsEnabled(bool enabled) {
 }
 
 void TMachiningPageController::LoadPlansClick() {
-  const QString file = QFileDialog::getOpenFileName(&window_, QString(), QString(), kPlanFilter);
+  const QString file = QFileDialog::getOpenFileName(host_.DialogParent(), QString(), QString(), kPlanFilter);
   if (file.isEmpty()) return;
   showPlanListFile_(file);
-  window_.Commands().LoadPlanList(file, options_.LoadBoundary);
+  host_.Commands().LoadPlanList(file, options_.LoadBoundary);
 }
 
 void TMachiningPageController::SavePlansClick() {
-  const QString file = QFileDialog::getSaveFileName(&window_, QString(), QString(), kPlanFilter);
+  const QString file = QFileDialog::getSaveFileName(host_.DialogParent(), QString(), QString(), kPlanFilter);
   if (file.isEmpty()) return;
-  const FileWriteResult saved = window_.Commands().SavePlans(file);
-  if (!saved) window_.ShowMessage(saved.error);
+  const FileWriteResult saved = host_.Commands().SavePlans(file);
+  if (!saved) host_.ShowMessage(saved.error);
 }
 
 void TMachiningPageController::LoadCarPlanList() {
-  if (!window_.TorvexMode || window_.MachiningList.Count() > 0) return;
+  if (!host_.TorvexMode() || host_.Plans().Count() > 0) return;
   const QString path = CarPlanListPath(netUtil_.Get_app_path());
   if (!QFileInfo(path).isFile()) {
-    window_.ShowMessage(MainMessage(TMainMessage::CarPlanListMissing).arg(path));
+    host_.ShowMessage(MainMessage(TMainMessage::CarPlanListMissing).arg(path));
     return;
   }
   showPlanListFile_(path);
-  window_.Commands().LoadPlanList(path, options_.LoadBoundary);
+  host_.Commands().LoadPlanList(path, options_.LoadBoundary);
 }

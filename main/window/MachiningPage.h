@@ -16,7 +16,7 @@ class QString;
 class QTimer;
 class QWidget;
 class TCalculatingPanel;
-class TMLRK3DProForm;
+class TWizardHost;
 class TNetUtil;
 class TOptions;
 class TPlanListButts;
@@ -24,8 +24,11 @@ class TPlanListButts;
 class TMachiningPageController : public QObject {
 public:
   // `showPlanListFile` names the plan list file the window shows the job's plans from.
-  TMachiningPageController(TMLRK3DProForm& window, TOptions& options, TNetUtil& netUtil,
+  TMachiningPageController(TWizardHost& host, TOptions& options, TNetUtil& netUtil,
                            std::function<void(const QString&)> showPlanListFile);
+
+  // A car job without plans looks for its plan list this long after the page is shown.
+  static constexpr int kEnterDelayMs = 300;
 
   QWidget* Build();
   void Shown();
@@ -40,7 +43,7 @@ private:
   void LoadPlansClick();
   void SavePlansClick();
 
-  TMLRK3DProForm& window_;
+  TWizardHost& host_;
   TOptions& options_;
   TNetUtil& netUtil_;
   std::function<void(const QString&)> showPlanListFile_;

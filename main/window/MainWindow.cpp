@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -97,18 +98,18 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
   // The definitions shipped beside the program, as the car's plan list and the tutorials are.
   post_ = std::make_unique<TPostProc>(netUtil_.Get_app_path(),
                                       GetSpecialFolderPath(kFolderCommonData) + QStringLiteral("/Quarrow/Posts/"));
-  ToolOffsets.MainIniPath = ToolLibrary.MainIniPath = netUtil_.get_EXE_INI();
-  ToolOffsets.LoadFrom(options_.LastToolFile(), QStringLiteral("TOOLS"), true);
-  ToolLibrary.LoadFrom(options_.LastToolFile(), QStringLiteral("LIBRARY"), false);
-  MachiningList.SetCurrentIndex(1);
-  computation_ = std::make_unique<TPlanComputation>(entry_, MachiningList, ToolOffsets, *this);
+  tools_.MainIniPath = toolLibrary_.MainIniPath = netUtil_.get_EXE_INI();
+  tools_.LoadFrom(options_.LastToolFile(), QStringLiteral("TOOLS"), true);
+  toolLibrary_.LoadFrom(options_.LastToolFile(), QStringLiteral("LIBRARY"), false);
+  plans_.SetCurrentIndex(1);
+  computation_ = std::make_unique<TPlanComputation>(entry_, plans_, tools_, *this);
   computation_->ArcStepSize = options_.ArcStepSize;
   computation_->Billet = [this] {
     const TModelPlacement& placement = model_.Placement;
     return TGuardBillet{placement.BilletSizeX, placement.BilletSizeY, placement.BilletSizeZ};
   };
-  computation_->EntryRampAngle = [this] { return TorvexMode ? kCarEntryRampAngle : 0.0; };
-  commands_ = std::make_unique<TPlanCommands>(MachiningList, *computation_, *this);
+  computation_->EntryRampAngle = [this] { return torvexMode_ ? kCarEntryRampAngle : 0.0; };
+  commands_ = std::make_unique<TPlanCommands>(plans_, *computation_, *this);
   commands_->LocalParams.LoadDefaults(netUtil_.MainIni);
   const auto enableNext = [this](bool enabled) { EnableNext(enabled); };
   toolPage_ = std::make_unique<TToolPageController>(*this, options_, enableNext);
@@ -209,36 +210,6 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
     else if (kind == TOpenKind::Project) OpenProjectFile(file);
     else OpenImageFile(file);
   };
-  const TModelPlacement& placement = model_.Placement;
-  FillNcModelValues = [&placement](TNcModelValues& values) {
-    values.CutModelSizeX = placement.CutModelSizeX;
-    values.CutModelSizeY = placement.CutModelSizeY;
-    values.CutModelSizeZ = placement.CutModelSizeZ;
-    values.ModelPosX = placement.ModelPosX;
-    values.ModelPosY = placement.ModelPosY;
-    values.ModelPosZ = placement.ModelPosZ;
-    values.CutPlane = placement.CutPlane;
-    values.CurrentScale = placement.CurrentScale;
-    values.Rotation = placement.Rotation;
-    values.BMPDepthValue = placement.ReliefDepth;
-  };
-  ModelSize = [&placement] {
-    return TVector3f{static_cast<float>(placement.ModelSizeX), static_cast<float>(placement.ModelSizeY),
-                     static_cast<float>(placement.ModelSizeZ)};
-  };
-  GetBilletBoundsBox = [this, &placement](TPlanBox& box) {
-    if (!ModelLoaded) return false;
-    box = placement.BilletBoundsBox();
-    return true;
-  };
-  GetModelBoundsBox = [this, &placement](TPlanBox& box) {
-    if (!ModelLoaded) return false;
-    box = placement.ModelBoundsBox();
-    return true;
-  };
-  CutModelSizeZ = [&placement] { return placement.CutModelSizeZ; };
-  ModelPosZ = [&placement] { return placement.ModelPosZ; };
-
   // The colour picker starts from the options' colours.
   mainPicker_ = new TMainPicker(this);
   const std::pair<TMainPicker::TSwatch, int> swatches[] = {
@@ -366,14 +337,14 @@ QWidget* TMLRK3DProForm::BuildPage(TWizardPage page) {
 }
 
 QWidget* TMLRK3DProForm::BuildSimulationPage() {
-  simulationPage_ = new TSimulationPage(MachiningList, ToolOffsets, options_, *scene_);
+  simulationPage_ = new TSimulationPage(plans_, tools_, options_, *scene_);
   simulationPage_->SetWizardButtonsEnabled = [this](bool enabled) {
     prevButt_->setEnabled(enabled);
     nextButt_->setEnabled(enabled);
   };
   simulationPage_->FlashNextButton = [this] { nextFlash_->Flash(); };
   simulationPage_->ShowMessage = [this](const QString& text) { ShowMessage(text); };
-  simulationPage_->OnSimulated = [this] { Simulated = true; };
+  simulationPage_->OnSimulated = [this] { simulated_ = true; };
   simulationPage_->LoadMaterial(options_);
   return simulationPage_;
 }
@@ -381,6 +352,54 @@ QWidget* TMLRK3DProForm::BuildSimulationPage() {
 TSimulator TMLRK3DProForm::Simulator() const { return TSimulator(netUtil_.MainIni, netUtil_.ExecutablePath()); }
 
 TNcModelValues TMLRK3DProForm::NcModelValues() const { return cncPage_->NcModelValues(); }
+
+void TMLRK3DProForm::FillNcModelValues(TNcModelValues& values) const {
+  const TModelPlacement& placement = model_.Placement;
+  values.CutModelSizeX = placement.CutModelSizeX;
+  values.CutModelSizeY = placement.CutModelSizeY;
+  values.CutModelSizeZ = placement.CutModelSizeZ;
+  values.ModelPosX = placement.ModelPosX;
+  values.ModelPosY = placement.ModelPosY;
+  values.ModelPosZ = placement.ModelPosZ;
+  values.CutPlane = placement.CutPlane;
+  values.CurrentScale = placement.CurrentScale;
+  values.Rotation = placement.Rotation;
+  values.BMPDepthValue = placement.ReliefDepth;
+}
+
+TVector3f TMLRK3DProForm::ModelSize() const {
+  const TModelPlacement& placement = model_.Placement;
+  return TVector3f{static_cast<float>(placement.ModelSizeX), static_cast<float>(placement.ModelSizeY),
+                   static_cast<float>(placement.ModelSizeZ)};
+}
+
+void TMLRK3DProForm::ShowModelFits(bool fits) {
+  scene_->SetModelColour(fits ? ModelSceneColour() : TSceneColour{1, 0, 0, 1});
+}
+
+void TMLRK3DProForm::StopComputation() { computation_->RequestStop(); }
+
+void TMLRK3DProForm::MarkTempModelDirty() { computation_->TempModelDirty = true; }
+
+int TMLRK3DProForm::ChoosePost(const QStringList& posts, int shown) { return AskPost ? AskPost(posts, shown) : shown; }
+
+QString TMLRK3DProForm::ChooseProgramFile(const QString& start, const QString& filter, const QString& extension) {
+  if (SaveFileDialog) return SaveFileDialog(QString(), start, filter);
+  QFileDialog dialog(this, QString(), start, filter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(extension);
+  if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) return dialog.selectedFiles().front();
+  return {};
+}
+
+bool TMLRK3DProForm::DirectOutput() const { return directToDoxi_->isChecked() && directToDoxi_->isEnabled(); }
+
+void TMLRK3DProForm::SendToSimulator(const QString& file) {
+  const TSimulatorResult started = Simulator().SendFileToSimulator(file);
+  if (!started) ShowMessage(started.message);
+}
+
+int TMLRK3DProForm::ExecToolEditor(TToolEditor& editor) { return ToolEditorHook ? ToolEditorHook(editor) : editor.exec(); }
 
 bool TMLRK3DProForm::SavePostedProgram(QString fileName) { return cncPage_->SavePostedProgram(std::move(fileName)); }
 
@@ -428,7 +447,7 @@ void TMLRK3DProForm::NextButtClick() {
     case TWizardPage::LoadModel: ShowExplanationPanels(options_.LastFileWasTorvex); break;
     case TWizardPage::ModelSize:
     case TWizardPage::SetupBMP: ShowWaitPanel(); break;
-    case TWizardPage::ToolTab: Simulated = false; break;
+    case TWizardPage::ToolTab: simulated_ = false; break;
     case TWizardPage::TorvexCentreTab: {
       // Told before anything is computed: the plans would leave the block standing over the car.
       const double above = CarTopAboveBlock(model_.CarSize.Y, options_.CarCentre, options_);
@@ -444,7 +463,7 @@ void TMLRK3DProForm::NextButtClick() {
 
 void TMLRK3DProForm::PrevButtClick() {
   const TWizardPage page = ActivePage();
-  if (page == TWizardPage::MachiningTab && MachiningList.Count() > 0) {
+  if (page == TWizardPage::MachiningTab && plans_.Count() > 0) {
     if (!AskYesNo(MainMessage(TMainMessage::GoBackQuestion))) return;
     commands_->MarkAllPlansForRecalc();
   }
@@ -460,7 +479,7 @@ void TMLRK3DProForm::SortOutTabs() {
   nextButt_->setText(MainCaption(TMainCaption::NextButton));
   const TWizardPage page = ActivePage();
   const TWizardLayout& row = kWizardLayouts[static_cast<std::size_t>(page)];
-  scene_->SetVisible(LayOutScene(scene_->Visible(), page, BitmapMode, TorvexMode, Simulated));
+  scene_->SetVisible(LayOutScene(scene_->Visible(), page, bitmapMode_, torvexMode_, simulated_));
   if (row.Prev != TPrevRule::Keep) prevButt_->setEnabled(row.Prev == TPrevRule::On);
   if (const int help = WizardPageInfo(page).HelpContext; help != 0) helpContext_ = help;
   switch (page) {
@@ -469,7 +488,7 @@ void TMLRK3DProForm::SortOutTabs() {
     case TWizardPage::CNCTab: cncPage_->Shown(); break;
     case TWizardPage::CutPlaneTab: scene_->SetBilletWallsOpaque(true); break;
     case TWizardPage::ToolTab:
-      if (TorvexMode && ToolOffsets.Count() > 0) ToolOffsets.SetCurrentIndex(1);
+      if (torvexMode_ && tools_.Count() > 0) tools_.SetCurrentIndex(1);
       toolPage_->Refresh();
       break;
     case TWizardPage::SimulationTab: simulationPage_->Enter(); break;
@@ -484,7 +503,7 @@ void TMLRK3DProForm::SortOutTabs() {
     orientatePage_->UpdateCarSizeLabels();
     carCentrePage_->PlaceArrows();
   } else if (page == TWizardPage::TorvexCentreTab) {
-    if (ModelSize) model_.CarSize = ModelSize();
+    model_.CarSize = ModelSize();
     carCentrePage_->PlaceArrows();
   }
   if (page == TWizardPage::CutPlaneTab) UpdateSizeLabels();
@@ -495,11 +514,11 @@ void TMLRK3DProForm::ApplyNextRule(TNextRule rule) {
   switch (rule) {
     case TNextRule::Off: break;
     case TNextRule::On: enable = true; break;
-    case TNextRule::WhenModelLoaded: enable = ModelLoaded; break;
+    case TNextRule::WhenModelLoaded: enable = modelLoaded_; break;
     case TNextRule::CarSizeCheck: enable = true; break;  // the car's measures decide after the layout
     case TNextRule::CarCentreCheck: enable = CarCentreInRange(options_.CarCentre); break;
-    case TNextRule::CarToolCheck: enable = !TorvexMode || CarToolOK(ToolOffsets); break;
-    case TNextRule::WhenPlans: enable = MachiningList.Count() > 0; break;
+    case TNextRule::CarToolCheck: enable = !torvexMode_ || CarToolOK(tools_); break;
+    case TNextRule::WhenPlans: enable = plans_.Count() > 0; break;
     case TNextRule::Hidden: nextButt_->setVisible(false); return;
   }
   EnableNext(enable);
@@ -580,16 +599,16 @@ void TMLRK3DProForm::RefreshColors() {
 }
 
 void TMLRK3DProForm::RefreshPlans() {
-  machiningPage_->Panel()->Rebuild(MachiningList);
+  machiningPage_->Panel()->Rebuild(plans_);
   TToolpathColours colours;
   colours.Linear = SceneColourOf(options_.LinearColor);
   colours.Recalc = SceneColourOf(options_.ReCalcColor);
   colours.Arc = SceneColourOf(options_.ArcColor);
   colours.Rapid = SceneColourOf(options_.RapidColor);
-  scene_->SetToolpaths(BuildToolpathLines(MachiningList, colours, options_.ArcStepSize));
+  scene_->SetToolpaths(BuildToolpathLines(plans_, colours, options_.ArcStepSize));
   if (ActivePage() == TWizardPage::MachiningTab && !computation_->Calculating()) {
-    if (QPushButton* edit = PlanButton("EditPlanButt")) edit->setEnabled(MachiningList.Count() > 0);
-    EnableNext(MachiningList.Count() > 0);
+    if (QPushButton* edit = PlanButton("EditPlanButt")) edit->setEnabled(plans_.Count() > 0);
+    EnableNext(plans_.Count() > 0);
   }
 }
 
@@ -616,7 +635,7 @@ void TMLRK3DProForm::KernelFinished() {
 }
 
 void TMLRK3DProForm::AttachPlanButtons(TMachiningData& plan) {
-  const int index = MachiningList.IndexOf(&plan);
+  const int index = plans_.IndexOf(&plan);
   if (index < 1) return;
   if (!plan.Buttons) plan.Buttons = TPlanButtons{index, index, QString::number(index)};
   RefreshPlans();
@@ -645,7 +664,7 @@ int TMLRK3DProForm::AskPostDialog(const QStringList& posts, int shown) {
 }
 
 TParamEditResult TMLRK3DProForm::EditLocalParams(const QString& caption, bool viewOnly, TMachiningType type) {
-  TMachParamEdit dialog(ToolOffsets, commands_->LocalParams, options_.LastUnits, type, viewOnly, caption, this);
+  TMachParamEdit dialog(tools_, commands_->LocalParams, options_.LastUnits, type, viewOnly, caption, this);
   dialog.OnGetBilletBounds = [this](TPlanBox& box) { return BilletBounds(box); };
   dialog.OnGetModelBounds = [this](TPlanBox& box) { return ModelBounds(box); };
   dialog.ShowRefusal = [this](const QString& text) { ShowMessage(text); };
@@ -654,17 +673,26 @@ TParamEditResult TMLRK3DProForm::EditLocalParams(const QString& caption, bool vi
   return result == QDialog::Accepted ? TParamEditResult::OK : TParamEditResult::Cancel;
 }
 
-bool TMLRK3DProForm::BilletBounds(TPlanBox& box) { return GetBilletBoundsBox && GetBilletBoundsBox(box); }
+bool TMLRK3DProForm::BilletBounds(TPlanBox& box) {
+  if (!modelLoaded_) return false;
+  box = model_.Placement.BilletBoundsBox();
+  return true;
+}
 
-bool TMLRK3DProForm::ModelBounds(TPlanBox& box) { return GetModelBoundsBox && GetModelBoundsBox(box); }
+bool TMLRK3DProForm::ModelBounds(TPlanBox& box) {
+  if (!modelLoaded_) return false;
+  box = model_.Placement.ModelBoundsBox();
+  return true;
+}
 
 TPlanBox TMLRK3DProForm::BaseRasterBox() {
-  return BaseRasterBounds(options_.BilletSizeX, options_.BilletSizeY, CutModelSizeZ ? CutModelSizeZ() : 0,
-                          ModelPosZ ? ModelPosZ() : 0, options_.XBorderSize, options_.YBorderSize);
+  const TModelPlacement& placement = model_.Placement;
+  return BaseRasterBounds(options_.BilletSizeX, options_.BilletSizeY, placement.CutModelSizeZ, placement.ModelPosZ,
+                          options_.XBorderSize, options_.YBorderSize);
 }
 
 void TMLRK3DProForm::SelectTool(int tool) {
-  if (ToolOffsets.Count() > 0) ToolOffsets.SetCurrentIndex(tool);
+  if (tools_.Count() > 0) tools_.SetCurrentIndex(tool);
 }
 
 void TMLRK3DProForm::ShowCustomBounds(const TPlanBox& box) {
@@ -690,7 +718,7 @@ void TMLRK3DProForm::SetPlanControlsEnabled(bool enabled) {
   // "Next >" comes back with the page's own rule, not with the plan controls.
   if (!enabled) nextButt_->setEnabled(false);
   if (enabled)
-    if (QPushButton* edit = PlanButton("EditPlanButt")) edit->setEnabled(MachiningList.Count() > 0);
+    if (QPushButton* edit = PlanButton("EditPlanButt")) edit->setEnabled(plans_.Count() > 0);
 }
 
 void TMLRK3DProForm::AboutClick() {
@@ -721,9 +749,9 @@ void TMLRK3DProForm::closeEvent(QCloseEvent* event) {
     // The next session starts from the user's own settings, not from the car's block and datum.
     if (carModeSettings_) carModeSettings_->GiveBack(options_);
     options_.SaveOptions();
-    if (CanWriteToFile(ToolOffsets.CurrentFile())) {
-      ToolOffsets.SaveTo(ToolOffsets.CurrentFile(), QStringLiteral("TOOLS"));
-      ToolLibrary.SaveTo(ToolLibrary.CurrentFile(), QStringLiteral("LIBRARY"));
+    if (CanWriteToFile(tools_.CurrentFile())) {
+      tools_.SaveTo(tools_.CurrentFile(), QStringLiteral("TOOLS"));
+      toolLibrary_.SaveTo(toolLibrary_.CurrentFile(), QStringLiteral("LIBRARY"));
     }
   }
   // The help has no parent to close with: it goes with the window, which the program ends with.

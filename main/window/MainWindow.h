@@ -22,6 +22,7 @@
 #include "nc/Simulator.h"
 #include "view/SceneView.h"
 #include "window/ModelSetupState.h"
+#include "window/WizardHost.h"
 #include "window/WizardLayout.h"
 #include "window/WizardPages.h"
 
@@ -70,13 +71,13 @@ TOpenKind OpenKindOf(const QString& fileName);
 // The answers to "save the changed job first?".
 enum class TSaveChangesAnswer { Save, Discard, Cancel };
 
-// "Inch" or "mm".
-QString UnitName(TUnits units);
-
 // "Ver: " and the four version parts joined by "."; "a " after a special build, " Beta" for a pre-release.
 QString AboutVersionText(int major, int minor, int release, int build, bool specialBuild, bool preRelease);
 
-class TMLRK3DProForm : public QMainWindow, public TComputationHost, public TPlanCommandHost {
+class TMLRK3DProForm : public QMainWindow,
+                       public TComputationHost,
+                       public TPlanCommandHost,
+                       public TWizardHost {
   Q_OBJECT
 public:
   // `entry` may be null: the window then works, but every computation reports that there is no kernel.
@@ -85,19 +86,23 @@ public:
 
   // The wizard.
   int PageIndex() const { return pageIndex_; }
-  TWizardPage ActivePage() const;
-  TJobKind JobKind() const { return JobKindOf(BitmapMode, TorvexMode); }
+  TWizardPage ActivePage() const override;
+  TJobKind JobKind() const { return JobKindOf(bitmapMode_, torvexMode_); }
   void GotoWizardStep(int step);
   void NextButtClick();
   void PrevButtClick();
   void SortOutTabs();
   int HelpContext() const { return helpContext_; }
 
-  bool BitmapMode = false;
-  bool TorvexMode = false;
-  bool ModelLoaded = false;
-  bool Simulated = false;
-  bool ToolPathsDirty = false;
+  // A picture job, a car job; a model or picture is loaded; the job was simulated since the tools were chosen.
+  bool BitmapMode() const override { return bitmapMode_; }
+  bool TorvexMode() const override { return torvexMode_; }
+  bool ModelLoaded() const { return modelLoaded_; }
+  bool Simulated() const { return simulated_; }
+  // The job's kind and its model as the wizard takes them, without loading anything (SetTorvexMode enters car
+  // mode with the settings the car job fixes).
+  void SetBitmapMode(bool picture) { bitmapMode_ = picture; }
+  void SetModelLoaded(bool loaded) { modelLoaded_ = loaded; }
   bool GLShowing() const { return glShowing_; }
   // The first frame was drawn, or the platform draws none: opens the command-line file once.
   void FirstFrameShown();
@@ -117,27 +122,27 @@ public:
   // Writes the cut model as binary STL in the billet frame; false (after telling the user) when there is none.
   std::function<bool(const QString&)> WriteCutModel;
 
-  TMachiningList MachiningList;
-  TToolOffsets ToolOffsets;
-  TToolOffsets ToolLibrary;
-  TPlanCommands& Commands() { return *commands_; }
+  TMachiningList& Plans() override { return plans_; }
+  TToolOffsets& Tools() override { return tools_; }
+  TToolOffsets& ToolLibrary() override { return toolLibrary_; }
+  TPlanCommands& Commands() override { return *commands_; }
   TPlanComputation& Computation() { return *computation_; }
-  TSceneView* SceneViewer() const { return scene_; }
+  TSceneView* SceneViewer() const override { return scene_; }
   TPlanListButts* PlanPanel() const;
   TCustomBorder* CustomBorderWindow() const { return customBorder_; }
   TCalculatingPanel* CalculatingPanel() const;
   QPushButton* NextButt() const { return nextButt_; }
   QPushButton* PrevButt() const { return prevButt_; }
-  QPushButton* PlanButton(const char* name) const;
+  QPushButton* PlanButton(const char* name) const override;
   QStackedWidget* PageControl() const { return pageControl_; }
-  TSimulationPage* SimulationPage() const { return simulationPage_; }
+  TSimulationPage* SimulationPage() const override { return simulationPage_; }
   TNextFlash* NextFlash() const { return nextFlash_; }
   // Remembers where the user left the window: restored once it is built, stored when it is destroyed.
   TFormPosSize* Positions() const { return positions_; }
   // Rebuilds the plan rows and the toolpath lines.
   void RefreshPlans();
 
-  // TComputationHost
+  // TComputationHost (ShowMessage is the wizard host's too)
   void ShowMessage(const QString& text) override;
   void StartCalculating() override;
   void StopCalculating() override;
@@ -154,19 +159,32 @@ public:
   bool BilletBounds(TPlanBox& box) override;
   bool ModelBounds(TPlanBox& box) override;
   TPlanBox BaseRasterBox() override;
-  bool ImageReliefMode() const override { return BitmapMode; }
-  int CurrentTool() const override { return ToolOffsets.CurrentIndex(); }
+  bool ImageReliefMode() const override { return bitmapMode_; }
+  int CurrentTool() const override { return tools_.CurrentIndex(); }
   void SelectTool(int tool) override;
   void ShowCustomBounds(const TPlanBox& box) override;
   void HideCustomBounds() override;
   void SetPlanControlsEnabled(bool enabled) override;
+
+  // TWizardHost
+  QWidget* DialogParent() override { return this; }
+  void CloseWindow() override { close(); }
+  void StopComputation() override;
+  void MarkTempModelDirty() override;
+  TVector3f ModelSize() const override;
+  void ShowModelFits(bool fits) override;
+  void FillNcModelValues(TNcModelValues& values) const override;
+  int ChoosePost(const QStringList& posts, int shown) override;
+  QString ChooseProgramFile(const QString& start, const QString& filter, const QString& extension) override;
+  bool DirectOutput() const override;
+  void SendToSimulator(const QString& file) override;
+  int ExecToolEditor(TToolEditor& editor) override;
 
   // Car mode: the chamber centre edit of the centre page, the arrow's colour, and the plan list loaded when the
   // machining page is first shown with no plans.
   TLengthSpinBox* CarCentreEdit() const;
   TCarArrowColour CentreArrowColour() const;
   void LoadCarPlanList();
-  static constexpr int kEnterMachiningDelayMs = 300;
   QListWidget* ToolList() const;
   TLengthSpinBox* PlungeRateEdit() const;
   // The CNC Output page: the post-processor choice, the datum, and the two writers.
@@ -180,8 +198,6 @@ public:
   bool SaveNativeProgram(QString fileName = {});
   // The post the options name (outside car mode, the one the user chose last) in the post-processor choice.
   void SelectOptionsPost();
-  // The model's numbers NC output reads, as the model set-up provides them.
-  std::function<void(TNcModelValues&)> FillNcModelValues;
   // "&Direct output to Cuttora": a written program is handed to the simulator while it is checked and enabled
   // (enabled when the simulator's executable exists).
   QAction* DirectToDoxiItem() const { return directToDoxi_; }
@@ -189,26 +205,19 @@ public:
   // The tool editor, shown modally; tests replace it.
   std::function<int(TToolEditor&)> ToolEditorHook;
 
-  // The oriented model's size (X, Y, Z), as the model set-up measures it.
-  std::function<TVector3f()> ModelSize;
-  // The bounds rules, the cut model's size and position and the billet, as the model set-up provides them.
-  std::function<bool(TPlanBox&)> GetBilletBoundsBox;
-  std::function<bool(TPlanBox&)> GetModelBoundsBox;
-  std::function<double()> CutModelSizeZ;
-  std::function<double()> ModelPosZ;
 
   // The model set-up (MainWindowModel.cpp): loading a model and the state its pages share; the orientation,
   // the cut plane, the billet, the cut model's size, turn and position, and the machining border are each a
   // page controller's (OrientatePage.h ... BoundaryPage.h). Lengths in millimetres.
   // Loads a model file; false (after telling the user) when it is missing or unreadable.
   bool OpenModelFile(const QString& path);
-  void Open3DButtClick();
-  void ReOpenClick();
-  void OpenTorvexButtClick();
+  void Open3DButtClick() override;
+  void ReOpenClick() override;
+  void OpenTorvexButtClick() override;
   // Car mode on or off: entering keeps the settings the car job fixes, leaving gives them back to the options
   // and the controls.
   void SetTorvexMode(bool car);
-  void InvertModelButtClick();
+  void InvertModelButtClick() override;
   void ExportStlClick();
   // Clears everything a previous model left: plans, rotations, scale, borders, sizes and positions.
   void ResetModelState();
@@ -216,7 +225,7 @@ public:
   void ShowScale(double percent);
   // Pictures (MainWindowPicture.cpp): the picture, adjusted in the image dialog, stands as a plane until the
   // relief page is left; false (after telling the user) when it is missing, unreadable or the dialog cancelled.
-  void OpenBMPButtClick();
+  void OpenBMPButtClick() override;
   bool OpenImageFile(const QString& path);
   // The image dialog, shown modally; tests replace it.
   std::function<int(TImageResizer&)> ImageDialogHook;
@@ -225,7 +234,7 @@ public:
   const TFreeForm& LoadedForm() const { return model_.LoadedModel; }
   const TFreeForm& DisplayForm() const { return model_.DisplayModel; }
   // The billet (and the options' billet) and its walls; with `updateEdits` the three billet edits follow.
-  void SetBilletSize(double x, double y, double z, bool updateEdits);
+  void SetBilletSize(double x, double y, double z, bool updateEdits) override;
   TSpinSliderEdit* RotationEdit(int axis) const;
   TSpinSliderEdit* CutPlaneEdit() const;
   TSpinSliderEdit* BilletEdit(int axis) const;
@@ -239,14 +248,14 @@ public:
   // The car position page's three "Offset from" labels: left, bottom, top.
   QLabel* CarOffsetLabel(int i) const;
   // The model set-up's steps the pages share: the model's bounds and the scene kept in step with the placement.
-  void UpdateModelBounds();
-  void ShowModelsInScene();
-  void PlaceCuttingPlane();
-  void PlaceCutModel();
-  void ResetModelPlacement();
-  void RedrawBillet();
+  void UpdateModelBounds() override;
+  void ShowModelsInScene() override;
+  void PlaceCuttingPlane() override;
+  void PlaceCutModel() override;
+  void ResetModelPlacement() override;
+  void RedrawBillet() override;
   // The size edits of the Model Size page show the cut model's size.
-  void WriteSizeEdits(double x, double y, double z);
+  void WriteSizeEdits(double x, double y, double z) override;
   // The model's colour as the colour picker's material has it.
   TSceneColour ModelSceneColour() const;
   // Units: the menu's choice goes to every length edit, the sliders, the tool editor and the labels.
@@ -268,7 +277,7 @@ public:
   void DefaultImageBilletClick();
   TImageBilletForm* DefaultBilletWin() const { return defaultBilletWin_; }
   // Projects, the batch output from the window, restarting the wizard and the tutorials (MainWindowProject.cpp).
-  void OpenProjectClick();
+  void OpenProjectClick() override;
   // Reads the project's options and plans, opens its model and carries the options into the controls; false
   // (after telling the user) when the project cannot be read.
   bool OpenProjectFile(const QString& path);
@@ -277,7 +286,7 @@ public:
   // The job holds plans and differs from the project last saved or opened.
   bool JobChanged();
   // Before a command discards the job: true to go on (nothing to lose, saved first, or the user lets it go).
-  bool ConfirmDiscardJob();
+  bool ConfirmDiscardJob() override;
   // Saves the project under `path`; false after telling the user why not.
   bool SaveProjectFile(const QString& path);
   void ApplyOptionsToControls();
@@ -341,6 +350,14 @@ private:
 
   TNetUtil& netUtil_;
   TOptions& options_;
+  TMachiningList plans_;
+  TToolOffsets tools_;
+  TToolOffsets toolLibrary_;
+  bool bitmapMode_ = false;
+  bool torvexMode_ = false;
+  bool modelLoaded_ = false;
+  bool simulated_ = false;
+  bool toolPathsDirty_ = false;
   KernelEntryFunction entry_;
   std::unique_ptr<TPlanComputation> computation_;
   std::unique_ptr<TPlanCommands> commands_;

@@ -73,7 +73,7 @@ void TMLRK3DProForm::ReOpenClick() {
     return;
   }
   if (options_.LastFileWasTorvex) {
-    if (!CarToolOK(ToolOffsets)) return;
+    if (!CarToolOK(tools_)) return;
     SetTorvexMode(true);
     carCentrePage_->Edit()->setValue(0);
     options_.CarCentre = 0;
@@ -84,12 +84,12 @@ void TMLRK3DProForm::ReOpenClick() {
 }
 
 void TMLRK3DProForm::OpenTorvexButtClick() {
-  if (!CarToolOK(ToolOffsets)) {
+  if (!CarToolOK(tools_)) {
     if (!AskYesNo(MainMessage(TMainMessage::CarToolQuestion))) return;
     // The editor opens on the tool the question is about.
-    if (ToolOffsets.Count() > 0) ToolOffsets.SetCurrentIndex(1);
+    if (tools_.Count() > 0) tools_.SetCurrentIndex(1);
     toolPage_->EditToolingClick();
-    if (!CarToolOK(ToolOffsets)) return;
+    if (!CarToolOK(tools_)) return;
   }
   const QString file = ChooseFile(QString(), options_.LastOpenDirectory(), MainCaption(TMainCaption::ModelFilter));
   if (file.isEmpty()) return;
@@ -101,7 +101,7 @@ void TMLRK3DProForm::OpenTorvexButtClick() {
 }
 
 void TMLRK3DProForm::SetTorvexMode(bool car) {
-  if (car && !TorvexMode) carModeSettings_ = TCarModeSettings::Take(options_);
+  if (car && !torvexMode_) carModeSettings_ = TCarModeSettings::Take(options_);
   if (!car && carModeSettings_) {
     carModeSettings_->GiveBack(options_);
     carModeSettings_.reset();
@@ -113,7 +113,7 @@ void TMLRK3DProForm::SetTorvexMode(bool car) {
     for (int a = 0; a < 3; ++a) cncPage_->DatumEdit(a)->setEnabled(true);
     model_.ModelChanging = changing;
   }
-  TorvexMode = car;
+  torvexMode_ = car;
 }
 
 void TMLRK3DProForm::ResetModelState() {
@@ -137,8 +137,8 @@ void TMLRK3DProForm::ResetModelState() {
   if (!model_.LoadedModel.MeshObjects.empty()) orientatePage_->ResetRotationsClick();
   model_.LoadedModel.Position = {};
   MarkToolPathsDirty();
-  BitmapMode = false;
-  Simulated = false;
+  bitmapMode_ = false;
+  simulated_ = false;
   if (simulationPage_) simulationPage_->InvalidateGrid();
   model_.UpdateCutPlaneType = true;
   commands_->ClearPlans();
@@ -165,7 +165,7 @@ bool TMLRK3DProForm::OpenModelFile(const QString& path) {
   currentModelCropped_ = false;
   loadPage_->InvertButton()->show();
   if (loaded != TModelLoadResult::Loaded) {
-    ModelLoaded = false;
+    modelLoaded_ = false;
     ShowModelsInScene();
     if (ActivePage() == TWizardPage::LoadModel) EnableNext(false);
     return false;
@@ -175,7 +175,7 @@ bool TMLRK3DProForm::OpenModelFile(const QString& path) {
   options_.SetLastFileUsed(path);
   options_.LastFileWasBMP = false;
   commands_->ClearPlans();
-  ModelLoaded = true;
+  modelLoaded_ = true;
   RedrawBillet();
   ShowModelsInScene();
   scene_->ResetView();
@@ -228,7 +228,7 @@ void TMLRK3DProForm::SaveDisplayedModelClick() {
 
 bool TMLRK3DProForm::WriteTempModel(const QString& fileName) {
   if (WriteCutModel) return WriteCutModel(fileName);
-  if (!ModelLoaded || !HasMachiningModel()) {
+  if (!modelLoaded_ || !HasMachiningModel()) {
     ShowMessage(MainMessage(TMainMessage::NoModelToMachine));
     return false;
   }
@@ -245,7 +245,7 @@ void TMLRK3DProForm::UpdateModelBounds() {
 }
 
 void TMLRK3DProForm::MarkToolPathsDirty() {
-  ToolPathsDirty = true;
+  toolPathsDirty_ = true;
   scene_->SetObjectVisible(TSceneObject::ToolPathDirect, false);
   if (ActivePage() == TWizardPage::MachiningTab) EnableNext(false);
 }
@@ -332,7 +332,7 @@ void TMLRK3DProForm::ModelPageShown(TWizardPage page) {
 }
 
 bool TMLRK3DProForm::LeavingModelPage(TWizardPage page) {
-  if (page == TWizardPage::CutPlaneTab && !BitmapMode && !cutPlanePage_->BuildTheCutModel()) return false;
+  if (page == TWizardPage::CutPlaneTab && !bitmapMode_ && !cutPlanePage_->BuildTheCutModel()) return false;
   if (page == TWizardPage::LoadModel || page == TWizardPage::CutPlaneTab) ShowScale(options_.Scale);
   if (page == TWizardPage::SetupBMP) reliefPage_->BuildRelief();
   if (page == TWizardPage::ModelPosition || page == TWizardPage::TorvexModelPosition) positionPage_->Leaving();

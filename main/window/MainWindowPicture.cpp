@@ -26,8 +26,8 @@ bool TMLRK3DProForm::OpenImageFile(const QString& path) {
     return false;
   }
   ResetModelState();
-  BitmapMode = true;
-  ModelLoaded = false;
+  bitmapMode_ = true;
+  modelLoaded_ = false;
   loadPage_->InvertButton()->hide();
   title_->setText(MainCaption(TMainCaption::FilePrefix) + path);
   title_->setToolTip(path);
@@ -59,7 +59,7 @@ bool TMLRK3DProForm::OpenImageFile(const QString& path) {
   model_.BitmapJustLoaded = true;
   ShowPicturePlane(model_.Placement, model_.Picture.Width, model_.Picture.Height);
   WriteSizeEdits(model_.Picture.Width, model_.Picture.Height, model_.Placement.CutModelSizeZ);
-  ModelLoaded = true;
+  modelLoaded_ = true;
   ShowModelsInScene();
   scene_->ResetView();
   if (ActivePage() == TWizardPage::LoadModel) EnableNext(true);

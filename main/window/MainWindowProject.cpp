@@ -48,11 +48,11 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
     return false;
   }
   // The job's own tools: the tool file takes them too, so that the editor and the simulator see the same table.
-  if (ReadProjectTools(path, ToolOffsets) && CanWriteToFile(ToolOffsets.CurrentFile()))
-    ToolOffsets.SaveTo(ToolOffsets.CurrentFile(), QStringLiteral("TOOLS"));
+  if (ReadProjectTools(path, tools_) && CanWriteToFile(tools_.CurrentFile()))
+    tools_.SaveTo(tools_.CurrentFile(), QStringLiteral("TOOLS"));
   // The project brings its own settings; a car project keeps those it fixes from the settings before it.
   carModeSettings_.reset();
-  TorvexMode = false;
+  torvexMode_ = false;
   if (options_.LastFileWasTorvex) carModeSettings_ = before;
   const float angles[3] = {options_.LastPitchAngle, options_.LastTurnAngle, options_.LastRollAngle};
   projName_->setText(MainCaption(TMainCaption::PlanListPrefix) + QFileInfo(path).fileName());
@@ -62,11 +62,11 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
   openingProject_ = true;
   // The project's billet first: opening the model redraws the billet, which would write the old one back.
   SetBilletSize(options_.BilletSizeX, options_.BilletSizeY, options_.BilletSizeZ, true);
-  TorvexMode = options_.LastFileWasTorvex;
+  torvexMode_ = options_.LastFileWasTorvex;
   if (options_.LastFileWasBMP) OpenImageFile(options_.LastBMPUsed());
   else OpenModelFile(options_.LastFileUsed());
   // Opening the model turned it back to 0: the project's orientation comes back, as the batch run turns it.
-  if (!options_.LastFileWasBMP && ModelLoaded)
+  if (!options_.LastFileWasBMP && modelLoaded_)
     for (int a = 0; a < 3; ++a) orientatePage_->Edit(a)->SetValue(static_cast<int>(angles[a]));
   sizePage_->ScaleEdit()->SetValueFloat(options_.Scale);
   carCentrePage_->Edit()->setValue(options_.CarCentre);
@@ -88,8 +88,8 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
     model_.PictureSetUp = true;
   }
   // Opening the model cleared the plan list; the project's plans come back, to be computed again.
-  ReadProjectPlans(path, MachiningList);
-  MachiningList.SetCurrentIndex(1);
+  ReadProjectPlans(path, plans_);
+  plans_.SetCurrentIndex(1);
   RefreshPlans();
   MarkJobSaved();
   return true;
@@ -103,10 +103,10 @@ bool TMLRK3DProForm::SaveProjectClick() {
   return !file.isEmpty() && SaveProjectFile(ProjectFileWithExtension(file));
 }
 
-void TMLRK3DProForm::MarkJobSaved() { savedJob_ = ProjectFileBytes(options_, MachiningList, &ToolOffsets); }
+void TMLRK3DProForm::MarkJobSaved() { savedJob_ = ProjectFileBytes(options_, plans_, &tools_); }
 
 bool TMLRK3DProForm::JobChanged() {
-  return MachiningList.Count() > 0 && ProjectFileBytes(options_, MachiningList, &ToolOffsets) != savedJob_;
+  return plans_.Count() > 0 && ProjectFileBytes(options_, plans_, &tools_) != savedJob_;
 }
 
 bool TMLRK3DProForm::ConfirmDiscardJob() {
@@ -121,7 +121,7 @@ bool TMLRK3DProForm::ConfirmDiscardJob() {
 
 bool TMLRK3DProForm::SaveProjectFile(const QString& path) {
   options_.SetLastProjectFile(QFileInfo(path).absoluteFilePath());
-  const TProjectResult written = WriteProjectFile(path, options_, MachiningList, &ToolOffsets);
+  const TProjectResult written = WriteProjectFile(path, options_, plans_, &tools_);
   if (!written) {
     ShowMessage(written.error);
     return false;

@@ -36,10 +36,6 @@ void ShowIn(TSpinSliderEdit* edit, bool inch, double metricStep, double inchStep
 
 }  // namespace
 
-QString UnitName(TUnits units) {
-  return units == TUnits::Inch ? MainCaption(TMainCaption::InchUnit) : MainCaption(TMainCaption::MetricUnit);
-}
-
 void TMLRK3DProForm::InchRadioClick(TUnits units) {
   options_.LastUnits = units;
   ApplyUnits();

@@ -8,14 +8,17 @@
 #include <cmath>
 
 #include "base/MainMessages.h"
+#include "base/MillrookOptions.h"
 #include "base/NumberText.h"
-#include "window/MainWindow.h"
+#include "view/SceneView.h"
 #include "window/ModelSetupState.h"
 #include "window/PageEdits.h"
+#include "window/WizardHost.h"
+#include "window/WizardPages.h"
 
-TModelSizePageController::TModelSizePageController(TMLRK3DProForm& window, TOptions& options,
+TModelSizePageController::TModelSizePageController(TWizardHost& host, TOptions& options,
                                                    TModelSetupState& model, std::function<void(bool)> enableNext)
-    : window_(window), options_(options), model_(model), enableNext_(std::move(enableNext)) {}
+    : host_(host), options_(options), model_(model), enableNext_(std::move(enableNext)) {}
 
 void TModelSizePageController::Build(QVBoxLayout* layout) {
   auto* grid = new QGridLayout;
@@ -61,15 +64,15 @@ void TModelSizePageController::ScaleChange() {
   const double percent = KeptAsText(scaleEdit_->ValueFloat());
   placement.SetScalePercent(percent);
   if (!model_.ModelChanging) options_.Scale = percent;
-  window_.UpdateModelBounds();
-  window_.PlaceCutModel();
-  window_.ResetModelPlacement();
-  window_.RedrawBillet();
+  host_.UpdateModelBounds();
+  host_.PlaceCutModel();
+  host_.ResetModelPlacement();
+  host_.RedrawBillet();
   CheckModelInBillet();
   if (!modelEditChanging_) WriteSizeEdits(placement.CutModelSizeX, placement.CutModelSizeY, placement.CutModelSizeZ);
-  window_.Computation().TempModelDirty = true;
+  host_.MarkTempModelDirty();
   // The view follows the model's new size.
-  window_.SceneViewer()->ResetView();
+  host_.SceneViewer()->ResetView();
 }
 
 void TModelSizePageController::SizeEditChange(int axis) {
@@ -97,34 +100,34 @@ void TModelSizePageController::SizeEditDblClick(int axis) {
 
 void TModelSizePageController::SizeRotateChange() {
   model_.Placement.Rotation = rotateEdit_->Value();
-  window_.PlaceCutModel();
-  window_.UpdateModelBounds();
-  window_.ResetModelPlacement();
-  window_.RedrawBillet();
+  host_.PlaceCutModel();
+  host_.UpdateModelBounds();
+  host_.ResetModelPlacement();
+  host_.RedrawBillet();
   CheckModelInBillet();
-  window_.Computation().TempModelDirty = true;
+  host_.MarkTempModelDirty();
 }
 
 void TModelSizePageController::FitModelToBillet() {
   const std::optional<double> scale = model_.Placement.FitModelToBillet();
   if (!scale) return;
   scaleEdit_->SetValueFloat(*scale);
-  window_.PlaceCutModel();
-  window_.ResetModelPlacement();
-  window_.RedrawBillet();
+  host_.PlaceCutModel();
+  host_.ResetModelPlacement();
+  host_.RedrawBillet();
 }
 
 void TModelSizePageController::CheckModelInBillet() {
-  if (static_cast<int>(window_.ActivePage()) < static_cast<int>(TWizardPage::ModelSize)) return;
+  if (static_cast<int>(host_.ActivePage()) < static_cast<int>(TWizardPage::ModelSize)) return;
   const bool inside = model_.Placement.ModelInBillet();
-  window_.SceneViewer()->SetModelColour(inside ? window_.ModelSceneColour() : TSceneColour{1, 0, 0, 1});
+  host_.ShowModelFits(inside);
   billetSmallerPanel_->setVisible(!inside);
   enableNext_(inside);
 }
 
 void TModelSizePageController::Shown() {
   const TModelPlacement& placement = model_.Placement;
-  sizeEdits_[2]->setEnabled(!window_.BitmapMode);
+  sizeEdits_[2]->setEnabled(!host_.BitmapMode());
   allowSizeUpdate_ = true;
   // Each size larger than the billet is cut to it, X, then Y, then Z, each after the step before.
   const double billet[3] = {placement.BilletSizeX, placement.BilletSizeY, placement.BilletSizeZ};
@@ -132,8 +135,8 @@ void TModelSizePageController::Shown() {
     const double size[3] = {placement.CutModelSizeX, placement.CutModelSizeY, placement.CutModelSizeZ};
     if (billet[a] < size[a]) sizeEdits_[a]->SetValueFloat(billet[a]);
   }
-  window_.PlaceCutModel();
-  window_.ResetModelPlacement();
-  window_.RedrawBillet();
+  host_.PlaceCutModel();
+  host_.ResetModelPlacement();
+  host_.RedrawBillet();
   CheckModelInBillet();
 }

@@ -9,7 +9,7 @@
 
 class QLabel;
 class QVBoxLayout;
-class TMLRK3DProForm;
+class TWizardHost;
 class TOptions;
 class TSpinSliderEdit;
 struct TModelSetupState;
@@ -17,7 +17,7 @@ struct TModelSetupState;
 class TModelSizePageController : public QObject {
 public:
   // `enableNext` enables the wizard's "Next >" for the page.
-  TModelSizePageController(TMLRK3DProForm& window, TOptions& options, TModelSetupState& model,
+  TModelSizePageController(TWizardHost& host, TOptions& options, TModelSetupState& model,
                            std::function<void(bool)> enableNext);
 
   void Build(QVBoxLayout* layout);
@@ -37,7 +37,7 @@ private:
   void FitModelToBillet();
   void CheckModelInBillet();
 
-  TMLRK3DProForm& window_;
+  TWizardHost& host_;
   TOptions& options_;
   TModelSetupState& model_;
   std::function<void(bool)> enableNext_;

@@ -5,15 +5,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "base/GeneralUtils.h"
 #include "base/MainMessages.h"
+#include "base/MillrookOptions.h"
 #include "model/CarMode.h"
-#include "window/MainWindow.h"
 #include "window/ModelSetupState.h"
 #include "window/PageEdits.h"
+#include "window/WizardHost.h"
+#include "window/WizardPages.h"
 
-TOrientatePageController::TOrientatePageController(TMLRK3DProForm& window, TOptions& options,
+TOrientatePageController::TOrientatePageController(TWizardHost& host, TOptions& options,
                                                    TModelSetupState& model, std::function<void(bool)> enableNext)
-    : window_(window), options_(options), model_(model), enableNext_(std::move(enableNext)) {}
+    : host_(host), options_(options), model_(model), enableNext_(std::move(enableNext)) {}
 
 void TOrientatePageController::Build(QVBoxLayout* layout) {
   // The car's measures and warnings, shown in car mode.
@@ -57,11 +60,11 @@ void TOrientatePageController::RotationEditChange(int axis) {
   angle = shown;
   const bool changing = model_.ModelChanging;
   model_.ModelChanging = true;
-  window_.UpdateModelBounds();
+  host_.UpdateModelBounds();
   model_.ModelChanging = changing;
   float& stored = axis == 0 ? options_.LastPitchAngle : axis == 1 ? options_.LastTurnAngle : options_.LastRollAngle;
   stored = static_cast<float>(shown);
-  window_.Computation().TempModelDirty = true;
+  host_.MarkTempModelDirty();
 }
 
 void TOrientatePageController::ResetRotationsClick() {
@@ -71,23 +74,23 @@ void TOrientatePageController::ResetRotationsClick() {
   }
   model_.LoadedModel.ResetRotations();
   options_.LastPitchAngle = options_.LastTurnAngle = options_.LastRollAngle = 0;
-  window_.UpdateModelBounds();
+  host_.UpdateModelBounds();
 }
 
 void TOrientatePageController::UpdateCarSizeLabels() {
-  const TVector3f size = window_.ModelSize ? window_.ModelSize() : TVector3f{};
+  const TVector3f size = host_.ModelSize();
   const TCarSizeWarnings warnings = CarSizeWarnings(size.X, size.Y, size.Z);
   const QString names[3] = {MainCaption(TMainCaption::CarLength), MainCaption(TMainCaption::CarHeight),
                             MainCaption(TMainCaption::CarWidth)};
   const double values[3] = {size.X, size.Y, size.Z};
   const bool shown[3] = {warnings.Length, warnings.Height, warnings.Width};
-  const bool car = window_.TorvexMode;
+  const bool car = host_.TorvexMode();
   for (int i = 0; i < 3; ++i) {
     carSizeLabels_[i]->setText(names[i] + FormatLength(options_.LastUnits, values[i]));
     carSizeLabels_[i]->setVisible(car);
     carSizeWarnings_[i]->setVisible(car && shown[i]);
   }
-  if (car && window_.ActivePage() == TWizardPage::Orientate) enableNext_(!warnings.Any());
+  if (car && host_.ActivePage() == TWizardPage::Orientate) enableNext_(!warnings.Any());
 }
 
 void TOrientatePageController::ShowUnits(TUnits units) {

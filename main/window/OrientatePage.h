@@ -10,7 +10,7 @@
 
 class QLabel;
 class QVBoxLayout;
-class TMLRK3DProForm;
+class TWizardHost;
 class TOptions;
 class TSpinSliderEdit;
 struct TModelSetupState;
@@ -19,7 +19,7 @@ enum class TUnits : std::uint8_t;
 class TOrientatePageController : public QObject {
 public:
   // `enableNext` enables the wizard's "Next >" for the page.
-  TOrientatePageController(TMLRK3DProForm& window, TOptions& options, TModelSetupState& model,
+  TOrientatePageController(TWizardHost& host, TOptions& options, TModelSetupState& model,
                            std::function<void(bool)> enableNext);
 
   void Build(QVBoxLayout* layout);
@@ -33,7 +33,7 @@ public:
 private:
   void RotationEditChange(int axis);
 
-  TMLRK3DProForm& window_;
+  TWizardHost& host_;
   TOptions& options_;
   TModelSetupState& model_;
   std::function<void(bool)> enableNext_;

@@ -5,14 +5,15 @@
 #include <QVBoxLayout>
 
 #include "base/MainMessages.h"
+#include "base/MillrookOptions.h"
 #include "base/NumberText.h"
 #include "controls/RangeSlider.h"
 #include "controls/SpinSliderEdit.h"
-#include "window/MainWindow.h"
 #include "window/ModelSetupState.h"
+#include "window/WizardHost.h"
 
-TPositionPageController::TPositionPageController(TMLRK3DProForm& window, TOptions& options, TModelSetupState& model)
-    : window_(window), options_(options), model_(model) {}
+TPositionPageController::TPositionPageController(TWizardHost& host, TOptions& options, TModelSetupState& model)
+    : host_(host), options_(options), model_(model) {}
 
 void TPositionPageController::Build(QVBoxLayout* layout) {
   zSlider_ = new TBigSlider;
@@ -64,7 +65,7 @@ void TPositionPageController::Leaving() {
 
 void TPositionPageController::Shown() {
   TModelPlacement& placement = model_.Placement;
-  const bool car = window_.TorvexMode;
+  const bool car = host_.TorvexMode();
   zSlider_->OnChange = nullptr;
   xySlider_->OnChange = nullptr;
   zSlider_->SetMax(0);
@@ -76,7 +77,7 @@ void TPositionPageController::Shown() {
   // just off the floor).
   const bool restore = options_.ModelPlaced && !car;
   if (restore) zSlider_->SetTopValue(-options_.ModelZPos);
-  else if (window_.BitmapMode) zSlider_->SetBottomValue(0.5);
+  else if (host_.BitmapMode()) zSlider_->SetBottomValue(0.5);
   else zSlider_->SetTopValue(1.0);
   xySlider_->SetMinX(0);
   xySlider_->SetMaxX(placement.BilletSizeX);
@@ -97,9 +98,9 @@ void TPositionPageController::Shown() {
     placed.ModelPosZ = KeptAsText(zSlider_->TopOffset());
     options_.ModelZPos = placed.ModelPosZ;
     options_.ModelPlaced = true;
-    window_.Computation().TempModelDirty = true;
-    window_.PlaceCutModel();
-    window_.RedrawBillet();
+    host_.MarkTempModelDirty();
+    host_.PlaceCutModel();
+    host_.RedrawBillet();
   };
   const auto xyChanged = [this](TBigSliderXY*) {
     TModelPlacement& placed = model_.Placement;
@@ -108,9 +109,9 @@ void TPositionPageController::Shown() {
     options_.ModelPosX = placed.ModelPosX;
     options_.ModelPosY = placed.ModelPosY;
     options_.ModelPlaced = true;
-    window_.Computation().TempModelDirty = true;
-    window_.PlaceCutModel();
-    window_.RedrawBillet();
+    host_.MarkTempModelDirty();
+    host_.PlaceCutModel();
+    host_.RedrawBillet();
   };
   zSlider_->OnChange = zChanged;
   xySlider_->OnChange = xyChanged;

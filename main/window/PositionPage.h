@@ -9,13 +9,13 @@ class QLabel;
 class QVBoxLayout;
 class TBigSlider;
 class TBigSliderXY;
-class TMLRK3DProForm;
+class TWizardHost;
 class TOptions;
 struct TModelSetupState;
 
 class TPositionPageController : public QObject {
 public:
-  TPositionPageController(TMLRK3DProForm& window, TOptions& options, TModelSetupState& model);
+  TPositionPageController(TWizardHost& host, TOptions& options, TModelSetupState& model);
 
   // The sliders, on the model position page.
   void Build(QVBoxLayout* layout);
@@ -31,7 +31,7 @@ public:
   QLabel* CarOffsetLabel(int i) const { return carOffsetLabels_[i]; }
 
 private:
-  TMLRK3DProForm& window_;
+  TWizardHost& host_;
   TOptions& options_;
   TModelSetupState& model_;
   TBigSlider* zSlider_ = nullptr;

@@ -4,12 +4,14 @@
 #include <QVBoxLayout>
 
 #include "base/MainMessages.h"
+#include "base/MillrookOptions.h"
 #include "controls/SpinSliderEdit.h"
-#include "window/MainWindow.h"
+#include "view/SceneView.h"
 #include "window/ModelSetupState.h"
+#include "window/WizardHost.h"
 
-TReliefPageController::TReliefPageController(TMLRK3DProForm& window, TOptions& options, TModelSetupState& model)
-    : window_(window), options_(options), model_(model) {}
+TReliefPageController::TReliefPageController(TWizardHost& host, TOptions& options, TModelSetupState& model)
+    : host_(host), options_(options), model_(model) {}
 
 void TReliefPageController::Build(QVBoxLayout* layout) {
   depthEdit_ = new TSpinSliderEdit;
@@ -38,10 +40,10 @@ void TReliefPageController::BuildRelief() {
   model_.PictureSetUp = true;
   CreateRelief(model_.Picture, placement, model_.DisplayModel);
   // The relief takes the picture plane's place in the view.
-  TSceneView* scene = window_.SceneViewer();
+  TSceneView* scene = host_.SceneViewer();
   scene->SetObjectVisible(TSceneObject::DisplayModel, true);
   scene->SetObjectVisible(TSceneObject::BMPModel, false);
-  window_.Computation().TempModelDirty = true;
-  window_.RedrawBillet();
-  window_.ShowModelsInScene();
+  host_.MarkTempModelDirty();
+  host_.RedrawBillet();
+  host_.ShowModelsInScene();
 }

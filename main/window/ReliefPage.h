@@ -6,14 +6,14 @@
 #include <QObject>
 
 class QVBoxLayout;
-class TMLRK3DProForm;
+class TWizardHost;
 class TOptions;
 class TSpinSliderEdit;
 struct TModelSetupState;
 
 class TReliefPageController : public QObject {
 public:
-  TReliefPageController(TMLRK3DProForm& window, TOptions& options, TModelSetupState& model);
+  TReliefPageController(TWizardHost& host, TOptions& options, TModelSetupState& model);
 
   void Build(QVBoxLayout* layout);
   void Shown();
@@ -22,7 +22,7 @@ public:
   TSpinSliderEdit* DepthEdit() const { return depthEdit_; }
 
 private:
-  TMLRK3DProForm& window_;
+  TWizardHost& host_;
   TOptions& options_;
   TModelSetupState& model_;
   TSpinSliderEdit* depthEdit_ = nullptr;

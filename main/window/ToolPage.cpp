@@ -12,15 +12,18 @@
 
 #include "base/GeneralUtils.h"
 #include "base/MainMessages.h"
+#include "base/MillrookOptions.h"
 #include "controls/LengthSpinBox.h"
 #include "forms/PlanDialog.h"
 #include "forms/ToolEditor.h"
 #include "model/CarMode.h"
-#include "window/MainWindow.h"
+#include "model/ToolOffsets.h"
+#include "window/WizardHost.h"
+#include "window/WizardPages.h"
 
-TToolPageController::TToolPageController(TMLRK3DProForm& window, TOptions& options,
+TToolPageController::TToolPageController(TWizardHost& host, TOptions& options,
                                          std::function<void(bool)> enableNext)
-    : window_(window), options_(options), enableNext_(std::move(enableNext)) {}
+    : host_(host), options_(options), enableNext_(std::move(enableNext)) {}
 
 QWidget* TToolPageController::Build() {
   auto* widget = new QWidget;
@@ -45,13 +48,13 @@ QWidget* TToolPageController::Build() {
   });
   connect(list_, &QListWidget::itemDoubleClicked, this, [this] { EditToolingClick(); });
   connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
-    if (row >= 0 && row < window_.ToolOffsets.Count()) window_.ToolOffsets.SetCurrentIndex(row + 1);
+    if (row >= 0 && row < host_.Tools().Count()) host_.Tools().SetCurrentIndex(row + 1);
   });
   return widget;
 }
 
 void TToolPageController::Refresh() {
-  TToolOffsets& tools = window_.ToolOffsets;
+  TToolOffsets& tools = host_.Tools();
   const QSignalBlocker quiet(list_);
   list_->clear();
   for (int n = 1; n <= tools.Count(); ++n) list_->addItem(ToolListLine(options_.LastUnits, n, tools.GetItemData(n)));
@@ -62,28 +65,28 @@ void TToolPageController::Refresh() {
 }
 
 void TToolPageController::EditToolingClick() {
-  TToolOffsets& tools = window_.ToolOffsets;
-  TToolOffsets& library = window_.ToolLibrary;
+  TToolOffsets& tools = host_.Tools();
+  TToolOffsets& library = host_.ToolLibrary();
   const QString file = options_.LastToolFile();
   if (!CanWriteToFile(file)) {
-    window_.ShowMessage(MainMessage(TMainMessage::ToolingNotWritable).arg(file));
+    host_.ShowMessage(MainMessage(TMainMessage::ToolingNotWritable).arg(file));
     return;
   }
   tools.LoadFrom(file, QStringLiteral("TOOLS"), true);
   library.LoadFrom(file, QStringLiteral("LIBRARY"), false);
   if (list_->currentRow() >= 0 && tools.Count() > 0) tools.SetCurrentIndex(list_->currentRow() + 1);
-  TToolEditor editor(&window_);
+  TToolEditor editor(host_.DialogParent());
   editor.ToolOffsets = &tools;
   editor.LibraryOffsets = &library;
   editor.SetUnits(options_.LastUnits);
   editor.EnableEditing(true);
-  const int result = window_.ToolEditorHook ? window_.ToolEditorHook(editor) : editor.exec();
+  const int result = host_.ExecToolEditor(editor);
   if (result == QDialog::Accepted) {
     for (auto [table, section] : {std::pair{&tools, "TOOLS"}, std::pair{&library, "LIBRARY"}}) {
       const TToolSaveResult saved = table->SaveTo(file, QString::fromLatin1(section));
-      if (!saved && !saved.message.isEmpty()) window_.ShowMessage(saved.message);
+      if (!saved && !saved.message.isEmpty()) host_.ShowMessage(saved.message);
     }
   }
   Refresh();
-  if (window_.TorvexMode && window_.ActivePage() == TWizardPage::ToolTab) enableNext_(CarToolOK(tools));
+  if (host_.TorvexMode() && host_.ActivePage() == TWizardPage::ToolTab) enableNext_(CarToolOK(tools));
 }

@@ -10,13 +10,13 @@
 class QListWidget;
 class TLengthSpinBox;
 class QWidget;
-class TMLRK3DProForm;
+class TWizardHost;
 class TOptions;
 
 class TToolPageController : public QObject {
 public:
   // `enableNext` enables the wizard's "Next >" for the page.
-  TToolPageController(TMLRK3DProForm& window, TOptions& options, std::function<void(bool)> enableNext);
+  TToolPageController(TWizardHost& host, TOptions& options, std::function<void(bool)> enableNext);
 
   QWidget* Build();
   // Rebuilds the list from the tool table, the current tool selected.
@@ -28,7 +28,7 @@ public:
   TLengthSpinBox* PlungeRateEdit() const { return plungeRate_; }
 
 private:
-  TMLRK3DProForm& window_;
+  TWizardHost& host_;
   TOptions& options_;
   std::function<void(bool)> enableNext_;
   QListWidget* list_ = nullptr;

@@ -243,7 +243,7 @@ private slots:
 
   void TheCarIsPlacedByTheBlockAndItsChamberCentre() {
     auto window = Window();
-    window->TorvexMode = true;
+    window->SetTorvexMode(true);
     QVERIFY(window->OpenModelFile(fixture_.Box("car.stl", {200, 40, 60})));
     fixture_.options->CarCentre = 25;
     QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::TorvexCentreTab));
@@ -267,7 +267,7 @@ private slots:
     auto window = Window();
     QStringList opened;
     window->OpenTutorialHook = [&](const QString& path) { opened << path; };
-    window->ModelLoaded = true;
+    window->SetModelLoaded(true);
     for (bool car : {true, false}) {
       fixture_.options->LastFileWasTorvex = car;
       window->GotoWizardStep(0);

@@ -23,6 +23,7 @@
 #include "forms/PlanDialog.h"
 #include "forms/ToolEditor.h"
 #include "model/CarMode.h"
+#include "window/MachiningPage.h"
 
 namespace {
 
@@ -63,9 +64,9 @@ private:
       return int(QDialog::Accepted);
     };
     // Tool 1 is the 1/4" ball-nosed cutter a car job needs.
-    window->ToolOffsets.SetCount(std::max(1, window->ToolOffsets.Count()));
-    window->ToolOffsets.GetItemData(1).SetToolType(TCutterTypes::ctBallNose);
-    window->ToolOffsets.GetItemData(1).SetDiameter(6.35);
+    window->Tools().SetCount(std::max(1, window->Tools().Count()));
+    window->Tools().GetItemData(1).SetToolType(TCutterTypes::ctBallNose);
+    window->Tools().GetItemData(1).SetDiameter(6.35);
     window->show();
     return window;
   }
@@ -81,9 +82,9 @@ private:
   // From the page shown to the Machining page, one raster plan computed, then to the CNC page.
   void WalkWithAPlan(TMLRK3DProForm& window, TWizardPage stop = TWizardPage::CNCTab) {
     QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::MachiningTab));
-    QTest::qWait(TMLRK3DProForm::kEnterMachiningDelayMs + 100);  // a car job looks for its plan list
-    if (window.MachiningList.Count() == 0) QTest::mouseClick(window.PlanButton("AddPlanButt"), Qt::LeftButton);
-    QVERIFY(window.MachiningList.Count() > 0);
+    QTest::qWait(TMachiningPageController::kEnterDelayMs + 100);  // a car job looks for its plan list
+    if (window.Plans().Count() == 0) QTest::mouseClick(window.PlanButton("AddPlanButt"), Qt::LeftButton);
+    QVERIFY(window.Plans().Count() > 0);
     QVERIFY(TWindowFixture::WalkTo(window, stop));
   }
 
@@ -91,7 +92,7 @@ private:
   void ModelJob(TMLRK3DProForm& window, const QString& model, const QString& program) {
     window.OpenFileDialog = [model](const QString&, const QString&, const QString&) { return model; };
     QTest::mouseClick(window.PlanButton("Open3DButt"), Qt::LeftButton);
-    QVERIFY(window.ModelLoaded);
+    QVERIFY(window.ModelLoaded());
     WalkWithAPlan(window);
     QVERIFY(window.SaveNativeProgram(program));
   }
@@ -99,14 +100,14 @@ private:
   // A car job from the load page, written as `program`.
   void CarJob(TMLRK3DProForm& window, const QString& car, const QString& program) {
     // The user's last tool was a 10 mm flat cutter.
-    window.ToolOffsets.SetCount(2);
-    window.ToolOffsets.GetItemData(2).SetToolType(TCutterTypes::ctEndMill);
-    window.ToolOffsets.GetItemData(2).SetDiameter(10);
-    window.ToolOffsets.SetCurrentIndex(2);
+    window.Tools().SetCount(2);
+    window.Tools().GetItemData(2).SetToolType(TCutterTypes::ctEndMill);
+    window.Tools().GetItemData(2).SetDiameter(10);
+    window.Tools().SetCurrentIndex(2);
     window.OpenFileDialog = [car](const QString&, const QString&, const QString&) { return car; };
     QTest::mouseClick(window.PlanButton("OpenTorvexButt"), Qt::LeftButton);
-    QVERIFY(window.TorvexMode);
-    QVERIFY(window.ModelLoaded);
+    QVERIFY(window.TorvexMode());
+    QVERIFY(window.ModelLoaded());
     QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::Orientate));
     window.RotationEdit(0)->SetValue(90);
     QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::TorvexCentreTab));
@@ -234,7 +235,7 @@ private slots:
     QVERIFY(saved.contains("(Orientation X:90.000"));
     auto window = Window(*fixture_);
     QVERIFY(window->OpenProjectFile(home + "/car.MKJ"));
-    QVERIFY(window->TorvexMode);
+    QVERIFY(window->TorvexMode());
     QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::TorvexCentreTab));
     window->CarCentreEdit()->setValue(25);  // opening a project sets the centre to 0
     WalkWithAPlan(*window, TWizardPage::MachiningTab);
@@ -261,8 +262,8 @@ private slots:
     QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::TorvexCentreTab));
     window->CarCentreEdit()->setValue(25);
     QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::MachiningTab));
-    QTRY_COMPARE(window->MachiningList.Count(), 1);
-    const TMachiningData& plan = *window->MachiningList.ItemAt(1);
+    QTRY_COMPARE(window->Plans().Count(), 1);
+    const TMachiningData& plan = *window->Plans().ItemAt(1);
     QCOMPARE(plan.MachiningParams.ToolNum, 1);
     QVERIFY(!plan.MachiningParams.ContactOnly);
     QTRY_VERIFY(plan.PathCount() > 1);
@@ -290,7 +291,7 @@ private slots:
     auto window = Window(fixture);
     CarJob(*window, fixture.Box("car.stl", {200, 60, 40}), fixture.home.path() + "/car.fnc");
     QCOMPARE(window->Placement().BilletSizeX, 212.0);
-    const TMachiningData& plan = *window->MachiningList.ItemAt(1);
+    const TMachiningData& plan = *window->Plans().ItemAt(1);
     const auto is = [&](int k, TCNCMoveType type, float x, float z) {
       return plan.Move(k).CNCMovetype == type && std::fabs(plan.Move(k).EndV.X - x) < 1e-3 &&
              std::fabs(plan.Move(k).EndV.Z - z) < 1e-3;
@@ -319,7 +320,7 @@ private slots:
   // Without the car's post the user is told which to choose instead.
   void TheCarWizardSaysWhenItsPostIsMissing() {
     auto window = Window(*fixture_);
-    window->TorvexMode = true;
+    window->SetTorvexMode(true);
     window->GotoWizardStep(LastWizardStep(TJobKind::Car));
     QCOMPARE(window->ActivePage(), TWizardPage::CNCTab);
     QCOMPARE(messages_, QStringList{MainMessage(TMainMessage::CarPostMissing).arg(fixture_->home.path() + "/program/")});
@@ -328,9 +329,9 @@ private slots:
   // The car wizard's tool question opens the editor on tool 1, the tool it asks about.
   void TheCarToolQuestionEditsToolOne() {
     auto window = Window(*fixture_);
-    window->ToolOffsets.SetCount(2);
-    window->ToolOffsets.GetItemData(1).SetDiameter(10);
-    window->ToolOffsets.SetCurrentIndex(2);
+    window->Tools().SetCount(2);
+    window->Tools().GetItemData(1).SetDiameter(10);
+    window->Tools().SetCurrentIndex(2);
     window->AskYesNo = [](const QString&) { return true; };
     int shown = 0;
     window->ToolEditorHook = [&](TToolEditor& editor) {
@@ -340,7 +341,7 @@ private slots:
     };
     QTest::mouseClick(window->PlanButton("OpenTorvexButt"), Qt::LeftButton);
     QCOMPARE(shown, 1);
-    QVERIFY(!window->TorvexMode);  // tool 1 is still no 1/4" ball: the wizard does not start
+    QVERIFY(!window->TorvexMode());  // tool 1 is still no 1/4" ball: the wizard does not start
   }
 
   void AWrittenProgramGoesToTheSimulator() {

@@ -377,8 +377,8 @@ private slots:
     QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
     QVERIFY(panelShown);
     QCOMPARE(MacrosRun().size(), 1);
-    QCOMPARE(window->MachiningList.Count(), 1);
-    QCOMPARE(window->MachiningList.ItemAt(1)->Status, TStatus::stReCalculate);
+    QCOMPARE(window->Plans().Count(), 1);
+    QCOMPARE(window->Plans().ItemAt(1)->Status, TStatus::stReCalculate);
     QCOMPARE(messages_, QStringList{kPlanCancelledMessage});
     QVERIFY(!panel->isVisible());
     QVERIFY(window->PlanButton("AddPlanButt")->isEnabled());
@@ -400,8 +400,8 @@ private slots:
     cancel.start(5);
     window->Commands().LoadPlanList(MILLROOK_MAIN_SOURCE "/../tests/data/main/two-plans.mrp", true);
     QCOMPARE(MacrosRun().size(), 1);
-    QCOMPARE(window->MachiningList.Count(), 2);
-    for (int i = 1; i <= 2; ++i) QCOMPARE(window->MachiningList.ItemAt(i)->Status, TStatus::stReCalculate);
+    QCOMPARE(window->Plans().Count(), 2);
+    for (int i = 1; i <= 2; ++i) QCOMPARE(window->Plans().ItemAt(i)->Status, TStatus::stReCalculate);
     QCOMPARE(messages_, QStringList{kPlanCancelledMessage});
   }
 
@@ -423,8 +423,8 @@ private slots:
     QCOMPARE(questions_, QStringList{"The plan \"Fine raster\" would make an NC program of about 90 MB (step-over "
                                      "0.001 mm).\rDo you still wish to compute it?"});
     QVERIFY(MacrosRun().isEmpty());
-    QCOMPARE(window->MachiningList.Count(), 1);
-    QCOMPARE(window->MachiningList.ItemAt(1)->Status, TStatus::stReCalculate);
+    QCOMPARE(window->Plans().Count(), 1);
+    QCOMPARE(window->Plans().ItemAt(1)->Status, TStatus::stReCalculate);
   }
 };
 

@@ -68,7 +68,7 @@ private slots:
     auto window = Window();
     window->OpenFileDialog = [&](const QString&, const QString&, const QString&) { return file; };
     QTest::mouseClick(window->PlanButton("Open3DButt"), Qt::LeftButton);
-    QCOMPARE(window->ModelLoaded, loads);
+    QCOMPARE(window->ModelLoaded(), loads);
     QCOMPARE(window->NextButt()->isEnabled(), loads);
     if (loads) {
       QCOMPARE(messages_, QStringList());
@@ -106,7 +106,7 @@ private slots:
     QCOMPARE(window->ActivePage(), TWizardPage::MachiningTab);
     QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
     QVERIFY(messages_.contains(MainMessage(TMainMessage::NoModelToMachine)));
-    QCOMPARE(window->MachiningList.Count(), 0);
+    QCOMPARE(window->Plans().Count(), 0);
 
     // A 40 x 20 x 10 box, cut at its middle on the way: temp.stl holds the box's upper half moved into the
     // billet, centred in X and Y, its top at the billet's top.
@@ -117,7 +117,7 @@ private slots:
     QCOMPARE(window->Placement().CutModelSizeZ, 5.0);
     QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
     QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join(" | ")));
-    QCOMPARE(window->MachiningList.Count(), 1);
+    QCOMPARE(window->Plans().Count(), 1);
     const std::optional<TMeshObject> temp = ReadStlFile(window->Computation().OutputPath() + "temp.stl");
     QVERIFY(temp.has_value());
     QCOMPARE(temp->TriangleCount(), 12);
@@ -130,7 +130,7 @@ private slots:
     QCOMPARE(box.Max.Z, 0.f);
     QCOMPARE(box.Min.Z, -10.f);
     // The plan's default bounds are the model's box in the billet.
-    const TMachiningParams& params = window->MachiningList.ItemAt(1)->MachiningParams;
+    const TMachiningParams& params = window->Plans().ItemAt(1)->MachiningParams;
     QCOMPARE(params.BoundsMin.X, 30.f);
     QCOMPARE(params.BoundsMax.Y, 60.f);
     QCOMPARE(params.BoundsMin.Z, -5.f);
@@ -148,8 +148,8 @@ private slots:
     window->BorderEdit(1)->SetValueFloat(2.1);
     QVERIFY(WalkTo(*window, TWizardPage::MachiningTab));
     QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
-    QCOMPARE(window->MachiningList.Count(), 1);
-    const TMachiningParams& params = window->MachiningList.ItemAt(1)->MachiningParams;
+    QCOMPARE(window->Plans().Count(), 1);
+    const TMachiningParams& params = window->Plans().ItemAt(1)->MachiningParams;
     QCOMPARE(params.BoundsMin.X, 0.f);
     QCOMPARE(params.BoundsMax.X, 90.f);
     QVERIFY2(params.BoundsMax.Y - params.BoundsMin.Y > 44.1f, "a border with room beside the model stays whole");
@@ -278,16 +278,16 @@ private slots:
       QTRY_COMPARE(window->Placement().BilletSizeZ, 62.0);
       QVERIFY(WalkTo(*window, TWizardPage::MachiningTab));
       QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
-      QCOMPARE(window->MachiningList.Count(), 1);
+      QCOMPARE(window->Plans().Count(), 1);
       QVERIFY(window->SaveProjectFile(project));
     }
     auto window = Window();
     QVERIFY(window->OpenProjectFile(project));
     QCOMPARE(messages_, QStringList());
-    QVERIFY(window->ModelLoaded);
+    QVERIFY(window->ModelLoaded());
     QCOMPARE(options_->LastFileUsed(), home_.path() + "/project.stl");
-    QCOMPARE(window->MachiningList.Count(), 1);
-    QCOMPARE(window->MachiningList.ItemAt(1)->Status, TStatus::stReCalculate);
+    QCOMPARE(window->Plans().Count(), 1);
+    QCOMPARE(window->Plans().ItemAt(1)->Status, TStatus::stReCalculate);
     QCOMPARE(window->BilletEdit(1)->ValueFloat(), 61.0);
     QCOMPARE(window->Placement().BilletSizeZ, 62.0);
     QCOMPARE(window->BorderEdit(0)->ValueFloat(), 0.0);
@@ -359,8 +359,8 @@ private slots:
       window->show();
       QVERIFY(QTest::qWaitForWindowExposed(window.get()));
       QTRY_VERIFY(window->GLShowing());
-      QVERIFY(window->ModelLoaded);
-      QCOMPARE(window->MachiningList.Count(), 1);
+      QVERIFY(window->ModelLoaded());
+      QCOMPARE(window->Plans().Count(), 1);
       QVERIFY(WalkTo(*window, TWizardPage::MachiningTab));
       window->AutoRunClick();
     }
@@ -381,8 +381,8 @@ private slots:
     QVERIFY(window->OpenModelFile(Box("units.stl", {85.82f, 40.33f, 27.22f})));
     QVERIFY(WalkTo(*window, TWizardPage::MachiningTab));
     QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
-    QCOMPARE(window->MachiningList.Count(), 1);
-    const int moves = window->MachiningList.ItemAt(1)->PathCount();
+    QCOMPARE(window->Plans().Count(), 1);
+    const int moves = window->Plans().ItemAt(1)->PathCount();
     QVERIFY(moves > 1);
     const auto program = [&](const QString& name) {
       const QString file = home_.path() + "/" + name;
@@ -400,8 +400,8 @@ private slots:
     window->InchRadioClick(TUnits::Metric);
     QTest::qWait(500);
     QCOMPARE(messages_.join(" | "), QString());
-    QCOMPARE(window->MachiningList.ItemAt(1)->Status, TStatus::stEnabled);
-    QCOMPARE(window->MachiningList.ItemAt(1)->PathCount(), moves);
+    QCOMPARE(window->Plans().ItemAt(1)->Status, TStatus::stEnabled);
+    QCOMPARE(window->Plans().ItemAt(1)->PathCount(), moves);
     QCOMPARE(program("again.fnc"), before);
   }
 
@@ -448,8 +448,8 @@ private slots:
     window->OpenFileDialog = [&](const QString&, const QString&, const QString&) { return file; };
     QTest::mouseClick(window->PlanButton("OpenBMPButt"), Qt::LeftButton);
     QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join(" | ")));
-    QVERIFY(window->ModelLoaded);
-    QVERIFY(window->BitmapMode);
+    QVERIFY(window->ModelLoaded());
+    QVERIFY(window->BitmapMode());
     QVERIFY(options_->LastFileWasBMP);
     QCOMPARE(options_->LastBMPUsed(), file);
     QVERIFY(!adjusted.isEmpty());

@@ -19,6 +19,7 @@
 #include "forms/PlanPanel.h"
 #include "forms/ToolEditor.h"
 #include "model/CarMode.h"
+#include "window/MachiningPage.h"
 #include "window/MainWindow.h"
 
 class MainWindowTest : public QObject {
@@ -50,7 +51,7 @@ private:
 
   // A loaded model whose machining copy is an empty file: the stand-in kernel does not read it.
   static void WithAModel(TMLRK3DProForm& window) {
-    window.ModelLoaded = true;
+    window.SetModelLoaded(true);
     window.WriteCutModel = [](const QString& name) {
       QFile file(name);
       return file.open(QIODevice::WriteOnly);
@@ -97,10 +98,10 @@ private slots:
     options_->CarCentre = 25;
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    window->BitmapMode = picture;
-    window->TorvexMode = car;
-    window->ModelLoaded = true;
-    window->MachiningList.SetCount(1);  // the machining page lets the job go on only with a plan
+    window->SetBitmapMode(picture);
+    window->SetTorvexMode(car);
+    window->SetModelLoaded(true);
+    window->Plans().SetCount(1);  // the machining page lets the job go on only with a plan
     window->GotoWizardStep(0);
     QCOMPARE(WalkForward(*window), pages);
     QVERIFY(window->NextButt()->isHidden());
@@ -120,20 +121,20 @@ private slots:
     back << pages.last();
     QCOMPARE(back, pages);
     QCOMPARE(asked, 1);
-    QCOMPARE(window->MachiningList.ItemAt(1)->Status, TStatus::stReCalculate);
+    QCOMPARE(window->Plans().ItemAt(1)->Status, TStatus::stReCalculate);
   }
 
   void AnsweringNoKeepsTheMachiningPage() {
     auto window = Window();
     window->show();
-    window->ModelLoaded = true;
-    window->MachiningList.SetCount(1);
+    window->SetModelLoaded(true);
+    window->Plans().SetCount(1);
     window->GotoWizardStep(8);
     QCOMPARE(window->ActivePage(), TWizardPage::MachiningTab);
     window->AskYesNo = [](const QString&) { return false; };
     QTest::mouseClick(window->PrevButt(), Qt::LeftButton);
     QCOMPARE(window->ActivePage(), TWizardPage::MachiningTab);
-    QCOMPARE(window->MachiningList.ItemAt(1)->Status, TStatus::stEnabled);
+    QCOMPARE(window->Plans().ItemAt(1)->Status, TStatus::stEnabled);
   }
 
   void OpensTheCommandLineFileOnceTheWindowRuns() {
@@ -158,8 +159,8 @@ private slots:
   void TheCarCentrePageAcceptsTwentyOneToTwentyNine() {
     auto window = Window();
     window->show();
-    window->TorvexMode = true;
-    window->ModelLoaded = true;
+    window->SetTorvexMode(true);
+    window->SetModelLoaded(true);
     options_->CarCentre = 20.99;  // already out of range when the page is entered
     window->GotoWizardStep(2);
     QCOMPARE(window->ActivePage(), TWizardPage::TorvexCentreTab);
@@ -178,8 +179,8 @@ private slots:
       auto window = Window();
       window->MessageBox = [&](const QString& text) { messages << text; };
       window->show();
-      window->TorvexMode = true;
-      window->ModelLoaded = true;
+      window->SetTorvexMode(true);
+      window->SetModelLoaded(true);
       window->GotoWizardStep(7);
       QCOMPARE(window->ActivePage(), TWizardPage::MachiningTab);
       QTRY_COMPARE(messages.size(), 1);
@@ -195,30 +196,30 @@ private slots:
       return file.open(QIODevice::WriteOnly);
     };
     window->show();
-    window->TorvexMode = true;
-    window->ModelLoaded = true;
+    window->SetTorvexMode(true);
+    window->SetModelLoaded(true);
     window->GotoWizardStep(7);
-    QTRY_COMPARE(window->MachiningList.Count(), 2);
-    QTRY_COMPARE(window->MachiningList.ItemAt(2)->Status, TStatus::stEnabled);
+    QTRY_COMPARE(window->Plans().Count(), 2);
+    QTRY_COMPARE(window->Plans().ItemAt(2)->Status, TStatus::stEnabled);
     window->GotoWizardStep(6);
     window->GotoWizardStep(7);
-    QTest::qWait(2 * TMLRK3DProForm::kEnterMachiningDelayMs);
-    QCOMPARE(window->MachiningList.Count(), 2);
+    QTest::qWait(2 * TMachiningPageController::kEnterDelayMs);
+    QCOMPARE(window->Plans().Count(), 2);
   }
 
   void TheToolingPageListsTheToolsAndInCarModeWantsAQuarterInchBall() {
     auto window = Window();
     window->show();
-    window->ModelLoaded = true;
-    window->ToolOffsets.SetCount(2);
-    window->ToolOffsets.GetItemData(1).SetToolType(TCutterTypes::ctEndMill);
-    window->ToolOffsets.GetItemData(1).SetDiameter(6.35);
+    window->SetModelLoaded(true);
+    window->Tools().SetCount(2);
+    window->Tools().GetItemData(1).SetToolType(TCutterTypes::ctEndMill);
+    window->Tools().GetItemData(1).SetDiameter(6.35);
     window->GotoWizardStep(7);
     QCOMPARE(window->ActivePage(), TWizardPage::ToolTab);
     QCOMPARE(window->ToolList()->count(), 2);
     QVERIFY(window->ToolList()->item(0)->text().startsWith("T:1 - D:6.350mm - "));
     QVERIFY(window->NextButt()->isEnabled());
-    window->TorvexMode = true;
+    window->SetTorvexMode(true);
     window->SortOutTabs();
     QVERIFY(!window->NextButt()->isEnabled());
     // The editor makes tool 1 a 1/4" ball; Next follows.
@@ -242,7 +243,7 @@ private slots:
     };
     window->GotoWizardStep(8);
     QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
-    QCOMPARE(window->MachiningList.Count(), 1);
+    QCOMPARE(window->Plans().Count(), 1);
     window->GotoWizardStep(10);
     QCOMPARE(window->ActivePage(), TWizardPage::CNCTab);
     window->DatumEdit(0)->setValue(1);
@@ -283,9 +284,9 @@ private slots:
       return dialog.result();
     };
     QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
-    QCOMPARE(window->MachiningList.Count(), 1);
-    QCOMPARE(window->MachiningList.ItemAt(1)->PathCount(), 4);
-    QCOMPARE(window->MachiningList.ItemAt(1)->MachiningParams.StepOverPercent, 50.0);
+    QCOMPARE(window->Plans().Count(), 1);
+    QCOMPARE(window->Plans().ItemAt(1)->PathCount(), 4);
+    QCOMPARE(window->Plans().ItemAt(1)->MachiningParams.StepOverPercent, 50.0);
     QVERIFY(window->CalculatingPanel()->isHidden());
     QCOMPARE(window->PlanPanel()->RowCount(), 1);
     QCOMPARE(window->PlanPanel()->PlanButton(1)->text(), QStringLiteral("Raster Finishing [T:1]"));
@@ -293,7 +294,7 @@ private slots:
     QVERIFY(window->PlanButton("EditPlanButt")->isEnabled());
 
     QTest::mouseClick(window->PlanPanel()->CheckButton(1), Qt::LeftButton);
-    QCOMPARE(window->MachiningList.ItemAt(1)->Status, TStatus::stDisabled);
+    QCOMPARE(window->Plans().ItemAt(1)->Status, TStatus::stDisabled);
     QTRY_COMPARE(TPlanListButts::CheckStatus(window->PlanPanel()->CheckButton(1)), TStatus::stDisabled);
   }
 
@@ -338,8 +339,8 @@ private slots:
     QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
     QCOMPARE(refusedFirst, !refusal.isEmpty());
     QCOMPARE(messages, refusal.isEmpty() ? QStringList() : QStringList{refusal});
-    QCOMPARE(window->MachiningList.Count(), 1);
-    QCOMPARE(window->MachiningList.ItemAt(1)->MachiningParams.StepOverMM, 0.5);
+    QCOMPARE(window->Plans().Count(), 1);
+    QCOMPARE(window->Plans().ItemAt(1)->MachiningParams.StepOverMM, 0.5);
   }
 };
 

@@ -85,13 +85,13 @@ private slots:
       return dialog.result();
     };
     window->show();
-    window->ToolOffsets.SetCount(1);
-    window->ToolOffsets.GetItemData(1).SetToolType(ballNose ? TCutterTypes::ctBallNose : TCutterTypes::ctEndMill);
-    window->ToolOffsets.GetItemData(1).SetDiameter(diameter);
-    window->ToolOffsets.SetCurrentIndex(1);
+    window->Tools().SetCount(1);
+    window->Tools().GetItemData(1).SetToolType(ballNose ? TCutterTypes::ctBallNose : TCutterTypes::ctEndMill);
+    window->Tools().GetItemData(1).SetDiameter(diameter);
+    window->Tools().SetCurrentIndex(1);
     window->OpenFileDialog = [model](const QString&, const QString&, const QString&) { return model; };
     QTest::mouseClick(window->PlanButton("Open3DButt"), Qt::LeftButton);
-    QVERIFY(window->ModelLoaded);
+    QVERIFY(window->ModelLoaded());
     QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::CutPlaneTab));
     QTest::mouseClick(window->PlanButton("BottomButt"), Qt::LeftButton);
     QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::DefineBillet));
@@ -107,9 +107,9 @@ private slots:
 
     QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::MachiningTab));
     QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
-    QVERIFY(window->MachiningList.Count() > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(window->MachiningList.ItemAt(1)->Status == TStatus::stEnabled, 120000);
-    QVERIFY(window->MachiningList.ItemAt(1)->MachiningParams.Feed > kPlungeRate);
+    QVERIFY(window->Plans().Count() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(window->Plans().ItemAt(1)->Status == TStatus::stEnabled, 120000);
+    QVERIFY(window->Plans().ItemAt(1)->MachiningParams.Feed > kPlungeRate);
     QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::CNCTab));
     const int linuxCnc = window->PostCombo()->findText("LinuxCNC", Qt::MatchStartsWith);
     QVERIFY(linuxCnc >= 0);

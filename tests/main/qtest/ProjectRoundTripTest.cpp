@@ -134,10 +134,10 @@ private:
   }
 
   static void SetTool(TMLRK3DProForm& window, double diameter) {
-    window.ToolOffsets.SetCount(std::max(1, window.ToolOffsets.Count()));
-    window.ToolOffsets.GetItemData(1).SetToolType(TCutterTypes::ctBallNose);
-    window.ToolOffsets.GetItemData(1).SetDiameter(diameter);
-    window.ToolOffsets.SetCurrentIndex(1);
+    window.Tools().SetCount(std::max(1, window.Tools().Count()));
+    window.Tools().GetItemData(1).SetToolType(TCutterTypes::ctBallNose);
+    window.Tools().GetItemData(1).SetDiameter(diameter);
+    window.Tools().SetCurrentIndex(1);
   }
 
   static void ChoosePost(TMLRK3DProForm& window, const QString& name) {
@@ -158,11 +158,11 @@ private:
   // any), then to the CNC Output page.
   void Compute(TMLRK3DProForm& window) {
     QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::MachiningTab));
-    if (window.MachiningList.Count() == 0) QTest::mouseClick(window.PlanButton("AddPlanButt"), Qt::LeftButton);
-    else if (window.MachiningList.ItemAt(1)->Status != TStatus::stEnabled)
+    if (window.Plans().Count() == 0) QTest::mouseClick(window.PlanButton("AddPlanButt"), Qt::LeftButton);
+    else if (window.Plans().ItemAt(1)->Status != TStatus::stEnabled)
       QTest::mouseClick(window.PlanButton("ReCalcAllButt"), Qt::LeftButton);
-    QVERIFY(window.MachiningList.Count() > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(window.MachiningList.ItemAt(1)->Status == TStatus::stEnabled, 60000);
+    QVERIFY(window.Plans().Count() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(window.Plans().ItemAt(1)->Status == TStatus::stEnabled, 60000);
     QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::CNCTab));
   }
 
@@ -193,7 +193,7 @@ private:
         }
         window.OpenFileDialog = [model](const QString&, const QString&, const QString&) { return model; };
         QTest::mouseClick(window.PlanButton("Open3DButt"), Qt::LeftButton);
-        QVERIFY(window.ModelLoaded);
+        QVERIFY(window.ModelLoaded());
         window.AskYesNo = [](const QString&) { return false; };
         if (job == TJob::ThreeDsInInches) QVERIFY(window.Placement().ModelSizeX > 40);
         {
@@ -246,15 +246,15 @@ private:
         const QString car = fixture_->Box("car.stl", {200, 60, 40});
         window.OpenFileDialog = [car](const QString&, const QString&, const QString&) { return car; };
         QTest::mouseClick(window.PlanButton("OpenTorvexButt"), Qt::LeftButton);
-        QVERIFY(window.TorvexMode);
+        QVERIFY(window.TorvexMode());
         QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::Orientate));
         window.RotationEdit(0)->SetValue(90);
         QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::TorvexCentreTab));
         window.CarCentreEdit()->setValue(25);
         QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::MachiningTab));
         // The car's own plan list comes in and is computed.
-        QTRY_COMPARE(window.MachiningList.Count(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(window.MachiningList.ItemAt(1)->Status == TStatus::stEnabled, 60000);
+        QTRY_COMPARE(window.Plans().Count(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(window.Plans().ItemAt(1)->Status == TStatus::stEnabled, 60000);
         break;
       }
     }
@@ -264,7 +264,7 @@ private:
   std::unique_ptr<TMLRK3DProForm> Reopen(const QString& project, bool byMenu) {
     if (!byMenu) {
       auto window = Window({project});
-      if (!QTest::qWaitFor([&] { return window->ModelLoaded; }, 10000)) return nullptr;
+      if (!QTest::qWaitFor([&] { return window->ModelLoaded(); }, 10000)) return nullptr;
       return window;
     }
     auto window = Window();
@@ -274,7 +274,7 @@ private:
       if (action->text() == MainCaption(TMainCaption::OpenProjectItem)) open = action;
     if (!open || !open->isEnabled()) return nullptr;
     open->trigger();
-    return window->ModelLoaded ? std::move(window) : nullptr;
+    return window->ModelLoaded() ? std::move(window) : nullptr;
   }
 
   // Every page of the reopened job walked with "Next >" and back with "< Prev" to the first page after the
@@ -451,14 +451,14 @@ private slots:
     window->GotoWizardStep(LastWizardStep(TJobKind::Model3D) - 2);
     QCOMPARE(window->ActivePage(), TWizardPage::MachiningTab);
     QTest::mouseClick(window->PlanButton("ClearButt"), Qt::LeftButton);
-    QCOMPARE(window->MachiningList.Count(), 1);
+    QCOMPARE(window->Plans().Count(), 1);
     QCOMPARE(asked, QStringList(3, MainMessage(TMainMessage::SaveChangesQuestion)));
 
     // Save: the project is written under the name the user gives, then the plans go.
     answer = TSaveChangesAnswer::Save;
     window->SaveFileDialog = [this](const QString&, const QString&, const QString&) { return Home() + "/kept.MKJ"; };
     QTest::mouseClick(window->PlanButton("ClearButt"), Qt::LeftButton);
-    QCOMPARE(window->MachiningList.Count(), 0);
+    QCOMPARE(window->Plans().Count(), 0);
     QVERIFY(ReadAll(Home() + "/kept.MKJ").contains("[Params_1]"));
 
     // A job just saved is let go without a question.
@@ -539,7 +539,7 @@ private slots:
   void TheCarsCutsStayInsideItsBoundary() {
     auto window = Window();
     SetUp(*window, TJob::Car);
-    const TMachiningData& plan = *window->MachiningList.ItemAt(1);
+    const TMachiningData& plan = *window->Plans().ItemAt(1);
     const TMachiningParams& p = plan.MachiningParams;
     int below = 0;
     double worst = 0;
@@ -570,7 +570,7 @@ private slots:
     if (!controller) QSKIP("LinuxCNC's rs274 is not available");
     auto window = Window();
     SetUp(*window, TJob::Car);
-    const TMachiningParams& p = window->MachiningList.ItemAt(1)->MachiningParams;
+    const TMachiningParams& p = window->Plans().ItemAt(1)->MachiningParams;
     QVERIFY(p.StepDown > 0);
     Compute(*window);
     // Without the maker's directives, which rs274 does not know, as the Options menu leaves them out.

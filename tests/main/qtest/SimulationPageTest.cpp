@@ -294,10 +294,10 @@ private slots:
     TOptions options(netUtil);
     TMLRK3DProForm window(netUtil, options, nullptr);
     window.MessageBox = [](const QString& text) { qInfo("message: %s", qPrintable(text)); };
-    window.ToolOffsets.SetCount(1);
-    window.ToolOffsets.GetItemData(1).SetDiameter(6);
-    window.ToolOffsets.GetItemData(1).SetToolType(TCutterTypes::ctBallNose);
-    AddRasterPlan(window.MachiningList, 2, -2);
+    window.Tools().SetCount(1);
+    window.Tools().GetItemData(1).SetDiameter(6);
+    window.Tools().GetItemData(1).SetToolType(TCutterTypes::ctBallNose);
+    AddRasterPlan(window.Plans(), 2, -2);
     const TJobKind kind = window.JobKind();
     int simulation = 0, cnc = 0;
     for (int step = 0; step <= LastWizardStep(kind); ++step) {
@@ -309,13 +309,13 @@ private slots:
     window.GotoWizardStep(simulation);
     QVERIFY(!window.SimulationPage()->GridStale());
     QVERIFY(window.NextButt()->isEnabled());
-    QVERIFY(!window.Simulated);
+    QVERIFY(!window.Simulated());
     QTest::mouseClick(window.SimulationPage()->GoButton(), Qt::LeftButton);
     QVERIFY(window.SimulationPage()->Running());
     QVERIFY(!window.NextButt()->isEnabled() && !window.PrevButt()->isEnabled());
     QTRY_VERIFY(!window.SimulationPage()->Running());
     QVERIFY(window.NextButt()->isEnabled() && window.PrevButt()->isEnabled());
-    QVERIFY(window.Simulated);
+    QVERIFY(window.Simulated());
     QVERIFY(window.NextFlash()->Flashing() || window.NextFlash()->LimePhases() > 0);
     QTRY_COMPARE(window.NextFlash()->LimePhases(), 4);
     window.GotoWizardStep(cnc);

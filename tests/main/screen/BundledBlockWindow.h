@@ -37,10 +37,10 @@ struct BundledBlockWindow {
       : netUtil(ProgramIn(home)), options(netUtil, {Model()}), window(netUtil, options, entry) {
     window.MessageBox = [this](const QString& text) { messages << text; };
     window.AskYesNo = [](const QString&) { return false; };
-    window.ToolOffsets.SetCount(1);
-    window.ToolOffsets.GetItemData(1).SetToolType(TCutterTypes::ctBallNose);
-    window.ToolOffsets.GetItemData(1).SetDiameter(6);
-    window.ToolOffsets.SetCurrentIndex(1);
+    window.Tools().SetCount(1);
+    window.Tools().GetItemData(1).SetToolType(TCutterTypes::ctBallNose);
+    window.Tools().GetItemData(1).SetDiameter(6);
+    window.Tools().SetCurrentIndex(1);
     window.resize(1100, 720);
     window.AskSaveChanges = [](const QString&) { return TSaveChangesAnswer::Discard; };
   }

@@ -145,7 +145,7 @@ private slots:
     QVERIFY2(window.SceneViewer()->CanDraw(), "no OpenGL on this display");
 
     // The file opens once the first frame is drawn: 100 x 60 x 55.
-    QTRY_VERIFY_WITH_TIMEOUT(window.ModelLoaded, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.ModelLoaded(), 10000);
     QVERIFY(window.GLShowing());
     QCOMPARE(messages, QStringList());
     QCOMPARE(window.Placement().ModelSizeX, 100.0);
@@ -244,8 +244,8 @@ private slots:
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(" | ")));
     QVERIFY(panelShown);
     QVERIFY(window.CalculatingPanel()->isHidden());
-    QCOMPARE(window.MachiningList.Count(), 1);
-    const TMachiningData& plan = *window.MachiningList.ItemAt(1);
+    QCOMPARE(window.Plans().Count(), 1);
+    const TMachiningData& plan = *window.Plans().ItemAt(1);
     QCOMPARE(plan.Status, TStatus::stEnabled);
     QVERIFY2(plan.PathCount() > 100, qPrintable(QString::number(plan.PathCount())));
 

@@ -21,7 +21,7 @@ private slots:
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY2(window.SceneViewer()->CanDraw(), "no OpenGL on this display");
     // The bundled block named on the command line opens after the first frame, on the load page.
-    QTRY_VERIFY_WITH_TIMEOUT(window.ModelLoaded, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.ModelLoaded(), 10000);
     QCOMPARE(window.ActivePage(), TWizardPage::LoadModel);
     TSceneView& view = *window.SceneViewer();
     view.SetBackground({0, 0, 0, 1});

@@ -42,7 +42,7 @@ private slots:
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY2(window.SceneViewer()->CanDraw(), "no OpenGL on this display");
-    QTRY_VERIFY_WITH_TIMEOUT(window.ModelLoaded, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.ModelLoaded(), 10000);
 
     // The pages up to the machining page with the whole model kept, in a 120 x 80 x 60 billet.
     const auto next = [&](TWizardPage expected) {
@@ -68,8 +68,8 @@ private slots:
     };
     QTest::mouseClick(window.PlanButton("AddPlanButt"), Qt::LeftButton);
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(" | ")));
-    QCOMPARE(window.MachiningList.Count(), 1);
-    const TMachiningData& plan = *window.MachiningList.ItemAt(1);
+    QCOMPARE(window.Plans().Count(), 1);
+    const TMachiningData& plan = *window.Plans().ItemAt(1);
     QCOMPARE(plan.Status, TStatus::stEnabled);
     QVERIFY2(plan.PathCount() > 10, qPrintable(QString::number(plan.PathCount())));
 

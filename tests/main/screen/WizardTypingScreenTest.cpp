@@ -94,7 +94,7 @@ private:
       if (QTest::currentTestFailed() || window.ActivePage() == last) return;
       if (window.ActivePage() == TWizardPage::MachiningTab) {
         QTest::mouseClick(window.PlanButton("AddPlanButt"), Qt::LeftButton);
-        QVERIFY2(window.MachiningList.Count() == 1, qPrintable(messages_.join(" | ")));
+        QVERIFY2(window.Plans().Count() == 1, qPrintable(messages_.join(" | ")));
       }
       QVERIFY2(QTest::qWaitFor([&] { return window.NextButt()->isEnabled(); }, 3000),
                qPrintable(window.PageControl()->currentWidget()->objectName()));
@@ -145,7 +145,7 @@ private slots:
   void TheCarCentreTakesATypedValue() {
     auto window = Window();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    window->TorvexMode = true;
+    window->SetTorvexMode(true);
     QVERIFY(window->OpenModelFile(fixture_.Box("typedcar.stl", {200, 40, 60})));
     QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::TorvexCentreTab));
     typed_.clear();
