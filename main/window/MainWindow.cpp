@@ -11,12 +11,10 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -72,29 +70,37 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
     : QMainWindow(parent), netUtil_(netUtil), options_(options), entry_(entry) {
   setObjectName(QStringLiteral("MLRK3DProForm"));
   setWindowTitle(MainCaption(TMainCaption::ProgramTitle));
-  MessageBox = [this](const QString& text) {
-    QString shown = text;
-    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QMessageBox::information(this, MainCaption(TMainCaption::ProgramTitle), shown);
-  };
-  AskSaveChanges = [this](const QString& text) {
-    QString shown = text;
-    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const QMessageBox::StandardButton answer =
-        QMessageBox::question(this, MainCaption(TMainCaption::ProgramTitle), shown,
-                              QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
-    return answer == QMessageBox::Save      ? TSaveChangesAnswer::Save
-           : answer == QMessageBox::Discard ? TSaveChangesAnswer::Discard
-                                            : TSaveChangesAnswer::Cancel;
-  };
-  AskPost = [this](const QStringList& posts, int shown) { return AskPostDialog(posts, shown); };
-  AskYesNo = [this](const QString& text) {
-    QString shown = text;
-    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return QMessageBox::warning(this, MainCaption(TMainCaption::ProgramTitle), shown,
-                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-  };
+  SetStandardQuestions(hooks_, this);
 
+  BuildComputation();
+  BuildPageControllers();
+  BuildWizardPanel();
+  BuildDialogs();
+  // Alt+S saves the displayed model as the view shows it.
+  auto* saveShown = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_S), this);
+  connect(saveShown, &QShortcut::activated, this, [this] { SaveDisplayedModelClick(); });
+
+  hooks_.OpenCommandLineFile = [this](TOpenKind kind, const QString& file) {
+    if (kind == TOpenKind::Model) OpenModelFile(file);
+    else if (kind == TOpenKind::Project) OpenProjectFile(file);
+    else OpenImageFile(file);
+  };
+  BuildColourPicker();
+  BuildMenus();
+  ApplyViewerColours();
+  ShowExplanationPanels(options_.LastFileWasTorvex);
+  ApplyUnits();
+  resize(1100, 720);
+  positions_ = new TFormPosSize(this);
+  positions_->Loaded();
+  ResetModelState();
+  GotoWizardStep(0);
+
+  // A platform without OpenGL draws no frame; the start-up file is then opened once the window runs.
+  if (!scene_->CanDraw()) QTimer::singleShot(0, this, [this] { FirstFrameShown(); });
+}
+
+void TMLRK3DProForm::BuildComputation() {
   // The definitions shipped beside the program, as the car's plan list and the tutorials are.
   post_ = std::make_unique<TPostProc>(netUtil_.Get_app_path(),
                                       GetSpecialFolderPath(kFolderCommonData) + QStringLiteral("/Quarrow/Posts/"));
@@ -111,6 +117,9 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
   computation_->EntryRampAngle = [this] { return torvexMode_ ? kCarEntryRampAngle : 0.0; };
   commands_ = std::make_unique<TPlanCommands>(plans_, *computation_, *this);
   commands_->LocalParams.LoadDefaults(netUtil_.MainIni);
+}
+
+void TMLRK3DProForm::BuildPageControllers() {
   const auto enableNext = [this](bool enabled) { EnableNext(enabled); };
   toolPage_ = std::make_unique<TToolPageController>(*this, options_, enableNext);
   carCentrePage_ = std::make_unique<TCarCentrePageController>(*this, options_, enableNext,
@@ -128,7 +137,9 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
     projName_->setText(MainCaption(TMainCaption::PlanListPrefix) + QFileInfo(file).fileName());
     projName_->setToolTip(file);
   });
+}
 
+void TMLRK3DProForm::BuildWizardPanel() {
   auto* central = new QWidget(this);
   auto* column = new QVBoxLayout(central);
   auto* row = new QHBoxLayout;
@@ -183,7 +194,9 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
   setCentralWidget(central);
   connect(prevButt_, &QPushButton::clicked, this, [this] { PrevButtClick(); });
   connect(nextButt_, &QPushButton::clicked, this, [this] { NextButtClick(); });
+}
 
+void TMLRK3DProForm::BuildDialogs() {
   customBorder_ = new TCustomBorder(this);
   customBorder_->OnChange = [this](const TPlanBox& box) { ShowCustomBounds(box); };
   customBorder_->OnOK = [this](const TPlanBox& box) { commands_->CustomBoundsOK(box); };
@@ -201,15 +214,9 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
   connect(defaultBilletWin_->bCancel, &QPushButton::clicked, defaultBilletWin_, &QWidget::hide);
   defaultBilletWin_->DefImageXValue->SetValueFloat(options_.DefaultImageX);
   defaultBilletWin_->DefImageYValue->SetValueFloat(options_.DefaultImageY);
-  // Alt+S saves the displayed model as the view shows it.
-  auto* saveShown = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_S), this);
-  connect(saveShown, &QShortcut::activated, this, [this] { SaveDisplayedModelClick(); });
+}
 
-  OpenCommandLineFile = [this](TOpenKind kind, const QString& file) {
-    if (kind == TOpenKind::Model) OpenModelFile(file);
-    else if (kind == TOpenKind::Project) OpenProjectFile(file);
-    else OpenImageFile(file);
-  };
+void TMLRK3DProForm::BuildColourPicker() {
   // The colour picker starts from the options' colours.
   mainPicker_ = new TMainPicker(this);
   const std::pair<TMainPicker::TSwatch, int> swatches[] = {
@@ -221,18 +228,6 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
   mainPicker_->SetMaterialType(options_.ModelMaterialType);
   mainPicker_->Initialise();
   mainPicker_->OnRefresh = [this] { RefreshColors(); };
-  BuildMenus();
-  ApplyViewerColours();
-  ShowExplanationPanels(options_.LastFileWasTorvex);
-  ApplyUnits();
-  resize(1100, 720);
-  positions_ = new TFormPosSize(this);
-  positions_->Loaded();
-  ResetModelState();
-  GotoWizardStep(0);
-
-  // A platform without OpenGL draws no frame; the start-up file is then opened once the window runs.
-  if (!scene_->CanDraw()) QTimer::singleShot(0, this, [this] { FirstFrameShown(); });
 }
 
 TMLRK3DProForm::~TMLRK3DProForm() = default;
@@ -381,10 +376,10 @@ void TMLRK3DProForm::StopComputation() { computation_->RequestStop(); }
 
 void TMLRK3DProForm::MarkTempModelDirty() { computation_->TempModelDirty = true; }
 
-int TMLRK3DProForm::ChoosePost(const QStringList& posts, int shown) { return AskPost ? AskPost(posts, shown) : shown; }
+int TMLRK3DProForm::ChoosePost(const QStringList& posts, int shown) { return hooks_.AskPost ? hooks_.AskPost(posts, shown) : shown; }
 
 QString TMLRK3DProForm::ChooseProgramFile(const QString& start, const QString& filter, const QString& extension) {
-  if (SaveFileDialog) return SaveFileDialog(QString(), start, filter);
+  if (hooks_.SaveFileDialog) return hooks_.SaveFileDialog(QString(), start, filter);
   QFileDialog dialog(this, QString(), start, filter);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix(extension);
@@ -399,7 +394,7 @@ void TMLRK3DProForm::SendToSimulator(const QString& file) {
   if (!started) ShowMessage(started.message);
 }
 
-int TMLRK3DProForm::ExecToolEditor(TToolEditor& editor) { return ToolEditorHook ? ToolEditorHook(editor) : editor.exec(); }
+int TMLRK3DProForm::ExecToolEditor(TToolEditor& editor) { return hooks_.ToolEditorHook ? hooks_.ToolEditorHook(editor) : editor.exec(); }
 
 bool TMLRK3DProForm::SavePostedProgram(QString fileName) { return cncPage_->SavePostedProgram(std::move(fileName)); }
 
@@ -464,7 +459,7 @@ void TMLRK3DProForm::NextButtClick() {
 void TMLRK3DProForm::PrevButtClick() {
   const TWizardPage page = ActivePage();
   if (page == TWizardPage::MachiningTab && plans_.Count() > 0) {
-    if (!AskYesNo(MainMessage(TMainMessage::GoBackQuestion))) return;
+    if (!hooks_.AskYesNo(MainMessage(TMainMessage::GoBackQuestion))) return;
     commands_->MarkAllPlansForRecalc();
   }
   if (page == TWizardPage::ModelBoundary) ShowWaitPanel();
@@ -552,8 +547,8 @@ void TMLRK3DProForm::FirstFrameShown() {
   if (glShowing_ || closing_) return;
   glShowing_ = true;
   const QString file = options_.OpenWithFile();
-  if (file.isEmpty() || !OpenCommandLineFile) return;
-  OpenCommandLineFile(OpenKindOf(file), file);
+  if (file.isEmpty() || !hooks_.OpenCommandLineFile) return;
+  hooks_.OpenCommandLineFile(OpenKindOf(file), file);
 }
 
 TSceneColour TMLRK3DProForm::ModelSceneColour() const {
@@ -581,8 +576,8 @@ void TMLRK3DProForm::TakeViewerColours() {
 }
 
 void TMLRK3DProForm::ViewcolorsettingsClick() {
-  if (ViewerColoursHook)
-    ViewerColoursHook(*mainPicker_);
+  if (hooks_.ViewerColoursHook)
+    hooks_.ViewerColoursHook(*mainPicker_);
   else
     mainPicker_->exec();
   // A cancelled dialog still leaves the colours it shows.
@@ -612,7 +607,7 @@ void TMLRK3DProForm::RefreshPlans() {
   }
 }
 
-void TMLRK3DProForm::ShowMessage(const QString& text) { MessageBox(text); }
+void TMLRK3DProForm::ShowMessage(const QString& text) { hooks_.MessageBox(text); }
 
 void TMLRK3DProForm::StartCalculating() {
   TCalculatingPanel* panel = machiningPage_->Calculating();
@@ -642,25 +637,14 @@ void TMLRK3DProForm::AttachPlanButtons(TMachiningData& plan) {
 }
 
 std::optional<TMachiningType> TMLRK3DProForm::ChoosePlanType() {
-  if (ChoosePlanHook) return ChoosePlanHook();
+  if (hooks_.ChoosePlanHook) return hooks_.ChoosePlanHook();
   TPlanChooser chooser(this);
   // Modal to the main window alone: the help its buttons open takes input while it is open.
   chooser.setWindowModality(Qt::WindowModal);
   chooser.OnHelp = [this](int helpContext) { ShowHelp(helpContext); };
-  const int result = ChooserDialogHook ? ChooserDialogHook(chooser) : chooser.exec();
+  const int result = hooks_.ChooserDialogHook ? hooks_.ChooserDialogHook(chooser) : chooser.exec();
   if (result != QDialog::Accepted) return std::nullopt;
   return chooser.Chosen();
-}
-
-int TMLRK3DProForm::AskPostDialog(const QStringList& posts, int shown) {
-  QInputDialog dialog(this);
-  dialog.setWindowTitle(MainCaption(TMainCaption::CncCaption));
-  dialog.setLabelText(MainMessage(TMainMessage::WhichControlQuestion));
-  dialog.setComboBoxItems(posts);
-  dialog.setComboBoxEditable(false);
-  if (shown >= 0 && shown < posts.size()) dialog.setTextValue(posts[shown]);
-  if (dialog.exec() != QDialog::Accepted) return -1;
-  return static_cast<int>(posts.indexOf(dialog.textValue()));
 }
 
 TParamEditResult TMLRK3DProForm::EditLocalParams(const QString& caption, bool viewOnly, TMachiningType type) {
@@ -668,7 +652,7 @@ TParamEditResult TMLRK3DProForm::EditLocalParams(const QString& caption, bool vi
   dialog.OnGetBilletBounds = [this](TPlanBox& box) { return BilletBounds(box); };
   dialog.OnGetModelBounds = [this](TPlanBox& box) { return ModelBounds(box); };
   dialog.ShowRefusal = [this](const QString& text) { ShowMessage(text); };
-  const int result = ParamDialogHook ? ParamDialogHook(dialog) : dialog.exec();
+  const int result = hooks_.ParamDialogHook ? hooks_.ParamDialogHook(dialog) : dialog.exec();
   if (result == kCustomBoundsResult) return TParamEditResult::Custom;
   return result == QDialog::Accepted ? TParamEditResult::OK : TParamEditResult::Cancel;
 }
@@ -826,7 +810,7 @@ void TMLRK3DProForm::ShowExplanationPanels(bool car) {
 
 void TMLRK3DProForm::CarHelpClick() {
   const QString path = CarHelpPath(netUtil_.Get_app_path());
-  if (OpenTutorialHook) OpenTutorialHook(path);
+  if (hooks_.OpenTutorialHook) hooks_.OpenTutorialHook(path);
   else OpenTutorial(path);
 }
 

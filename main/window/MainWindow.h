@@ -22,6 +22,7 @@
 #include "nc/Simulator.h"
 #include "view/SceneView.h"
 #include "window/ModelSetupState.h"
+#include "window/WindowHooks.h"
 #include "window/WizardHost.h"
 #include "window/WizardLayout.h"
 #include "window/WizardPages.h"
@@ -64,12 +65,7 @@ class TImageResizer;
 class TImageBilletForm;
 class TMainPicker;
 
-// How a file named on the command line is opened.
-enum class TOpenKind { Model, Project, Picture };
 TOpenKind OpenKindOf(const QString& fileName);
-
-// The answers to "save the changed job first?".
-enum class TSaveChangesAnswer { Save, Discard, Cancel };
 
 // "Ver: " and the four version parts joined by "."; "a " after a special build, " Beta" for a pre-release.
 QString AboutVersionText(int major, int minor, int release, int build, bool specialBuild, bool preRelease);
@@ -106,21 +102,8 @@ public:
   bool GLShowing() const { return glShowing_; }
   // The first frame was drawn, or the platform draws none: opens the command-line file once.
   void FirstFrameShown();
-
-  // What the window asks and tells the user; tests replace these.
-  std::function<void(const QString&)> MessageBox;
-  std::function<bool(const QString&)> AskYesNo;
-  std::function<TSaveChangesAnswer(const QString&)> AskSaveChanges;
-  std::function<std::optional<TMachiningType>()> ChoosePlanHook;
-  // Which control a program is for, asked the first time a program is written through a post the user never
-  // chose: the index of the answer in `posts`, or -1 when the user cancels. The list dialog unless replaced.
-  std::function<int(const QStringList& posts, int shown)> AskPost;
-  int AskPostDialog(const QStringList& posts, int shown);
-  std::function<int(TMachParamEdit&)> ParamDialogHook;
-  // Opens a file named on the command line; set by the loaders of models, pictures and projects.
-  std::function<void(TOpenKind, const QString&)> OpenCommandLineFile;
-  // Writes the cut model as binary STL in the billet frame; false (after telling the user) when there is none.
-  std::function<bool(const QString&)> WriteCutModel;
+  // What the window asks and tells the user, and the dialogs it shows; tests replace them.
+  TWindowHooks& Hooks() { return hooks_; }
 
   TMachiningList& Plans() override { return plans_; }
   TToolOffsets& Tools() override { return tools_; }
@@ -150,7 +133,7 @@ public:
   void KernelFinished() override;
   bool WriteTempModel(const QString& fileName) override;
   void AttachPlanButtons(TMachiningData& plan) override;
-  bool Confirm(const QString& question) override { return AskYesNo(question); }
+  bool Confirm(const QString& question) override { return hooks_.AskYesNo(question); }
 
   // TPlanCommandHost
   std::optional<TMachiningType> ChoosePlanType() override;
@@ -202,9 +185,6 @@ public:
   // (enabled when the simulator's executable exists).
   QAction* DirectToDoxiItem() const { return directToDoxi_; }
   TSimulator Simulator() const;
-  // The tool editor, shown modally; tests replace it.
-  std::function<int(TToolEditor&)> ToolEditorHook;
-
 
   // The model set-up (MainWindowModel.cpp): loading a model and the state its pages share; the orientation,
   // the cut plane, the billet, the cut model's size, turn and position, and the machining border are each a
@@ -227,8 +207,6 @@ public:
   // relief page is left; false (after telling the user) when it is missing, unreadable or the dialog cancelled.
   void OpenBMPButtClick() override;
   bool OpenImageFile(const QString& path);
-  // The image dialog, shown modally; tests replace it.
-  std::function<int(TImageResizer&)> ImageDialogHook;
   TSpinSliderEdit* ReliefDepthEdit() const;
   const TModelPlacement& Placement() const { return model_.Placement; }
   const TFreeForm& LoadedForm() const { return model_.LoadedModel; }
@@ -272,7 +250,6 @@ public:
   void ViewcolorsettingsClick();
   void RefreshColors();
   TMainPicker* MainPicker() const { return mainPicker_; }
-  std::function<int(TMainPicker&)> ViewerColoursHook;
   // "Default Image Billet...": the billet a new picture starts with.
   void DefaultImageBilletClick();
   TImageBilletForm* DefaultBilletWin() const { return defaultBilletWin_; }
@@ -302,26 +279,25 @@ public:
   QString UserGuideFile() const;
   THelpViewer* HelpViewer() const { return helpViewer_.get(); }
   QAction* ContentsItem() const { return contentsAction_; }
-  // The plan chooser, shown modally; tests replace it.
-  std::function<int(TPlanChooser&)> ChooserDialogHook;
-  // Opens a tutorial file; tests replace it.
-  std::function<void(const QString&)> OpenTutorialHook;
-  // The file dialogs of the load buttons; tests replace them. Arguments: caption, folder, filter.
-  std::function<QString(const QString&, const QString&, const QString&)> OpenFileDialog;
-  std::function<QString(const QString&, const QString&, const QString&)> SaveFileDialog;
   // "Archive &Properties..." (MainWindowArchive.cpp): the properties sheet of an entity archive the user chooses.
   void ArchivePropertiesClick();
   // Shows the sheet of the archive at `path`; false (after telling the user why) when it cannot be read.
   bool ShowArchiveProperties(const QString& path);
   QAction* ArchivePropertiesItem() const { return archivePropertiesAction_; }
-  // The sheet, shown modally; tests replace it.
-  std::function<int(TArchivePropertiesDialog&)> ArchiveDialogHook;
 
 protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
 private:
+  // The constructor's parts: the tool tables, the computation and the plan commands; the pages' controllers;
+  // the pages beside the view with the wizard's buttons and the status labels below; the custom bounds and the
+  // default picture billet windows; the colour picker on the options' colours; the menus.
+  void BuildComputation();
+  void BuildPageControllers();
+  void BuildWizardPanel();
+  void BuildDialogs();
+  void BuildColourPicker();
   void BuildMenus();
   QWidget* BuildPage(TWizardPage page);
   // Each page's explanation: the car's panels replace the normal ones for a car job.
@@ -350,6 +326,7 @@ private:
 
   TNetUtil& netUtil_;
   TOptions& options_;
+  TWindowHooks hooks_;
   TMachiningList plans_;
   TToolOffsets tools_;
   TToolOffsets toolLibrary_;

@@ -10,7 +10,7 @@
 void TMLRK3DProForm::ArchivePropertiesClick() {
   const QString caption = MainCaption(TMainCaption::ArchivePropertiesTitle);
   const QString filter = MainCaption(TMainCaption::ArchiveFilter);
-  const QString path = OpenFileDialog ? OpenFileDialog(caption, QString(), filter)
+  const QString path = hooks_.OpenFileDialog ? hooks_.OpenFileDialog(caption, QString(), filter)
                                       : QFileDialog::getOpenFileName(this, caption, QString(), filter);
   if (!path.isEmpty()) ShowArchiveProperties(path);
 }
@@ -18,7 +18,7 @@ void TMLRK3DProForm::ArchivePropertiesClick() {
 bool TMLRK3DProForm::ShowArchiveProperties(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    MessageBox(MainMessage(TMainMessage::ArchiveNotOpened).arg(path, file.errorString()));
+    hooks_.MessageBox(MainMessage(TMainMessage::ArchiveNotOpened).arg(path, file.errorString()));
     return false;
   }
   // Only the header and the directory are looked at, but the directory lies at the end: the file is mapped,
@@ -27,16 +27,16 @@ bool TMLRK3DProForm::ShowArchiveProperties(const QString& path) {
   const QByteArray bytes =
       view ? QByteArray::fromRawData(reinterpret_cast<const char*>(view), file.size()) : file.readAll();
   if (!view && file.error() != QFileDevice::NoError) {
-    MessageBox(MainMessage(TMainMessage::ArchiveNotOpened).arg(path, file.errorString()));
+    hooks_.MessageBox(MainMessage(TMainMessage::ArchiveNotOpened).arg(path, file.errorString()));
     return false;
   }
   const TArchiveFileProperties properties = ReadArchiveFileProperties(bytes);
   if (!properties) {
-    MessageBox(ArchiveReadErrorText(path, properties.Error));
+    hooks_.MessageBox(ArchiveReadErrorText(path, properties.Error));
     return false;
   }
   TArchivePropertiesDialog dialog(properties, this);
-  if (ArchiveDialogHook) ArchiveDialogHook(dialog);
+  if (hooks_.ArchiveDialogHook) hooks_.ArchiveDialogHook(dialog);
   else dialog.exec();
   return true;
 }

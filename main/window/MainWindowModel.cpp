@@ -54,7 +54,7 @@ private:
 }  // namespace
 
 QString TMLRK3DProForm::ChooseFile(const QString& caption, const QString& folder, const QString& filter) {
-  if (OpenFileDialog) return OpenFileDialog(caption, folder, filter);
+  if (hooks_.OpenFileDialog) return hooks_.OpenFileDialog(caption, folder, filter);
   return QFileDialog::getOpenFileName(this, caption, folder, filter);
 }
 
@@ -85,7 +85,7 @@ void TMLRK3DProForm::ReOpenClick() {
 
 void TMLRK3DProForm::OpenTorvexButtClick() {
   if (!CarToolOK(tools_)) {
-    if (!AskYesNo(MainMessage(TMainMessage::CarToolQuestion))) return;
+    if (!hooks_.AskYesNo(MainMessage(TMainMessage::CarToolQuestion))) return;
     // The editor opens on the tool the question is about.
     if (tools_.Count() > 0) tools_.SetCurrentIndex(1);
     toolPage_->EditToolingClick();
@@ -157,8 +157,8 @@ bool TMLRK3DProForm::OpenModelFile(const QString& path) {
   if (!openingProject_) options_.ModelInInches = false;
   TWindowImportHost host([this](const QString& text) { ShowMessage(text); },
                          [this](const QString& question) {
-                           if (question != MainMessage(TMainMessage::ModelInInches)) return AskYesNo(question);
-                           if (!openingProject_) options_.ModelInInches = AskYesNo(question);
+                           if (question != MainMessage(TMainMessage::ModelInInches)) return hooks_.AskYesNo(question);
+                           if (!openingProject_) options_.ModelInInches = hooks_.AskYesNo(question);
                            return options_.ModelInInches;
                          });
   const TModelLoadResult loaded = ::OpenModelFile(path, model_.LoadedModel, model_.Placement, host);
@@ -190,8 +190,8 @@ void TMLRK3DProForm::InvertModelButtClick() {
 }
 
 QString TMLRK3DProForm::ChooseModelStlFile() {
-  const QString file = SaveFileDialog
-                           ? SaveFileDialog(MainCaption(TMainCaption::StlExportTitle), QString(),
+  const QString file = hooks_.SaveFileDialog
+                           ? hooks_.SaveFileDialog(MainCaption(TMainCaption::StlExportTitle), QString(),
                                             MainCaption(TMainCaption::StlExportFilter))
                            : QFileDialog::getSaveFileName(this, MainCaption(TMainCaption::StlExportTitle), QString(),
                                                           MainCaption(TMainCaption::StlExportFilter));
@@ -227,7 +227,7 @@ void TMLRK3DProForm::SaveDisplayedModelClick() {
 }
 
 bool TMLRK3DProForm::WriteTempModel(const QString& fileName) {
-  if (WriteCutModel) return WriteCutModel(fileName);
+  if (hooks_.WriteCutModel) return hooks_.WriteCutModel(fileName);
   if (!modelLoaded_ || !HasMachiningModel()) {
     ShowMessage(MainMessage(TMainMessage::NoModelToMachine));
     return false;

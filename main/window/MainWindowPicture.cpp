@@ -50,7 +50,7 @@ bool TMLRK3DProForm::OpenImageFile(const QString& path) {
                           &options_.BMPSmooth};
   for (int i = 0; i < 5; ++i) bars[i]->setValue(*stored[i]);
   if (dialog.Invert()->isChecked() != options_.BMPInvert) dialog.Invert()->click();
-  const int result = ImageDialogHook ? ImageDialogHook(dialog) : dialog.exec();
+  const int result = hooks_.ImageDialogHook ? hooks_.ImageDialogHook(dialog) : dialog.exec();
   if (result != QDialog::Accepted) return false;
   for (int i = 0; i < 5; ++i) *stored[i] = bars[i]->value();
   options_.BMPInvert = dialog.Invert()->isChecked();

@@ -98,7 +98,7 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
 bool TMLRK3DProForm::SaveProjectClick() {
   const QString proposed = ProposedProjectFileName(jobProject_, options_);
   const QString start = proposed.isEmpty() ? ProjectDialogFolder(options_) : proposed;
-  const QString file = SaveFileDialog ? SaveFileDialog(QString(), start, kSaveProjectFilter)
+  const QString file = hooks_.SaveFileDialog ? hooks_.SaveFileDialog(QString(), start, kSaveProjectFilter)
                                       : QFileDialog::getSaveFileName(this, QString(), start, kSaveProjectFilter);
   return !file.isEmpty() && SaveProjectFile(ProjectFileWithExtension(file));
 }
@@ -111,7 +111,7 @@ bool TMLRK3DProForm::JobChanged() {
 
 bool TMLRK3DProForm::ConfirmDiscardJob() {
   if (!JobChanged()) return true;
-  switch (AskSaveChanges(MainMessage(TMainMessage::SaveChangesQuestion))) {
+  switch (hooks_.AskSaveChanges(MainMessage(TMainMessage::SaveChangesQuestion))) {
     case TSaveChangesAnswer::Save: return SaveProjectClick();
     case TSaveChangesAnswer::Discard: return true;
     case TSaveChangesAnswer::Cancel: break;
@@ -187,7 +187,7 @@ void TMLRK3DProForm::RestartClick() {
 void TMLRK3DProForm::BuildTutorialMenu() {
   const QStringList files = TutorialFiles(TutorialFolder(netUtil_.Get_app_path()));
   ::BuildTutorialMenu(*helpMenu_, aboutAction_, files, [this](const QString& path) {
-    if (OpenTutorialHook) OpenTutorialHook(path);
+    if (hooks_.OpenTutorialHook) hooks_.OpenTutorialHook(path);
     else OpenTutorial(path);
   });
 }

@@ -72,11 +72,11 @@ private:
   std::optional<TShown> Choose(TMLRK3DProForm& window, const QString& path) {
     std::optional<TShown> shown;
     QString filter;
-    window.OpenFileDialog = [&](const QString&, const QString&, const QString& f) {
+    window.Hooks().OpenFileDialog = [&](const QString&, const QString&, const QString& f) {
       filter = f;
       return path;
     };
-    window.ArchiveDialogHook = [&](TArchivePropertiesDialog& dialog) {
+    window.Hooks().ArchiveDialogHook = [&](TArchivePropertiesDialog& dialog) {
       dialog.show();
       if (!QTest::qWaitForWindowExposed(&dialog)) qWarning("the sheet was not exposed");
       shown = Look(dialog);

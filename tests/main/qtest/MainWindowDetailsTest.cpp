@@ -138,7 +138,7 @@ private slots:
   void AltSSavesTheDisplayedModelWhereTheViewShowsIt() {
     auto window = Window();
     QString chosen = fixture_.home.path() + "/shown.stl";
-    window->SaveFileDialog = [&](const QString&, const QString&, const QString&) { return chosen; };
+    window->Hooks().SaveFileDialog = [&](const QString&, const QString&, const QString&) { return chosen; };
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(window.get(), Qt::Key_S, Qt::AltModifier);
@@ -223,7 +223,7 @@ private slots:
     fixture_.options->BMPSmooth = 1;
     QList<int> seen;
     bool accept = true;
-    window->ImageDialogHook = [&](TImageResizer& dialog) {
+    window->Hooks().ImageDialogHook = [&](TImageResizer& dialog) {
       seen = {dialog.Quality()->value(), dialog.Gamma()->value(), dialog.Brightness()->value(),
               dialog.Contrast()->value(), dialog.Resampler()->value()};
       dialog.Gamma()->setValue(-30);
@@ -266,7 +266,7 @@ private slots:
   void TheCarsExplanationsReplaceTheNormalOnes() {
     auto window = Window();
     QStringList opened;
-    window->OpenTutorialHook = [&](const QString& path) { opened << path; };
+    window->Hooks().OpenTutorialHook = [&](const QString& path) { opened << path; };
     window->SetModelLoaded(true);
     for (bool car : {true, false}) {
       fixture_.options->LastFileWasTorvex = car;
@@ -289,7 +289,7 @@ private slots:
     QAction* item = MenuAction(*window, QStringLiteral("&Viewer Colours"));
     QVERIFY(item && item->isEnabled());
     TSceneColour shownWhileEditing{};
-    window->ViewerColoursHook = [&](TMainPicker& picker) {
+    window->Hooks().ViewerColoursHook = [&](TMainPicker& picker) {
       picker.SetSwatchColour(TMainPicker::Background, 0x00FF00);  // 0x00BBGGRR
       picker.SetSwatchColour(TMainPicker::Linear, 0x0000FF);
       picker.SetSwatchColour(TMainPicker::Model, 0xFF0000);

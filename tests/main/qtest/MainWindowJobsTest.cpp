@@ -56,10 +56,10 @@ private:
   // A window on the options kept in the fixture's home, as a user starts the program there.
   std::unique_ptr<TMLRK3DProForm> Window(TWindowFixture& fixture) {
     auto window = fixture.Window();
-    window->MessageBox = [this](const QString& text) { messages_ << text; };
-    window->AskYesNo = [](const QString&) { return false; };
+    window->Hooks().MessageBox = [this](const QString& text) { messages_ << text; };
+    window->Hooks().AskYesNo = [](const QString&) { return false; };
     TWindowFixture::AnswerRasterPlans(*window);
-    window->ImageDialogHook = [](TImageResizer& dialog) {
+    window->Hooks().ImageDialogHook = [](TImageResizer& dialog) {
       dialog.UpdatePreview();
       return int(QDialog::Accepted);
     };
@@ -90,7 +90,7 @@ private:
 
   // The bundled box as a model job from the load page, written as `program`.
   void ModelJob(TMLRK3DProForm& window, const QString& model, const QString& program) {
-    window.OpenFileDialog = [model](const QString&, const QString&, const QString&) { return model; };
+    window.Hooks().OpenFileDialog = [model](const QString&, const QString&, const QString&) { return model; };
     QTest::mouseClick(window.PlanButton("Open3DButt"), Qt::LeftButton);
     QVERIFY(window.ModelLoaded());
     WalkWithAPlan(window);
@@ -104,7 +104,7 @@ private:
     window.Tools().GetItemData(2).SetToolType(TCutterTypes::ctEndMill);
     window.Tools().GetItemData(2).SetDiameter(10);
     window.Tools().SetCurrentIndex(2);
-    window.OpenFileDialog = [car](const QString&, const QString&, const QString&) { return car; };
+    window.Hooks().OpenFileDialog = [car](const QString&, const QString&, const QString&) { return car; };
     QTest::mouseClick(window.PlanButton("OpenTorvexButt"), Qt::LeftButton);
     QVERIFY(window.TorvexMode());
     QVERIFY(window.ModelLoaded());
@@ -114,7 +114,7 @@ private:
     window.CarCentreEdit()->setValue(25);
     // A plan added by hand in car mode starts with tool 1, the car's cutter.
     int tool = 0;
-    window.ParamDialogHook = [&tool](TMachParamEdit& dialog) {
+    window.Hooks().ParamDialogHook = [&tool](TMachParamEdit& dialog) {
       tool = dialog.ToolList->currentIndex() + 1;
       dialog.OKButt->click();
       return dialog.result();
@@ -255,7 +255,7 @@ private slots:
       QVERIFY(QFile::copy(MILLROOK_MAIN_SOURCE "/posts/" + post, folder + "/" + post));
     auto window = Window(*fixture_);
     const QString car = fixture_->Box("car.stl", {200, 60, 40});
-    window->OpenFileDialog = [car](const QString&, const QString&, const QString&) { return car; };
+    window->Hooks().OpenFileDialog = [car](const QString&, const QString&, const QString&) { return car; };
     QTest::mouseClick(window->PlanButton("OpenTorvexButt"), Qt::LeftButton);
     QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::Orientate));
     window->RotationEdit(0)->SetValue(90);
@@ -332,9 +332,9 @@ private slots:
     window->Tools().SetCount(2);
     window->Tools().GetItemData(1).SetDiameter(10);
     window->Tools().SetCurrentIndex(2);
-    window->AskYesNo = [](const QString&) { return true; };
+    window->Hooks().AskYesNo = [](const QString&) { return true; };
     int shown = 0;
-    window->ToolEditorHook = [&](TToolEditor& editor) {
+    window->Hooks().ToolEditorHook = [&](TToolEditor& editor) {
       editor.show();
       shown = editor.SelectedTool();
       return int(QDialog::Rejected);
@@ -355,7 +355,7 @@ private slots:
     auto window = fixture_->Window({}, [&](TOptions&) {
       fixture_->netUtil->MainIni.WriteString(QStringLiteral("Cuttora5"), QStringLiteral("Application"), stand);
     });
-    window->MessageBox = [this](const QString& text) { messages_ << text; };
+    window->Hooks().MessageBox = [this](const QString& text) { messages_ << text; };
     QVERIFY(window->DirectToDoxiItem()->isEnabled());
     QVERIFY(window->DirectToDoxiItem()->isChecked());
     const QString program = home + "/part one.fnc";

@@ -40,7 +40,7 @@ private:
     auto window = fixture_->RecordingWindow(messages_);
     TWindowFixture::AnswerRasterPlans(*window);
     questions_.clear();
-    window->AskYesNo = [this](const QString& question) {
+    window->Hooks().AskYesNo = [this](const QString& question) {
       questions_ << question;
       return false;
     };
@@ -104,7 +104,7 @@ private slots:
     QString proposed, filter;
     const QString chosen = fixture_->home.path() + "/out/part";  // typed without a type
     QDir().mkpath(fixture_->home.path() + "/out");
-    window->SaveFileDialog = [&](const QString&, const QString& start, const QString& dialogFilter) {
+    window->Hooks().SaveFileDialog = [&](const QString&, const QString& start, const QString& dialogFilter) {
       proposed = start;
       filter = dialogFilter;
       return chosen;
@@ -125,7 +125,7 @@ private slots:
     int asked = 0;
     QString answer;
     const auto answering = [&](TMLRK3DProForm& window) {
-      window.AskPost = [&](const QStringList& posts, int shown) {
+      window.Hooks().AskPost = [&](const QStringList& posts, int shown) {
         ++asked;
         offered = posts;
         // The window's own list, answered as a user does.
@@ -136,7 +136,7 @@ private slots:
           dialog->setTextValue(answer);
           dialog->accept();
         });
-        return window.AskPostDialog(posts, shown);
+        return AskPostDialog(&window, posts, shown);
       };
     };
     const QString folder = fixture_->home.path() + "/out/";
@@ -144,7 +144,7 @@ private slots:
     {
       auto window = Window();
       answering(*window);
-      window->SaveFileDialog = [&](const QString&, const QString& start, const QString&) {
+      window->Hooks().SaveFileDialog = [&](const QString&, const QString& start, const QString&) {
         return folder + QFileInfo(start).fileName();
       };
       QVERIFY(window->OpenModelFile(fixture_->Box("part.stl", {40, 20, 10})));
@@ -194,7 +194,7 @@ private slots:
     QTest::keyClick(window.get(), Qt::Key_F1);
     QCOMPARE(help->ShownTopic(), QStringLiteral("Load Model"));
     // A right click on a plan button of the chooser opens that plan's section; a left click still chooses.
-    window->ChooserDialogHook = [&](TPlanChooser& chooser) {
+    window->Hooks().ChooserDialogHook = [&](TPlanChooser& chooser) {
       chooser.show();
       QTest::mouseClick(chooser.TypeButton(TMachiningType::mtHorizontalArea), Qt::RightButton);
       [&] { QCOMPARE(help->ShownTopic(), QStringLiteral("Horizontal Area Clearance")); }();
@@ -204,7 +204,7 @@ private slots:
       QTest::mouseClick(chooser.TypeButton(TMachiningType::mtRaster), Qt::LeftButton);
       return chooser.result();
     };
-    window->ChoosePlanHook = nullptr;
+    window->Hooks().ChoosePlanHook = nullptr;
     QCOMPARE(window->ChoosePlanType(), std::optional<TMachiningType>(TMachiningType::mtRaster));
     QCOMPARE(messages_, QStringList());
     // Every page and plan the help names has its section in the guide.
@@ -217,7 +217,7 @@ private slots:
   // icon), and the help takes input while the plan chooser that opened it is open.
   void TheHelpShowsThePicturesAndTakesInputBesideTheChooser() {
     auto window = Window();
-    window->ChoosePlanHook = nullptr;
+    window->Hooks().ChoosePlanHook = nullptr;
     QVERIFY(window->ShowHelp(TMLRK3DProForm::kHelpContents));
     THelpViewer* help = window->HelpViewer();
     QTextDocument* guide = help->Browser()->document();
@@ -239,7 +239,7 @@ private slots:
     // Through the real chooser, shown modally: a right click opens the help at the plan's section, and the help's
     // own window takes a key that scrolls it down a page.
     int scrolled = -1;
-    window->ChooserDialogHook = [&](TPlanChooser& chooser) {
+    window->Hooks().ChooserDialogHook = [&](TPlanChooser& chooser) {
       QTimer::singleShot(0, [&] {
         QTest::mouseClick(chooser.TypeButton(TMachiningType::mtWaterLine), Qt::RightButton);
         QScrollBar* bar = help->Browser()->verticalScrollBar();
@@ -358,7 +358,7 @@ private slots:
     QFETCH(bool, button);
     Script("sleep 80\npoint 1 1 -1 1\nend\n");
     auto window = Window();
-    window->ChoosePlanHook = [] { return std::optional<TMachiningType>(TMachiningType::mtRasterRoughing); };
+    window->Hooks().ChoosePlanHook = [] { return std::optional<TMachiningType>(TMachiningType::mtRasterRoughing); };
     QVERIFY(window->OpenModelFile(fixture_->Box("part.stl", {40, 20, 30})));
     QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::MachiningTab));
     QFile::remove(fixture_->home.path() + "/record.txt");

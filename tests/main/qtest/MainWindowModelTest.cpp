@@ -66,7 +66,7 @@ private slots:
       file = garbage.fileName();
     }
     auto window = Window();
-    window->OpenFileDialog = [&](const QString&, const QString&, const QString&) { return file; };
+    window->Hooks().OpenFileDialog = [&](const QString&, const QString&, const QString&) { return file; };
     QTest::mouseClick(window->PlanButton("Open3DButt"), Qt::LeftButton);
     QCOMPARE(window->ModelLoaded(), loads);
     QCOMPARE(window->NextButt()->isEnabled(), loads);
@@ -355,7 +355,7 @@ private slots:
     }
     {
       auto window = fixture_.Window({project});
-      window->MessageBox = [this](const QString& text) { messages_ << text; };
+      window->Hooks().MessageBox = [this](const QString& text) { messages_ << text; };
       window->show();
       QVERIFY(QTest::qWaitForWindowExposed(window.get()));
       QTRY_VERIFY(window->GLShowing());
@@ -414,7 +414,7 @@ private slots:
     }
     auto window = Window();
     QStringList opened;
-    window->OpenTutorialHook = [&](const QString& path) { opened << path; };
+    window->Hooks().OpenTutorialHook = [&](const QString& path) { opened << path; };
     QMenu* tutorials = nullptr;
     const QList<QAction*> items = window->HelpMenu()->actions();
     for (int i = 0; i < items.size(); ++i)
@@ -440,12 +440,12 @@ private slots:
     QVERIFY(image.save(file));
     auto window = Window();
     QSize adjusted;
-    window->ImageDialogHook = [&](TImageResizer& dialog) {
+    window->Hooks().ImageDialogHook = [&](TImageResizer& dialog) {
       dialog.UpdatePreview();
       adjusted = dialog.Result().size();
       return int(QDialog::Accepted);
     };
-    window->OpenFileDialog = [&](const QString&, const QString&, const QString&) { return file; };
+    window->Hooks().OpenFileDialog = [&](const QString&, const QString&, const QString&) { return file; };
     QTest::mouseClick(window->PlanButton("OpenBMPButt"), Qt::LeftButton);
     QVERIFY2(messages_.isEmpty(), qPrintable(messages_.join(" | ")));
     QVERIFY(window->ModelLoaded());
@@ -481,7 +481,7 @@ private slots:
   void TheStlExportWantsAnStlName() {
     auto window = Window();
     QString chosen = home_.path() + "/out.txt";
-    window->SaveFileDialog = [&](const QString&, const QString&, const QString&) { return chosen; };
+    window->Hooks().SaveFileDialog = [&](const QString&, const QString&, const QString&) { return chosen; };
     window->ExportStlClick();
     QCOMPARE(messages_, QStringList{"Filename \"" + chosen + "\" Invalid.\nMust be ?????????.STL"});
     QVERIFY(!QFile::exists(chosen));

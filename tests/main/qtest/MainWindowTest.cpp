@@ -32,7 +32,7 @@ private:
   // The program runs from the fixture's own folder, where car plan lists are put.
   std::unique_ptr<TMLRK3DProForm> Window(const QStringList& arguments = {}) {
     auto window = fixture_.Window(arguments);
-    window->MessageBox = [](const QString& text) { qInfo("message: %s", qPrintable(text)); };
+    window->Hooks().MessageBox = [](const QString& text) { qInfo("message: %s", qPrintable(text)); };
     return window;
   }
 
@@ -52,7 +52,7 @@ private:
   // A loaded model whose machining copy is an empty file: the stand-in kernel does not read it.
   static void WithAModel(TMLRK3DProForm& window) {
     window.SetModelLoaded(true);
-    window.WriteCutModel = [](const QString& name) {
+    window.Hooks().WriteCutModel = [](const QString& name) {
       QFile file(name);
       return file.open(QIODevice::WriteOnly);
     };
@@ -108,7 +108,7 @@ private slots:
     QCOMPARE(window->HelpContext(), 1012);
 
     int asked = 0;
-    window->AskYesNo = [&](const QString& text) {
+    window->Hooks().AskYesNo = [&](const QString& text) {
       ++asked;
       return text.startsWith("All plans will have to be recalculated");
     };
@@ -131,7 +131,7 @@ private slots:
     window->Plans().SetCount(1);
     window->GotoWizardStep(8);
     QCOMPARE(window->ActivePage(), TWizardPage::MachiningTab);
-    window->AskYesNo = [](const QString&) { return false; };
+    window->Hooks().AskYesNo = [](const QString&) { return false; };
     QTest::mouseClick(window->PrevButt(), Qt::LeftButton);
     QCOMPARE(window->ActivePage(), TWizardPage::MachiningTab);
     QCOMPARE(window->Plans().ItemAt(1)->Status, TStatus::stEnabled);
@@ -144,7 +144,7 @@ private slots:
     stl.close();
     auto window = Window({file});
     QList<QPair<TOpenKind, QString>> opened;
-    window->OpenCommandLineFile = [&](TOpenKind kind, const QString& name) { opened << qMakePair(kind, name); };
+    window->Hooks().OpenCommandLineFile = [&](TOpenKind kind, const QString& name) { opened << qMakePair(kind, name); };
     QVERIFY(opened.isEmpty());
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -177,7 +177,7 @@ private slots:
     QStringList messages;
     {
       auto window = Window();
-      window->MessageBox = [&](const QString& text) { messages << text; };
+      window->Hooks().MessageBox = [&](const QString& text) { messages << text; };
       window->show();
       window->SetTorvexMode(true);
       window->SetModelLoaded(true);
@@ -191,7 +191,7 @@ private slots:
     plans.SetCount(2);
     QVERIFY(plans.SaveTo(home_.path() + "/program/TorvexCarPlan.mrp"));
     auto window = Window();
-    window->WriteCutModel = [](const QString& name) {
+    window->Hooks().WriteCutModel = [](const QString& name) {
       QFile file(name);
       return file.open(QIODevice::WriteOnly);
     };
@@ -223,7 +223,7 @@ private slots:
     window->SortOutTabs();
     QVERIFY(!window->NextButt()->isEnabled());
     // The editor makes tool 1 a 1/4" ball; Next follows.
-    window->ToolEditorHook = [](TToolEditor& editor) {
+    window->Hooks().ToolEditorHook = [](TToolEditor& editor) {
       editor.ToolOffsets->GetItemData(1).SetToolType(TCutterTypes::ctBallNose);
       editor.ToolOffsets->GetItemData(1).SetDiameter(6.35);
       return int(QDialog::Accepted);
@@ -236,8 +236,8 @@ private slots:
     auto window = Window();
     window->show();
     WithAModel(*window);
-    window->ChoosePlanHook = [] { return std::optional<TMachiningType>(TMachiningType::mtRaster); };
-    window->ParamDialogHook = [](TMachParamEdit& dialog) {
+    window->Hooks().ChoosePlanHook = [] { return std::optional<TMachiningType>(TMachiningType::mtRaster); };
+    window->Hooks().ParamDialogHook = [](TMachParamEdit& dialog) {
       dialog.OKButt->click();
       return dialog.result();
     };
@@ -277,8 +277,8 @@ private slots:
     WithAModel(*window);
     window->GotoWizardStep(8);
     QVERIFY(!window->NextButt()->isEnabled());
-    window->ChoosePlanHook = [] { return std::optional<TMachiningType>(TMachiningType::mtRaster); };
-    window->ParamDialogHook = [](TMachParamEdit& dialog) {
+    window->Hooks().ChoosePlanHook = [] { return std::optional<TMachiningType>(TMachiningType::mtRaster); };
+    window->Hooks().ParamDialogHook = [](TMachParamEdit& dialog) {
       dialog.StepOverPercent->setValue(50);
       dialog.OKButt->click();
       return dialog.result();
@@ -316,13 +316,13 @@ private slots:
     QFETCH(QString, refusal);
     auto window = Window();
     QStringList messages;
-    window->MessageBox = [&messages](const QString& text) { messages << text; };
+    window->Hooks().MessageBox = [&messages](const QString& text) { messages << text; };
     window->show();
     WithAModel(*window);
     window->GotoWizardStep(8);
-    window->ChoosePlanHook = [] { return std::optional<TMachiningType>(TMachiningType::mtRaster); };
+    window->Hooks().ChoosePlanHook = [] { return std::optional<TMachiningType>(TMachiningType::mtRaster); };
     bool refusedFirst = false;
-    window->ParamDialogHook = [&](TMachParamEdit& dialog) {
+    window->Hooks().ParamDialogHook = [&](TMachParamEdit& dialog) {
       dialog.show();
       [&] { QVERIFY(QTest::qWaitForWindowActive(&dialog)); }();
       const auto type = [&](QAbstractSpinBox* edit, const QString& text) {

@@ -77,10 +77,10 @@ private slots:
       o.BilletSizeY = kBillet[1];
       o.BilletSizeZ = kBillet[2];
     });
-    window->MessageBox = [&messages](const QString& text) { messages << text; };
-    window->AskYesNo = [](const QString&) { return false; };
-    window->ChoosePlanHook = [strategy] { return std::optional<TMachiningType>(TMachiningType(strategy)); };
-    window->ParamDialogHook = [](TMachParamEdit& dialog) {
+    window->Hooks().MessageBox = [&messages](const QString& text) { messages << text; };
+    window->Hooks().AskYesNo = [](const QString&) { return false; };
+    window->Hooks().ChoosePlanHook = [strategy] { return std::optional<TMachiningType>(TMachiningType(strategy)); };
+    window->Hooks().ParamDialogHook = [](TMachParamEdit& dialog) {
       dialog.OKButt->click();
       return dialog.result();
     };
@@ -89,7 +89,7 @@ private slots:
     window->Tools().GetItemData(1).SetToolType(ballNose ? TCutterTypes::ctBallNose : TCutterTypes::ctEndMill);
     window->Tools().GetItemData(1).SetDiameter(diameter);
     window->Tools().SetCurrentIndex(1);
-    window->OpenFileDialog = [model](const QString&, const QString&, const QString&) { return model; };
+    window->Hooks().OpenFileDialog = [model](const QString&, const QString&, const QString&) { return model; };
     QTest::mouseClick(window->PlanButton("Open3DButt"), Qt::LeftButton);
     QVERIFY(window->ModelLoaded());
     QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::CutPlaneTab));

@@ -112,13 +112,13 @@ private:
 
   std::unique_ptr<TMLRK3DProForm> Window(const QStringList& arguments = {}) {
     auto window = fixture_->Window(arguments);
-    window->MessageBox = [this](const QString& text) { messages_ << text; };
-    window->AskYesNo = [this](const QString& text) {
+    window->Hooks().MessageBox = [this](const QString& text) { messages_ << text; };
+    window->Hooks().AskYesNo = [this](const QString& text) {
       questions_ << text;
       return false;
     };
     TWindowFixture::AnswerRasterPlans(*window);
-    window->ImageDialogHook = [](TImageResizer& dialog) {
+    window->Hooks().ImageDialogHook = [](TImageResizer& dialog) {
       dialog.UpdatePreview();
       return int(QDialog::Accepted);
     };
@@ -189,12 +189,12 @@ private:
           file.write(Minimal3ds({{0, 0, 0}, {1.6f, 0, 0}, {1.6f, 1.2f, 0}, {0, 1.2f, 0}, {0.8f, 0.6f, 0.6f}},
                                 {0, 2, 1, 0, 3, 2, 0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4}));
           file.close();
-          window.AskYesNo = [](const QString& q) { return q == MainMessage(TMainMessage::ModelInInches); };
+          window.Hooks().AskYesNo = [](const QString& q) { return q == MainMessage(TMainMessage::ModelInInches); };
         }
-        window.OpenFileDialog = [model](const QString&, const QString&, const QString&) { return model; };
+        window.Hooks().OpenFileDialog = [model](const QString&, const QString&, const QString&) { return model; };
         QTest::mouseClick(window.PlanButton("Open3DButt"), Qt::LeftButton);
         QVERIFY(window.ModelLoaded());
-        window.AskYesNo = [](const QString&) { return false; };
+        window.Hooks().AskYesNo = [](const QString&) { return false; };
         if (job == TJob::ThreeDsInInches) QVERIFY(window.Placement().ModelSizeX > 40);
         {
           // Cut from the bottom, scaled (the 3DS model on a billet smaller than it), centred 2 mm below the
@@ -226,7 +226,7 @@ private:
         const QString picture = Home() + "/relief.png";
         QVERIFY(image.save(picture));
         // Black is to stand highest: the picture's greys are turned over.
-        window.ImageDialogHook = [](TImageResizer& dialog) {
+        window.Hooks().ImageDialogHook = [](TImageResizer& dialog) {
           if (!dialog.Invert()->isChecked()) dialog.Invert()->click();
           return int(QDialog::Accepted);
         };
@@ -244,7 +244,7 @@ private:
       case TJob::Car: {
         SetTool(window, 6.35);
         const QString car = fixture_->Box("car.stl", {200, 60, 40});
-        window.OpenFileDialog = [car](const QString&, const QString&, const QString&) { return car; };
+        window.Hooks().OpenFileDialog = [car](const QString&, const QString&, const QString&) { return car; };
         QTest::mouseClick(window.PlanButton("OpenTorvexButt"), Qt::LeftButton);
         QVERIFY(window.TorvexMode());
         QVERIFY(TWindowFixture::WalkTo(window, TWizardPage::Orientate));
@@ -268,7 +268,7 @@ private:
       return window;
     }
     auto window = Window();
-    window->OpenFileDialog = [project](const QString&, const QString&, const QString&) { return project; };
+    window->Hooks().OpenFileDialog = [project](const QString&, const QString&, const QString&) { return project; };
     QAction* open = nullptr;
     for (QAction* action : window->findChildren<QAction*>())
       if (action->text() == MainCaption(TMainCaption::OpenProjectItem)) open = action;
@@ -436,7 +436,7 @@ private slots:
     auto window = Window();
     QStringList asked;
     TSaveChangesAnswer answer = TSaveChangesAnswer::Cancel;
-    window->AskSaveChanges = [&](const QString& text) {
+    window->Hooks().AskSaveChanges = [&](const QString& text) {
       asked << text;
       return answer;
     };
@@ -456,7 +456,7 @@ private slots:
 
     // Save: the project is written under the name the user gives, then the plans go.
     answer = TSaveChangesAnswer::Save;
-    window->SaveFileDialog = [this](const QString&, const QString&, const QString&) { return Home() + "/kept.MKJ"; };
+    window->Hooks().SaveFileDialog = [this](const QString&, const QString&, const QString&) { return Home() + "/kept.MKJ"; };
     QTest::mouseClick(window->PlanButton("ClearButt"), Qt::LeftButton);
     QCOMPARE(window->Plans().Count(), 0);
     QVERIFY(ReadAll(Home() + "/kept.MKJ").contains("[Params_1]"));
@@ -611,7 +611,7 @@ private slots:
       messages_.clear();
       auto window = Window();
       SetTool(*window, 6.35);
-      window->OpenFileDialog = [car](const QString&, const QString&, const QString&) { return car; };
+      window->Hooks().OpenFileDialog = [car](const QString&, const QString&, const QString&) { return car; };
       QTest::mouseClick(window->PlanButton("OpenTorvexButt"), Qt::LeftButton);
       QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::Orientate));
       window->RotationEdit(0)->SetValue(90);
@@ -647,7 +647,7 @@ private slots:
   void SaveProjectProposesTheJobsOwnName() {
     auto window = Window();
     QString proposed;
-    window->SaveFileDialog = [&](const QString&, const QString& start, const QString&) {
+    window->Hooks().SaveFileDialog = [&](const QString&, const QString& start, const QString&) {
       proposed = start;
       return QString();
     };

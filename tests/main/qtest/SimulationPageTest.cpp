@@ -293,7 +293,7 @@ private slots:
     TNetUtil netUtil(location);
     TOptions options(netUtil);
     TMLRK3DProForm window(netUtil, options, nullptr);
-    window.MessageBox = [](const QString& text) { qInfo("message: %s", qPrintable(text)); };
+    window.Hooks().MessageBox = [](const QString& text) { qInfo("message: %s", qPrintable(text)); };
     window.Tools().SetCount(1);
     window.Tools().GetItemData(1).SetDiameter(6);
     window.Tools().GetItemData(1).SetToolType(TCutterTypes::ctBallNose);

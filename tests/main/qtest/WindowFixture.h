@@ -54,9 +54,9 @@ public:
     if (prepare) prepare(*options);
     auto window = std::make_unique<TMLRK3DProForm>(*netUtil, *options, kernel.Entry());
     // A changed job is let go without a question unless a test asks otherwise.
-    window->AskSaveChanges = [](const QString&) { return TSaveChangesAnswer::Discard; };
+    window->Hooks().AskSaveChanges = [](const QString&) { return TSaveChangesAnswer::Discard; };
     // The first program goes through the post shown unless a test asks otherwise.
-    window->AskPost = [](const QStringList&, int shown) { return shown; };
+    window->Hooks().AskPost = [](const QStringList&, int shown) { return shown; };
     return window;
   }
 
@@ -69,16 +69,16 @@ public:
       o.BilletSizeZ = 30;
     });
     messages.clear();
-    window->MessageBox = [&messages](const QString& text) { messages << text; };
-    window->AskYesNo = [](const QString&) { return false; };
+    window->Hooks().MessageBox = [&messages](const QString& text) { messages << text; };
+    window->Hooks().AskYesNo = [](const QString&) { return false; };
     window->show();
     return window;
   }
 
   // The plan questions of `window` answered: a Raster Finishing plan, its dialog accepted as it opens.
   static void AnswerRasterPlans(TMLRK3DProForm& window) {
-    window.ChoosePlanHook = [] { return std::optional<TMachiningType>(TMachiningType::mtRaster); };
-    window.ParamDialogHook = [](TMachParamEdit& dialog) {
+    window.Hooks().ChoosePlanHook = [] { return std::optional<TMachiningType>(TMachiningType::mtRaster); };
+    window.Hooks().ParamDialogHook = [](TMachParamEdit& dialog) {
       dialog.OKButt->click();
       return dialog.result();
     };

@@ -35,14 +35,14 @@ struct BundledBlockWindow {
 
   BundledBlockWindow(const QString& home, KernelEntryFunction entry)
       : netUtil(ProgramIn(home)), options(netUtil, {Model()}), window(netUtil, options, entry) {
-    window.MessageBox = [this](const QString& text) { messages << text; };
-    window.AskYesNo = [](const QString&) { return false; };
+    window.Hooks().MessageBox = [this](const QString& text) { messages << text; };
+    window.Hooks().AskYesNo = [](const QString&) { return false; };
     window.Tools().SetCount(1);
     window.Tools().GetItemData(1).SetToolType(TCutterTypes::ctBallNose);
     window.Tools().GetItemData(1).SetDiameter(6);
     window.Tools().SetCurrentIndex(1);
     window.resize(1100, 720);
-    window.AskSaveChanges = [](const QString&) { return TSaveChangesAnswer::Discard; };
+    window.Hooks().AskSaveChanges = [](const QString&) { return TSaveChangesAnswer::Discard; };
   }
 
   static bool IsToolpathColour(QRgb c) { return qBlue(c) > 150 && qGreen(c) > 150 && qRed(c) < 90; }

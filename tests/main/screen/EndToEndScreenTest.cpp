@@ -229,8 +229,8 @@ private slots:
     QCOMPARE(Count(before, box, IsToolpathColour), 0);
 
     // A Raster Finishing plan, 3 mm apart, computed by the real kernel with the progress panel showing.
-    window.ChoosePlanHook = [] { return std::optional<TMachiningType>(TMachiningType::mtRaster); };
-    window.ParamDialogHook = [](TMachParamEdit& dialog) {
+    window.Hooks().ChoosePlanHook = [] { return std::optional<TMachiningType>(TMachiningType::mtRaster); };
+    window.Hooks().ParamDialogHook = [](TMachParamEdit& dialog) {
       dialog.StepOverPercent->setValue(50);
       dialog.OKButt->click();
       return dialog.result();

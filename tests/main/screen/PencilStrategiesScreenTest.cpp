@@ -61,8 +61,8 @@ private slots:
                              TWizardPage::ToolTab, TWizardPage::MachiningTab})
       next(page);
 
-    window.ChoosePlanHook = [type] { return std::optional<TMachiningType>(static_cast<TMachiningType>(type)); };
-    window.ParamDialogHook = [](TMachParamEdit& dialog) {
+    window.Hooks().ChoosePlanHook = [type] { return std::optional<TMachiningType>(static_cast<TMachiningType>(type)); };
+    window.Hooks().ParamDialogHook = [](TMachParamEdit& dialog) {
       dialog.OKButt->click();
       return dialog.result();
     };

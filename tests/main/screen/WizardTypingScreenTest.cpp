@@ -131,7 +131,7 @@ private slots:
     QVERIFY(image.save(file));
     auto window = Window();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    window->ImageDialogHook = [](TImageResizer& dialog) {
+    window->Hooks().ImageDialogHook = [](TImageResizer& dialog) {
       dialog.UpdatePreview();
       return int(QDialog::Accepted);
     };
