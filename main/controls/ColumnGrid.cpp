@@ -18,6 +18,8 @@
 
 #include "controls/ColumnGridCursor.h"
 #include "controls/GridCellEdit.h"
+#include "controls/GridCellPainter.h"
+#include "controls/GridHeader.h"
 
 QColor ColorToQColor(TColor color, const QPalette& palette) {
   if (color == clNone) return Qt::transparent;
@@ -36,17 +38,6 @@ QColor ColorToQColor(TColor color, const QPalette& palette) {
   }
   return StoredColourToQColor(color);
 }
-
-namespace {
-
-QFont GridFont(bool bold) {
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setPointSize(8);
-  font.setBold(bold);
-  return font;
-}
-
-}  // namespace
 
 // The visible columns and data rows as Qt's view sees them.
 class TKGridModel : public QAbstractTableModel {
@@ -123,80 +114,6 @@ private:
   bool refused_ = false;
 };
 
-// Captions with the grid's header colours and a sort arrow on every sorted column.
-class TKGridHeader : public QHeaderView {
-public:
-  explicit TKGridHeader(TKStringGrid* grid) : QHeaderView(Qt::Horizontal, grid), grid_(grid) {}
-
-protected:
-  void paintSection(QPainter* painter, const QRect& rect, int logical) const override {
-    if (logical < 0 || logical >= grid_->VisibleColumns().Count()) return;
-    const TKGridColumn* column = grid_->VisibleColumns().Items(logical);
-    const QPalette& palette = grid_->palette();
-    const QColor prepared = palette.color(QPalette::Button);
-    const QColor preparedText = palette.color(QPalette::ButtonText);
-    const bool look = grid_->DefaultLook();
-    const TColor headerColour = column->HeaderColor() == clNone ? grid_->HeaderColor() : column->HeaderColor();
-    QColor header = look ? prepared : ColorToQColor(headerColour == clNone ? column->Color() : headerColour, palette);
-    if (!look && headerColour == clNone && column->Color() == clNone) header = ColorToQColor(grid_->Color(), palette);
-    const QColor headerText =
-        (look || grid_->HeaderFontColor() == clNone) ? preparedText : ColorToQColor(grid_->HeaderFontColor(), palette);
-    QColor brush = header;
-    QColor text = headerText;
-    QFont font = column->HeaderFont();
-    if (logical == grid_->Col()) {
-      brush = (look || grid_->ActiveHeaderColor() == clNone) ? header : ColorToQColor(grid_->ActiveHeaderColor(), palette);
-      text = (look || grid_->ActiveHeaderFontColor() == clNone) ? headerText
-                                                               : ColorToQColor(grid_->ActiveHeaderFontColor(), palette);
-      font = grid_->ActiveHeaderFont();
-    }
-    painter->save();
-    painter->fillRect(rect, brush);
-    painter->setPen(palette.color(QPalette::Mid));
-    painter->drawLine(rect.topRight(), rect.bottomRight());
-    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
-    painter->setFont(font);
-    painter->setPen(text);
-    const QFontMetrics metrics(font);
-    const int w = metrics.horizontalAdvance(column->Caption());
-    const int y = rect.top() + (rect.height() - metrics.height()) / 2;
-    int x = rect.left() + 3;
-    if (column->Alignment() == TKAlignment::taRightJustify) x = rect.right() + 1 - w - 3;
-    else if (column->Alignment() == TKAlignment::taCenter) x = rect.left() + (rect.width() - w) / 2;
-    painter->setClipRect(rect);
-    painter->drawText(QPoint(x, y + metrics.ascent()), column->Caption());
-    if (column->SortOrder() != TColumnSorting::csNone) DrawSortArrow(painter, rect, brush, column->SortOrder());
-    painter->restore();
-    if (grid_->OnDrawHeader) {
-      unsigned state = gdFixed;
-      if (logical == grid_->Col()) state |= gdFocused;
-      grid_->OnDrawHeader(grid_, logical, rect, state);
-    }
-  }
-
-private:
-  static void DrawSortArrow(QPainter* painter, const QRect& rect, const QColor& brush, TColumnSorting order) {
-    const int right = rect.right() + 1;
-    const int x0 = right - 20, y0 = rect.top() + 10;
-    painter->fillRect(QRect(QPoint(right - 23, rect.top() + 2), QPoint(right - 2, rect.bottom() - 2)), brush);
-    painter->setBrush(QColor(0xC0, 0xC0, 0xC0));
-    painter->setPen(Qt::black);
-    if (order == TColumnSorting::csAsc) {
-      const QPoint points[] = {{x0, y0}, {x0, y0 - 1}, {x0 + 4, y0 - 5}, {x0 + 8, y0 - 1}, {x0 + 8, y0}};
-      painter->drawPolygon(points, 5);
-      painter->setPen(Qt::white);
-      painter->drawLine(x0, y0 - 1, x0 + 4, y0 - 5);
-    } else {
-      const QPoint points[] = {{x0, y0 - 5}, {x0 + 8, y0 - 5}, {x0 + 8, y0 - 4}, {x0 + 4, y0}, {x0, y0 - 4}};
-      painter->drawPolygon(points, 5);
-      painter->setPen(Qt::white);
-      painter->drawLine(x0, y0 - 4, x0 + 4, y0);
-    }
-  }
-
-  TKStringGrid* grid_;
-};
-
 // Draws the data cells in the grid's colours and lets the owner change them; opens the in-place editor.
 class TKGridDelegate : public QStyledItemDelegate {
 public:
@@ -245,96 +162,7 @@ public:
   }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const int col = index.column(), row = index.row();
-    if (col < 0 || col >= grid_->VisibleColumns().Count()) return;
-    const TKGridColumn* c = grid_->VisibleColumns().Items(col);
-    const QPalette& palette = grid_->palette();
-    const bool look = grid_->DefaultLook();
-    const bool selected = option.state & QStyle::State_Selected;
-    const bool focused = option.state & QStyle::State_HasFocus;
-    const QColor preparedBrush = selected ? palette.color(QPalette::Highlight) : palette.color(QPalette::Base);
-    const QColor preparedFont = selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text);
-    const auto colour = [&](TColor value) { return ColorToQColor(value, palette); };
-
-    const QColor cellColour = colour(c->Color() == clNone ? grid_->Color() : c->Color());
-    const QColor cellFont = colour(grid_->FontColor());
-    const QColor fixedFont =
-        (grid_->FixedFontColor() == clNone || look) ? preparedFont : colour(grid_->FixedFontColor());
-    const QColor activeFixedFont =
-        (grid_->ActiveFixedFontColor() == clNone || look) ? fixedFont : colour(grid_->ActiveFixedFontColor());
-    const QColor activeRowFont = look ? preparedFont
-                                      : (grid_->ActiveRowFontColor() == clNone ? cellFont : colour(grid_->ActiveRowFontColor()));
-    const QColor selectedFont = look ? preparedFont
-                                     : (grid_->SelectedFontColor() == clNone ? cellFont : colour(grid_->SelectedFontColor()));
-    const QColor fixedColour = look ? preparedBrush : (grid_->FixedColor() == clNone ? cellColour : colour(grid_->FixedColor()));
-    const QColor activeFixedColour =
-        (grid_->ActiveFixedColor() == clNone || look) ? fixedColour : colour(grid_->ActiveFixedColor());
-    const QColor activeColColour =
-        (grid_->ActiveColColor() == clNone || look) ? cellColour : colour(grid_->ActiveColColor());
-    const bool rowSelect = grid_->Options() & goRowSelect;
-    const QColor activeRowColour =
-        look ? (rowSelect ? preparedBrush : cellColour)
-             : (grid_->ActiveRowColor() == clNone ? cellColour : colour(grid_->ActiveRowColor()));
-    const QColor selectedColour =
-        look ? preparedBrush : (grid_->SelectedColor() == clNone ? cellColour : colour(grid_->SelectedColor()));
-
-    const bool currentRow = row == grid_->Row();
-    QColor brush;
-    QColor text;
-    QFont font;
-    if (col < grid_->ActualFixedCols()) {
-      brush = currentRow ? activeFixedColour : fixedColour;
-      text = currentRow ? activeFixedFont : fixedFont;
-      font = currentRow ? grid_->ActiveFixedFont() : grid_->FixedFont();
-    } else {
-      font = c->Font();
-      brush = col == grid_->Col() ? activeColColour : cellColour;
-      text = cellFont;
-      if (currentRow) {
-        brush = rowSelect ? selectedColour : activeRowColour;
-        text = rowSelect ? selectedFont : activeRowFont;
-      } else if ((selected && !focused) || ((selected || focused) && (grid_->Options() & goDrawFocusSelected))) {
-        brush = selectedColour;
-        text = selectedFont;
-      }
-    }
-
-    TKCellProperties props{font, clNone, c->Alignment()};
-    if (grid_->OnGetCellProps) {
-      // The handler sees and may replace the brush as a stored colour.
-      props.Color = QColorToStoredColour(brush);
-      grid_->OnGetCellProps(grid_, col, row, props);
-      brush = colour(props.Color);
-      font = props.Font;
-    }
-    const QString shown = grid_->EmptyRows() ? QString() : index.data(Qt::DisplayRole).toString();
-    const QRect& rect = option.rect;
-    painter->save();
-    painter->fillRect(rect, brush);
-    painter->setClipRect(rect);
-    painter->setFont(font);
-    painter->setPen(text);
-    const QFontMetrics metrics(font);
-    const int w = metrics.horizontalAdvance(shown);
-    const int y = rect.top() + (rect.height() - metrics.height()) / 2;
-    int x = rect.left() + 3;
-    if (props.Alignment == TKAlignment::taRightJustify) x = rect.right() + 1 - w - 3;
-    else if (props.Alignment == TKAlignment::taCenter) x = rect.left() + (rect.width() - w) / 2;
-    painter->drawText(QPoint(x, y + metrics.ascent()), shown);
-    if (focused) {
-      QStyleOptionFocusRect focus;
-      focus.rect = rect.adjusted(1, 1, -1, -1);
-      focus.state = QStyle::State_KeyboardFocusChange;
-      grid_->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, grid_);
-    }
-    painter->restore();
-    if (grid_->OnDrawCell) {
-      unsigned state = 0;
-      if (selected) state |= gdSelected;
-      if (focused) state |= gdFocused;
-      if (col < grid_->ActualFixedCols()) state |= gdFixed;
-      grid_->OnDrawCell(grid_, col, row, rect, state);
-    }
+    PaintGridCell(*grid_, painter, option, index);
   }
 
 private:
@@ -347,13 +175,13 @@ private:
 TKStringGrid::TKStringGrid(QWidget* parent)
     : QTableView(parent),
       columns_(std::make_unique<TKGridColumns>(this)),
+      look_([this](bool header) {
+        if (header) RepaintGrid();
+        else viewport()->update();
+      }),
       model_(new TKGridModel(this)),
       header_(new TKGridHeader(this)),
-      delegate_(new TKGridDelegate(this)),
-      headerFont_(GridFont(true)),
-      activeHeaderFont_(GridFont(true)),
-      fixedFont_(GridFont(false)),
-      activeFixedFont_(GridFont(false)) {
+      delegate_(new TKGridDelegate(this)) {
   setHorizontalHeader(header_);
   setModel(model_);
   setSelectionModel(new TKGridSelectionModel(model_, this));
@@ -560,11 +388,6 @@ void TKStringGrid::SetOptions(TKGridOptions options) {
 void TKStringGrid::SetAutoSort(bool on) {
   autoSort_ = on;
   if (on) Sort();
-}
-
-void TKStringGrid::SetDefaultLook(bool on) {
-  defaultLook_ = on;
-  RepaintGrid();
 }
 
 void TKStringGrid::SetDefaultRowHeight(int height) {
@@ -787,35 +610,6 @@ void TKStringGrid::SetColWidths(int col, int width) {
   if (col >= 0 && col < visible_.Count() && header_->isSectionHidden(col)) visible_.Items(col)->StoreWidth(width);
   setColumnWidth(col, width);
 }
-
-void TKStringGrid::SetColour(TColor& field, TColor colour) {
-  field = colour;
-  RepaintGrid();
-}
-
-void TKStringGrid::SetFontAndColour(QFont& fontField, TColor& colourField, const QFont& font, TColor colour) {
-  fontField = font;
-  colourField = colour;
-  RepaintGrid();
-}
-
-void TKStringGrid::SetActiveColColor(TColor c) {
-  activeColColor_ = c;
-  viewport()->update();  // only the current column is drawn in it
-}
-
-void TKStringGrid::SetActiveRowFontColor(TColor c) {
-  activeRowFontColor_ = c;
-  viewport()->update();
-}
-
-void TKStringGrid::SetHeaderFont(const QFont& font, TColor colour) { SetFontAndColour(headerFont_, headerFontColor_, font, colour); }
-
-void TKStringGrid::SetActiveHeaderFont(const QFont& font, TColor colour) { SetFontAndColour(activeHeaderFont_, activeHeaderFontColor_, font, colour); }
-
-void TKStringGrid::SetFixedFont(const QFont& font, TColor colour) { SetFontAndColour(fixedFont_, fixedFontColor_, font, colour); }
-
-void TKStringGrid::SetActiveFixedFont(const QFont& font, TColor colour) { SetFontAndColour(activeFixedFont_, activeFixedFontColor_, font, colour); }
 
 QRect TKStringGrid::CellRect(int col, int row) const {
   if (col < 0 || col >= visible_.Count()) return {};

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "controls/GridColumn.h"
+#include "controls/GridLook.h"
 
 class TKGridModel;
 class TKSGInplaceEdit;
@@ -123,8 +124,6 @@ public:
   void SetOptions(TKGridOptions options);
   bool AutoSort() const { return autoSort_; }
   void SetAutoSort(bool on);
-  bool DefaultLook() const { return defaultLook_; }
-  void SetDefaultLook(bool on);
   int DefaultRowHeight() const { return defaultRowHeight_; }
   void SetDefaultRowHeight(int height);
   int DefaultColWidth() const { return defaultColWidth_; }
@@ -154,41 +153,9 @@ public:
   int DragCursor() const { return dragCursor_; }
   void SetDragCursor(int cursor) { dragCursor_ = cursor; }
 
-  TColor ActiveHeaderColor() const { return activeHeaderColor_; }
-  void SetActiveHeaderColor(TColor c) { SetColour(activeHeaderColor_, c); }
-  TColor ActiveFixedColor() const { return activeFixedColor_; }
-  void SetActiveFixedColor(TColor c) { SetColour(activeFixedColor_, c); }
-  TColor ActiveColColor() const { return activeColColor_; }
-  void SetActiveColColor(TColor c);
-  TColor ActiveRowColor() const { return activeRowColor_; }
-  void SetActiveRowColor(TColor c) { SetColour(activeRowColor_, c); }
-  TColor ActiveRowFontColor() const { return activeRowFontColor_; }
-  void SetActiveRowFontColor(TColor c);
-  TColor HeaderColor() const { return headerColor_; }
-  void SetHeaderColor(TColor c) { SetColour(headerColor_, c); }
-  TColor FixedColor() const { return fixedColor_; }
-  void SetFixedColor(TColor c) { SetColour(fixedColor_, c); }
-  TColor SelectedColor() const { return selectedColor_; }
-  void SetSelectedColor(TColor c) { SetColour(selectedColor_, c); }
-  TColor SelectedFontColor() const { return selectedFontColor_; }
-  void SetSelectedFontColor(TColor c) { SetColour(selectedFontColor_, c); }
-  TColor Color() const { return color_; }
-  void SetColor(TColor c) { SetColour(color_, c); }
-  // Fonts carry their colour beside them, as the grid draws them.
-  const QFont& HeaderFont() const { return headerFont_; }
-  void SetHeaderFont(const QFont& font, TColor colour);
-  TColor HeaderFontColor() const { return headerFontColor_; }
-  const QFont& ActiveHeaderFont() const { return activeHeaderFont_; }
-  void SetActiveHeaderFont(const QFont& font, TColor colour);
-  TColor ActiveHeaderFontColor() const { return activeHeaderFontColor_; }
-  const QFont& FixedFont() const { return fixedFont_; }
-  void SetFixedFont(const QFont& font, TColor colour);
-  TColor FixedFontColor() const { return fixedFontColor_; }
-  const QFont& ActiveFixedFont() const { return activeFixedFont_; }
-  void SetActiveFixedFont(const QFont& font, TColor colour);
-  TColor ActiveFixedFontColor() const { return activeFixedFontColor_; }
-  TColor FontColor() const { return fontColor_; }
-  void SetFontColor(TColor c) { SetColour(fontColor_, c); }
+  // The colours and fonts the grid draws in.
+  TKGridLook& Look() { return look_; }
+  const TKGridLook& Look() const { return look_; }
 
   // The on-screen rectangle of data cell (col, row), row −1 being the header; and the cell under a point
   // (row −1 for the header, {-1, -1} outside the cells).
@@ -275,9 +242,7 @@ private:
   friend class TKGridDelegate;
   friend class TKGridSelectionModel;
 
-  void SetColour(TColor& field, TColor colour);
   int NextTabStop(int col, int step) const;
-  void SetFontAndColour(QFont& fontField, TColor& colourField, const QFont& font, TColor colour);
   void CheckCell(int col, int row) const;
   void HeaderClicked(int col);
   void SectionMoved(int logical, int oldVisual, int newVisual);
@@ -295,6 +260,7 @@ private:
   void CellButtonClicked();
 
   std::unique_ptr<TKGridColumns> columns_;
+  TKGridLook look_;
   TKGridColumnList visible_;
   TKGridModel* model_;
   TKGridHeader* header_;
@@ -308,7 +274,6 @@ private:
   bool updating_ = false;
   bool refreshing_ = false;
   bool autoSort_ = true;
-  bool defaultLook_ = false;
   bool moving_ = false;
   bool sizingRows_ = false;
   int leftCol_ = 0;
@@ -316,21 +281,7 @@ private:
   int defaultRowHeight_ = 18;
   int defaultColWidth_ = 64;
   TKGridOptions options_ = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
-  TColor color_ = clWindow;
-  TColor fontColor_ = clWindowText;
-  TColor activeHeaderColor_ = clGray;
-  TColor activeFixedColor_ = clGray;
   std::vector<bool> tabStops_;  // by visible column; a column past its end stops
-  TColor activeColColor_ = clNone;
-  TColor activeRowColor_ = clInfoBk;
-  TColor activeRowFontColor_ = clNone;
-  TColor headerColor_ = clBtnFace;
-  TColor fixedColor_ = clBtnFace;
-  TColor selectedColor_ = clHighlight;
-  TColor selectedFontColor_ = clHighlightText;
-  QFont headerFont_, activeHeaderFont_, fixedFont_, activeFixedFont_;
-  TColor headerFontColor_ = clWindowText, activeHeaderFontColor_ = clWhite;
-  TColor fixedFontColor_ = clWindowText, activeFixedFontColor_ = clWhite;
   QToolButton* cellButton_ = nullptr;
   QMenu* popupMenu_ = nullptr;
 };

@@ -170,7 +170,7 @@ TKGridColumn::TKGridColumn(TKGridColumns* collection) : collection_(collection) 
   if (grid) {
     values_.resize(static_cast<std::size_t>(grid->RowCount()));
     font_ = grid->font();
-    headerFont_ = grid->HeaderFont();
+    headerFont_ = grid->Look().HeaderFont();
     width_ = grid->DefaultColWidth();
   } else {
     headerFont_.setBold(true);
@@ -236,7 +236,7 @@ void TKGridColumn::SetParentFont(bool parent) {
 
 void TKGridColumn::SetParentHeaderFont(bool parent) {
   TKStringGrid* grid = Grid();
-  if (parent && !parentHeaderFont_ && grid) headerFont_ = grid->HeaderFont();
+  if (parent && !parentHeaderFont_ && grid) headerFont_ = grid->Look().HeaderFont();
   parentHeaderFont_ = parent;
 }
 

@@ -85,9 +85,9 @@ TToolEditor::TToolEditor(QWidget* parent)
   grid_->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goDrawFocusSelected | goColSizing |
                     goEditing);
   grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  grid_->SetActiveRowColor(kCurrentRowColour);
-  grid_->SetFixedColor(kFixedColour);
-  grid_->SetHeaderColor(kHeaderColour);
+  grid_->Look().SetActiveRowColor(kCurrentRowColour);
+  grid_->Look().SetFixedColor(kFixedColour);
+  grid_->Look().SetHeaderColor(kHeaderColour);
   grid_->setDragEnabled(true);
   grid_->SetDragCursor(crDragCopy);
   popupMenu_ = new QMenu(this);

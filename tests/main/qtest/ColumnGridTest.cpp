@@ -525,7 +525,7 @@ private slots:
     QCOMPARE(grid->ColWidths(1), 80);
     QCOMPARE(grid->Columns().Items(1)->Width(), 80);
     // The fixed column is drawn in the fixed colour at its place.
-    grid->SetFixedColor(0x0000FF);
+    grid->Look().SetFixedColor(0x0000FF);
     const QImage image = grid->grab().toImage();
     const QPoint inFixed = grid->CellRect(0, 1).center();
     QCOMPARE(image.pixelColor(inFixed.x() - 8, inFixed.y()), QColor(255, 0, 0));
@@ -629,8 +629,8 @@ private slots:
 
   void CurrentRowIsDrawnInTheActiveRowColour() {
     auto grid = MakeGrid({"a", "b"}, {{"1", "2"}, {"3", "4"}});
-    grid->SetActiveRowColor(0x00FF00);  // green
-    grid->SetColor(clWhite);
+    grid->Look().SetActiveRowColor(0x00FF00);  // green
+    grid->Look().SetColor(clWhite);
     grid->show();
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     grid->SetRow(0);
