@@ -12,13 +12,13 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
-#include <QToolButton>
 
 #include <algorithm>
 
 #include "controls/ColumnGridCursor.h"
 #include "controls/GridCellEdit.h"
-#include "controls/GridCellPainter.h"
+#include "controls/GridDelegate.h"
+#include "controls/GridModel.h"
 #include "controls/GridHeader.h"
 
 QColor ColorToQColor(TColor color, const QPalette& palette) {
@@ -38,45 +38,6 @@ QColor ColorToQColor(TColor color, const QPalette& palette) {
   }
   return StoredColourToQColor(color);
 }
-
-// The visible columns and data rows as Qt's view sees them.
-class TKGridModel : public QAbstractTableModel {
-public:
-  explicit TKGridModel(TKStringGrid* grid) : QAbstractTableModel(grid), grid_(grid) {}
-
-  int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : grid_->RowCount(); }
-  int columnCount(const QModelIndex& parent) const override {
-    return parent.isValid() ? 0 : grid_->VisibleColumns().Count();
-  }
-  QVariant data(const QModelIndex& index, int role) const override {
-    if (!index.isValid() || index.row() >= grid_->RowCount() || index.column() >= columnCount({})) return {};
-    const TKGridColumn* column = grid_->VisibleColumns().Items(index.column());
-    if (role == Qt::DisplayRole)
-      return (column->ValueOptions(index.row()) & voList) ? column->StoredText(index.row()) : column->Values(index.row());
-    if (role == Qt::EditRole) return column->Values(index.row());
-    return {};
-  }
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section >= columnCount({})) return {};
-    return grid_->VisibleColumns().Items(section)->Caption();
-  }
-  Qt::ItemFlags flags(const QModelIndex& index) const override {
-    if (!index.isValid()) return Qt::ItemIsDropEnabled;
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
-    if (grid_->CanEditCell(index.column(), index.row())) flags |= Qt::ItemIsEditable;
-    return flags;
-  }
-
-  void BeginReset() { beginResetModel(); }
-  void EndReset() { endResetModel(); }
-  void BeginInsert(int first, int last) { beginInsertRows({}, first, last); }
-  void EndInsert() { endInsertRows(); }
-  void BeginRemove(int first, int last) { beginRemoveRows({}, first, last); }
-  void EndRemove() { endRemoveRows(); }
-
-private:
-  TKStringGrid* grid_;
-};
 
 // Refuses a current cell that the selection step refuses, and keeps the current cell out of fixed columns.
 class TKGridSelectionModel : public QItemSelectionModel {
@@ -114,62 +75,6 @@ private:
   bool refused_ = false;
 };
 
-// Draws the data cells in the grid's colours and lets the owner change them; opens the in-place editor.
-class TKGridDelegate : public QStyledItemDelegate {
-public:
-  explicit TKGridDelegate(TKStringGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
-
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
-    auto* editor = new TKSGInplaceEdit(grid_, parent);
-    editor_ = editor;
-    QObject::connect(editor, &QObject::destroyed, grid_, [this, editor] {
-      if (editor_ == editor) editor_ = nullptr;
-    });
-    return editor;
-  }
-  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-    auto* edit = static_cast<TKSGInplaceEdit*>(editor);
-    edit->UpdateEditStyle(-1, -1);
-    edit->SetText(grid_->GetEditText(index.column(), index.row()));
-  }
-  void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
-    if (index.row() >= grid_->RowCount() || index.column() >= grid_->VisibleColumns().Count()) return;
-    grid_->SetEditText(index.column(), index.row(), static_cast<TKSGInplaceEdit*>(editor)->Text());
-  }
-  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override {
-    QRect rect = option.rect;
-    if (static_cast<TKSGInplaceEdit*>(editor)->ListCell()) {
-      // A list cell's editor grows to 100 pixels, upwards from the cell's bottom when it would leave the grid.
-      const int growth = TKSGInplaceEdit::kListEditorHeight - rect.height();
-      rect.setHeight(TKSGInplaceEdit::kListEditorHeight);
-      if (rect.bottom() >= grid_->viewport()->height()) rect.translate(0, -growth);
-    }
-    editor->setGeometry(rect);
-  }
-  TKSGInplaceEdit* Editor() const { return editor_; }
-  // Escape cancels through the grid, so that the owner hears of it.
-  bool eventFilter(QObject* object, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-        object == editor_) {
-      grid_->CancelEdit();
-      return true;
-    }
-    return QStyledItemDelegate::eventFilter(object, event);
-  }
-  void Close(TKSGInplaceEdit* editor, bool commit) {
-    if (commit) emit commitData(editor);
-    emit closeEditor(editor, commit ? QAbstractItemDelegate::NoHint : QAbstractItemDelegate::RevertModelCache);
-  }
-
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    PaintGridCell(*grid_, painter, option, index);
-  }
-
-private:
-  TKStringGrid* grid_;
-  mutable TKSGInplaceEdit* editor_ = nullptr;
-};
-
 // ---------------------------------------------------------------------------------------------------------------
 
 TKStringGrid::TKStringGrid(QWidget* parent)
@@ -181,11 +86,11 @@ TKStringGrid::TKStringGrid(QWidget* parent)
       }),
       model_(new TKGridModel(this)),
       header_(new TKGridHeader(this)),
-      delegate_(new TKGridDelegate(this)) {
+      editing_(std::make_unique<TKGridEditing>(*this)) {
   setHorizontalHeader(header_);
   setModel(model_);
   setSelectionModel(new TKGridSelectionModel(model_, this));
-  setItemDelegate(delegate_);
+  setItemDelegate(editing_->Delegate());
   // A header press neither selects the column nor moves the current cell.
   QObject::disconnect(header_, &QHeaderView::sectionPressed, this, nullptr);
   QObject::disconnect(header_, &QHeaderView::sectionEntered, this, nullptr);
@@ -227,8 +132,7 @@ TKStringGrid::~TKStringGrid() {
   OnButtonClick = nullptr;
   OnSelChange = nullptr;
   setModel(nullptr);
-  delete cellButton_;
-  cellButton_ = nullptr;
+  editing_->DeleteCellButton();
   columns_.reset();
 }
 
@@ -479,7 +383,7 @@ void TKStringGrid::SetLeftCol(int col) {
   const int left = std::clamp(col, actualFixedCols_, std::max(actualFixedCols_, MaxLeftCol()));
   if (left == leftCol_) return;
   leftCol_ = left;
-  HideCellButton();
+  editing_->HideCellButton();
   ApplyLeftCol();
 }
 
@@ -523,7 +427,7 @@ void TKStringGrid::updateGeometries() {
   }
   const int left = leftCol_;
   ApplyLeftCol();
-  if (leftCol_ != left) HideCellButton();
+  if (leftCol_ != left) editing_->HideCellButton();
 }
 
 void TKStringGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
@@ -650,7 +554,7 @@ void TKStringGrid::AddRows(int count) {
 void TKStringGrid::DeleteRows(int first, int last) {
   if (last < first) return;
   if (first < 0 || last >= RowCount()) throw EKGridError(kWrongRowIndex);
-  HideCellButton();
+  editing_->HideCellButton();
   model_->BeginRemove(first, last);
   for (int i = first; i <= last; ++i) {
     columns_->DeleteValueRow(first);
@@ -668,7 +572,7 @@ void TKStringGrid::DeleteSelectedRows() {
 }
 
 void TKStringGrid::ClearAll() {
-  HideCellButton();
+  editing_->HideCellButton();
   model_->BeginReset();
   columns_->ClearValues();
   rowData_.clear();
@@ -813,7 +717,7 @@ bool TKStringGrid::SelectStep(int col, int row) {
     if (OnSelectCell) OnSelectCell(this, col, row, canSelect);
     if (!canSelect) return false;
     viewport()->update();
-    HideCellButton();
+    editing_->HideCellButton();
   }
   if (activeCol_ && activeCol_->GridIndex() == col) return true;
   TKGridColumn* old = activeCol_;
@@ -827,7 +731,7 @@ void TKStringGrid::currentChanged(const QModelIndex& current, const QModelIndex&
   if (current.isValid()) col_ = current.column();
   header_->viewport()->update();
   viewport()->update();
-  PlaceCellButton();
+  editing_->PlaceCellButton();
 }
 
 void TKStringGrid::SelectCurrentCell() {
@@ -873,7 +777,7 @@ void TKStringGrid::ApplyColumnWidths() {
   col_ = col;
   refreshing_ = false;
   RepaintGrid();
-  PlaceCellButton();
+  editing_->PlaceCellButton();
 }
 
 void TKStringGrid::SetGridColumnWidth(int col, int width) {
@@ -881,13 +785,13 @@ void TKStringGrid::SetGridColumnWidth(int col, int width) {
   refreshing_ = true;
   setColumnWidth(col, width);
   refreshing_ = false;
-  PlaceCellButton();
+  editing_->PlaceCellButton();
 }
 
 void TKStringGrid::SectionResized(int logical, int, int newSize) {
   if (refreshing_ || logical < 0 || logical >= visible_.Count()) return;
   visible_.Items(logical)->StoreWidth(newSize);
-  PlaceCellButton();
+  editing_->PlaceCellButton();
 }
 
 void TKStringGrid::SectionMoved(int, int oldVisual, int newVisual) {
@@ -926,7 +830,7 @@ void TKStringGrid::RepaintGrid(bool immediately) {
 void TKStringGrid::RepaintCell(const TKGridColumn* column, int row) {
   if (row < 0 || row >= RowCount() || column->GridIndex() < 0 || column->GridIndex() >= visible_.Count()) return;
   viewport()->update(visualRect(model_->index(row, column->GridIndex())));
-  if (row == Row() && column->GridIndex() == Col()) PlaceCellButton();
+  if (row == Row() && column->GridIndex() == Col()) editing_->PlaceCellButton();
 }
 
 void TKStringGrid::ColumnAdded(TKGridColumn* column) {
@@ -942,12 +846,8 @@ void TKStringGrid::ColumnRemoved(TKGridColumn* column) {
   SelectCurrentCell();
 }
 
-void TKStringGrid::HideCellButton() {
-  if (cellButton_) cellButton_->hide();
-}
-
 void TKStringGrid::scrollContentsBy(int, int dy) {
-  HideCellButton();
+  editing_->HideCellButton();
   // The horizontal bar counts scrolled columns; the view's own pixel offset stays 0.
   const int left = actualFixedCols_ + horizontalScrollBar()->value();
   if (left != leftCol_) {
@@ -959,97 +859,13 @@ void TKStringGrid::scrollContentsBy(int, int dy) {
 
 void TKStringGrid::resizeEvent(QResizeEvent* event) {
   QTableView::resizeEvent(event);
-  PlaceCellButton();
-}
-
-bool TKStringGrid::CanEditCell(int col, int row) const {
-  if (!(options_ & goEditing) || Empty() || col < 0 || col >= visible_.Count() || row < 0 || row >= RowCount())
-    return false;
-  if (col < actualFixedCols_ || visible_.Items(col)->ReadOnly()) return false;
-  const TValueOptions options = visible_.Items(col)->ValueOptions(row);
-  if (options & voReadOnly) return false;
-  if (col == Col() && row == Row()) return !CellButtonShown();
-  return !(options & voButton);
-}
-
-bool TKStringGrid::CanEditShow() const { return !Empty() && CanEditCell(Col(), Row()); }
-
-QString TKStringGrid::GetEditText(int col, int row) const {
-  if (Empty()) return {};
-  QString value = Cells(col, row);
-  if (OnGetEditText) OnGetEditText(const_cast<TKStringGrid*>(this), col, row, value);
-  return value;
-}
-
-void TKStringGrid::SetEditText(int col, int row, const QString& value) {
-  if (Empty()) return;
-  SetCells(col, row, value);
-  if (!NoUpdateData && OnSetEditText) OnSetEditText(this, col, row, value);
-}
-
-TKSGInplaceEdit* TKStringGrid::InplaceEditor() const { return delegate_->Editor(); }
-
-void TKStringGrid::CommitEdit() {
-  if (TKSGInplaceEdit* editor = InplaceEditor()) delegate_->Close(editor, true);
-}
-
-void TKStringGrid::CancelEdit() {
-  TKSGInplaceEdit* editor = InplaceEditor();
-  if (!editor || (options_ & goAlwaysShowEditor)) return;
-  const int col = Col(), row = Row();
-  NoUpdateData = true;
-  editor->SetText(Cells(col, row));
-  delegate_->Close(editor, false);
-  if (OnCancelEdit) OnCancelEdit(this, col, row, Cells(col, row));
-  NoUpdateData = false;
-  setFocus();
-}
-
-bool TKStringGrid::CellButtonShown() const { return cellButton_ && !cellButton_->isHidden(); }
-
-void TKStringGrid::PlaceCellButton() {
-  if (Empty() || EditorMode()) {
-    HideCellButton();
-    return;
-  }
-  const TValueOptions options = CellOptions(Col(), Row());
-  if (!(options & voButton) || (options & voReadOnly)) {
-    HideCellButton();
-    return;
-  }
-  if (!cellButton_) {
-    cellButton_ = new QToolButton(viewport());
-    cellButton_->setText(QString(3, QChar(0x00B7)));
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSize(10);
-    cellButton_->setFont(font);
-    cellButton_->setFocusPolicy(Qt::NoFocus);
-    connect(cellButton_, &QToolButton::clicked, this, &TKStringGrid::CellButtonClicked);
-  }
-  const QRect cell = visualRect(model_->index(Row(), Col()));
-  const int height = cell.height() - 2;
-  const int width = height;
-  cellButton_->setGeometry(cell.right() + 1 - width, cell.top() + 1, width, height);
-  cellButton_->setVisible(cell.width() >= width + 3);
-}
-
-void TKStringGrid::CellButtonClicked() {
-  if (OnButtonClick) OnButtonClick(this);
-  if (Empty() || !(CellOptions(Col(), Row()) & voButton)) HideCellButton();
-  viewport()->update();
+  editing_->PlaceCellButton();
 }
 
 void TKStringGrid::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-  if (enter && !EditorMode() && !Empty()) {
-    if (event->modifiers() & Qt::ControlModifier) {
-      // Ctrl+Enter makes the cell a list cell and opens its editor.
-      if (!CellButtonShown()) SetCellOptions(Col(), Row(), CellOptions(Col(), Row()) | voList);
-    } else if (CellButtonShown()) {
-      CellButtonClicked();
-      return;
-    }
-    if (CanEditShow()) edit(currentIndex());
+  if (enter && !editing_->EditorMode() && !Empty()) {
+    editing_->EnterPressed(event->modifiers() & Qt::ControlModifier);
     return;
   }
   QTableView::keyPressEvent(event);

@@ -14,13 +14,11 @@
 #include <vector>
 
 #include "controls/GridColumn.h"
+#include "controls/GridEditing.h"
 #include "controls/GridLook.h"
 
 class TKGridModel;
-class TKSGInplaceEdit;
 class TKGridHeader;
-class TKGridDelegate;
-class QToolButton;
 class QMenu;
 
 enum TKGridSearchOption : unsigned { soExactly = 1, soCaseSensitive = 2, soFromCurrent = 4 };
@@ -192,19 +190,9 @@ public:
   TNotifyEvent OnButtonClick;
   TNotifyEvent OnSelChange;
 
-  // Cell editing. NoUpdateData is set while an edit is being cancelled.
-  bool NoUpdateData = false;
-  bool CanEditShow() const;
-  bool CanEditCell(int col, int row) const;
-  QString GetEditText(int col, int row) const;
-  void SetEditText(int col, int row, const QString& value);
-  TKSGInplaceEdit* InplaceEditor() const;
-  bool EditorMode() const { return InplaceEditor() != nullptr; }
-  // Ends the open edit: hands the text to the cell, or with Escape puts the stored text back.
-  void CommitEdit();
-  void CancelEdit();
-  QToolButton* CellButton() const { return cellButton_; }
-  bool CellButtonShown() const;
+  // Cell editing: the in-place editor and the cell button.
+  TKGridEditing& Editing() { return *editing_; }
+  const TKGridEditing& Editing() const { return *editing_; }
 
   // What the columns ask of their grid.
   bool Updating() const { return updating_; }
@@ -239,7 +227,7 @@ protected:
 private:
   friend class TKGridModel;
   friend class TKGridHeader;
-  friend class TKGridDelegate;
+  friend class TKGridEditing;  // the cell button stands over the current cell of the grid's own model
   friend class TKGridSelectionModel;
 
   int NextTabStop(int col, int step) const;
@@ -255,16 +243,13 @@ private:
   void SetCurrent(int col, int row);
   void QuickSort(int low, int high);
   int CompareRows(int row1, int row2) const;
-  void HideCellButton();
-  void PlaceCellButton();
-  void CellButtonClicked();
 
   std::unique_ptr<TKGridColumns> columns_;
   TKGridLook look_;
   TKGridColumnList visible_;
   TKGridModel* model_;
   TKGridHeader* header_;
-  TKGridDelegate* delegate_;
+  std::unique_ptr<TKGridEditing> editing_;
   std::vector<void*> rowData_;
   bool emptyRows_ = true;
   TKGridColumn* activeCol_ = nullptr;
@@ -282,6 +267,5 @@ private:
   int defaultColWidth_ = 64;
   TKGridOptions options_ = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
   std::vector<bool> tabStops_;  // by visible column; a column past its end stops
-  QToolButton* cellButton_ = nullptr;
   QMenu* popupMenu_ = nullptr;
 };

@@ -78,7 +78,7 @@ void TKSGInplaceEdit::keyPressEvent(QKeyEvent* event) {
       insertPlainText(QStringLiteral("\n"));  // in a list cell Enter starts a new line
       return;
     }
-    grid_->CommitEdit();
+    grid_->Editing().CommitEdit();
     return;
   }
   if (!list_) {
@@ -90,7 +90,7 @@ void TKSGInplaceEdit::keyPressEvent(QKeyEvent* event) {
         // Plain cells hand row moves to the grid, which ends the edit first.
         TKStringGrid* grid = grid_;
         const int key = event->key();
-        grid->CommitEdit();
+        grid->Editing().CommitEdit();
         QKeyEvent forwarded(QEvent::KeyPress, key, event->modifiers());
         QApplication::sendEvent(grid, &forwarded);
         return;

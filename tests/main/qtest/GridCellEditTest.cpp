@@ -35,7 +35,7 @@ struct EditedGrid {
     grid.show();
     grid.setFocus();
   }
-  TKSGInplaceEdit* Editor() { return grid.InplaceEditor(); }
+  TKSGInplaceEdit* Editor() { return grid.Editing().InplaceEditor(); }
 
   TKStringGrid grid;
   QStringList setTexts, cancels;
@@ -56,7 +56,7 @@ private slots:
     QVERIFY(g.Editor());
     QTest::keyClicks(g.Editor(), QStringLiteral("yz"));
     QTest::keyClick(g.Editor(), Qt::Key_Return);
-    QTRY_VERIFY(!g.grid.EditorMode());
+    QTRY_VERIFY(!g.grid.Editing().EditorMode());
     QCOMPARE(g.grid.Cells(1, 1), QStringLiteral("xyz"));
     QCOMPARE(g.setTexts, QStringList{"1,1=xyz"});
   }
@@ -69,11 +69,11 @@ private slots:
     QVERIFY(g.Editor());
     QTest::keyClicks(g.Editor(), QStringLiteral("changed"));
     QTest::keyClick(g.Editor(), Qt::Key_Escape);
-    QTRY_VERIFY(!g.grid.EditorMode());
+    QTRY_VERIFY(!g.grid.Editing().EditorMode());
     QCOMPARE(g.grid.Cells(0, 2), QStringLiteral("row 2"));
     QCOMPARE(g.cancels, QStringList{"0,2=row 2"});
     QVERIFY(g.setTexts.isEmpty());
-    QVERIFY(!g.grid.NoUpdateData);
+    QVERIFY(!g.grid.Editing().NoUpdateData());
   }
 
   void CtrlEnterMakesAListCell() {
@@ -87,14 +87,14 @@ private slots:
     QVERIFY(g.Editor()->ListCell());
     QTest::keyClick(g.Editor(), Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(g.Editor(), Qt::Key_Return);  // a new line, not the end of the edit
-    QVERIFY(g.grid.EditorMode());
+    QVERIFY(g.grid.Editing().EditorMode());
     QTest::keyClicks(g.Editor(), QStringLiteral("second line"));
     QTest::keyClick(g.Editor(), Qt::Key_Up);  // the caret moves, the grid's current cell stays
     QCOMPARE(g.grid.Row(), 0);
-    QVERIFY(g.grid.EditorMode());
+    QVERIFY(g.grid.Editing().EditorMode());
     QCOMPARE(g.Editor()->height(), TKSGInplaceEdit::kListEditorHeight);
     QTest::keyClick(g.Editor(), Qt::Key_Return, Qt::ControlModifier);
-    QTRY_VERIFY(!g.grid.EditorMode());
+    QTRY_VERIFY(!g.grid.Editing().EditorMode());
     QCOMPARE(g.grid.Cells(1, 0), QStringLiteral("note 0\r\nsecond line"));
     QCOMPARE(g.grid.model()->index(0, 1).data().toString(), QStringLiteral("\"note 0\",\"second line\""));
   }
@@ -106,7 +106,7 @@ private slots:
     QTest::keyClick(&g.grid, Qt::Key_F2);
     QVERIFY(g.Editor());
     QTest::keyClick(g.Editor(), Qt::Key_Up);
-    QTRY_VERIFY(!g.grid.EditorMode());
+    QTRY_VERIFY(!g.grid.Editing().EditorMode());
     QCOMPARE(g.grid.Row(), 1);
     QCOMPARE(g.setTexts, QStringList{"0,2=row 2"});
   }
@@ -124,7 +124,7 @@ private slots:
     QTest::keyClicks(g.Editor(), QStringLiteral("4a-2"));
     QCOMPARE(g.Editor()->Text(), QStringLiteral("42"));
     QTest::keyClick(g.Editor(), Qt::Key_Return);
-    QTRY_VERIFY(!g.grid.EditorMode());
+    QTRY_VERIFY(!g.grid.Editing().EditorMode());
     QCOMPARE(g.grid.Cells(1, 1), QStringLiteral("42"));
   }
 
@@ -145,9 +145,9 @@ private slots:
     if (readOnlyCell) g.grid.SetCellOptions(0, 0, voReadOnly);
     g.grid.Columns().Items(0)->SetReadOnly(readOnlyColumn);
     g.grid.SetRow(0);
-    QCOMPARE(g.grid.CanEditShow(), opens);
+    QCOMPARE(g.grid.Editing().CanEditShow(), opens);
     QTest::keyClick(&g.grid, Qt::Key_Return);
-    QCOMPARE(g.grid.EditorMode(), opens);
+    QCOMPARE(g.grid.Editing().EditorMode(), opens);
   }
 
   void ButtonCellsShowTheButtonInsteadOfTheEditor() {
@@ -156,24 +156,24 @@ private slots:
     g.grid.SetCellOptions(1, 1, voButton);
     g.grid.SetCol(1);
     g.grid.SetRow(1);
-    QToolButton* button = g.grid.CellButton();
+    QToolButton* button = g.grid.Editing().CellButton();
     QVERIFY(button);
-    QVERIFY(g.grid.CellButtonShown());
+    QVERIFY(g.grid.Editing().CellButtonShown());
     QCOMPARE(button->text(), QString(3, QChar(0x00B7)));
     const QRect cell = g.grid.visualRect(g.grid.model()->index(1, 1));
     QCOMPARE(button->geometry().right(), cell.right());
     QCOMPARE(button->height(), cell.height() - 2);
-    QVERIFY(!g.grid.CanEditShow());
+    QVERIFY(!g.grid.Editing().CanEditShow());
     QTest::keyClick(&g.grid, Qt::Key_Return);
     QCOMPARE(g.buttonClicks, 1);
-    QVERIFY(!g.grid.EditorMode());
+    QVERIFY(!g.grid.Editing().EditorMode());
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(g.buttonClicks, 2);
     g.grid.SetRow(0);
-    QVERIFY(!g.grid.CellButtonShown());
+    QVERIFY(!g.grid.Editing().CellButtonShown());
     g.grid.SetCellOptions(1, 1, voButton | voReadOnly);
     g.grid.SetRow(1);
-    QVERIFY(!g.grid.CellButtonShown());
+    QVERIFY(!g.grid.Editing().CellButtonShown());
   }
 
   void NarrowCellShowsNoButton() {
@@ -183,10 +183,10 @@ private slots:
     g.grid.Columns().Items(1)->SetWidth(10);
     g.grid.SetCol(1);
     g.grid.SetRow(0);
-    QVERIFY(g.grid.CellButton());
-    QVERIFY(!g.grid.CellButtonShown());
+    QVERIFY(g.grid.Editing().CellButton());
+    QVERIFY(!g.grid.Editing().CellButtonShown());
     g.grid.Columns().Items(1)->SetWidth(60);
-    QVERIFY(g.grid.CellButtonShown());
+    QVERIFY(g.grid.Editing().CellButtonShown());
   }
 
   void OwnerMayChangeTheTextTheEditorStartsWith() {

@@ -217,10 +217,10 @@ private slots:
     grid->SetRow(2);
     QCOMPARE(grid->Col(), 1);
     QTest::keyClick(grid, Qt::Key_F2);
-    QVERIFY(grid->InplaceEditor());
-    grid->InplaceEditor()->SetText(QStringLiteral("2mm drill"));
-    QTest::keyClick(grid->InplaceEditor(), Qt::Key_Return);
-    QTRY_VERIFY(!grid->EditorMode());
+    QVERIFY(grid->Editing().InplaceEditor());
+    grid->Editing().InplaceEditor()->SetText(QStringLiteral("2mm drill"));
+    QTest::keyClick(grid->Editing().InplaceEditor(), Qt::Key_Return);
+    QTRY_VERIFY(!grid->Editing().EditorMode());
     QCOMPARE(tools_.GetItemData(3).Description(), QStringLiteral("2mm drill"));
     QCOMPARE(editor_->ToolDescriptionText()->text(), QStringLiteral("2mm drill"));
   }

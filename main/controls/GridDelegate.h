@@ -1,0 +1,30 @@
+#pragma once
+// The column grid's item delegate: opens the in-place editor on a cell and hands its text back, sizes a list
+// cell's editor, sends Escape to the grid's cancel, and has the cells drawn by the cell painter.
+
+#include <QStyledItemDelegate>
+
+class TKSGInplaceEdit;
+class TKStringGrid;
+
+class TKGridDelegate : public QStyledItemDelegate {
+public:
+  explicit TKGridDelegate(TKStringGrid* grid);
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const override;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  bool eventFilter(QObject* object, QEvent* event) override;
+
+  // The open editor, or null.
+  TKSGInplaceEdit* Editor() const { return editor_; }
+  // Closes the editor, handing its text to the cell when `commit`.
+  void Close(TKSGInplaceEdit* editor, bool commit);
+
+private:
+  TKStringGrid* grid_;
+  mutable TKSGInplaceEdit* editor_ = nullptr;
+};

@@ -1,0 +1,28 @@
+#pragma once
+// The column grid's visible columns and data rows as Qt's view sees them: the shown and the edited text of each
+// cell, the captions, which cells may be edited, and the notices of rows coming and going.
+
+#include <QAbstractTableModel>
+
+class TKStringGrid;
+
+class TKGridModel : public QAbstractTableModel {
+public:
+  explicit TKGridModel(TKStringGrid* grid);
+
+  int rowCount(const QModelIndex& parent) const override;
+  int columnCount(const QModelIndex& parent) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  void BeginReset() { beginResetModel(); }
+  void EndReset() { endResetModel(); }
+  void BeginInsert(int first, int last) { beginInsertRows({}, first, last); }
+  void EndInsert() { endInsertRows(); }
+  void BeginRemove(int first, int last) { beginRemoveRows({}, first, last); }
+  void EndRemove() { endRemoveRows(); }
+
+private:
+  TKStringGrid* grid_;
+};
