@@ -17,6 +17,7 @@
 
 #include "controls/ColumnGridCursor.h"
 #include "controls/GridCellEdit.h"
+#include "controls/GridCells.h"
 #include "controls/GridDelegate.h"
 #include "controls/GridModel.h"
 #include "controls/GridHeader.h"
@@ -86,7 +87,8 @@ TKStringGrid::TKStringGrid(QWidget* parent)
       }),
       model_(new TKGridModel(this)),
       header_(new TKGridHeader(this)),
-      editing_(std::make_unique<TKGridEditing>(*this)) {
+      editing_(std::make_unique<TKGridEditing>(*this)),
+      cells_(std::make_unique<TKGridCells>(*this, *model_)) {
   setHorizontalHeader(header_);
   setModel(model_);
   setSelectionModel(new TKGridSelectionModel(model_, this));
@@ -136,79 +138,20 @@ TKStringGrid::~TKStringGrid() {
   columns_.reset();
 }
 
-void TKStringGrid::CheckCell(int col, int row) const {
-  if (col < 0 || col >= visible_.Count()) throw EKGridError(kWrongColumnIndex);
-  if (row < 0 || row >= RowCount()) throw EKGridError(kWrongRowIndex);
-}
-
-QString TKStringGrid::Cells(int col, int row) const {
-  CheckCell(col, row);
-  return visible_.Items(col)->Values(row);
-}
-
-void TKStringGrid::SetCells(int col, int row, const QString& value) {
-  CheckCell(col, row);
-  visible_.Items(col)->SetValue(row, value);
-}
-
-TValueOptions TKStringGrid::CellOptions(int col, int row) const {
-  if (Empty()) return 0;
-  CheckCell(col, row);
-  return visible_.Items(col)->ValueOptions(row);
-}
-
-void TKStringGrid::SetCellOptions(int col, int row, TValueOptions options) {
-  CheckCell(col, row);
-  visible_.Items(col)->SetValueOptions(row, options);
-}
-
-TValueType TKStringGrid::CellType(int col, int row) const {
-  if (Empty()) return TValueType::vtString;
-  CheckCell(col, row);
-  return visible_.Items(col)->ValueType(row);
-}
-
-void TKStringGrid::SetCellType(int col, int row, TValueType type) {
-  CheckCell(col, row);
-  visible_.Items(col)->SetValueType(row, type);
-}
-
-void* TKStringGrid::RowData(int row) const {
-  if (row < 0 || row >= RowCount()) throw EKGridError(kWrongRowIndex);
-  return rowData_[static_cast<std::size_t>(row)];
-}
-
-void TKStringGrid::SetRowData(int row, void* data) {
-  if (row < 0 || row >= RowCount()) throw EKGridError(kWrongRowIndex);
-  rowData_[static_cast<std::size_t>(row)] = data;
-}
-
-int TKStringGrid::IndexOfRowData(const void* item) const {
-  for (int i = 0; i < RowCount(); ++i)
-    if (rowData_[static_cast<std::size_t>(i)] == item) return i;
-  return -1;
-}
-
 bool TKStringGrid::MultilineCell() const {
   if (Empty()) return false;
   return (visible_.Items(Col())->ValueOptions(Row()) & voList) != 0;
 }
 
-void TKStringGrid::SetRowCount(int count) {
-  count = std::max(count, 0);
-  if (count > RowCount()) AddRows(count - RowCount());
-  else if (count < RowCount()) DeleteRows(count, RowCount() - 1);
-}
-
 int TKStringGrid::Row() const {
-  if (emptyRows_) return -1;
+  if (cells_->EmptyRows()) return -1;
   const QModelIndex current = currentIndex();
   return current.isValid() ? current.row() : 0;
 }
 
 void TKStringGrid::SetRow(int row) {
-  if (emptyRows_) return;
-  if (row < 0 || row >= RowCount()) throw EKGridError(kWrongRowIndex);
+  if (cells_->EmptyRows()) return;
+  if (row < 0 || row >= cells_->RowCount()) throw EKGridError(kWrongRowIndex);
   SetCurrent(Col(), row);
 }
 
@@ -220,7 +163,7 @@ int TKStringGrid::Col() const {
 void TKStringGrid::SetCol(int col) {
   if (visible_.Count() == 0) throw EKGridError(kColumnListIsEmpty);
   if (col < 0 || col >= visible_.Count()) throw EKGridError(kWrongColumnIndex);
-  if (emptyRows_) {
+  if (cells_->EmptyRows()) {
     if (SelectStep(col, -1)) col_ = col;
     return;
   }
@@ -232,7 +175,7 @@ void TKStringGrid::SetCurrent(int col, int row) {
 }
 
 int TKStringGrid::TopRow() const {
-  if (emptyRows_) return 0;
+  if (cells_->EmptyRows()) return 0;
   return std::max(rowAt(0), 0);
 }
 
@@ -254,8 +197,8 @@ TKGridRect TKStringGrid::Selection() const {
 
 void TKStringGrid::SetSelection(const TKGridRect& rect) {
   if (Empty()) return;
-  CheckCell(rect.Left, rect.Top);
-  CheckCell(rect.Right, rect.Bottom);
+  cells_->CheckCell(rect.Left, rect.Top);
+  cells_->CheckCell(rect.Right, rect.Bottom);
   SetCurrent(rect.Left, rect.Top);
   selectionModel()->select(QItemSelection(model_->index(rect.Top, rect.Left), model_->index(rect.Bottom, rect.Right)),
                            QItemSelectionModel::ClearAndSelect);
@@ -348,8 +291,8 @@ void TKStringGrid::SetTabStops(int col, bool stops) {
 
 int TKStringGrid::GridHeight() const {
   // A grid without data rows still draws its one blank row.
-  int rows = emptyRows_ ? defaultRowHeight_ : 0;
-  for (int row = TopRow(); row < RowCount() && rows < viewport()->height(); ++row) rows += rowHeight(row);
+  int rows = cells_->EmptyRows() ? defaultRowHeight_ : 0;
+  for (int row = TopRow(); row < cells_->RowCount() && rows < viewport()->height(); ++row) rows += rowHeight(row);
   return horizontalHeader()->height() + std::min(rows, viewport()->height());
 }
 
@@ -361,9 +304,9 @@ int TKStringGrid::GridWidth() const {
 }
 
 int TKStringGrid::VisibleRowCount() const {
-  if (emptyRows_) return 0;
+  if (cells_->EmptyRows()) return 0;
   int height = 0, count = 0;
-  for (int row = TopRow(); row < RowCount(); ++row) {
+  for (int row = TopRow(); row < cells_->RowCount(); ++row) {
     height += rowHeight(row);
     if (height > viewport()->height()) break;
     ++count;
@@ -456,10 +399,10 @@ void TKStringGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
 
 QModelIndex TKStringGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
   const QModelIndex current = currentIndex();
-  if (!current.isValid() || visible_.Count() == 0 || emptyRows_) return QTableView::moveCursor(action, modifiers);
+  if (!current.isValid() || visible_.Count() == 0 || cells_->EmptyRows()) return QTableView::moveCursor(action, modifiers);
   // Columns that are scrolled out of sight are still there to move to.
   const int first = std::min(actualFixedCols_, visible_.Count() - 1), last = visible_.Count() - 1;
-  const int lastRow = RowCount() - 1;
+  const int lastRow = cells_->RowCount() - 1;
   const int page = std::max(1, viewport()->height() / std::max(1, defaultRowHeight_));
   const bool control = modifiers & Qt::ControlModifier;
   int col = current.column(), row = current.row();
@@ -521,7 +464,7 @@ QRect TKStringGrid::CellRect(int col, int row) const {
     const QRect section(header_->sectionViewportPosition(col), 0, header_->sectionSize(col), header_->height());
     return section.translated(header_->pos());
   }
-  if (row >= RowCount()) return {};
+  if (row >= cells_->RowCount()) return {};
   return visualRect(model_->index(row, col)).translated(viewport()->pos());
 }
 
@@ -535,77 +478,10 @@ QPoint TKStringGrid::MouseCoord(int x, int y) const {
   return index.isValid() ? QPoint(index.column(), index.row()) : QPoint(-1, -1);
 }
 
-void TKStringGrid::InsertRow(int index) {
-  if (index < 0 || index > RowCount()) throw EKGridError(kWrongRowIndex);
-  const bool wasEmpty = emptyRows_;
-  model_->BeginInsert(index, index);
-  columns_->InsertValueRow(index);
-  rowData_.insert(rowData_.begin() + index, nullptr);
-  emptyRows_ = false;
-  model_->EndInsert();
-  if (wasEmpty) SelectCurrentCell();
-  viewport()->update();
-}
-
-void TKStringGrid::AddRows(int count) {
-  for (int i = 0; i < count; ++i) InsertRow(RowCount());
-}
-
-void TKStringGrid::DeleteRows(int first, int last) {
-  if (last < first) return;
-  if (first < 0 || last >= RowCount()) throw EKGridError(kWrongRowIndex);
-  editing_->HideCellButton();
-  model_->BeginRemove(first, last);
-  for (int i = first; i <= last; ++i) {
-    columns_->DeleteValueRow(first);
-    rowData_.erase(rowData_.begin() + first);
-  }
-  if (rowData_.empty()) emptyRows_ = true;
-  model_->EndRemove();
-  viewport()->update();
-}
-
 void TKStringGrid::DeleteSelectedRows() {
-  if (emptyRows_) return;
+  if (cells_->EmptyRows()) return;
   const TKGridRect selection = Selection();
-  DeleteRows(selection.Top, selection.Bottom);
-}
-
-void TKStringGrid::ClearAll() {
-  editing_->HideCellButton();
-  model_->BeginReset();
-  columns_->ClearValues();
-  rowData_.clear();
-  emptyRows_ = true;
-  model_->EndReset();
-}
-
-void TKStringGrid::ExchangeRows(int row1, int row2) {
-  if (row1 < 0 || row1 >= RowCount() || row2 < 0 || row2 >= RowCount()) throw EKGridError(kWrongRowIndex);
-  for (int i = 0; i < columns_->Count(); ++i) {
-    auto& entries = columns_->Items(i)->Entries();
-    std::swap(entries[static_cast<std::size_t>(row1)], entries[static_cast<std::size_t>(row2)]);
-  }
-  std::swap(rowData_[static_cast<std::size_t>(row1)], rowData_[static_cast<std::size_t>(row2)]);
-  viewport()->update();
-}
-
-void TKStringGrid::MoveRow(int from, int to) {
-  if (from == to) return;
-  if (from < 0 || from >= RowCount() || to < 0 || to >= RowCount()) throw EKGridError(kWrongRowIndex);
-  // The row ends at data row `to` either way.
-  const int insertAt = from > to ? to : to + 1;
-  for (int i = 0; i < columns_->Count(); ++i) {
-    auto& entries = columns_->Items(i)->Entries();
-    const TKCellEntry moved = entries[static_cast<std::size_t>(from)];
-    entries.insert(entries.begin() + insertAt, moved);
-    entries.erase(entries.begin() + (insertAt < from ? from + 1 : from));
-  }
-  void* data = rowData_[static_cast<std::size_t>(from)];
-  rowData_.insert(rowData_.begin() + insertAt, data);
-  rowData_.erase(rowData_.begin() + (insertAt < from ? from + 1 : from));
-  if (OnRowMoved) OnRowMoved(this, from, insertAt);
-  viewport()->update();
+  cells_->DeleteRows(selection.Top, selection.Bottom);
 }
 
 void TKStringGrid::RowSectionMoved(int, int oldVisual, int newVisual) {
@@ -613,7 +489,7 @@ void TKStringGrid::RowSectionMoved(int, int oldVisual, int newVisual) {
   moving_ = true;
   verticalHeader()->moveSection(newVisual, oldVisual);  // the data move instead of the section
   moving_ = false;
-  MoveRow(oldVisual, newVisual);
+  cells_->MoveRow(oldVisual, newVisual);
 }
 
 int TKStringGrid::CompareRows(int row1, int row2) const {
@@ -640,7 +516,7 @@ void TKStringGrid::QuickSort(int low, int high) {
       while (CompareRows(i, pivot) < 0) ++i;
       while (CompareRows(j, pivot) > 0) --j;
       if (i <= j) {
-        if (i != j) ExchangeRows(i, j);
+        if (i != j) cells_->ExchangeRows(i, j);
         if (pivot == i) pivot = j;
         else if (pivot == j) pivot = i;
         ++i;
@@ -653,10 +529,10 @@ void TKStringGrid::QuickSort(int low, int high) {
 }
 
 void TKStringGrid::Sort() {
-  if (RowCount() > 1) {
+  if (cells_->RowCount() > 1) {
     bool anySorted = false;
     for (int i = 0; i < visible_.Count(); ++i) anySorted |= visible_.Items(i)->SortOrder() != TColumnSorting::csNone;
-    if (anySorted || OnCompareRows) QuickSort(0, RowCount() - 1);
+    if (anySorted || OnCompareRows) QuickSort(0, cells_->RowCount() - 1);
   }
   RepaintGrid();
 }
@@ -665,7 +541,7 @@ int TKStringGrid::BinarySearch(const QString& text, TKGridSearchOptions options)
   std::vector<const TKGridColumn*> keys;
   for (int i = 0; i < visible_.Count(); ++i)
     if (visible_.Items(i)->SortOrder() != TColumnSorting::csNone) keys.push_back(visible_.Items(i));
-  if (keys.empty() || RowCount() == 0) return -1;
+  if (keys.empty() || cells_->RowCount() == 0) return -1;
   const bool descending = keys.front()->SortOrder() == TColumnSorting::csDsc;
   const bool caseSensitive = options & soCaseSensitive;
   const auto keyOf = [&](int row) {
@@ -682,7 +558,7 @@ int TKStringGrid::BinarySearch(const QString& text, TKGridSearchOptions options)
     if (caseSensitive) return key.startsWith(text);
     return key.toLower().startsWith(text.toLower());
   };
-  int first = 0, last = RowCount() - 1;
+  int first = 0, last = cells_->RowCount() - 1;
   if (options & soFromCurrent) {
     if (descending) last = std::max(Row(), 0);
     else first = std::max(Row(), 0);
@@ -712,7 +588,7 @@ bool TKStringGrid::SelectStep(int col, int row) {
     activeCol_ = nullptr;
     return false;
   }
-  if (!emptyRows_) {
+  if (!cells_->EmptyRows()) {
     bool canSelect = true;
     if (OnSelectCell) OnSelectCell(this, col, row, canSelect);
     if (!canSelect) return false;
@@ -739,7 +615,7 @@ void TKStringGrid::SelectCurrentCell() {
     activeCol_ = nullptr;
     return;
   }
-  if (emptyRows_) SelectStep(Col(), -1);
+  if (cells_->EmptyRows()) SelectStep(Col(), -1);
   else SetCurrent(Col(), Row());
 }
 
@@ -751,7 +627,7 @@ void TKStringGrid::RebuildVisibleColumns() {
   visible_.Renumber();
   ApplyFixedLimit();
   col_ = Col();
-  if (col_ != remembered && col_ >= 0) SelectStep(col_, emptyRows_ ? -1 : Row());
+  if (col_ != remembered && col_ >= 0) SelectStep(col_, cells_->EmptyRows() ? -1 : Row());
   ApplyColumnWidths();
 }
 
@@ -761,7 +637,7 @@ void TKStringGrid::ApplyFixedLimit() {
 
 void TKStringGrid::ApplyColumnWidths() {
   refreshing_ = true;
-  const int row = emptyRows_ ? -1 : Row();
+  const int row = cells_->EmptyRows() ? -1 : Row();
   const int col = Col();
   model_->BeginReset();
   model_->EndReset();
@@ -828,7 +704,7 @@ void TKStringGrid::RepaintGrid(bool immediately) {
 }
 
 void TKStringGrid::RepaintCell(const TKGridColumn* column, int row) {
-  if (row < 0 || row >= RowCount() || column->GridIndex() < 0 || column->GridIndex() >= visible_.Count()) return;
+  if (row < 0 || row >= cells_->RowCount() || column->GridIndex() < 0 || column->GridIndex() >= visible_.Count()) return;
   viewport()->update(visualRect(model_->index(row, column->GridIndex())));
   if (row == Row() && column->GridIndex() == Col()) editing_->PlaceCellButton();
 }

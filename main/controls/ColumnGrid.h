@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "controls/GridCells.h"
 #include "controls/GridColumn.h"
 #include "controls/GridEditing.h"
 #include "controls/GridLook.h"
@@ -87,18 +88,10 @@ public:
   const TKGridColumnList& VisibleColumns() const { return visible_; }
   TKGridColumn* ActiveCol() const { return activeCol_; }
 
-  QString Cells(int col, int row) const;
-  void SetCells(int col, int row, const QString& value);
-  TValueOptions CellOptions(int col, int row) const;
-  void SetCellOptions(int col, int row, TValueOptions options);
-  TValueType CellType(int col, int row) const;
-  void SetCellType(int col, int row, TValueType type);
-  void* RowData(int row) const;
-  void SetRowData(int row, void* data);
-  int IndexOfRowData(const void* item) const;
+  // The data rows and their cells.
+  TKGridCells& Cells() { return *cells_; }
+  const TKGridCells& Cells() const { return *cells_; }
 
-  int RowCount() const { return emptyRows_ ? 0 : static_cast<int>(rowData_.size()); }
-  void SetRowCount(int count);
   int Row() const;
   void SetRow(int row);
   int Col() const;
@@ -111,12 +104,11 @@ public:
   void SetFixedCols(int count);
   int RequestedFixedCols() const { return requestedFixedCols_; }
   int ActualFixedCols() const { return actualFixedCols_; }
-  bool EmptyRows() const { return emptyRows_; }
   bool EmptyCols() const { return visible_.Count() == 0; }
-  bool Empty() const { return EmptyRows() || EmptyCols(); }
+  bool Empty() const { return cells_->EmptyRows() || EmptyCols(); }
   bool MultilineCell() const;
   // The base grid's own row count: the header and the data rows, or the header and one blank row.
-  int GridRowCount() const { return emptyRows_ ? 2 : RowCount() + 1; }
+  int GridRowCount() const { return cells_->EmptyRows() ? 2 : cells_->RowCount() + 1; }
 
   TKGridOptions Options() const { return options_; }
   void SetOptions(TKGridOptions options);
@@ -160,15 +152,7 @@ public:
   QRect CellRect(int col, int row) const;
   QPoint MouseCoord(int x, int y) const;
 
-  void InsertRow(int index);
-  void AddRows(int count);
-  void AddRow() { AddRows(1); }
-  void DeleteRows(int first, int last);
-  void DeleteRow(int index) { DeleteRows(index, index); }
   void DeleteSelectedRows();
-  void ClearAll();
-  void ExchangeRows(int row1, int row2);
-  void MoveRow(int from, int to);
   void Sort();
   int BinarySearch(const QString& text, TKGridSearchOptions options) const;
 
@@ -231,7 +215,6 @@ private:
   friend class TKGridSelectionModel;
 
   int NextTabStop(int col, int step) const;
-  void CheckCell(int col, int row) const;
   void HeaderClicked(int col);
   void SectionMoved(int logical, int oldVisual, int newVisual);
   void SectionResized(int logical, int oldSize, int newSize);
@@ -250,8 +233,7 @@ private:
   TKGridModel* model_;
   TKGridHeader* header_;
   std::unique_ptr<TKGridEditing> editing_;
-  std::vector<void*> rowData_;
-  bool emptyRows_ = true;
+  std::unique_ptr<TKGridCells> cells_;
   TKGridColumn* activeCol_ = nullptr;
   int col_ = -1;  // the current visible column, kept while the grid has no rows
   int requestedFixedCols_ = 0;

@@ -35,8 +35,8 @@ void TKSGInplaceEdit::UpdateEditStyle(int col, int row) {
   list_ = false;
   integer_ = false;
   if (!grid_->Empty() && c >= 0 && r >= 0) {
-    list_ = grid_->CellOptions(c, r) & voList;
-    integer_ = grid_->CellType(c, r) == TValueType::vtInteger;
+    list_ = grid_->Cells().Options(c, r) & voList;
+    integer_ = grid_->Cells().Type(c, r) == TValueType::vtInteger;
     setFont(grid_->VisibleColumns().Items(c)->Font());
   }
   setVerticalScrollBarPolicy(list_ ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);

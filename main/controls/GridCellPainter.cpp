@@ -71,7 +71,7 @@ void PaintGridCell(TKStringGrid& grid, QPainter* painter, const QStyleOptionView
     brush = colour(props.Color);
     font = props.Font;
   }
-  const QString shown = grid.EmptyRows() ? QString() : index.data(Qt::DisplayRole).toString();
+  const QString shown = grid.Cells().EmptyRows() ? QString() : index.data(Qt::DisplayRole).toString();
   const QRect& rect = option.rect;
   painter->save();
   painter->fillRect(rect, brush);

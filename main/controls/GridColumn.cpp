@@ -168,7 +168,7 @@ int CompareTextFolded(const QString& a, const QString& b) {
 TKGridColumn::TKGridColumn(TKGridColumns* collection) : collection_(collection) {
   TKStringGrid* grid = Grid();
   if (grid) {
-    values_.resize(static_cast<std::size_t>(grid->RowCount()));
+    values_.resize(static_cast<std::size_t>(grid->Cells().RowCount()));
     font_ = grid->font();
     headerFont_ = grid->Look().HeaderFont();
     width_ = grid->DefaultColWidth();

@@ -12,7 +12,7 @@ TKGridEditing::TKGridEditing(TKStringGrid& grid) : grid_(grid), delegate_(new TK
 bool TKGridEditing::CanEditCell(int col, int row) const {
   const TKGridColumnList& visible = grid_.VisibleColumns();
   if (!(grid_.Options() & goEditing) || grid_.Empty() || col < 0 || col >= visible.Count() || row < 0 ||
-      row >= grid_.RowCount())
+      row >= grid_.Cells().RowCount())
     return false;
   if (col < grid_.ActualFixedCols() || visible.Items(col)->ReadOnly()) return false;
   const TValueOptions options = visible.Items(col)->ValueOptions(row);
@@ -25,14 +25,14 @@ bool TKGridEditing::CanEditShow() const { return !grid_.Empty() && CanEditCell(g
 
 QString TKGridEditing::GetEditText(int col, int row) const {
   if (grid_.Empty()) return {};
-  QString value = grid_.Cells(col, row);
+  QString value = grid_.Cells().Text(col, row);
   if (grid_.OnGetEditText) grid_.OnGetEditText(&grid_, col, row, value);
   return value;
 }
 
 void TKGridEditing::SetEditText(int col, int row, const QString& value) {
   if (grid_.Empty()) return;
-  grid_.SetCells(col, row, value);
+  grid_.Cells().SetText(col, row, value);
   if (!noUpdateData_ && grid_.OnSetEditText) grid_.OnSetEditText(&grid_, col, row, value);
 }
 
@@ -47,9 +47,9 @@ void TKGridEditing::CancelEdit() {
   if (!editor || (grid_.Options() & goAlwaysShowEditor)) return;
   const int col = grid_.Col(), row = grid_.Row();
   noUpdateData_ = true;
-  editor->SetText(grid_.Cells(col, row));
+  editor->SetText(grid_.Cells().Text(col, row));
   delegate_->Close(editor, false);
-  if (grid_.OnCancelEdit) grid_.OnCancelEdit(&grid_, col, row, grid_.Cells(col, row));
+  if (grid_.OnCancelEdit) grid_.OnCancelEdit(&grid_, col, row, grid_.Cells().Text(col, row));
   noUpdateData_ = false;
   grid_.setFocus();
 }
@@ -58,7 +58,7 @@ void TKGridEditing::EnterPressed(bool control) {
   const int col = grid_.Col(), row = grid_.Row();
   if (control) {
     // Ctrl+Enter makes the cell a list cell and opens its editor.
-    if (!CellButtonShown()) grid_.SetCellOptions(col, row, grid_.CellOptions(col, row) | voList);
+    if (!CellButtonShown()) grid_.Cells().SetOptions(col, row, grid_.Cells().Options(col, row) | voList);
   } else if (CellButtonShown()) {
     CellButtonClicked();
     return;
@@ -82,7 +82,7 @@ void TKGridEditing::PlaceCellButton() {
     HideCellButton();
     return;
   }
-  const TValueOptions options = grid_.CellOptions(grid_.Col(), grid_.Row());
+  const TValueOptions options = grid_.Cells().Options(grid_.Col(), grid_.Row());
   if (!(options & voButton) || (options & voReadOnly)) {
     HideCellButton();
     return;
@@ -105,6 +105,6 @@ void TKGridEditing::PlaceCellButton() {
 
 void TKGridEditing::CellButtonClicked() {
   if (grid_.OnButtonClick) grid_.OnButtonClick(&grid_);
-  if (grid_.Empty() || !(grid_.CellOptions(grid_.Col(), grid_.Row()) & voButton)) HideCellButton();
+  if (grid_.Empty() || !(grid_.Cells().Options(grid_.Col(), grid_.Row()) & voButton)) HideCellButton();
   grid_.viewport()->update();
 }

@@ -4,14 +4,14 @@
 
 TKGridModel::TKGridModel(TKStringGrid* grid) : QAbstractTableModel(grid), grid_(grid) {}
 
-int TKGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : grid_->RowCount(); }
+int TKGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : grid_->Cells().RowCount(); }
 
 int TKGridModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : grid_->VisibleColumns().Count();
 }
 
 QVariant TKGridModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= grid_->RowCount() || index.column() >= columnCount({})) return {};
+  if (!index.isValid() || index.row() >= grid_->Cells().RowCount() || index.column() >= columnCount({})) return {};
   const TKGridColumn* column = grid_->VisibleColumns().Items(index.column());
   if (role == Qt::DisplayRole)
     return (column->ValueOptions(index.row()) & voList) ? column->StoredText(index.row()) : column->Values(index.row());

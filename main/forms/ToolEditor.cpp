@@ -220,17 +220,17 @@ void TToolEditor::EnableEditing(bool enable) {
 }
 
 int TToolEditor::SelectedTool() const {
-  if (!ToolOffsets || grid_->EmptyRows()) return 0;
+  if (!ToolOffsets || grid_->Cells().EmptyRows()) return 0;
   const int tool = grid_->Row() + 1;
   return tool >= 1 && tool <= ToolOffsets->Count() ? tool : 0;
 }
 
 void TToolEditor::UpdateToolTables(TKStringGrid* grid, TToolOffsets* tools) const {
   if (!grid || !tools) return;
-  if (grid->RowCount() > tools->Count()) grid->DeleteRows(tools->Count(), grid->RowCount() - 1);
+  if (grid->Cells().RowCount() > tools->Count()) grid->Cells().DeleteRows(tools->Count(), grid->Cells().RowCount() - 1);
   for (int i = 1; i <= tools->Count(); ++i) {
     const int row = i - 1;
-    if (row >= grid->RowCount()) grid->AddRow();
+    if (row >= grid->Cells().RowCount()) grid->Cells().AddRow();
     const TToolData& tool = tools->GetItemData(i);
     SetColumnText(grid, "ToolNoCol", row, QString::number(i));
     SetColumnText(grid, "ActiveCol", row, i == tools->CurrentIndex() ? QStringLiteral("F") : QStringLiteral(" "));
@@ -356,8 +356,8 @@ void TToolEditor::showEvent(QShowEvent* event) {
   if (LibraryOffsets)
     for (int i = 1; i <= LibraryOffsets->Count(); ++i) chooseLibTool_->addItem(LibraryOffsets->GetItemData(i).Description());
   UpdateToolTables(grid_, ToolOffsets);
-  if (ToolOffsets && grid_->RowCount() > 0)
-    grid_->SetRow(std::clamp(ToolOffsets->CurrentIndex() - 1, 0, grid_->RowCount() - 1));
+  if (ToolOffsets && grid_->Cells().RowCount() > 0)
+    grid_->SetRow(std::clamp(ToolOffsets->CurrentIndex() - 1, 0, grid_->Cells().RowCount() - 1));
   Refresh();
   FitDescriptionColumn();
 }

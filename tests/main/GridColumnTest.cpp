@@ -67,7 +67,7 @@ class GridCells : public ::testing::Test {
 protected:
   void SetUp() override {
     column = grid.Columns().Add();
-    grid.AddRow();
+    grid.Cells().AddRow();
   }
   TKStringGrid grid;
   TKGridColumn* column = nullptr;

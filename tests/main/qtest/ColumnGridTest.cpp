@@ -23,15 +23,15 @@ std::unique_ptr<TKStringGrid> MakeGrid(const QStringList& names, const QList<QSt
     column->SetCaption(name);
   }
   for (const QStringList& row : rows) {
-    grid->AddRow();
-    for (int c = 0; c < row.size(); ++c) grid->SetCells(c, grid->RowCount() - 1, row[c]);
+    grid->Cells().AddRow();
+    for (int c = 0; c < row.size(); ++c) grid->Cells().SetText(c, grid->Cells().RowCount() - 1, row[c]);
   }
   return grid;
 }
 
 QStringList ColumnTexts(const TKStringGrid& grid, int col) {
   QStringList texts;
-  for (int r = 0; r < grid.RowCount(); ++r) texts << grid.Cells(col, r);
+  for (int r = 0; r < grid.Cells().RowCount(); ++r) texts << grid.Cells().Text(col, r);
   return texts;
 }
 
@@ -108,10 +108,10 @@ private slots:
     const int header = grid->horizontalHeader()->height();
     QCOMPARE(grid->VisibleRowCount(), 0);  // no data rows
     QCOMPARE(grid->GridWidth(), 110);       // narrower than the view: the columns' own width
-    for (int i = 0; i < 3; ++i) grid->AddRow();
+    for (int i = 0; i < 3; ++i) grid->Cells().AddRow();
     QCOMPARE(grid->VisibleRowCount(), 3);
     QCOMPARE(grid->GridHeight(), header + 3 * grid->rowHeight(0));
-    for (int i = 0; i < 40; ++i) grid->AddRow();
+    for (int i = 0; i < 40; ++i) grid->Cells().AddRow();
     const int view = grid->viewport()->height();
     QCOMPARE(grid->GridHeight(), header + view);  // as far as the view reaches
     QCOMPARE(grid->VisibleRowCount(), view / grid->rowHeight(0));
@@ -121,7 +121,7 @@ private slots:
 
   void NewGridIsEmpty() {
     TKStringGrid grid;
-    QCOMPARE(grid.RowCount(), 0);
+    QCOMPARE(grid.Cells().RowCount(), 0);
     QCOMPARE(grid.Row(), -1);
     QCOMPARE(grid.Col(), -1);
     QVERIFY(grid.Empty());
@@ -129,9 +129,9 @@ private slots:
     QCOMPARE(GridMessage([&] { grid.SetCol(0); }), QStringLiteral("Column list is empty"));
     grid.Columns().Add();
     QCOMPARE(grid.Col(), 0);
-    QVERIFY(grid.EmptyRows());
-    grid.AddRow();
-    QCOMPARE(grid.RowCount(), 1);
+    QVERIFY(grid.Cells().EmptyRows());
+    grid.Cells().AddRow();
+    QCOMPARE(grid.Cells().RowCount(), 1);
     QCOMPARE(grid.Row(), 0);
     QVERIFY(!grid.Empty());
     QCOMPARE(grid.ActiveCol(), grid.Columns().Items(0));
@@ -139,20 +139,20 @@ private slots:
 
   void DeletingEveryRowEmptiesTheGrid() {
     auto grid = MakeGrid({"a", "b"}, {{"1", "x"}, {"2", "y"}, {"3", "z"}});
-    grid->SetRowData(1, this);
-    grid->DeleteRows(2, 1);  // a reversed range deletes nothing
-    QCOMPARE(grid->RowCount(), 3);
-    grid->DeleteRow(0);
+    grid->Cells().SetRowData(1, this);
+    grid->Cells().DeleteRows(2, 1);  // a reversed range deletes nothing
+    QCOMPARE(grid->Cells().RowCount(), 3);
+    grid->Cells().DeleteRow(0);
     QCOMPARE(ColumnTexts(*grid, 1), (QStringList{"y", "z"}));
-    QCOMPARE(grid->RowData(0), static_cast<void*>(this));
-    QCOMPARE(grid->IndexOfRowData(this), 0);
-    grid->DeleteRows(0, 1);
-    QVERIFY(grid->EmptyRows());
+    QCOMPARE(grid->Cells().RowData(0), static_cast<void*>(this));
+    QCOMPARE(grid->Cells().IndexOfRowData(this), 0);
+    grid->Cells().DeleteRows(0, 1);
+    QVERIFY(grid->Cells().EmptyRows());
     QCOMPARE(grid->GridRowCount(), 2);
     QCOMPARE(grid->Row(), -1);
-    QCOMPARE(GridMessage([&] { grid->Cells(0, 0); }), QStringLiteral("Wrong row index"));
-    QCOMPARE(grid->CellOptions(0, 0), 0u);  // reading options of an empty grid answers the empty set
-    QCOMPARE(GridMessage([&] { grid->RowData(0); }), QStringLiteral("Wrong row index"));
+    QCOMPARE(GridMessage([&] { grid->Cells().Text(0, 0); }), QStringLiteral("Wrong row index"));
+    QCOMPARE(grid->Cells().Options(0, 0), 0u);  // reading options of an empty grid answers the empty set
+    QCOMPARE(GridMessage([&] { grid->Cells().RowData(0); }), QStringLiteral("Wrong row index"));
     grid->SetRow(3);  // ignored without rows
   }
 
@@ -170,9 +170,9 @@ private slots:
     QFETCH(int, row);
     QFETCH(QString, message);
     auto grid = MakeGrid({"a", "b"}, {{"1", "2"}});
-    QCOMPARE(GridMessage([&] { grid->Cells(col, row); }), message);
-    QCOMPARE(GridMessage([&] { grid->SetCells(col, row, QStringLiteral("x")); }), message);
-    QCOMPARE(GridMessage([&] { grid->SetCellOptions(col, row, voReadOnly); }), message);
+    QCOMPARE(GridMessage([&] { grid->Cells().Text(col, row); }), message);
+    QCOMPARE(GridMessage([&] { grid->Cells().SetText(col, row, QStringLiteral("x")); }), message);
+    QCOMPARE(GridMessage([&] { grid->Cells().SetOptions(col, row, voReadOnly); }), message);
   }
 
   void FixedColumnsLeaveOneToScroll_data() {
@@ -246,7 +246,7 @@ private slots:
 
   void IntegerColumnsSortAsText() {
     auto grid = MakeGrid({"n"}, {{"9"}, {"10"}, {"100"}, {"2"}});
-    for (int r = 0; r < grid->RowCount(); ++r) grid->SetCellType(0, r, TValueType::vtInteger);
+    for (int r = 0; r < grid->Cells().RowCount(); ++r) grid->Cells().SetType(0, r, TValueType::vtInteger);
     grid->Columns().Items(0)->SetSortOrder(TColumnSorting::csAsc);
     QCOMPARE(ColumnTexts(*grid, 0), (QStringList{"10", "100", "2", "9"}));
     grid->OnCompareRows = [&](const TKGridColumnList& sorted, int a, int b, int& result) {
@@ -326,20 +326,20 @@ private slots:
     hidden->SetVisible(false);
     int tags[3] = {0, 1, 2};
     for (int r = 0; r < 3; ++r) {
-      grid->SetRowData(r, &tags[r]);
-      grid->SetCellOptions(0, r, r == 2 ? voReadOnly : 0);
+      grid->Cells().SetRowData(r, &tags[r]);
+      grid->Cells().SetOptions(0, r, r == 2 ? voReadOnly : 0);
     }
     QList<std::pair<int, int>> moves;
     grid->OnRowMoved = [&](TKStringGrid*, int from, int to) { moves << std::pair{from, to}; };
-    if (operation == QLatin1String("exchange")) grid->ExchangeRows(0, 2);
-    else if (operation == QLatin1String("down")) grid->MoveRow(0, 2);
-    else grid->MoveRow(2, 0);
+    if (operation == QLatin1String("exchange")) grid->Cells().ExchangeRows(0, 2);
+    else if (operation == QLatin1String("down")) grid->Cells().MoveRow(0, 2);
+    else grid->Cells().MoveRow(2, 0);
     QCOMPARE(ColumnTexts(*grid, 0), order);
     for (int r = 0; r < 3; ++r) {
       const int original = order[r].mid(1).toInt();
       QCOMPARE(hidden->Values(r), QStringLiteral("h%1").arg(original));
-      QCOMPARE(grid->RowData(r), static_cast<void*>(&tags[original]));
-      QCOMPARE(grid->CellOptions(0, r), original == 2 ? voReadOnly : 0u);
+      QCOMPARE(grid->Cells().RowData(r), static_cast<void*>(&tags[original]));
+      QCOMPARE(grid->Cells().Options(0, r), original == 2 ? voReadOnly : 0u);
     }
     QCOMPARE(moves.size(), operation == QLatin1String("exchange") ? 0 : 1);
   }
@@ -383,12 +383,12 @@ private slots:
     QList<std::pair<int, int>> moves;
     grid->OnColumnMoved = [&](TKStringGrid*, int from, int to) { moves << std::pair{from, to}; };
     grid->Columns().Items(2)->SetGridIndex(0);
-    QCOMPARE(grid->Cells(0, 0), QStringLiteral("3"));
+    QCOMPARE(grid->Cells().Text(0, 0), QStringLiteral("3"));
     QCOMPARE(grid->Columns().Items(0)->GridIndex(), 1);
     grid->SetOptions(grid->Options() | goColMoving);
     grid->horizontalHeader()->moveSection(0, 2);  // as a drag of the header would
     QCOMPARE(moves, (QList<std::pair<int, int>>{{0, 2}}));
-    QCOMPARE(grid->Cells(2, 0), QStringLiteral("3"));
+    QCOMPARE(grid->Cells().Text(2, 0), QStringLiteral("3"));
     QCOMPARE(grid->Columns().Items(2)->GridIndex(), 2);
     QCOMPARE(grid->horizontalHeader()->visualIndex(2), 2);
   }
@@ -453,7 +453,7 @@ private slots:
     QCOMPARE(copiedB->Alignment(), TKAlignment::taRightJustify);
     QCOMPARE(copiedB->HeaderColor(), clGreen);
     // The rows stay, their cells start empty, and the hidden column is left out of the visible list.
-    QCOMPARE(grid->RowCount(), 2);
+    QCOMPARE(grid->Cells().RowCount(), 2);
     QCOMPARE(grid->VisibleColumns().Count(), 2);
     QCOMPARE(grid->VisibleColumns().Items(0), copiedB);
     QCOMPARE(ColumnTexts(*grid, 0), (QStringList{"", ""}));
@@ -488,7 +488,7 @@ private slots:
     QApplication::sendEvent(rows->viewport(), &release);
     QCOMPARE(grid->DefaultRowHeight(), 18 + 12);
     for (int r = 0; r < 3; ++r) QCOMPARE(grid->rowHeight(r), 30);
-    grid->AddRow();
+    grid->Cells().AddRow();
     QCOMPARE(grid->rowHeight(3), 30);
     grid->SetDefaultRowHeight(20);
     for (int r = 0; r < 4; ++r) QCOMPARE(grid->rowHeight(r), 20);

@@ -19,10 +19,10 @@ struct EditedGrid {
       column->SetName(QString::fromLatin1(name));
       column->SetWidth(150);
     }
-    grid.AddRows(3);
+    grid.Cells().AddRows(3);
     for (int r = 0; r < 3; ++r) {
-      grid.SetCells(0, r, QStringLiteral("row %1").arg(r));
-      grid.SetCells(1, r, QStringLiteral("note %1").arg(r));
+      grid.Cells().SetText(0, r, QStringLiteral("row %1").arg(r));
+      grid.Cells().SetText(1, r, QStringLiteral("note %1").arg(r));
     }
     grid.SetOptions(grid.Options() | goEditing);
     grid.OnSetEditText = [this](TKStringGrid*, int col, int row, const QString& value) {
@@ -57,7 +57,7 @@ private slots:
     QTest::keyClicks(g.Editor(), QStringLiteral("yz"));
     QTest::keyClick(g.Editor(), Qt::Key_Return);
     QTRY_VERIFY(!g.grid.Editing().EditorMode());
-    QCOMPARE(g.grid.Cells(1, 1), QStringLiteral("xyz"));
+    QCOMPARE(g.grid.Cells().Text(1, 1), QStringLiteral("xyz"));
     QCOMPARE(g.setTexts, QStringList{"1,1=xyz"});
   }
 
@@ -70,7 +70,7 @@ private slots:
     QTest::keyClicks(g.Editor(), QStringLiteral("changed"));
     QTest::keyClick(g.Editor(), Qt::Key_Escape);
     QTRY_VERIFY(!g.grid.Editing().EditorMode());
-    QCOMPARE(g.grid.Cells(0, 2), QStringLiteral("row 2"));
+    QCOMPARE(g.grid.Cells().Text(0, 2), QStringLiteral("row 2"));
     QCOMPARE(g.cancels, QStringList{"0,2=row 2"});
     QVERIFY(g.setTexts.isEmpty());
     QVERIFY(!g.grid.Editing().NoUpdateData());
@@ -82,7 +82,7 @@ private slots:
     g.grid.SetRow(0);
     g.grid.SetCol(1);
     QTest::keyClick(&g.grid, Qt::Key_Return, Qt::ControlModifier);
-    QCOMPARE(g.grid.CellOptions(1, 0) & voList, voList);
+    QCOMPARE(g.grid.Cells().Options(1, 0) & voList, voList);
     QVERIFY(g.Editor());
     QVERIFY(g.Editor()->ListCell());
     QTest::keyClick(g.Editor(), Qt::Key_End, Qt::ControlModifier);
@@ -95,7 +95,7 @@ private slots:
     QCOMPARE(g.Editor()->height(), TKSGInplaceEdit::kListEditorHeight);
     QTest::keyClick(g.Editor(), Qt::Key_Return, Qt::ControlModifier);
     QTRY_VERIFY(!g.grid.Editing().EditorMode());
-    QCOMPARE(g.grid.Cells(1, 0), QStringLiteral("note 0\r\nsecond line"));
+    QCOMPARE(g.grid.Cells().Text(1, 0), QStringLiteral("note 0\r\nsecond line"));
     QCOMPARE(g.grid.model()->index(0, 1).data().toString(), QStringLiteral("\"note 0\",\"second line\""));
   }
 
@@ -114,8 +114,8 @@ private slots:
   void IntegerCellsTakeDigitsOnly() {
     EditedGrid g;
     QVERIFY(QTest::qWaitForWindowExposed(&g.grid));
-    g.grid.SetCellType(1, 1, TValueType::vtInteger);
-    QCOMPARE(g.grid.Cells(1, 1), QStringLiteral("0"));  // "note 1" has no leading digits
+    g.grid.Cells().SetType(1, 1, TValueType::vtInteger);
+    QCOMPARE(g.grid.Cells().Text(1, 1), QStringLiteral("0"));  // "note 1" has no leading digits
     g.grid.SetCol(1);
     g.grid.SetRow(1);
     QTest::keyClick(&g.grid, Qt::Key_F2);
@@ -125,7 +125,7 @@ private slots:
     QCOMPARE(g.Editor()->Text(), QStringLiteral("42"));
     QTest::keyClick(g.Editor(), Qt::Key_Return);
     QTRY_VERIFY(!g.grid.Editing().EditorMode());
-    QCOMPARE(g.grid.Cells(1, 1), QStringLiteral("42"));
+    QCOMPARE(g.grid.Cells().Text(1, 1), QStringLiteral("42"));
   }
 
   void ReadOnlyCellsAndColumnsDoNotOpen_data() {
@@ -142,7 +142,7 @@ private slots:
     QFETCH(bool, opens);
     EditedGrid g;
     QVERIFY(QTest::qWaitForWindowExposed(&g.grid));
-    if (readOnlyCell) g.grid.SetCellOptions(0, 0, voReadOnly);
+    if (readOnlyCell) g.grid.Cells().SetOptions(0, 0, voReadOnly);
     g.grid.Columns().Items(0)->SetReadOnly(readOnlyColumn);
     g.grid.SetRow(0);
     QCOMPARE(g.grid.Editing().CanEditShow(), opens);
@@ -153,7 +153,7 @@ private slots:
   void ButtonCellsShowTheButtonInsteadOfTheEditor() {
     EditedGrid g;
     QVERIFY(QTest::qWaitForWindowExposed(&g.grid));
-    g.grid.SetCellOptions(1, 1, voButton);
+    g.grid.Cells().SetOptions(1, 1, voButton);
     g.grid.SetCol(1);
     g.grid.SetRow(1);
     QToolButton* button = g.grid.Editing().CellButton();
@@ -171,7 +171,7 @@ private slots:
     QCOMPARE(g.buttonClicks, 2);
     g.grid.SetRow(0);
     QVERIFY(!g.grid.Editing().CellButtonShown());
-    g.grid.SetCellOptions(1, 1, voButton | voReadOnly);
+    g.grid.Cells().SetOptions(1, 1, voButton | voReadOnly);
     g.grid.SetRow(1);
     QVERIFY(!g.grid.Editing().CellButtonShown());
   }
@@ -179,7 +179,7 @@ private slots:
   void NarrowCellShowsNoButton() {
     EditedGrid g;
     QVERIFY(QTest::qWaitForWindowExposed(&g.grid));
-    g.grid.SetCellOptions(1, 0, voButton);
+    g.grid.Cells().SetOptions(1, 0, voButton);
     g.grid.Columns().Items(1)->SetWidth(10);
     g.grid.SetCol(1);
     g.grid.SetRow(0);

@@ -31,7 +31,7 @@ void FillTools(TToolOffsets& tools, const QList<std::tuple<QString, double, TCut
 QStringList Column(TKStringGrid* grid, const char* name) {
   QStringList texts;
   TKGridColumn* column = grid->Columns().ColumnByName(QString::fromLatin1(name));
-  for (int r = 0; r < grid->RowCount(); ++r) texts << column->Values(r);
+  for (int r = 0; r < grid->Cells().RowCount(); ++r) texts << column->Values(r);
   return texts;
 }
 
@@ -68,7 +68,7 @@ private slots:
 
   void ShowsTheTableAndSelectsTheCurrentTool() {
     TKStringGrid* grid = editor_->Grid();
-    QCOMPARE(grid->RowCount(), 3);
+    QCOMPARE(grid->Cells().RowCount(), 3);
     QCOMPARE(Column(grid, "ToolNoCol"), (QStringList{"1", "2", "3"}));
     QCOMPARE(Column(grid, "DescriptionCol"), (QStringList{"6mm ball", "3mm slot", ""}));
     QCOMPARE(Column(grid, "ActiveCol"), (QStringList{" ", "F", " "}));
@@ -150,7 +150,7 @@ private slots:
   void AddAppendsADefaultTool() {
     editor_->AddTool();
     QCOMPARE(tools_.Count(), 4);
-    QCOMPARE(editor_->Grid()->RowCount(), 4);
+    QCOMPARE(editor_->Grid()->Cells().RowCount(), 4);
     QCOMPARE(Column(editor_->Grid(), "ToolNoCol").last(), QStringLiteral("4"));
   }
 
@@ -172,7 +172,7 @@ private slots:
     editor_->DeleteTool();
     QCOMPARE(asked, QStringLiteral("Delete Tool: 3mm slot ?"));
     QCOMPARE(Descriptions(tools_), left);
-    QCOMPARE(editor_->Grid()->RowCount(), left.size());
+    QCOMPARE(editor_->Grid()->Cells().RowCount(), left.size());
   }
 
   void LibraryChoiceCopiesTheStandardTool() {
