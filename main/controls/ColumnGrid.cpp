@@ -50,8 +50,8 @@ public:
     QModelIndex target = index;
     if (target.isValid() && !restoring_) {
       int col = target.column();
-      if (col < grid_->ActualFixedCols()) col = std::max(grid_->ActualFixedCols(), grid_->Col());
-      col = std::min(col, grid_->VisibleColumns().Count() - 1);
+      if (col < grid_->ColumnLayout().ActualFixedCols()) col = std::max(grid_->ColumnLayout().ActualFixedCols(), grid_->Col());
+      col = std::min(col, grid_->ColumnLayout().Visible().Count() - 1);
       target = model()->index(target.row(), col);
       if (!grid_->SelectStep(col, target.row())) {
         refused_ = true;
@@ -140,7 +140,7 @@ TKStringGrid::~TKStringGrid() {
 
 bool TKStringGrid::MultilineCell() const {
   if (Empty()) return false;
-  return (visible_.Items(Col())->ValueOptions(Row()) & voList) != 0;
+  return (layout_.Visible().Items(Col())->ValueOptions(Row()) & voList) != 0;
 }
 
 int TKStringGrid::Row() const {
@@ -156,13 +156,13 @@ void TKStringGrid::SetRow(int row) {
 }
 
 int TKStringGrid::Col() const {
-  if (visible_.Count() == 0) return -1;
-  return std::clamp(col_, std::min(actualFixedCols_, visible_.Count() - 1), visible_.Count() - 1);
+  if (layout_.Visible().Count() == 0) return -1;
+  return std::clamp(col_, std::min(layout_.ActualFixedCols(), layout_.Visible().Count() - 1), layout_.Visible().Count() - 1);
 }
 
 void TKStringGrid::SetCol(int col) {
-  if (visible_.Count() == 0) throw EKGridError(kColumnListIsEmpty);
-  if (col < 0 || col >= visible_.Count()) throw EKGridError(kWrongColumnIndex);
+  if (layout_.Visible().Count() == 0) throw EKGridError(kColumnListIsEmpty);
+  if (col < 0 || col >= layout_.Visible().Count()) throw EKGridError(kWrongColumnIndex);
   if (cells_->EmptyRows()) {
     if (SelectStep(col, -1)) col_ = col;
     return;
@@ -205,7 +205,7 @@ void TKStringGrid::SetSelection(const TKGridRect& rect) {
 }
 
 void TKStringGrid::SetFixedCols(int count) {
-  requestedFixedCols_ = std::max(count, 0);
+  layout_.SetRequestedFixedCols(count);
   RebuildVisibleColumns();
 }
 
@@ -252,15 +252,15 @@ void TKStringGrid::RowSectionResized(int, int, int newSize) {
 
 int TKStringGrid::ColWidths(int col) const {
   // A column scrolled out of sight keeps its width in its column object.
-  if (col >= 0 && col < visible_.Count() && header_->isSectionHidden(col)) return visible_.Items(col)->Width();
+  if (col >= 0 && col < layout_.Visible().Count() && header_->isSectionHidden(col)) return layout_.Visible().Items(col)->Width();
   return columnWidth(col);
 }
 
 int TKStringGrid::VisibleColCount() const {
   int width = 0;
-  for (int i = 0; i < actualFixedCols_; ++i) width += ColWidths(i);
+  for (int i = 0; i < layout_.ActualFixedCols(); ++i) width += ColWidths(i);
   int count = 0;
-  for (int i = leftCol_; i < visible_.Count(); ++i) {
+  for (int i = leftCol_; i < layout_.Visible().Count(); ++i) {
     width += ColWidths(i);
     if (width > viewport()->width()) break;
     ++count;
@@ -269,24 +269,14 @@ int TKStringGrid::VisibleColCount() const {
 }
 
 int TKStringGrid::MaxLeftCol() const {
-  const int count = visible_.Count();
+  const int count = layout_.Visible().Count();
   if (count == 0) return 0;
   int available = viewport()->width();
-  for (int i = 0; i < actualFixedCols_; ++i) available -= ColWidths(i);
+  for (int i = 0; i < layout_.ActualFixedCols(); ++i) available -= ColWidths(i);
   int left = count - 1;
   int width = ColWidths(left);
-  while (left > actualFixedCols_ && width + ColWidths(left - 1) <= available) width += ColWidths(--left);
-  return std::max(left, actualFixedCols_);
-}
-
-bool TKStringGrid::TabStops(int col) const {
-  return col < 0 || col >= static_cast<int>(tabStops_.size()) || tabStops_[static_cast<std::size_t>(col)];
-}
-
-void TKStringGrid::SetTabStops(int col, bool stops) {
-  if (col < 0) throw EKGridError(kWrongColumnIndex);
-  if (col >= static_cast<int>(tabStops_.size())) tabStops_.resize(static_cast<std::size_t>(col) + 1, true);
-  tabStops_[static_cast<std::size_t>(col)] = stops;
+  while (left > layout_.ActualFixedCols() && width + ColWidths(left - 1) <= available) width += ColWidths(--left);
+  return std::max(left, layout_.ActualFixedCols());
 }
 
 int TKStringGrid::GridHeight() const {
@@ -298,8 +288,8 @@ int TKStringGrid::GridHeight() const {
 
 int TKStringGrid::GridWidth() const {
   int width = 0;
-  for (int i = 0; i < actualFixedCols_; ++i) width += ColWidths(i);
-  for (int i = leftCol_; i < visible_.Count() && width < viewport()->width(); ++i) width += ColWidths(i);
+  for (int i = 0; i < layout_.ActualFixedCols(); ++i) width += ColWidths(i);
+  for (int i = leftCol_; i < layout_.Visible().Count() && width < viewport()->width(); ++i) width += ColWidths(i);
   return std::min(width, viewport()->width());
 }
 
@@ -314,16 +304,8 @@ int TKStringGrid::VisibleRowCount() const {
   return count;
 }
 
-// The next column from `col` in direction `step` that Tab stops on, or -1 past the row's end.
-int TKStringGrid::NextTabStop(int col, int step) const {
-  const int first = std::min(actualFixedCols_, visible_.Count() - 1);
-  for (col += step; col >= first && col < visible_.Count(); col += step)
-    if (TabStops(col)) return col;
-  return -1;
-}
-
 void TKStringGrid::SetLeftCol(int col) {
-  const int left = std::clamp(col, actualFixedCols_, std::max(actualFixedCols_, MaxLeftCol()));
+  const int left = std::clamp(col, layout_.ActualFixedCols(), std::max(layout_.ActualFixedCols(), MaxLeftCol()));
   if (left == leftCol_) return;
   leftCol_ = left;
   editing_->HideCellButton();
@@ -331,12 +313,12 @@ void TKStringGrid::SetLeftCol(int col) {
 }
 
 void TKStringGrid::ApplyLeftCol() {
-  leftCol_ = std::clamp(leftCol_, actualFixedCols_, std::max(actualFixedCols_, MaxLeftCol()));
+  leftCol_ = std::clamp(leftCol_, layout_.ActualFixedCols(), std::max(layout_.ActualFixedCols(), MaxLeftCol()));
   // The columns between the fixed ones and LeftCol are hidden, so the fixed columns never scroll.
   const bool wasRefreshing = refreshing_;
   refreshing_ = true;
-  for (int i = 0; i < visible_.Count(); ++i) {
-    const bool hide = i >= actualFixedCols_ && i < leftCol_;
+  for (int i = 0; i < layout_.Visible().Count(); ++i) {
+    const bool hide = i >= layout_.ActualFixedCols() && i < leftCol_;
     if (header_->isSectionHidden(i) != hide) header_->setSectionHidden(i, hide);
   }
   header_->setOffset(0);
@@ -349,17 +331,17 @@ void TKStringGrid::ApplyLeftCol() {
 void TKStringGrid::ApplySectionModes() {
   // Fixed columns can always be sized at their header edge; the others only with column sizing on.
   const auto scrolled = (options_ & goColSizing) ? QHeaderView::Interactive : QHeaderView::Fixed;
-  for (int i = 0; i < visible_.Count() && i < header_->count(); ++i)
-    header_->setSectionResizeMode(i, i < actualFixedCols_ ? QHeaderView::Interactive : scrolled);
+  for (int i = 0; i < layout_.Visible().Count() && i < header_->count(); ++i)
+    header_->setSectionResizeMode(i, i < layout_.ActualFixedCols() ? QHeaderView::Interactive : scrolled);
 }
 
 void TKStringGrid::SyncHorizontalBar() {
   QScrollBar* bar = horizontalScrollBar();
   const QSignalBlocker block(bar);
-  bar->setRange(0, std::max(MaxLeftCol() - actualFixedCols_, 0));
+  bar->setRange(0, std::max(MaxLeftCol() - layout_.ActualFixedCols(), 0));
   bar->setPageStep(std::max(VisibleColCount(), 1));
   bar->setSingleStep(1);
-  bar->setValue(leftCol_ - actualFixedCols_);
+  bar->setValue(leftCol_ - layout_.ActualFixedCols());
 }
 
 void TKStringGrid::updateGeometries() {
@@ -376,12 +358,12 @@ void TKStringGrid::updateGeometries() {
 void TKStringGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
   if (!index.isValid()) return;
   const int col = index.column();
-  if (col >= actualFixedCols_) {
+  if (col >= layout_.ActualFixedCols()) {
     int left = std::min(leftCol_, col);
     // Scroll on until the column is shown whole, or stands first when it is wider than the view.
     const auto fits = [&](int first) {
       int width = 0;
-      for (int i = 0; i < actualFixedCols_; ++i) width += ColWidths(i);
+      for (int i = 0; i < layout_.ActualFixedCols(); ++i) width += ColWidths(i);
       for (int i = first; i <= col; ++i) width += ColWidths(i);
       return width <= viewport()->width();
     };
@@ -399,9 +381,9 @@ void TKStringGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
 
 QModelIndex TKStringGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
   const QModelIndex current = currentIndex();
-  if (!current.isValid() || visible_.Count() == 0 || cells_->EmptyRows()) return QTableView::moveCursor(action, modifiers);
+  if (!current.isValid() || layout_.Visible().Count() == 0 || cells_->EmptyRows()) return QTableView::moveCursor(action, modifiers);
   // Columns that are scrolled out of sight are still there to move to.
-  const int first = std::min(actualFixedCols_, visible_.Count() - 1), last = visible_.Count() - 1;
+  const int first = std::min(layout_.ActualFixedCols(), layout_.Visible().Count() - 1), last = layout_.Visible().Count() - 1;
   const int lastRow = cells_->RowCount() - 1;
   const int page = std::max(1, viewport()->height() / std::max(1, defaultRowHeight_));
   const bool control = modifiers & Qt::ControlModifier;
@@ -425,10 +407,10 @@ QModelIndex TKStringGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers 
     case MovePrevious: {
       // Tab walks the columns that stop it, row after row; with none left it stays where it is.
       const int step = action == MoveNext ? 1 : -1;
-      int nextCol = NextTabStop(col, step), nextRow = row;
+      int nextCol = layout_.NextTabStop(col, step), nextRow = row;
       for (; nextCol < 0 && nextRow + step >= 0 && nextRow + step <= lastRow;) {
         nextRow += step;
-        nextCol = NextTabStop(step > 0 ? first - 1 : last + 1, step);
+        nextCol = layout_.NextTabStop(step > 0 ? first - 1 : last + 1, step);
         if (nextCol < 0) break;
       }
       if (nextCol >= 0) col = nextCol, row = nextRow;
@@ -454,12 +436,12 @@ void TKStringGrid::startDrag(Qt::DropActions supportedActions) {
 }
 
 void TKStringGrid::SetColWidths(int col, int width) {
-  if (col >= 0 && col < visible_.Count() && header_->isSectionHidden(col)) visible_.Items(col)->StoreWidth(width);
+  if (col >= 0 && col < layout_.Visible().Count() && header_->isSectionHidden(col)) layout_.Visible().Items(col)->StoreWidth(width);
   setColumnWidth(col, width);
 }
 
 QRect TKStringGrid::CellRect(int col, int row) const {
-  if (col < 0 || col >= visible_.Count()) return {};
+  if (col < 0 || col >= layout_.Visible().Count()) return {};
   if (row < 0) {
     const QRect section(header_->sectionViewportPosition(col), 0, header_->sectionSize(col), header_->height());
     return section.translated(header_->pos());
@@ -495,8 +477,8 @@ void TKStringGrid::RowSectionMoved(int, int oldVisual, int newVisual) {
 int TKStringGrid::CompareRows(int row1, int row2) const {
   int result = 0;
   TKGridColumnList sorted;
-  for (int i = 0; i < visible_.Count(); ++i)
-    if (visible_.Items(i)->SortOrder() != TColumnSorting::csNone) sorted.AddByGridIndex(visible_.Items(i));
+  for (int i = 0; i < layout_.Visible().Count(); ++i)
+    if (layout_.Visible().Items(i)->SortOrder() != TColumnSorting::csNone) sorted.AddByGridIndex(layout_.Visible().Items(i));
   for (int i = 0; i < sorted.Count() && result == 0; ++i) {
     const TKGridColumn* column = sorted.Items(i);
     result = CompareTextFolded(column->Values(row1), column->Values(row2));
@@ -531,7 +513,7 @@ void TKStringGrid::QuickSort(int low, int high) {
 void TKStringGrid::Sort() {
   if (cells_->RowCount() > 1) {
     bool anySorted = false;
-    for (int i = 0; i < visible_.Count(); ++i) anySorted |= visible_.Items(i)->SortOrder() != TColumnSorting::csNone;
+    for (int i = 0; i < layout_.Visible().Count(); ++i) anySorted |= layout_.Visible().Items(i)->SortOrder() != TColumnSorting::csNone;
     if (anySorted || OnCompareRows) QuickSort(0, cells_->RowCount() - 1);
   }
   RepaintGrid();
@@ -539,8 +521,8 @@ void TKStringGrid::Sort() {
 
 int TKStringGrid::BinarySearch(const QString& text, TKGridSearchOptions options) const {
   std::vector<const TKGridColumn*> keys;
-  for (int i = 0; i < visible_.Count(); ++i)
-    if (visible_.Items(i)->SortOrder() != TColumnSorting::csNone) keys.push_back(visible_.Items(i));
+  for (int i = 0; i < layout_.Visible().Count(); ++i)
+    if (layout_.Visible().Items(i)->SortOrder() != TColumnSorting::csNone) keys.push_back(layout_.Visible().Items(i));
   if (keys.empty() || cells_->RowCount() == 0) return -1;
   const bool descending = keys.front()->SortOrder() == TColumnSorting::csDsc;
   const bool caseSensitive = options & soCaseSensitive;
@@ -584,7 +566,7 @@ void TKStringGrid::ActiveColChanged(TKGridColumn* oldCol, TKGridColumn* newCol) 
 }
 
 bool TKStringGrid::SelectStep(int col, int row) {
-  if (visible_.Count() == 0) {
+  if (layout_.Visible().Count() == 0) {
     activeCol_ = nullptr;
     return false;
   }
@@ -597,7 +579,7 @@ bool TKStringGrid::SelectStep(int col, int row) {
   }
   if (activeCol_ && activeCol_->GridIndex() == col) return true;
   TKGridColumn* old = activeCol_;
-  activeCol_ = visible_.Items(col);
+  activeCol_ = layout_.Visible().Items(col);
   ActiveColChanged(old, activeCol_);
   return true;
 }
@@ -611,7 +593,7 @@ void TKStringGrid::currentChanged(const QModelIndex& current, const QModelIndex&
 }
 
 void TKStringGrid::SelectCurrentCell() {
-  if (visible_.Count() == 0) {
+  if (layout_.Visible().Count() == 0) {
     activeCol_ = nullptr;
     return;
   }
@@ -621,18 +603,10 @@ void TKStringGrid::SelectCurrentCell() {
 
 void TKStringGrid::RebuildVisibleColumns() {
   const int remembered = col_;
-  visible_.Clear();
-  for (int i = 0; i < columns_->Count(); ++i)
-    if (columns_->Items(i)->Visible()) visible_.AddByGridIndex(columns_->Items(i));
-  visible_.Renumber();
-  ApplyFixedLimit();
+  layout_.Rebuild(*columns_);
   col_ = Col();
   if (col_ != remembered && col_ >= 0) SelectStep(col_, cells_->EmptyRows() ? -1 : Row());
   ApplyColumnWidths();
-}
-
-void TKStringGrid::ApplyFixedLimit() {
-  actualFixedCols_ = visible_.Count() == 0 ? 0 : std::min(requestedFixedCols_, visible_.Count() - 1);
 }
 
 void TKStringGrid::ApplyColumnWidths() {
@@ -641,7 +615,7 @@ void TKStringGrid::ApplyColumnWidths() {
   const int col = Col();
   model_->BeginReset();
   model_->EndReset();
-  for (int i = 0; i < visible_.Count(); ++i) setColumnWidth(i, visible_.Items(i)->Width());
+  for (int i = 0; i < layout_.Visible().Count(); ++i) setColumnWidth(i, layout_.Visible().Items(i)->Width());
   ApplyLeftCol();
   ApplySectionModes();
   if (row >= 0 && col >= 0) {
@@ -657,7 +631,7 @@ void TKStringGrid::ApplyColumnWidths() {
 }
 
 void TKStringGrid::SetGridColumnWidth(int col, int width) {
-  if (col < 0 || col >= visible_.Count()) return;
+  if (col < 0 || col >= layout_.Visible().Count()) return;
   refreshing_ = true;
   setColumnWidth(col, width);
   refreshing_ = false;
@@ -665,8 +639,8 @@ void TKStringGrid::SetGridColumnWidth(int col, int width) {
 }
 
 void TKStringGrid::SectionResized(int logical, int, int newSize) {
-  if (refreshing_ || logical < 0 || logical >= visible_.Count()) return;
-  visible_.Items(logical)->StoreWidth(newSize);
+  if (refreshing_ || logical < 0 || logical >= layout_.Visible().Count()) return;
+  layout_.Visible().Items(logical)->StoreWidth(newSize);
   editing_->PlaceCellButton();
 }
 
@@ -675,14 +649,14 @@ void TKStringGrid::SectionMoved(int, int oldVisual, int newVisual) {
   moving_ = true;
   header_->moveSection(newVisual, oldVisual);  // the visible list moves instead of the section
   moving_ = false;
-  visible_.Move(oldVisual, newVisual);
+  layout_.Visible().Move(oldVisual, newVisual);
   if (OnColumnMoved) OnColumnMoved(this, oldVisual, newVisual);
   ApplyColumnWidths();
 }
 
 void TKStringGrid::HeaderClicked(int col) {
-  if (col < 0 || col >= visible_.Count()) return;
-  TKGridColumn* column = visible_.Items(col);
+  if (col < 0 || col >= layout_.Visible().Count()) return;
+  TKGridColumn* column = layout_.Visible().Items(col);
   if (autoSort_) {
     const TColumnSorting old = column->SortOrder();
     for (int i = 0; i < columns_->Count(); ++i) columns_->Items(i)->SetSortOrder(TColumnSorting::csNone);
@@ -691,7 +665,7 @@ void TKStringGrid::HeaderClicked(int col) {
   if (OnHeaderClick) OnHeaderClick(this, column);
   header_->viewport()->update();
   // A click on a column cut off at the right moves the view one column on.
-  if (col >= actualFixedCols_ && col >= leftCol_ + VisibleColCount()) SetLeftCol(leftCol_ + 1);
+  if (col >= layout_.ActualFixedCols() && col >= leftCol_ + VisibleColCount()) SetLeftCol(leftCol_ + 1);
 }
 
 void TKStringGrid::RepaintGrid(bool immediately) {
@@ -704,15 +678,15 @@ void TKStringGrid::RepaintGrid(bool immediately) {
 }
 
 void TKStringGrid::RepaintCell(const TKGridColumn* column, int row) {
-  if (row < 0 || row >= cells_->RowCount() || column->GridIndex() < 0 || column->GridIndex() >= visible_.Count()) return;
+  if (row < 0 || row >= cells_->RowCount() || column->GridIndex() < 0 || column->GridIndex() >= layout_.Visible().Count()) return;
   viewport()->update(visualRect(model_->index(row, column->GridIndex())));
   if (row == Row() && column->GridIndex() == Col()) editing_->PlaceCellButton();
 }
 
 void TKStringGrid::ColumnAdded(TKGridColumn* column) {
-  visible_.AddByGridIndex(column);
+  layout_.Add(column);
   if (column->GridIndex() == 0) ActiveColChanged(nullptr, column);
-  ApplyFixedLimit();
+  layout_.LimitFixedCols();
   ApplyColumnWidths();
 }
 
@@ -725,7 +699,7 @@ void TKStringGrid::ColumnRemoved(TKGridColumn* column) {
 void TKStringGrid::scrollContentsBy(int, int dy) {
   editing_->HideCellButton();
   // The horizontal bar counts scrolled columns; the view's own pixel offset stays 0.
-  const int left = actualFixedCols_ + horizontalScrollBar()->value();
+  const int left = layout_.ActualFixedCols() + horizontalScrollBar()->value();
   if (left != leftCol_) {
     leftCol_ = left;
     ApplyLeftCol();

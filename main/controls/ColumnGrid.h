@@ -15,6 +15,7 @@
 
 #include "controls/GridCells.h"
 #include "controls/GridColumn.h"
+#include "controls/GridColumnLayout.h"
 #include "controls/GridEditing.h"
 #include "controls/GridLook.h"
 
@@ -85,7 +86,9 @@ public:
   const TKGridColumns& Columns() const { return *columns_; }
   // Copies a whole column collection, as form data would declare it.
   void SetColumns(const TKGridColumns& source) { columns_->Assign(source); }
-  const TKGridColumnList& VisibleColumns() const { return visible_; }
+  // The columns shown, the fixed ones and the tab stops.
+  TKGridColumnLayout& ColumnLayout() { return layout_; }
+  const TKGridColumnLayout& ColumnLayout() const { return layout_; }
   TKGridColumn* ActiveCol() const { return activeCol_; }
 
   // The data rows and their cells.
@@ -100,12 +103,9 @@ public:
   void SetTopRow(int row);
   TKGridRect Selection() const;
   void SetSelection(const TKGridRect& rect);
-  int FixedCols() const { return ActualFixedCols(); }
+  int FixedCols() const { return layout_.ActualFixedCols(); }
   void SetFixedCols(int count);
-  int RequestedFixedCols() const { return requestedFixedCols_; }
-  int ActualFixedCols() const { return actualFixedCols_; }
-  bool EmptyCols() const { return visible_.Count() == 0; }
-  bool Empty() const { return cells_->EmptyRows() || EmptyCols(); }
+  bool Empty() const { return cells_->EmptyRows() || layout_.None(); }
   bool MultilineCell() const;
   // The base grid's own row count: the header and the data rows, or the header and one blank row.
   int GridRowCount() const { return cells_->EmptyRows() ? 2 : cells_->RowCount() + 1; }
@@ -127,9 +127,6 @@ public:
   // The number of scrolled columns shown whole, and the greatest LeftCol that still fills the view.
   int VisibleColCount() const;
   int MaxLeftCol() const;
-  // Whether Tab and Shift+Tab stop on a column; every column does until told otherwise.
-  bool TabStops(int col) const;
-  void SetTabStops(int col, bool stops);
   // The extent of what is drawn: the header and the rows from TopRow (the fixed and then the scrolled columns
   // from LeftCol), as far as the view reaches.
   int GridHeight() const;
@@ -181,10 +178,8 @@ public:
   // What the columns ask of their grid.
   bool Updating() const { return updating_; }
   void SetUpdating(bool updating) { updating_ = updating; }
-  TKGridColumnList& VisibleColumnList() { return visible_; }
   void RebuildVisibleColumns();
   void ApplyColumnWidths();
-  void ApplyFixedLimit();
   void SetGridColumnWidth(int col, int width);
   void ForgetActiveCol() { activeCol_ = nullptr; }
   void SelectCurrentCell();
@@ -214,7 +209,6 @@ private:
   friend class TKGridEditing;  // the cell button stands over the current cell of the grid's own model
   friend class TKGridSelectionModel;
 
-  int NextTabStop(int col, int step) const;
   void HeaderClicked(int col);
   void SectionMoved(int logical, int oldVisual, int newVisual);
   void SectionResized(int logical, int oldSize, int newSize);
@@ -229,15 +223,13 @@ private:
 
   std::unique_ptr<TKGridColumns> columns_;
   TKGridLook look_;
-  TKGridColumnList visible_;
+  TKGridColumnLayout layout_;
   TKGridModel* model_;
   TKGridHeader* header_;
   std::unique_ptr<TKGridEditing> editing_;
   std::unique_ptr<TKGridCells> cells_;
   TKGridColumn* activeCol_ = nullptr;
   int col_ = -1;  // the current visible column, kept while the grid has no rows
-  int requestedFixedCols_ = 0;
-  int actualFixedCols_ = 0;
   bool updating_ = false;
   bool refreshing_ = false;
   bool autoSort_ = true;
@@ -248,6 +240,5 @@ private:
   int defaultRowHeight_ = 18;
   int defaultColWidth_ = 64;
   TKGridOptions options_ = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
-  std::vector<bool> tabStops_;  // by visible column; a column past its end stops
   QMenu* popupMenu_ = nullptr;
 };

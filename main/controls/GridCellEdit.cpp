@@ -37,7 +37,7 @@ void TKSGInplaceEdit::UpdateEditStyle(int col, int row) {
   if (!grid_->Empty() && c >= 0 && r >= 0) {
     list_ = grid_->Cells().Options(c, r) & voList;
     integer_ = grid_->Cells().Type(c, r) == TValueType::vtInteger;
-    setFont(grid_->VisibleColumns().Items(c)->Font());
+    setFont(grid_->ColumnLayout().Visible().Items(c)->Font());
   }
   setVerticalScrollBarPolicy(list_ ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -10,8 +10,8 @@ void PaintGridCell(TKStringGrid& grid, QPainter* painter, const QStyleOptionView
                    const QModelIndex& index) {
   const TKGridLook& gridLook = grid.Look();
   const int col = index.column(), row = index.row();
-  if (col < 0 || col >= grid.VisibleColumns().Count()) return;
-  const TKGridColumn* c = grid.VisibleColumns().Items(col);
+  if (col < 0 || col >= grid.ColumnLayout().Visible().Count()) return;
+  const TKGridColumn* c = grid.ColumnLayout().Visible().Items(col);
   const QPalette& palette = grid.palette();
   const bool look = gridLook.DefaultLook();
   const bool selected = option.state & QStyle::State_Selected;
@@ -46,7 +46,7 @@ void PaintGridCell(TKStringGrid& grid, QPainter* painter, const QStyleOptionView
   QColor brush;
   QColor text;
   QFont font;
-  if (col < grid.ActualFixedCols()) {
+  if (col < grid.ColumnLayout().ActualFixedCols()) {
     brush = currentRow ? activeFixedColour : fixedColour;
     text = currentRow ? activeFixedFont : fixedFont;
     font = currentRow ? gridLook.ActiveFixedFont() : gridLook.FixedFont();
@@ -96,7 +96,7 @@ void PaintGridCell(TKStringGrid& grid, QPainter* painter, const QStyleOptionView
     unsigned state = 0;
     if (selected) state |= gdSelected;
     if (focused) state |= gdFocused;
-    if (col < grid.ActualFixedCols()) state |= gdFixed;
+    if (col < grid.ColumnLayout().ActualFixedCols()) state |= gdFixed;
     grid.OnDrawCell(&grid, col, row, rect, state);
   }
 }

@@ -8,40 +8,40 @@
 TKGridCells::TKGridCells(TKStringGrid& grid, TKGridModel& model) : grid_(grid), model_(model) {}
 
 void TKGridCells::CheckCell(int col, int row) const {
-  if (col < 0 || col >= grid_.VisibleColumns().Count()) throw EKGridError(kWrongColumnIndex);
+  if (col < 0 || col >= grid_.ColumnLayout().Visible().Count()) throw EKGridError(kWrongColumnIndex);
   if (row < 0 || row >= RowCount()) throw EKGridError(kWrongRowIndex);
 }
 
 QString TKGridCells::Text(int col, int row) const {
   CheckCell(col, row);
-  return grid_.VisibleColumns().Items(col)->Values(row);
+  return grid_.ColumnLayout().Visible().Items(col)->Values(row);
 }
 
 void TKGridCells::SetText(int col, int row, const QString& value) {
   CheckCell(col, row);
-  grid_.VisibleColumns().Items(col)->SetValue(row, value);
+  grid_.ColumnLayout().Visible().Items(col)->SetValue(row, value);
 }
 
 TValueOptions TKGridCells::Options(int col, int row) const {
   if (grid_.Empty()) return 0;
   CheckCell(col, row);
-  return grid_.VisibleColumns().Items(col)->ValueOptions(row);
+  return grid_.ColumnLayout().Visible().Items(col)->ValueOptions(row);
 }
 
 void TKGridCells::SetOptions(int col, int row, TValueOptions options) {
   CheckCell(col, row);
-  grid_.VisibleColumns().Items(col)->SetValueOptions(row, options);
+  grid_.ColumnLayout().Visible().Items(col)->SetValueOptions(row, options);
 }
 
 TValueType TKGridCells::Type(int col, int row) const {
   if (grid_.Empty()) return TValueType::vtString;
   CheckCell(col, row);
-  return grid_.VisibleColumns().Items(col)->ValueType(row);
+  return grid_.ColumnLayout().Visible().Items(col)->ValueType(row);
 }
 
 void TKGridCells::SetType(int col, int row, TValueType type) {
   CheckCell(col, row);
-  grid_.VisibleColumns().Items(col)->SetValueType(row, type);
+  grid_.ColumnLayout().Visible().Items(col)->SetValueType(row, type);
 }
 
 void* TKGridCells::RowData(int row) const {

@@ -254,7 +254,7 @@ void TKGridColumn::SetGridIndex(int index) {
     gridIndex_ = index;
     return;
   }
-  TKGridColumnList& visible = grid->VisibleColumnList();
+  TKGridColumnList& visible = grid->ColumnLayout().Visible();
   const int from = visible.IndexOf(this);
   if (from < 0) {
     gridIndex_ = index;
@@ -303,7 +303,7 @@ void TKGridColumn::SetSortOrder(TColumnSorting order) {
 
 bool TKGridColumn::Fixed() const {
   const TKStringGrid* grid = Grid();
-  return grid && visible_ && gridIndex_ >= 0 && gridIndex_ < grid->ActualFixedCols();
+  return grid && visible_ && gridIndex_ >= 0 && gridIndex_ < grid->ColumnLayout().ActualFixedCols();
 }
 
 void TKGridColumn::Assign(const TKGridColumn& source) {

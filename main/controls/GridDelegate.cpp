@@ -24,7 +24,7 @@ void TKGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) co
 }
 
 void TKGridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const {
-  if (index.row() >= grid_->Cells().RowCount() || index.column() >= grid_->VisibleColumns().Count()) return;
+  if (index.row() >= grid_->Cells().RowCount() || index.column() >= grid_->ColumnLayout().Visible().Count()) return;
   grid_->Editing().SetEditText(index.column(), index.row(), static_cast<TKSGInplaceEdit*>(editor)->Text());
 }
 

@@ -10,11 +10,11 @@
 TKGridEditing::TKGridEditing(TKStringGrid& grid) : grid_(grid), delegate_(new TKGridDelegate(&grid)) {}
 
 bool TKGridEditing::CanEditCell(int col, int row) const {
-  const TKGridColumnList& visible = grid_.VisibleColumns();
+  const TKGridColumnList& visible = grid_.ColumnLayout().Visible();
   if (!(grid_.Options() & goEditing) || grid_.Empty() || col < 0 || col >= visible.Count() || row < 0 ||
       row >= grid_.Cells().RowCount())
     return false;
-  if (col < grid_.ActualFixedCols() || visible.Items(col)->ReadOnly()) return false;
+  if (col < grid_.ColumnLayout().ActualFixedCols() || visible.Items(col)->ReadOnly()) return false;
   const TValueOptions options = visible.Items(col)->ValueOptions(row);
   if (options & voReadOnly) return false;
   if (col == grid_.Col() && row == grid_.Row()) return !CellButtonShown();

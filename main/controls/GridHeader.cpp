@@ -7,8 +7,8 @@
 TKGridHeader::TKGridHeader(TKStringGrid* grid) : QHeaderView(Qt::Horizontal, grid), grid_(grid) {}
 
 void TKGridHeader::paintSection(QPainter* painter, const QRect& rect, int logical) const {
-  if (logical < 0 || logical >= grid_->VisibleColumns().Count()) return;
-  const TKGridColumn* column = grid_->VisibleColumns().Items(logical);
+  if (logical < 0 || logical >= grid_->ColumnLayout().Visible().Count()) return;
+  const TKGridColumn* column = grid_->ColumnLayout().Visible().Items(logical);
   const QPalette& palette = grid_->palette();
   const QColor prepared = palette.color(QPalette::Button);
   const QColor preparedText = palette.color(QPalette::ButtonText);

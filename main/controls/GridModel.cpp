@@ -7,12 +7,12 @@ TKGridModel::TKGridModel(TKStringGrid* grid) : QAbstractTableModel(grid), grid_(
 int TKGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : grid_->Cells().RowCount(); }
 
 int TKGridModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : grid_->VisibleColumns().Count();
+  return parent.isValid() ? 0 : grid_->ColumnLayout().Visible().Count();
 }
 
 QVariant TKGridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= grid_->Cells().RowCount() || index.column() >= columnCount({})) return {};
-  const TKGridColumn* column = grid_->VisibleColumns().Items(index.column());
+  const TKGridColumn* column = grid_->ColumnLayout().Visible().Items(index.column());
   if (role == Qt::DisplayRole)
     return (column->ValueOptions(index.row()) & voList) ? column->StoredText(index.row()) : column->Values(index.row());
   if (role == Qt::EditRole) return column->Values(index.row());
@@ -21,7 +21,7 @@ QVariant TKGridModel::data(const QModelIndex& index, int role) const {
 
 QVariant TKGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section >= columnCount({})) return {};
-  return grid_->VisibleColumns().Items(section)->Caption();
+  return grid_->ColumnLayout().Visible().Items(section)->Caption();
 }
 
 Qt::ItemFlags TKGridModel::flags(const QModelIndex& index) const {

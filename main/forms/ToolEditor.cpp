@@ -104,7 +104,7 @@ TToolEditor::TToolEditor(QWidget* parent)
     }
   };
   grid_->OnSetEditText = [this](TKStringGrid* grid, int col, int row, const QString& value) {
-    if (!ToolOffsets || grid->VisibleColumns().Items(col)->Name() != QLatin1String("DescriptionCol")) return;
+    if (!ToolOffsets || grid->ColumnLayout().Visible().Items(col)->Name() != QLatin1String("DescriptionCol")) return;
     if (row + 1 > ToolOffsets->Count()) return;
     ToolOffsets->GetItemData(row + 1).SetDescription(value);
     UpdateToolTables(grid_, ToolOffsets);

@@ -158,7 +158,7 @@ protected:
   }
   QStringList VisibleNames() const {
     QStringList names;
-    for (int i = 0; i < grid.VisibleColumns().Count(); ++i) names << grid.VisibleColumns().Items(i)->Name();
+    for (int i = 0; i < grid.ColumnLayout().Visible().Count(); ++i) names << grid.ColumnLayout().Visible().Items(i)->Name();
     return names;
   }
   TKStringGrid grid;
@@ -231,7 +231,7 @@ TEST_F(ColumnLayout, SectionsAreFoundInAnyCaseAndANonNumberRaises) {
   EXPECT_THROW(grid.Columns().LoadFromStrings(layout, TKColumnsLoadOptions::loUpdate), EKGridConvertError);
   EXPECT_EQ(grid.Columns().Items(2)->Caption(), QStringLiteral("Dia"));
   EXPECT_FALSE(grid.Updating());  // the load still ends its update and places the columns
-  EXPECT_EQ(grid.VisibleColumns().Count(), 2);  // "Visible" was missing, so 0
+  EXPECT_EQ(grid.ColumnLayout().Visible().Count(), 2);  // "Visible" was missing, so 0
 }
 
 TEST_F(ColumnLayout, MissingSectionChangesNothing) {
@@ -279,7 +279,7 @@ TEST_F(ColumnLayout, SettingsFormRestoresWhatWasSavedAndReplacesTheOldKey) {
   other.Columns().LoadFromRegistry(reread, QStringLiteral("Grids\\Tools"), TKColumnsLoadOptions::loAddUpdate);
   ASSERT_EQ(other.Columns().Count(), 3);
   EXPECT_EQ(other.Columns().Items(0)->Caption(), QStringLiteral("Tool number"));
-  EXPECT_EQ(other.VisibleColumns().Items(0)->Name(), QStringLiteral("Diameter"));
+  EXPECT_EQ(other.ColumnLayout().Visible().Items(0)->Name(), QStringLiteral("Diameter"));
 }
 
 TEST_F(ColumnLayout, SettingsKeyThatIsMissingOrBadIsHandled) {

@@ -76,11 +76,11 @@ private slots:
     grid->SetOptions(grid->Options() | goTabs);
     grid->show();
     grid->setFocus();
-    grid->SetTabStops(1, false);
-    QVERIFY(!grid->TabStops(1));
-    QVERIFY(grid->TabStops(2));
-    QVERIFY(grid->TabStops(7));  // a column not yet told stops
-    QCOMPARE(GridMessage([&] { grid->SetTabStops(-1, false); }), QStringLiteral("Wrong column index"));
+    grid->ColumnLayout().SetTabStops(1, false);
+    QVERIFY(!grid->ColumnLayout().TabStops(1));
+    QVERIFY(grid->ColumnLayout().TabStops(2));
+    QVERIFY(grid->ColumnLayout().TabStops(7));  // a column not yet told stops
+    QCOMPARE(GridMessage([&] { grid->ColumnLayout().SetTabStops(-1, false); }), QStringLiteral("Wrong column index"));
     const auto at = [&] { return QPoint(grid->Col(), grid->Row()); };
     grid->SetCol(0);
     grid->SetRow(0);
@@ -94,7 +94,7 @@ private slots:
     grid->SetRow(1);
     QTest::keyClick(grid.get(), Qt::Key_Tab);
     QCOMPARE(at(), QPoint(2, 1));  // the last stop of the last row stays
-    for (int c = 0; c < 3; ++c) grid->SetTabStops(c, false);
+    for (int c = 0; c < 3; ++c) grid->ColumnLayout().SetTabStops(c, false);
     QTest::keyClick(grid.get(), Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(at(), QPoint(2, 1));  // nothing stops it, so it does not move
   }
@@ -194,7 +194,7 @@ private slots:
     hidden->SetVisible(false);
     grid.SetFixedCols(requested);
     QCOMPARE(grid.FixedCols(), actual);
-    QCOMPARE(grid.RequestedFixedCols(), requested);
+    QCOMPARE(grid.ColumnLayout().RequestedFixedCols(), requested);
     if (visible > 0) QCOMPARE(grid.Columns().Items(0)->Fixed(), actual > 0);
     QVERIFY(!hidden->Fixed());
   }
@@ -371,7 +371,7 @@ private slots:
     QCOMPARE(changes.size(), 1);
     QCOMPARE(changes[0].first, grid->Columns().Items(0));
     grid->Columns().Items(2)->SetVisible(false);
-    QCOMPARE(grid->VisibleColumns().Count(), 2);
+    QCOMPARE(grid->ColumnLayout().Visible().Count(), 2);
     QCOMPARE(grid->Col(), 1);
     QCOMPARE(grid->ActiveCol(), grid->Columns().Items(1));
     grid->Columns().Delete(1);
@@ -454,8 +454,8 @@ private slots:
     QCOMPARE(copiedB->HeaderColor(), clGreen);
     // The rows stay, their cells start empty, and the hidden column is left out of the visible list.
     QCOMPARE(grid->Cells().RowCount(), 2);
-    QCOMPARE(grid->VisibleColumns().Count(), 2);
-    QCOMPARE(grid->VisibleColumns().Items(0), copiedB);
+    QCOMPARE(grid->ColumnLayout().Visible().Count(), 2);
+    QCOMPARE(grid->ColumnLayout().Visible().Items(0), copiedB);
     QCOMPARE(ColumnTexts(*grid, 0), (QStringList{"", ""}));
     // The source is untouched, and a collection given to itself stays as it is.
     QCOMPARE(source->Columns().Count(), 3);
@@ -558,7 +558,7 @@ private slots:
     auto grid = WideGrid();
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     const int cutOff = grid->LeftCol() + grid->VisibleColCount();
-    QVERIFY(cutOff < grid->VisibleColumns().Count());
+    QVERIFY(cutOff < grid->ColumnLayout().Visible().Count());
     QVERIFY(!grid->CellRect(cutOff, -1).isEmpty());
     ClickHeader(*grid, grid->LeftCol());
     QCOMPARE(grid->LeftCol(), 1);  // a whole column does not move the view

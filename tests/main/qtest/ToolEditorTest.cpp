@@ -74,7 +74,7 @@ private slots:
     QCOMPARE(Column(grid, "ActiveCol"), (QStringList{" ", "F", " "}));
     QCOMPARE(Column(grid, "DiameterCol"), (QStringList{"6.000", "3.000", "1.500"}));
     QCOMPARE(Column(grid, "TypeCol"), (QStringList{"Ball Nose", "Slot Mill", "End Mill"}));
-    QCOMPARE(grid->VisibleColumns().Count(), 2);
+    QCOMPARE(grid->ColumnLayout().Visible().Count(), 2);
     QCOMPARE(grid->FixedCols(), 1);
     QCOMPARE(grid->Row(), 1);
     QCOMPARE(editor_->ToolNumText()->text(), QStringLiteral("Tool 2"));
