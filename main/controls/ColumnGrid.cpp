@@ -88,7 +88,8 @@ TKStringGrid::TKStringGrid(QWidget* parent)
       model_(new TKGridModel(this)),
       header_(new TKGridHeader(this)),
       editing_(std::make_unique<TKGridEditing>(*this)),
-      cells_(std::make_unique<TKGridCells>(*this, *model_)) {
+      cells_(std::make_unique<TKGridCells>(*this, *model_)),
+      sorting_(std::make_unique<TKGridSorting>(*this)) {
   setHorizontalHeader(header_);
   setModel(model_);
   setSelectionModel(new TKGridSelectionModel(model_, this));
@@ -230,11 +231,6 @@ void TKStringGrid::SetOptions(TKGridOptions options) {
   if (options & goAlwaysShowEditor) triggers |= QAbstractItemView::CurrentChanged;
   setEditTriggers(triggers);
   viewport()->update();
-}
-
-void TKStringGrid::SetAutoSort(bool on) {
-  autoSort_ = on;
-  if (on) Sort();
 }
 
 void TKStringGrid::SetDefaultRowHeight(int height) {
@@ -474,92 +470,6 @@ void TKStringGrid::RowSectionMoved(int, int oldVisual, int newVisual) {
   cells_->MoveRow(oldVisual, newVisual);
 }
 
-int TKStringGrid::CompareRows(int row1, int row2) const {
-  int result = 0;
-  TKGridColumnList sorted;
-  for (int i = 0; i < layout_.Visible().Count(); ++i)
-    if (layout_.Visible().Items(i)->SortOrder() != TColumnSorting::csNone) sorted.AddByGridIndex(layout_.Visible().Items(i));
-  for (int i = 0; i < sorted.Count() && result == 0; ++i) {
-    const TKGridColumn* column = sorted.Items(i);
-    result = CompareTextFolded(column->Values(row1), column->Values(row2));
-    if (column->SortOrder() == TColumnSorting::csDsc) result = -result;
-  }
-  if (OnCompareRows && sorted.Count() > 0) OnCompareRows(sorted, row1, row2, result);
-  return result;
-}
-
-void TKStringGrid::QuickSort(int low, int high) {
-  int i = low;
-  do {
-    i = low;
-    int j = high;
-    int pivot = (low + high) / 2;
-    do {
-      while (CompareRows(i, pivot) < 0) ++i;
-      while (CompareRows(j, pivot) > 0) --j;
-      if (i <= j) {
-        if (i != j) cells_->ExchangeRows(i, j);
-        if (pivot == i) pivot = j;
-        else if (pivot == j) pivot = i;
-        ++i;
-        --j;
-      }
-    } while (i <= j);
-    if (low < j) QuickSort(low, j);
-    low = i;
-  } while (i < high);
-}
-
-void TKStringGrid::Sort() {
-  if (cells_->RowCount() > 1) {
-    bool anySorted = false;
-    for (int i = 0; i < layout_.Visible().Count(); ++i) anySorted |= layout_.Visible().Items(i)->SortOrder() != TColumnSorting::csNone;
-    if (anySorted || OnCompareRows) QuickSort(0, cells_->RowCount() - 1);
-  }
-  RepaintGrid();
-}
-
-int TKStringGrid::BinarySearch(const QString& text, TKGridSearchOptions options) const {
-  std::vector<const TKGridColumn*> keys;
-  for (int i = 0; i < layout_.Visible().Count(); ++i)
-    if (layout_.Visible().Items(i)->SortOrder() != TColumnSorting::csNone) keys.push_back(layout_.Visible().Items(i));
-  if (keys.empty() || cells_->RowCount() == 0) return -1;
-  const bool descending = keys.front()->SortOrder() == TColumnSorting::csDsc;
-  const bool caseSensitive = options & soCaseSensitive;
-  const auto keyOf = [&](int row) {
-    QString key;
-    for (const TKGridColumn* column : keys) key += column->Values(row);
-    return key;
-  };
-  const auto compare = [&](const QString& key) {
-    return caseSensitive ? QString::compare(text, key, Qt::CaseSensitive) : CompareTextFolded(text, key);
-  };
-  const auto matches = [&](int row) {
-    const QString key = keyOf(row);
-    if (options & soExactly) return compare(key) == 0;
-    if (caseSensitive) return key.startsWith(text);
-    return key.toLower().startsWith(text.toLower());
-  };
-  int first = 0, last = cells_->RowCount() - 1;
-  if (options & soFromCurrent) {
-    if (descending) last = std::max(Row(), 0);
-    else first = std::max(Row(), 0);
-  }
-  const std::function<int(int, int)> search = [&](int a, int b) -> int {
-    if (a == b) return matches(a) ? a : -1;
-    const int m = (a + b) / 2;
-    const int c = compare(keyOf(m));
-    if (descending ? c < 0 : c > 0) {
-      if (a != m) return search(m, b);
-      const int firstTry = descending ? b : a, secondTry = descending ? a : b;
-      const int found = search(firstTry, firstTry);
-      return found != -1 ? found : search(secondTry, secondTry);
-    }
-    return search(a, m);
-  };
-  return search(first, last);
-}
-
 void TKStringGrid::ActiveColChanged(TKGridColumn* oldCol, TKGridColumn* newCol) {
   RepaintGrid();
   if (OnActiveColChanged) OnActiveColChanged(this, oldCol, newCol);
@@ -657,7 +567,7 @@ void TKStringGrid::SectionMoved(int, int oldVisual, int newVisual) {
 void TKStringGrid::HeaderClicked(int col) {
   if (col < 0 || col >= layout_.Visible().Count()) return;
   TKGridColumn* column = layout_.Visible().Items(col);
-  if (autoSort_) {
+  if (sorting_->AutoSort()) {
     const TColumnSorting old = column->SortOrder();
     for (int i = 0; i < columns_->Count(); ++i) columns_->Items(i)->SetSortOrder(TColumnSorting::csNone);
     column->SetSortOrder(old == TColumnSorting::csAsc ? TColumnSorting::csDsc : TColumnSorting::csAsc);

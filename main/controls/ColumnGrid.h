@@ -1,8 +1,9 @@
 #pragma once
 // The grid for lists of records: a table view whose columns are named, typed column objects, with a header row
-// of captions and sort arrows, per-cell options, one user pointer per row, sorting by a header click, a search
-// over the sorted columns, and colours for the current row, column and header. Row indexes are data rows; column
-// indexes count the visible columns.
+// of captions and sort arrows. The grid keeps the view (the current cell, the selection, sizing and scrolling the
+// columns, the keys and the mouse); its parts each have a concern of their own: the cells (GridCells.h), the
+// column layout (GridColumnLayout.h), editing (GridEditing.h), the look it is drawn in (GridLook.h) and the
+// order of the rows (GridSorting.h). Row indexes are data rows; column indexes count the visible columns.
 
 #include <QFont>
 #include <QRect>
@@ -18,13 +19,11 @@
 #include "controls/GridColumnLayout.h"
 #include "controls/GridEditing.h"
 #include "controls/GridLook.h"
+#include "controls/GridSorting.h"
 
 class TKGridModel;
 class TKGridHeader;
 class QMenu;
-
-enum TKGridSearchOption : unsigned { soExactly = 1, soCaseSensitive = 2, soFromCurrent = 4 };
-using TKGridSearchOptions = unsigned;
 
 enum TKGridOption : unsigned {
   goFixedVertLine = 1 << 0,
@@ -112,8 +111,6 @@ public:
 
   TKGridOptions Options() const { return options_; }
   void SetOptions(TKGridOptions options);
-  bool AutoSort() const { return autoSort_; }
-  void SetAutoSort(bool on);
   int DefaultRowHeight() const { return defaultRowHeight_; }
   void SetDefaultRowHeight(int height);
   int DefaultColWidth() const { return defaultColWidth_; }
@@ -150,8 +147,9 @@ public:
   QPoint MouseCoord(int x, int y) const;
 
   void DeleteSelectedRows();
-  void Sort();
-  int BinarySearch(const QString& text, TKGridSearchOptions options) const;
+  // Sorting the rows and searching them.
+  TKGridSorting& Sorting() { return *sorting_; }
+  const TKGridSorting& Sorting() const { return *sorting_; }
 
   virtual void ActiveColChanged(TKGridColumn* oldCol, TKGridColumn* newCol);
 
@@ -218,8 +216,6 @@ private:
   void ApplySectionModes();
   void SyncHorizontalBar();
   void SetCurrent(int col, int row);
-  void QuickSort(int low, int high);
-  int CompareRows(int row1, int row2) const;
 
   std::unique_ptr<TKGridColumns> columns_;
   TKGridLook look_;
@@ -228,11 +224,11 @@ private:
   TKGridHeader* header_;
   std::unique_ptr<TKGridEditing> editing_;
   std::unique_ptr<TKGridCells> cells_;
+  std::unique_ptr<TKGridSorting> sorting_;
   TKGridColumn* activeCol_ = nullptr;
   int col_ = -1;  // the current visible column, kept while the grid has no rows
   bool updating_ = false;
   bool refreshing_ = false;
-  bool autoSort_ = true;
   bool moving_ = false;
   bool sizingRows_ = false;
   int leftCol_ = 0;

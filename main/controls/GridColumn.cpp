@@ -290,12 +290,12 @@ void TKGridColumn::SetSortOrder(TColumnSorting order) {
   sortOrder_ = order;
   TKStringGrid* grid = Grid();
   if (!grid) return;
-  if (grid->AutoSort() && order != TColumnSorting::csNone) {
+  if (grid->Sorting().AutoSort() && order != TColumnSorting::csNone) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct RestoreCursor {
       ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
     } restore;
-    grid->Sort();
+    grid->Sorting().Sort();
   } else {
     grid->RepaintGrid();
   }

@@ -233,7 +233,7 @@ private slots:
 
   void HeaderClickWithoutAutoSortOnlyReports() {
     auto grid = MakeGrid({"name"}, {{"b"}, {"a"}});
-    grid->SetAutoSort(false);
+    grid->Sorting().SetAutoSort(false);
     grid->show();
     QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
     int clicks = 0;
@@ -253,16 +253,16 @@ private slots:
       const int x = sorted.Items(0)->Values(a).toInt(), y = sorted.Items(0)->Values(b).toInt();
       result = x < y ? -1 : (x > y ? 1 : 0);
     };
-    grid->Sort();
+    grid->Sorting().Sort();
     QCOMPARE(ColumnTexts(*grid, 0), (QStringList{"2", "9", "10", "100"}));
   }
 
   void SortsByEverySortedColumnLeftToRight() {
     auto grid = MakeGrid({"group", "name"}, {{"B", "y"}, {"a", "z"}, {"b", "x"}, {"A", "w"}});
-    grid->SetAutoSort(false);
+    grid->Sorting().SetAutoSort(false);
     grid->Columns().Items(0)->SetSortOrder(TColumnSorting::csAsc);
     grid->Columns().Items(1)->SetSortOrder(TColumnSorting::csDsc);
-    grid->SetAutoSort(true);  // sorts at once
+    grid->Sorting().SetAutoSort(true);  // sorts at once
     QCOMPARE(ColumnTexts(*grid, 1), (QStringList{"z", "w", "y", "x"}));
   }
 
@@ -300,15 +300,15 @@ private slots:
     grid->Columns().Items(0)->SetSortOrder(descending ? TColumnSorting::csDsc : TColumnSorting::csAsc);
     QCOMPARE(ColumnTexts(*grid, 0), texts);
     grid->SetRow(current);
-    QCOMPARE(grid->BinarySearch(sought, options), found);
+    QCOMPARE(grid->Sorting().BinarySearch(sought, options), found);
   }
 
   void BinarySearchWithoutSortColumnsOrRows() {
     auto grid = MakeGrid({"key"}, {{"a"}});
-    QCOMPARE(grid->BinarySearch(QStringLiteral("a"), 0), -1);
+    QCOMPARE(grid->Sorting().BinarySearch(QStringLiteral("a"), 0), -1);
     TKStringGrid empty;
     empty.Columns().Add()->SetSortOrder(TColumnSorting::csAsc);
-    QCOMPARE(empty.BinarySearch(QStringLiteral("a"), 0), -1);
+    QCOMPARE(empty.Sorting().BinarySearch(QStringLiteral("a"), 0), -1);
   }
 
   void RowOperationsKeepCellsFlagsAndPointersTogether_data() {
