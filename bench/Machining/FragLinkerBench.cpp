@@ -40,14 +40,14 @@ constexpr double kBlock = 1000.0 / kPassesPerRow * kRowStep;
 
 LinkParameters Parameters() {
   LinkParameters p;
-  p.minArcAngle = static_cast<float>(5.0 * M_PI / 180.0);
-  p.minThinningTolerance = 0.02f;
-  p.clearSurfaceBy = 0.5;
-  p.clearSurfaceWithin = 3.0;
-  p.minSmoothingAngle = 30.0 * M_PI / 180.0;
-  p.curlOverradius = p.curlDownRadius = 3.0;
-  p.verticalLeadInRadius = p.verticalLeadOutRadius = 2.0;
-  p.trimMinOverlapDiff = 0.01f;
+  p.linkMinArcAngle = static_cast<float>(5.0 * M_PI / 180.0);
+  p.linkMinThinningTolerance = 0.02f;
+  p.linkClearSurfaceBy = 0.5;
+  p.linkClearSurfaceWithin = 3.0;
+  p.linkMinSmoothingAngle = 30.0 * M_PI / 180.0;
+  p.linkCurlOverradius = p.linkCurlDownRadius = 3.0;
+  p.linkVerticalLeadInRadius = p.linkVerticalLeadOutRadius = 2.0;
+  p.linkTrimMinOverlapDiff = 0.01f;
   p.wanderDistanceRatio = {0.5, 2.0};
   return p;
 }

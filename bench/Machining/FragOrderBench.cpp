@@ -87,11 +87,11 @@ void RefurbishAndOrder(benchmark::State& state, Scenario scenario) {
   Cluster c;
   FragStageValues host(database.get());
   FragOrderOptions& o = host.options.order;
-  o.LinkORLimitRangeAdjacentLevel = true;
-  o.LinkORAdjacentLevelOverlap = 1.0;
-  o.LinkORSameLevelOverlap = 1.0;
-  o.LinkORLimitRangeSameLevel = true;
-  host.options.emission.LinkMaxStayOnSurface = 5.0;
+  o.linkORLimitRangeAdjacentLevel = true;
+  o.linkORAdjacentLevelOverlap = 1.0;
+  o.linkORSameLevelOverlap = 1.0;
+  o.linkORLimitRangeSameLevel = true;
+  host.options.emission.linkMaxStayOnSurface = 5.0;
   if (scenario == kRaster || scenario == kRasterSinglePieces) {
     host.options.passesKind = PassesKind::Raster;
     // Rows of passes side by side, each row one pass number; a fine raster over a plain part has one piece a row.
@@ -103,10 +103,10 @@ void RefurbishAndOrder(benchmark::State& state, Scenario scenario) {
   } else {
     const bool area = scenario == kAreaClear;
     host.options.passesKind = area ? PassesKind::AreaClearance : PassesKind::Waterline;
-    o.LinkByZLevel = !area;
-    o.LinkORSameLevelUseApproach = true;
-    o.LinkORAccurateClosestPair = true;
-    o.LinkHeadNorthwards = area;
+    o.linkByZLevel = !area;
+    o.linkORSameLevelUseApproach = true;
+    o.linkORAccurateClosestPair = true;
+    o.linkHeadNorthwards = area;
     const int perLevel = 10;
     for (int k = 0; k < n / perLevel; ++k) {
       // Levels stacked in groups of ten, each group a region of its own beside the others.

@@ -63,16 +63,16 @@ void RefurbishRasterPasses(benchmark::State& state) {
   const EntityList frags = RasterPasses(database.get(), n);
   FragStageValues host(database.get());
   FragRefurbishOptions& options = host.options.refurbish;
-  options.LinkRFDiscardShortPass = true;
-  options.LinkRFMinPassLength = 0.5;
-  options.LinkRFDiscardSpikes = true;
-  options.LinkRFMaxSpikeAngle = 1.4;  // the bump's sides (slope 1) stay, the spike (slope 8) goes
-  options.LinkRFMaxSpikeSearchLength = 100.0;
-  options.LinkDirectionStyle = true;
-  options.LinkDMShallowSlope = 0.5;
-  options.LinkDMExtendStart = options.LinkDMExtendEnd = 0.25;
-  options.LinkDMMoveBreaks = 0.001;
-  options.LinkDMMoveIteration = 4;
+  options.linkRFDiscardShortPass = true;
+  options.linkRFMinPassLength = 0.5;
+  options.linkRFDiscardSpikes = true;
+  options.linkRFMaxSpikeAngle = 1.4;  // the bump's sides (slope 1) stay, the spike (slope 8) goes
+  options.linkRFMaxSpikeSearchLength = 100.0;
+  options.linkDirectionStyle = true;
+  options.linkDMShallowSlope = 0.5;
+  options.linkDMExtendStart = options.linkDMExtendEnd = 0.25;
+  options.linkDMMoveBreaks = 0.001;
+  options.linkDMMoveIteration = 4;
   std::int64_t out = 0;
   for (auto _ : state) {
     FragRefurbisher refurbisher(host, database.get());
@@ -119,8 +119,8 @@ void OrderDrillingHoles(benchmark::State& state) {
   auto database = std::make_unique<CEntityDatabase>();
   const EntityList frags = PlateHoles(database.get(), n);
   FragStageValues host(database.get());
-  host.options.LinkStartX = 50.0;
-  host.options.LinkStartY = 50.0;
+  host.options.linkStartX = 50.0;
+  host.options.linkStartY = 50.0;
   for (auto _ : state) {
     NearestStartOrderer orderer(host);
     EntityList out(false);

@@ -30,12 +30,12 @@ constexpr int kPasses = 500;
 
 LinkParameters Parameters() {
   LinkParameters p;
-  p.minArcAngle = static_cast<float>(5.0 * M_PI / 180.0);
-  p.minThinningTolerance = 0.02f;
-  p.clearSurfaceBy = 0.5;
-  p.clearSurfaceWithin = 3.0;
-  p.minSmoothingAngle = 30.0 * M_PI / 180.0;
-  p.curlOverradius = p.curlDownRadius = 3.0;
+  p.linkMinArcAngle = static_cast<float>(5.0 * M_PI / 180.0);
+  p.linkMinThinningTolerance = 0.02f;
+  p.linkClearSurfaceBy = 0.5;
+  p.linkClearSurfaceWithin = 3.0;
+  p.linkMinSmoothingAngle = 30.0 * M_PI / 180.0;
+  p.linkCurlOverradius = p.linkCurlDownRadius = 3.0;
   return p;
 }
 
@@ -80,15 +80,15 @@ struct Part {
     record.kind = 2;
     return CLinkMovementConnect(settings.get(), nullptr, &criteria, record,
                                 {.planOffset = 0.0f,
-                                 .linkOffset = p.minThinningTolerance + static_cast<float>(p.clearSurfaceBy),
-                                 .clearSurfaceWithin = p.clearSurfaceWithin,
-                                 .minArcAngle = p.minArcAngle,
+                                 .linkOffset = p.linkMinThinningTolerance + static_cast<float>(p.linkClearSurfaceBy),
+                                 .clearSurfaceWithin = p.linkClearSurfaceWithin,
+                                 .minArcAngle = p.linkMinArcAngle,
                                  .guideBlend = false,
                                  .chordTolerance = 0.0,
                                  .trimOverlapDiff = 0.01,
                                  .smoothingRadius = 0.0,
-                                 .minSmoothingAngle = p.minSmoothingAngle,
-                                 .thinningTolerance = p.minThinningTolerance,
+                                 .minSmoothingAngle = p.linkMinSmoothingAngle,
+                                 .thinningTolerance = p.linkMinThinningTolerance,
                                  .wander = false,
                                  .wanderOffset = 1.0,
                                  .wanderRatios = p.wanderDistanceRatio,

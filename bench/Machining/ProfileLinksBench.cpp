@@ -31,9 +31,9 @@ class PocketHost : public FragLinkerHost {
 public:
   explicit PocketHost(CEntityDatabase* database) : database_(database), cutter_(3.0, 3.0) {
     passKind = LinkPassKind::AreaClearance;
-    link.maxStayOnSurface = 1e6;
+    link.linkMaxStayOnSurface = 1e6;
     link.profileLinkRadius = 1.0f;
-    link.minArcAngle = 0.01f;
+    link.linkMinArcAngle = 0.01f;
     link.helixDiameter = 3.0f;
     link.dropPerHelixRevolution = 1.0f;
     link.profileRampDropPerStep = 0.5f;

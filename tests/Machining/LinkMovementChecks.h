@@ -15,20 +15,20 @@ namespace link_testing {
 
 inline CLinkMovementConnect MakeConnect(LinkPart& part, const LinkMovementRecord& record, const LinkParameters& p,
                                         const CInterval* ratios = nullptr) {
-  const float x = p.minThinningTolerance + static_cast<float>(p.clearSurfaceBy);
+  const float x = p.linkMinThinningTolerance + static_cast<float>(p.linkClearSurfaceBy);
   return CLinkMovementConnect(&part.Settings(), nullptr, &part.Criteria(), record,
                               {.planOffset = 0.0f,
                                .linkOffset = x,
-                               .clearSurfaceWithin = p.clearSurfaceWithin,
-                               .minArcAngle = p.minArcAngle,
+                               .clearSurfaceWithin = p.linkClearSurfaceWithin,
+                               .minArcAngle = p.linkMinArcAngle,
                                .guideBlend = false,
                                .chordTolerance = 0.0,
-                               .trimOverlapDiff = p.trimMinOverlapDiff,
-                               .smoothingRadius = p.smoothingRadius,
-                               .minSmoothingAngle = p.minSmoothingAngle,
-                               .thinningTolerance = p.minThinningTolerance,
+                               .trimOverlapDiff = p.linkTrimMinOverlapDiff,
+                               .smoothingRadius = p.linkSmoothingRadius,
+                               .minSmoothingAngle = p.linkMinSmoothingAngle,
+                               .thinningTolerance = p.linkMinThinningTolerance,
                                .wander = false,
-                               .wanderOffset = p.wanderInitialOffset,
+                               .wanderOffset = p.linkWanderInitialOffset,
                                .wanderRatios = ratios ? *ratios : p.wanderDistanceRatio,
                                .dropFloor = part.Floor()});
 }

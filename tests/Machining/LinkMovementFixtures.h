@@ -77,18 +77,18 @@ using boxset_testing::FillTriangles;
 // Link parameters of an ordinary finishing link.
 inline LinkParameters TypicalLinkParameters() {
   LinkParameters p;
-  p.minArcAngle = static_cast<float>(5.0 * M_PI / 180.0);
-  p.minThinningTolerance = 0.02f;
-  p.clearSurfaceBy = 0.5;
-  p.clearSurfaceWithin = 3.0;
-  p.smoothingRadius = 0.0;
-  p.minSmoothingAngle = 30.0 * M_PI / 180.0;
-  p.curlOverradius = 3.0;
-  p.curlDownRadius = 3.0;
-  p.verticalLeadInRadius = 2.0;
-  p.verticalLeadOutRadius = 2.0;
-  p.trimMinOverlapDiff = 0.01f;
-  p.wanderInitialOffset = 1.0;
+  p.linkMinArcAngle = static_cast<float>(5.0 * M_PI / 180.0);
+  p.linkMinThinningTolerance = 0.02f;
+  p.linkClearSurfaceBy = 0.5;
+  p.linkClearSurfaceWithin = 3.0;
+  p.linkSmoothingRadius = 0.0;
+  p.linkMinSmoothingAngle = 30.0 * M_PI / 180.0;
+  p.linkCurlOverradius = 3.0;
+  p.linkCurlDownRadius = 3.0;
+  p.linkVerticalLeadInRadius = 2.0;
+  p.linkVerticalLeadOutRadius = 2.0;
+  p.linkTrimMinOverlapDiff = 0.01f;
+  p.linkWanderInitialOffset = 1.0;
   p.wanderDistanceRatio = {0.5, 2.0};
   return p;
 }

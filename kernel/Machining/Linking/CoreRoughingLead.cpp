@@ -37,7 +37,7 @@ int LeadBuilder::CoreRoughingExtensionPath(const CVector2d& P, const CVector2d& 
   X = Unit(E - P);
   side = false;
   C = P;
-  if (r == 0.0 || -(X.Dot(D)) <= std::cos(linker_.evaluator->link.minSmoothingAngle)) {
+  if (r == 0.0 || -(X.Dot(D)) <= std::cos(linker_.evaluator->link.linkMinSmoothingAngle)) {
     T = P;
     return 1;
   }
@@ -101,7 +101,7 @@ void LeadBuilder::BuildCoreRoughingLeads(EvaToolpathFrag* A, EvaToolpathFrag* B,
       builder.EndProfile();
       M = {E, Q.z};
     }
-    const double Rv = link.verticalLeadOutRadius;
+    const double Rv = link.linkVerticalLeadOutRadius;
     CVector3d N = M;
     if (Rv > 0.0) {
       const CVector3d Cv = M + CVector3d(0.0, 0.0, Rv);
@@ -152,7 +152,7 @@ void LeadBuilder::BuildCoreRoughingLeads(EvaToolpathFrag* A, EvaToolpathFrag* B,
       }
     }
     const CVector3d M = v != 0 ? CVector3d(E, Q.z) : Q;
-    const double Rv = link.verticalLeadInRadius;
+    const double Rv = link.linkVerticalLeadInRadius;
     CVector3d S = M;
     CVector3d Cv = M;
     bool keptArc = false;

@@ -58,7 +58,7 @@ std::pair<CVector3d, CVector3d> CommonTangentPoints(const CVector3d& S, const CV
 
 void CLinkMovementConnect::BuildCurl(const CVector3d& S, const CVector3d& E) {
   BeginLink(S, E);
-  CurlLink(linker->link.curlOverradius, linker->link.curlDownRadius);
+  CurlLink(linker->link.linkCurlOverradius, linker->link.linkCurlDownRadius);
   linkResult = LinkLength(linkStart, linkEnd);
   CheckArcs(linkStart, linkEnd);
 }

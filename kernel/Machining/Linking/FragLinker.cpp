@@ -61,10 +61,11 @@ FragLinker::FragLinker(FragLinkerHost* evaluator_, CEntityDatabase* database_,
     rampStartOffset = 0.0f;
   }
   toolThicknessZ = static_cast<float>(own.toolThicknessZ);
-  linkClearance = static_cast<float>(double(link.minThinningTolerance) + link.clearSurfaceBy + own.toolThicknessZ);
+  linkClearance =
+      static_cast<float>(double(link.linkMinThinningTolerance) + link.linkClearSurfaceBy + own.toolThicknessZ);
   if (IsKind6Or12(kind)) {
-    const float t = static_cast<float>(double(link.rampHeightOffset) + double(link.minThinningTolerance) +
-                                       link.clearSurfaceBy + own.passesStepdown);
+    const float t = static_cast<float>(double(link.rampHeightOffset) + double(link.linkMinThinningTolerance) +
+                                       link.linkClearSurfaceBy + own.passesStepdown);
     profileLinkClearance = static_cast<float>(own.toolThicknessZ + double(t));
   } else {
     profileLinkClearance = linkClearance;
@@ -86,14 +87,14 @@ void FragLinker::ComputeSafeZ() {
   safeZ = own.linkZClearance;
   const CRotationAngles rotation(DegreesToRadians(own.toolARotation), DegreesToRadians(own.toolBRotation),
                                  DegreesToRadians(own.toolCRotation));
-  const double h = evaluator->SurfacesTopZ(rotation) + evaluator->link.clearSurfaceBy;
+  const double h = evaluator->SurfacesTopZ(rotation) + evaluator->link.linkClearSurfaceBy;
   if (safeZ < h) safeZ = h;
 }
 
 double FragLinker::RampTopUnderSafeZ(double height, double levelZ) const {
   // The level above the first one is the stock's top, so the record's height may lie above the safe height;
   // above that height there is nothing to ramp through, and the lead-in rises its own radius over the top.
-  const double top = safeZ - evaluator->link.verticalLeadInRadius;
+  const double top = safeZ - evaluator->link.linkVerticalLeadInRadius;
   return height > top ? std::max(top, levelZ) : height;
 }
 
@@ -308,7 +309,7 @@ SurfaceLink FragLinker::Surface() { return SurfaceLink(*this); }
 
 std::unique_ptr<CLinkMovementConnect> FragLinker::LeadMovement(const LinkRecord& record) const {
   LinkConnectOptions options = LeadConnectOptions();
-  options.guideBlend = evaluator->link.surfaceRampSmooth;
+  options.guideBlend = evaluator->link.linkSurfaceRampSmooth;
   options.dropFloor = sourceBox.zmin;
   auto m = std::make_unique<CLinkMovementConnect>(evaluator, GetLinkToolBoxSet(), &stepCriteria, MovementRecordOf(record),
                                                   options);

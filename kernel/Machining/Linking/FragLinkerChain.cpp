@@ -44,7 +44,7 @@ double FragLinker::HorizontalLeadRadius(const EvaToolpathFrag& frag, double radi
 
 bool FragLinker::LeadTrimTooLong(const EvaToolpathFrag& frag, const CEntityKey& curveKey, double trim) const {
   if (frag.Frag().closed || !curveKey.IsNull()) return false;
-  return std::fabs(trim) > evaluator->link.maxAllowedTrimming || !(std::fabs(trim) < frag.GetLength());
+  return std::fabs(trim) > evaluator->link.linkMaxAllowedTrimming || !(std::fabs(trim) < frag.GetLength());
 }
 
 CEntityKey FragLinker::StartChain(CEntityKey fragKey, const LinkRecord& record, CProgressScope& progress) {
@@ -89,7 +89,7 @@ CEntityKey FragLinker::StartChain(CEntityKey fragKey, const LinkRecord& record, 
   LinkRecord kind2 = record;
   kind2.Kind = 2;
   const bool trimming =
-      link.trimmingStyleOne && link.maxAllowedTrimming > 0.0 && !closed && !IsAreaPassKind();
+      link.trimmingStyleOne && link.linkMaxAllowedTrimming > 0.0 && !closed && !IsAreaPassKind();
   ToolpathBuilder chain;
   SetUpLinkerBuilder(chain, plainBuilderParameters);
   CEntityKey result = fragKey;
@@ -178,7 +178,7 @@ CEntityKey FragLinker::EndChain(CEntityKey pendingKey, const LinkRecord& record,
 
   LinkRecord kind2 = record;
   kind2.Kind = 2;
-  const bool trimming = !link.trimmingStyleZero && link.maxAllowedTrimming > 0.0 && !closed;
+  const bool trimming = !link.trimmingStyleZero && link.linkMaxAllowedTrimming > 0.0 && !closed;
   ToolpathBuilder out;
   SetUpLinkerBuilder(out, plainBuilderParameters);
   if (own.linkRampDownToPasses) {

@@ -128,21 +128,22 @@ CEntityKey FragLinker::LinkByConnect(CEntityKey pendingKey, CEntityKey nextKey, 
   const double deviation = record.Kind == 3 ? link.surfaceRampMaxDeviation : 0.0;
   const bool wander = kind == LinkPassKind::Waterline || kind == LinkPassKind::ConstantStepover;
   const auto build = [&](const LinkRecord& r) {
-    auto m = std::make_unique<CLinkMovementConnect>(evaluator, nullptr, &stepCriteria, MovementRecordOf(r),
-                                                    LinkConnectOptions{.planOffset = toolThicknessZ,
-                                                                       .linkOffset = linkClearance,
-                                                                       .clearSurfaceWithin = link.clearSurfaceWithin,
-                                                                       .minArcAngle = link.minArcAngle,
-                                                                       .guideBlend = link.surfaceRampSmooth,
-                                                                       .chordTolerance = deviation,
-                                                                       .trimOverlapDiff = link.trimMinOverlapDiff,
-                                                                       .smoothingRadius = link.smoothingRadius,
-                                                                       .minSmoothingAngle = link.minSmoothingAngle,
-                                                                       .thinningTolerance = link.minThinningTolerance,
-                                                                       .wander = wander,
-                                                                       .wanderOffset = link.wanderInitialOffset,
-                                                                       .wanderRatios = link.wanderDistanceRatio,
-                                                                       .dropFloor = sourceBox.zmin});
+    auto m = std::make_unique<CLinkMovementConnect>(
+        evaluator, nullptr, &stepCriteria, MovementRecordOf(r),
+        LinkConnectOptions{.planOffset = toolThicknessZ,
+                           .linkOffset = linkClearance,
+                           .clearSurfaceWithin = link.linkClearSurfaceWithin,
+                           .minArcAngle = link.linkMinArcAngle,
+                           .guideBlend = link.linkSurfaceRampSmooth,
+                           .chordTolerance = deviation,
+                           .trimOverlapDiff = link.linkTrimMinOverlapDiff,
+                           .smoothingRadius = link.linkSmoothingRadius,
+                           .minSmoothingAngle = link.linkMinSmoothingAngle,
+                           .thinningTolerance = link.linkMinThinningTolerance,
+                           .wander = wander,
+                           .wanderOffset = link.linkWanderInitialOffset,
+                           .wanderRatios = link.wanderDistanceRatio,
+                           .dropFloor = sourceBox.zmin});
     m->SetToolpathLevels(this);
     m->Build(from, to, false);
     return m;
@@ -185,7 +186,7 @@ RapidChain FragLinker::BuildRapidPath(double z, double s, const CVector3d& P, bo
     if (!(F.z < -1e-9)) {
       const double c = F.z, sn = SafeSqrt(1.0 - c * c);
       const CVector3d U = Unit3({F.x, F.y, 0.0});
-      const double rho = evaluator->link.curlOverradius;
+      const double rho = evaluator->link.linkCurlOverradius;
       const CVector3d K = Q0 + U * rho;
       const CVector3d E1 = Q0 + U * ((1.0 - c) * rho) + CVector3d(0.0, 0.0, sn * rho);
       const double d = s - q.Rotate(E1).z;
@@ -208,11 +209,11 @@ RapidChain FragLinker::BuildRapidPath(double z, double s, const CVector3d& P, bo
   auto traverse = shortMovement(H0.z);
   traverse->BuildAtHeights({H0.x, H0.y}, {chain.front().point.x, chain.front().point.y});
   const double T = std::max({traverse->topHeight, z, s});
-  const double r = evaluator->link.smoothingRadius;
+  const double r = evaluator->link.linkSmoothingRadius;
   if (r != 0.0 && chain.size() >= 2) {
     const CVector3d A1 = chain[0].point, A2 = chain[1].point;
     const CVector3d u1 = Unit3(A1 - A2), u2 = Unit3(A1 - H0);
-    if (u1.Dot(u2) > std::cos(evaluator->link.minSmoothingAngle)) {
+    if (u1.Dot(u2) > std::cos(evaluator->link.linkMinSmoothingAngle)) {
       const CVector3d n = CrossProduct(u1, u2);
       const CVector3d p = Unit3({n.x, n.y, 0.0});
       const CVector3d w(-p.y, p.x, 0.0);
@@ -240,7 +241,7 @@ void FragLinker::EmitRapid(const RapidChain& chain, bool reverse, std::int32_t t
 }
 
 void FragLinker::EmitApproachRapid(double z, double s, const CVector3d& P, CProgressScope& progress) {
-  const bool home = evaluator->linker.startFromHomePoint;
+  const bool home = evaluator->linker.lnkStartFromHomePoint;
   RapidChain chain = BuildRapidPath(z, s, P, home);
   if (!home && previousChainEnd) {
     // Rapid heights below the part's top rise only over their own lead points: the traverse from where the
@@ -267,7 +268,7 @@ void FragLinker::EmitApproachRapid(double z, double s, const CVector3d& P, CProg
 }
 
 void FragLinker::EmitRetractRapid(double z, double s, const CVector3d& P, bool midway, CProgressScope& progress) {
-  const bool home = midway ? false : evaluator->linker.returnToHomePoint;
+  const bool home = midway ? false : evaluator->linker.linkReturnToHomePoint;
   const RapidChain chain = BuildRapidPath(z, s, P, home);
   previousChainEnd = chain.empty() ? P : chain.front().point;
   EmitRapid(chain, true, midway ? ToolpathType::RapidBreak : ToolpathType::Rapid, progress);

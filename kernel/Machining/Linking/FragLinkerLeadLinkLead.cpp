@@ -25,14 +25,14 @@ LinkConnectOptions FragLinker::LeadConnectOptions() const {
   const LinkParameters& link = evaluator->link;
   return LinkConnectOptions{.planOffset = toolThicknessZ,
                             .linkOffset = linkClearance,
-                            .clearSurfaceWithin = link.clearSurfaceWithin,
-                            .minArcAngle = link.minArcAngle,
+                            .clearSurfaceWithin = link.linkClearSurfaceWithin,
+                            .minArcAngle = link.linkMinArcAngle,
                             .chordTolerance = 0.0,
-                            .trimOverlapDiff = link.trimMinOverlapDiff,
-                            .smoothingRadius = link.smoothingRadius,
-                            .minSmoothingAngle = link.minSmoothingAngle,
-                            .thinningTolerance = link.minThinningTolerance,
-                            .wanderOffset = link.wanderInitialOffset,
+                            .trimOverlapDiff = link.linkTrimMinOverlapDiff,
+                            .smoothingRadius = link.linkSmoothingRadius,
+                            .minSmoothingAngle = link.linkMinSmoothingAngle,
+                            .thinningTolerance = link.linkMinThinningTolerance,
+                            .wanderOffset = link.linkWanderInitialOffset,
                             .wanderRatios = link.wanderDistanceRatio};
 }
 

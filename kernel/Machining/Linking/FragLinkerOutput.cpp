@@ -133,7 +133,7 @@ void FragLinker::AddTrimMoves(ToolpathBuilder& builder, const EvaToolpathFrag& f
   }
   const CVector3d L = leadIn ? movement.GetLinkEndPoint() : movement.GetLinkStartPoint();
   const CVector3d P = leadIn ? CVector3d(X.point.x, X.point.y, L.z) : CVector3d(Y.point.x, Y.point.y, L.z);
-  const double R = leadIn ? evaluator->link.verticalLeadInRadius : evaluator->link.verticalLeadOutRadius;
+  const double R = leadIn ? evaluator->link.linkVerticalLeadInRadius : evaluator->link.linkVerticalLeadOutRadius;
   const double g = CircleAngleAtOffset(b, R);
   builder.AddPoint(leadIn ? P : X.point + CVector3d(0.0, 0.0, e), true, 25, true);
   AddWrappedLead(builder, frag, X, Y, P - CVector3d(0.0, 0.0, e), R, laps, leadIn, b, g, e);

@@ -18,7 +18,7 @@ bool HasMoves(const ToolpathBuilder& builder) { return !builder.firstSet.empty()
 }  // namespace
 
 bool FragLinker::LeadTrimAllowed(const EvaToolpathFrag& frag, const CEntityKey& curveKey, double trim) const {
-  const double limit = evaluator->link.maxAllowedTrimming;
+  const double limit = evaluator->link.linkMaxAllowedTrimming;
   if (!curveKey.IsNull()) {
     EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(database, curveKey);
     return std::fabs(trim) <= limit && curve->GetLengthXY() > std::fabs(trim);
@@ -82,7 +82,7 @@ CEntityKey FragLinker::LinkFragPair(CEntityKey a, CEntityKey b, const LinkRecord
   const bool coreA = Leads().IsCoreRoughingTrimEnd(*EA, false), coreB = Leads().IsCoreRoughingTrimEnd(*EB, true);
   std::unique_ptr<CLinkMovementConnect> M = LeadMovement(record);
 
-  bool trimOut = link.maxAllowedTrimming > 0.0 && !link.trimmingStyleZero;
+  bool trimOut = link.linkMaxAllowedTrimming > 0.0 && !link.trimmingStyleZero;
   bool trimIn = trimOut;
   if (fa.closed || area) trimOut = false;
   if (fb.closed || area) trimIn = false;

@@ -56,7 +56,7 @@ double LeadBuilder::HorizontalLeadTrimStep(const EvaToolpathFrag& frag) const {
   const LinkParameters& link = linker_.evaluator->link;
   const bool allowed = link.trimmingStyleOne || linker_.evaluator->linker.linkTrimmingStyle == 2;
   if (!allowed || frag.Frag().closed) return 0.0;
-  return std::min(0.1 * link.maxAllowedTrimming, 0.1);
+  return std::min(0.1 * link.linkMaxAllowedTrimming, 0.1);
 }
 
 bool LeadBuilder::FitHorizontalLeadArc(EvaToolpathFrag& frag, HorizontalLeadArcFit& fit) {
@@ -72,7 +72,7 @@ bool LeadBuilder::FitHorizontalLeadArc(EvaToolpathFrag& frag, HorizontalLeadArcF
     gouge = false;
     return false;
   }
-  const double maxTrim = std::min(linker_.evaluator->link.maxAllowedTrimming, frag.GetLength());
+  const double maxTrim = std::min(linker_.evaluator->link.linkMaxAllowedTrimming, frag.GetLength());
   const double h0 = std::min(z0, double(linker_.ReferenceHeight()));
   if (!(r > 0.0) || exact) {
     gouge = false;
@@ -92,7 +92,7 @@ bool LeadBuilder::FitHorizontalLeadArc(EvaToolpathFrag& frag, HorizontalLeadArcF
     return found;
   };
   if (trim > 0.0) {
-    const double grown = std::min(trim + step, linker_.evaluator->link.maxAllowedTrimming);
+    const double grown = std::min(trim + step, linker_.evaluator->link.linkMaxAllowedTrimming);
     if (grown != trim) {
       trim = grown;
       relocate();
@@ -151,7 +151,7 @@ bool LeadBuilder::FitHorizontalLeadLine(EvaToolpathFrag& frag, HorizontalLeadLin
   // Finding the circle again may flip the side for this fit only.
   bool side = fit.side;
   if (SameXY({I.x, I.y}, W)) return true;
-  const double maxTrim = std::min(linker_.evaluator->link.maxAllowedTrimming, frag.GetLength());
+  const double maxTrim = std::min(linker_.evaluator->link.linkMaxAllowedTrimming, frag.GetLength());
   const double h0 = std::min({double(linker_.ReferenceHeight()), M, z});
   if (!(L > 0.0)) {
     gouge = false;

@@ -90,8 +90,8 @@ std::unique_ptr<CLinkMovementConnect> LeadBuilder::SurfaceLineMovement(const Lin
                                                   MovementRecordOf(record),
                                                   LinkConnectOptions{.planOffset = linker_.toolThicknessZ,
                                                                      .linkOffset = linker_.linkClearance,
-                                                                     .clearSurfaceWithin = link.clearSurfaceWithin,
-                                                                     .minArcAngle = link.minArcAngle,
+                                                                     .clearSurfaceWithin = link.linkClearSurfaceWithin,
+                                                                     .minArcAngle = link.linkMinArcAngle,
                                                                      .trimOverlapDiff = 0.01});
   m->SetToolpathLevels(&linker_);
   return m;
@@ -127,7 +127,7 @@ bool LeadBuilder::BuildLeads(HorizontalLeadRequest& r) {
   in.rising = to && !to->IsFlatKind();
   state.checkOut = r.from.check;
   state.checkIn = r.to.check;
-  const double outArcRadius = link.verticalLeadOutRadius, inArcRadius = link.verticalLeadInRadius;
+  const double outArcRadius = link.linkVerticalLeadOutRadius, inArcRadius = link.linkVerticalLeadInRadius;
 
   // The lead-in's top and where it starts.
   in.slope = std::tan(r.to.angle);

@@ -269,7 +269,7 @@ double CLinkMovementConnect::RaiseUnderSafeHeight(double raise, double z) const 
 
 CVector3d CLinkMovementConnect::BuildLeadOut(EvaToolpathFrag& frag, bool noDirectArc, bool adjust,
                                              double heightOffset) {
-  const double R = linker->link.verticalLeadOutRadius;
+  const double R = linker->link.linkVerticalLeadOutRadius;
   PlaceLeadEnds(&frag, nullptr, double(leadRadiusFactor) * R, 0.0, heightOffset, 0.0);
   const bool noDirect = noDirectArc || frag.GetLength() == 0.0;
   CVector3d P = FitLeadOut(frag, R, noDirect, adjust);
@@ -286,7 +286,7 @@ CVector3d CLinkMovementConnect::BuildLeadOut(EvaToolpathFrag& frag, bool noDirec
 
 CVector3d CLinkMovementConnect::BuildLeadIn(EvaToolpathFrag& frag, bool noDirectArc, bool adjust,
                                             double heightOffset) {
-  const double R = linker->link.verticalLeadInRadius;
+  const double R = linker->link.linkVerticalLeadInRadius;
   PlaceLeadEnds(nullptr, &frag, 0.0, double(leadRadiusFactor) * R, 0.0, heightOffset);
   const bool noDirect = noDirectArc || frag.GetLength() == 0.0;
   CVector3d P = FitLeadIn(frag, R, noDirect, adjust);
@@ -350,7 +350,7 @@ void CLinkMovementConnect::BuildLeadLinkLead(EvaToolpathFrag& from, EvaToolpathF
   if (retract) {
     RetractLink(useGivenHeight, height);
   } else {
-    CurlLink(linker->link.curlOverradius, linker->link.curlDownRadius);
+    CurlLink(linker->link.linkCurlOverradius, linker->link.linkCurlDownRadius);
   }
   leadOutTrim = LO->leadOutTrim;
   leadOutLengthError = LO->leadOutLengthError;

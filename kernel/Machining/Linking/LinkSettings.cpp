@@ -21,7 +21,7 @@ LinkSettingsOnBoxSet::LinkSettingsOnBoxSet(CEntityDatabase* database, EvaBoxSet&
                                            const LinkParameters& parameters)
     : database_(database), surfaces_(&surfaces), planCutter_(planCutter) {
   link = parameters;
-  const double thickening = double(link.minThinningTolerance) + link.clearSurfaceBy;
+  const double thickening = double(link.linkMinThinningTolerance) + link.linkClearSurfaceBy;
   linkCutter_ = CCutterShape::ConstructOffset(planCutter, 0.0, thickening, holderThickness);
 }
 

@@ -41,27 +41,27 @@ constexpr int32_t DrillingCycle = 13;
 
 // The link parameters as the linking plan holds them after conversion.
 struct LinkParameters {
-  bool reverseDirection = false;
+  bool linkReverseDirection = false;
   bool retractStyleNonZero = false;  // LinkRetractStyle != 0
   bool retractStyleTwo = false;      // LinkRetractStyle == 2
   bool trimmingStyleZero = false;    // LinkTrimmingStyle == 0
   bool trimmingStyleOne = false;     // LinkTrimmingStyle == 1
-  float trimMinOverlapDiff = 0.0f;
-  double maxAllowedTrimming = 0.0;
-  double maxStayOnSurface = 0.0;
-  bool surfaceRampSmooth = false;
-  double verticalLeadInRadius = 0.0;
-  double verticalLeadOutRadius = 0.0;
-  double curlOverradius = 0.0;
-  double curlDownRadius = 0.0;
-  double smoothingRadius = 0.0;    // 0 whenever the retract style is not 0
-  double minSmoothingAngle = 0.0;  // radians
-  double clearSurfaceWithin = 0.0;
-  double clearSurfaceBy = 0.0;
-  float minArcAngle = 0.0f;  // radians
-  float minThinningTolerance = 0.0f;
+  float linkTrimMinOverlapDiff = 0.0f;
+  double linkMaxAllowedTrimming = 0.0;
+  double linkMaxStayOnSurface = 0.0;
+  bool linkSurfaceRampSmooth = false;
+  double linkVerticalLeadInRadius = 0.0;
+  double linkVerticalLeadOutRadius = 0.0;
+  double linkCurlOverradius = 0.0;
+  double linkCurlDownRadius = 0.0;
+  double linkSmoothingRadius = 0.0;    // 0 whenever the retract style is not 0
+  double linkMinSmoothingAngle = 0.0;  // radians
+  double linkClearSurfaceWithin = 0.0;
+  double linkClearSurfaceBy = 0.0;
+  float linkMinArcAngle = 0.0f;  // radians
+  float linkMinThinningTolerance = 0.0f;
   float linkRampHeightOffset = 0.0f;
-  double wanderInitialOffset = 0.0;
+  double linkWanderInitialOffset = 0.0;
   CInterval wanderDistanceRatio;  // (LinkWanderDistanceRatioLo, LinkWanderDistanceRatioHi)
   double surfaceRampMaxDeviation = 0.0;
   double horizontalLeadInRadius = 0.0;
@@ -95,7 +95,7 @@ public:
   bool passesAxiallyOffset = false;     // the passes came through an axially offset passes plan
 
   // The link cutter is the plan's cutter itself when it is not thickened.
-  bool LinkCutterUnthickened() const { return link.minThinningTolerance + link.clearSurfaceBy == 0.0; }
+  bool LinkCutterUnthickened() const { return link.linkMinThinningTolerance + link.linkClearSurfaceBy == 0.0; }
 
   virtual CEntityDatabase* Database() const = 0;
   virtual const CCutterShape& PlanCutter() const = 0;

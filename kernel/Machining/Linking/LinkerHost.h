@@ -26,9 +26,9 @@ struct LinkerParameters {
   double minProfileDiameter = 0.0;
   std::int32_t linkTrimmingStyle = 0;  // the plain value of LinkTrimmingStyle
   bool linkRampDownToPasses = false;
-  bool startFromHomePoint = false;  // LnkStartFromHomePoint
-  bool returnToHomePoint = false;   // LinkReturnToHomePoint
-  CVector3d homePoint;              // LinkHomePointX, LinkHomePointY, LinkHomePointZ
+  bool lnkStartFromHomePoint = false;
+  bool linkReturnToHomePoint = false;
+  CVector3d homePoint;  // LinkHomePointX, LinkHomePointY, LinkHomePointZ
   double surfaceRampMaxVerticalChange = 0.0;
   double passesStepdown = 0.0;  // Stepdown of the passes plan
 };

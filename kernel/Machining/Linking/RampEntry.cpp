@@ -78,7 +78,7 @@ bool FragLinker::PlaceHelix(EvaTessToolpathAreaClear* area, CEntityKey fragKey, 
                             bool& sense) {
   const LinkParameters& link = evaluator->link;
   radius = double(link.helixDiameter) * 0.5;
-  sense = link.reverseDirection;
+  sense = link.linkReverseDirection;
   // A helix of no width or no drop per turn would be a plunge or never come down: the profile ramp is used.
   if (!(radius > 0.0) || !(link.dropPerHelixRevolution > 0.0f)) return false;
   EvaluatorHolder<EvaToolpathFrag> frag = OpenLinkerFrag(database, fragKey);
@@ -227,7 +227,7 @@ void FragLinker::LinkToProfileRamp(EntityList& result, CEntityKey fromKey, CEnti
 
 void FragLinker::LinkToRampTop(CEntityKey fromKey, const CVector3d& Q, const CVector2d& C, double r, bool s,
                                const LinkRecord& record, bool includeFrom, CProgressScope& progress) {
-  const double L = evaluator->link.verticalLeadInRadius;
+  const double L = evaluator->link.linkVerticalLeadInRadius;
   EntityList keys(false);
   if (L != 0.0) {
     ToolpathBuilder builder;

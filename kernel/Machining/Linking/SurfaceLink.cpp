@@ -133,7 +133,7 @@ bool SurfaceLink::LinkOnSurface(const SurfaceLinkRequest& request, EntityList& r
   SetUpLinkerBuilder(builder, linker_.plainBuilderParameters);
   builder.SetConstantZ(Z);
   const CSurfaceLinkArcs arcs = ChooseSurfaceLinkArcs(*fromFrag, from, *toFrag, to, *area, request.endCircle);
-  const double maxStay = linker_.evaluator->link.maxStayOnSurface;
+  const double maxStay = linker_.evaluator->link.linkMaxStayOnSurface;
   if (!noLengthLimits && Distance3(from.point, to.point) > maxStay) return false;
   bool endClockwise = arcs.endSide == (arcs.endRadius > 0.0);
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -141,7 +141,7 @@ bool SurfaceLink::LinkOnSurface(const SurfaceLinkRequest& request, EntityList& r
                    arcs.endCentre, std::fabs(arcs.endRadius), endClockwise, arcs.B, *area);
     const auto started = std::chrono::steady_clock::now();
     (void)path.Route(*area);
-    path.Simplify(*area, double(linker_.evaluator->link.minArcAngle));
+    path.Simplify(*area, double(linker_.evaluator->link.linkMinArcAngle));
     const int repaired = path.CheckClearance(*area);
     linker_.profileLinkTimes.corridorSeconds +=
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -177,7 +177,7 @@ bool SurfaceLink::LinkOnSurfaceByConnect(ToolpathBuilder& builder, const Surface
   EvaTessToolpathAreaClear& area = *request.area;
   const CToolpathFragEnd &a = request.from, &b = request.to;
   const bool endOnCircle = request.endCircle.has_value();
-  const double maxStay = linker_.evaluator->link.maxStayOnSurface;
+  const double maxStay = linker_.evaluator->link.linkMaxStayOnSurface;
   if (!(request.record->Kind == 5 || request.noLengthLimits) && Distance3(a.point, b.point) > maxStay) return false;
   const double Z = linker_.FragLevelZ(from);
   builder.SetConstantZ(Z);

@@ -88,11 +88,11 @@ bool CLinkMovementConnect::LeadWithFallback(PiecePos& guard, EvaToolpathFrag& fr
     ClearPieces();
     raised = false;
     if (side == 0) {
-      PlaceLeadEnds(nullptr, &other, 0.0, double(leadRadiusFactor) * linker->link.verticalLeadInRadius, 0.0, 0.0);
+      PlaceLeadEnds(nullptr, &other, 0.0, double(leadRadiusFactor) * linker->link.linkVerticalLeadInRadius, 0.0, 0.0);
       startGuard = linkStart;
       leadInCurveKey = linkInfo.levelAfter;
     } else {
-      PlaceLeadEnds(&other, nullptr, double(leadRadiusFactor) * linker->link.verticalLeadOutRadius, 0.0, 0.0, 0.0);
+      PlaceLeadEnds(&other, nullptr, double(leadRadiusFactor) * linker->link.linkVerticalLeadOutRadius, 0.0, 0.0, 0.0);
       endGuard = linkEnd;
       leadOutCurveKey = linkInfo.levelBefore;
     }

@@ -37,13 +37,13 @@ double LeadBuilder::BuildVerticalLeadOut(EvaToolpathFrag& frag, const LinkRecord
   const LinkParameters& link = linker_.evaluator->link;
   if (!useConnect) {
     builder.AddPoint(start, true, 25, true);
-    builder.AddArc3D(end, centre, link.verticalLeadOutRadius, false, 0);
+    builder.AddArc3D(end, centre, link.linkVerticalLeadOutRadius, false, 0);
     builder.EndProfile();
     return 0.0;
   }
   const bool closed = frag.Frag().closed;
   auto m = linker_.LeadMovement(record);
-  const bool trimming = !link.trimmingStyleZero && link.maxAllowedTrimming > 0.0 && !closed && !linker_.IsAreaPassKind();
+  const bool trimming = !link.trimmingStyleZero && link.linkMaxAllowedTrimming > 0.0 && !closed && !linker_.IsAreaPassKind();
   end = m->BuildLeadOut(frag, leadFlag || closed, trimming, 0.0);
   const CLinkMovementConnect::LeadStatistics s = m->GetLeadStatistics();
   if (!s.leadOutCurveKey.IsNull()) {
@@ -67,7 +67,7 @@ double LeadBuilder::BuildVerticalLeadIn(EvaToolpathFrag& frag, const LinkRecord&
   const LinkParameters& link = linker_.evaluator->link;
   if (!useConnect) {
     builder.AddPoint(start, true, 25, true);
-    builder.AddArc3D(end, centre, link.verticalLeadInRadius, false, 0);
+    builder.AddArc3D(end, centre, link.linkVerticalLeadInRadius, false, 0);
     builder.EndProfile();
     return 0.0;
   }

@@ -76,10 +76,10 @@ void FragRefurbisher::ChainSteepPieces(const EntityList& frags) {
 }
 
 void FragRefurbisher::MoveBreaks(const EntityList& frags) {
-  if (!(options_.LinkDMMoveBreaks < kNoBreakMoving)) return;
+  if (!(options_.linkDMMoveBreaks < kNoBreakMoving)) return;
   const int count = frags.GetCount();
   double smallest = kNoBreakMoving;
-  for (int r = 1; r < options_.LinkDMMoveIteration; ++r) {
+  for (int r = 1; r < options_.linkDMMoveIteration; ++r) {
     double largest = 0.0;
     for (int i = 1; i + 1 < count; ++i) {
       PollStop();
@@ -113,7 +113,7 @@ void FragRefurbisher::MoveBreaks(const EntityList& frags) {
       }
     }
     smallest = std::min(smallest, largest);
-    if (!(smallest > options_.LinkDMMoveBreaks)) break;
+    if (!(smallest > options_.linkDMMoveBreaks)) break;
   }
 }
 
@@ -121,17 +121,17 @@ void FragRefurbisher::ExtendPiece(EvaToolpathFrag& evaluator, CToolpathFragEnd& 
   if (start.Equals(end)) return;
   const CToolpathFrag& frag = evaluator.Frag();
   if (!start.Equals(frag.GetStartEnd())) {
-    double distance = -options_.LinkDMExtendStart;
+    double distance = -options_.linkDMExtendStart;
     start = evaluator.OffsetPosition(start, &distance);
   }
   if (!end.Equals(frag.GetEndEnd())) {
-    double distance = options_.LinkDMExtendEnd;
+    double distance = options_.linkDMExtendEnd;
     end = evaluator.OffsetPosition(end, &distance);
   }
 }
 
 void FragRefurbisher::EmitDirectionPieces(const EntityList& frags, EntityList& next) {
-  const std::int32_t reversal = options_.LinkDownMilling ? PieceKind::Rising : PieceKind::Falling;
+  const std::int32_t reversal = options_.linkDownMilling ? PieceKind::Rising : PieceKind::Falling;
   for (int i = 0; i < frags.GetCount(); ++i) {
     const std::vector<DirectionPiece>& pieces = pieces_.at(static_cast<std::size_t>(i));
     EvaluatorHolder<EvaToolpathFrag> evaluator = EvaluatorOf(frags[i]);

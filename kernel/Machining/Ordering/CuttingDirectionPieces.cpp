@@ -37,7 +37,7 @@ DirectionPiece MakePiece(const CToolpathFragEnd& start, const CToolpathFragEnd& 
 }  // namespace
 
 void FragRefurbisher::ClassifyPieces(const EntityList& frags) {
-  const double shallow = options_.LinkDMShallowSlope;
+  const double shallow = options_.linkDMShallowSlope;
   for (const CEntityKey key : frags) {
     PollStop();
     const EvaluatorHolder<EvaToolpathFrag> evaluator = EvaluatorOf(key);
@@ -94,7 +94,7 @@ void FragRefurbisher::MergePieces(const EntityList& frags) {
 }
 
 void FragRefurbisher::MergeSmallPieces(const EntityList& frags) {
-  const double extension = std::max(options_.LinkDMExtendStart, options_.LinkDMExtendEnd);
+  const double extension = std::max(options_.linkDMExtendStart, options_.linkDMExtendEnd);
   for (int i = 0; i < frags.GetCount(); ++i) {
     PollStop();
     std::vector<DirectionPiece>& pieces = pieces_.at(static_cast<std::size_t>(i));
@@ -114,7 +114,7 @@ void FragRefurbisher::MergeSmallPieces(const EntityList& frags) {
         length = evaluator->LengthBetween(p.start, p.end);
       }
       const int live = static_cast<int>(std::count_if(pieces.begin(), pieces.end(), IsLive));
-      if (live < 2 || !(length <= extension || length / fragLength <= options_.LinkDMMergePercentage)) continue;
+      if (live < 2 || !(length <= extension || length / fragLength <= options_.linkDMMergePercentage)) continue;
       int before = -1, after = -1;
       for (int j = k - 1; j >= 0 && before < 0; --j)
         if (IsLive(pieces[static_cast<std::size_t>(j)])) before = j;

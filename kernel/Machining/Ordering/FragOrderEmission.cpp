@@ -31,7 +31,7 @@ void FragOrderer::Emit(CEntityKey p) {
   const bool first = LastEmitted.IsNull();
   bool u = fp.sourceType == ToolpathType::AreaClear || fp.sourceType == ToolpathType::CoreRoughing;
   if (fp.sourceType == ToolpathType::HorizontalArea)
-    u = first ? emission_.RampHeightOffset > 0.0f : emission_.LinkRampHeightOffset > 0.0f;
+    u = first ? emission_.rampHeightOffset > 0.0f : emission_.linkRampHeightOffset > 0.0f;
   const CVector3d prevEnd = first ? linker_.CurrentPosition() : EndPointOf(LastEmitted);
   const CEntityKey prevLevel = first ? CEntityKey() : Facts(LastEmitted).level;
 
@@ -42,7 +42,7 @@ void FragOrderer::Emit(CEntityKey p) {
                           kind == PassesKind::CoreRoughing;
     const EvaluatorHolder<EvaToolpathFrag> evaluator = GetEvaluator(p);
     CToolpathFragEnd at = evaluator->FindNearestPosition(prevEnd, false);
-    double advance = advances ? static_cast<double>(emission_.ProfileLinkAdvanceRound) : 0.0;
+    double advance = advances ? static_cast<double>(emission_.profileLinkAdvanceRound) : 0.0;
     if (advance != 0.0) at = evaluator->OffsetPosition(at, &advance);
     e = CreateZeroLengthFrag(database_, p, at);
   }
@@ -52,17 +52,17 @@ void FragOrderer::Emit(CEntityKey p) {
   if (!m.IsNull()) {
     const CVector3d start = StartPointOf(e);
     const double d = std::hypot(prevEnd.x - start.x, prevEnd.y - start.y);
-    if (d < emission_.LinkMaxStayOnSurface &&
+    if (d < emission_.linkMaxStayOnSurface &&
         (kind != PassesKind::Waterline || tree_.BeforeList(prevLevel).Contains(Facts(e).level)))
       entry = FragLinkEntry(FragLinkKind::StayOnSurface);
     const FragFacts& fe = Facts(e);
     const FragFacts& fm = Facts(m);
     bool continuing = false;
     if (fe.source == fm.source) {
-      if (options_.CheckSourceContinuity) {
+      if (options_.checkSourceContinuity) {
         continuing = fe.polylineIndex == fm.polylineIndex ||
-                     AreClose(p, CurrentFrag, order_.LinkORSameLevelOverlap, order_.LinkORMeasureInUV,
-                              order_.LinkORAccurateClosestPair, false);
+                     AreClose(p, CurrentFrag, order_.linkORSameLevelOverlap, order_.linkORMeasureInUV,
+                              order_.linkORAccurateClosestPair, false);
       } else if (kind != PassesKind::CoreRoughing) {
         continuing = true;
       } else if (!fe.closed) {
@@ -71,7 +71,7 @@ void FragOrderer::Emit(CEntityKey p) {
         continuing = true;
       } else {
         const CTypedDtbObjectPtrR<CTessToolpathHorizontalArea> toolpath(database_, fe.source, true);
-        continuing = fm.reversed == order_.LinkReverseDirection
+        continuing = fm.reversed == order_.linkReverseDirection
                          ? toolpath->HasSubpathPair(fe.polylineIndex, fm.polylineIndex)
                          : toolpath->HasSubpathPair(fm.polylineIndex, fe.polylineIndex);
       }
@@ -83,14 +83,14 @@ void FragOrderer::Emit(CEntityKey p) {
       if (continuing)
         entry = FragLinkEntry(FragLinkKind::AreaContinue);
       else
-        entry = FragLinkEntry(emission_.LinkRampHeightOffset > 0.0f || options_.FromAxiallyOffsetPasses
+        entry = FragLinkEntry(emission_.linkRampHeightOffset > 0.0f || options_.FromAxiallyOffsetPasses
                                   ? FragLinkKind::AreaLevelChange
                                   : FragLinkKind::Retract);
     }
   }
 
   if (entry.Kind == FragLinkKind::AreaContinue || entry.Kind == FragLinkKind::AreaLevelChange) {
-    const float offset = emission_.RampHeightOffset;
+    const float offset = emission_.rampHeightOffset;
     const float step = options_.FromAxiallyOffsetPasses ? 0.0f : static_cast<float>(emission_.levelStep);
     auto levelsOf = [&](CEntityKey level) -> const EntityList& {
       return HeadNorthwards ? tree_.AfterList(level) : tree_.BeforeList(level);
@@ -132,7 +132,7 @@ void FragOrderer::Emit(CEntityKey p) {
       const CToolpathFrag& frag = evaluator->Frag();
       const CToolpathFragEnd s = frag.first, f = frag.second;
       const double sign = frag.reversed ? -1.0 : 1.0;
-      double in = sign * emission_.LinkVerticalLeadInRadius, out = -sign * emission_.LinkVerticalLeadOutRadius;
+      double in = sign * emission_.linkVerticalLeadInRadius, out = -sign * emission_.linkVerticalLeadOutRadius;
       CToolpathFragEnd pin = in == 0.0 ? s : evaluator->OffsetPosition(s, &in);
       CToolpathFragEnd pout = out == 0.0 ? f : evaluator->OffsetPosition(f, &out);
       const CTypedDtbObjectPtrR<CTessToolpath> source(database_, fe.source, true);

@@ -50,7 +50,7 @@ bool FragOrderer::IsBlocked(CEntityKey p, bool verbose) {
     FragsOfLevels(tree_.AllAfterKeys(EntityList(false, {Facts(p).level})), frags);
     for (CEntityKey f : frags)
       if (f != p && !IsEmitted(f) &&
-          AreClose(p, f, order_.LinkORSameLevelOverlap, order_.LinkORMeasureInUV, order_.LinkORAccurateClosestPair,
+          AreClose(p, f, order_.linkORSameLevelOverlap, order_.linkORMeasureInUV, order_.linkORAccurateClosestPair,
                    true))
         waiting = true;
     if (verbose && waiting) CLogFilePtr(kErrorLine, database_).AppendText(u"Not all IDs used, something is south!!");
@@ -84,7 +84,7 @@ void FragOrderer::GatherPrerequisites(CEntityKey p, EntityList& out) {
   EntityList l(false);
   if (IsAreaFrag(p)) {
     l = AreaPrerequisites(p);
-  } else if (order_.LinkORWholeLevelBeforeNext) {
+  } else if (order_.linkORWholeLevelBeforeNext) {
     NeighbourLevelFrags(!HeadNorthwards, p, l);
   } else {
     for (CEntityKey f : BehindOf(p))
@@ -109,7 +109,7 @@ EntityList FragOrderer::AreaPrerequisites(CEntityKey p) {
 EntityList FragOrderer::PairedNeighbours(CEntityKey p) {
   EntityList s(false);
   const bool otherFirst = options_.passesKind != PassesKind::CoreRoughing ||
-                          order_.LinkReverseDirection != Facts(p).reversed;
+                          order_.linkReverseDirection != Facts(p).reversed;
   PairedPolylines(p, otherFirst, s);
   if (AllPolylinesCoded(Facts(p).source)) {
     const CTypedDtbObjectPtrR<CTessToolpath> toolpath(database_, Facts(p).source, true);
@@ -179,7 +179,7 @@ CEntityKey FragOrderer::ResolveBlocked(CEntityKey c) {
   EntityList prerequisites(true);
   // By levels and without the prerequisite stack the nearest free prerequisite comes from the cluster index,
   // which meets the whole levels above without listing them.
-  const bool indexed = !plainScans_ && Levels.HasLevels() && !order_.LinkORUsePrerequisiteStack;
+  const bool indexed = !plainScans_ && Levels.HasLevels() && !order_.linkORUsePrerequisiteStack;
   int levelsFrom = -1;
   PrerequisiteClosure(c, prerequisites, indexed ? &levelsFrom : nullptr);
   if (indexed) {
@@ -210,7 +210,7 @@ CEntityKey FragOrderer::ResolveBlocked(CEntityKey c) {
   for (CEntityKey f : open)
     if (!IsBlocked(f, false)) free.Append(f);
   if (free.IsEmpty()) return ForbiddenFrag(c);
-  if (order_.LinkORUsePrerequisiteStack) {
+  if (order_.linkORUsePrerequisiteStack) {
     PrerequisiteKeys.push_back(c);
     EntityList group = prerequisites;
     group.InsertSorted(c);

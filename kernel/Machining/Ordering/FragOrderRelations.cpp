@@ -60,13 +60,13 @@ EntityList FragOrderer::Reach(CEntityKey seed, int roundLimit,
 
 bool FragOrderer::EffectiveReversal(CEntityKey p) const {
   bool r = Facts(p).reversed;
-  if (order_.LinkReverseDirection) r = !r;
+  if (order_.linkReverseDirection) r = !r;
   if (options_.passesKind == PassesKind::ConstantStepover) r = !r;
   return r;
 }
 
 bool FragOrderer::Heading(CEntityKey p) const {
-  if (order_.LinkORLocalNorth && EffectiveReversal(p) == order_.LinkORLocalNorthReverseFor) return !HeadNorthwards;
+  if (order_.linkORLocalNorth && EffectiveReversal(p) == order_.linkORLocalNorthReverseFor) return !HeadNorthwards;
   return HeadNorthwards;
 }
 
@@ -81,9 +81,9 @@ bool FragOrderer::SweptApart(CEntityKey a, CEntityKey b) const {
   for (int g : ga->second)
     if (std::find(gb->second.begin(), gb->second.end(), g) != gb->second.end()) shared = true;
   if (!shared) return false;
-  const double d = order_.LinkORSameLevelOverlap;
+  const double d = order_.linkORSameLevelOverlap;
   return d * d == 0.0 ||
-         BoxGapSquared(FragIndexBox::OfBox(fa.box), FragIndexBox::OfBox(fb.box), order_.LinkORMeasureInUV) > d * d;
+         BoxGapSquared(FragIndexBox::OfBox(fa.box), FragIndexBox::OfBox(fb.box), order_.linkORMeasureInUV) > d * d;
 }
 
 bool FragOrderer::FragsClose(CEntityKey a, CEntityKey b, double squaredDistance, bool inXY, bool quick) {
@@ -115,8 +115,8 @@ bool FragOrderer::AreClose(CEntityKey a, CEntityKey b, double distance, bool inX
 }
 
 bool FragOrderer::AdjacentLevelOverlap(CEntityKey a, CEntityKey b) {
-  if (!order_.LinkORLimitRangeAdjacentLevel) return true;
-  return AreClose(a, b, order_.LinkORAdjacentLevelOverlap, order_.LinkORMeasureInUV, order_.LinkORAccurateClosestPair,
+  if (!order_.linkORLimitRangeAdjacentLevel) return true;
+  return AreClose(a, b, order_.linkORAdjacentLevelOverlap, order_.linkORMeasureInUV, order_.linkORAccurateClosestPair,
                   true);
 }
 
@@ -147,14 +147,14 @@ void FragOrderer::BuildOverlapMaps(CProgressScope& progress) {
     }
     progress.SetProgress(static_cast<float>(i + 1) / static_cast<float>(n));
   }
-  if (!order_.LinkORRestrictOverlapForReversed) return;
+  if (!order_.linkORRestrictOverlapForReversed) return;
   for (CEntityKey p : ClusterFrags) {
     const bool reversed = Facts(p).reversed;
     for (EntityList* entry : {&OverlapAhead[{p, HeadNorthwards}], &OverlapBehind[{p, !HeadNorthwards}]}) {
       EntityList same(entry->IsSorted());
       for (CEntityKey f : *entry)
         if (Facts(f).reversed == reversed) same.Append(f);
-      if (same.IsEmpty() && order_.LinkORCoagulateBunches) continue;
+      if (same.IsEmpty() && order_.linkORCoagulateBunches) continue;
       *entry = same;
     }
   }
@@ -185,20 +185,20 @@ void FragOrderer::SameLevelNeighbours(CEntityKey p, EntityList& out) {
     return;
   }
   const EntityList& s = SourceFrags[source];
-  if (!order_.LinkORLimitRangeSameLevel) {
+  if (!order_.linkORLimitRangeSameLevel) {
     AddKeys(out, s);
     return;
   }
   EntityList near(false);
-  if (order_.LinkORSameLevelUseApproach) {
+  if (order_.linkORSameLevelUseApproach) {
     for (CEntityKey f : s)
-      if (f != p && AreClose(p, f, order_.LinkORSameLevelOverlap, order_.LinkORMeasureInUV,
-                             order_.LinkORAccurateClosestPair, true))
+      if (f != p && AreClose(p, f, order_.linkORSameLevelOverlap, order_.linkORMeasureInUV,
+                             order_.linkORAccurateClosestPair, true))
         near.Append(f);
   } else {
     const CVector3d end = EndPointOf(p);
     for (CEntityKey f : s)
-      if (f != p && ApproachDistance(end, f) <= order_.LinkORSameLevelOverlap) near.Append(f);
+      if (f != p && ApproachDistance(end, f) <= order_.linkORSameLevelOverlap) near.Append(f);
   }
   AddKeys(out, near);
 }
@@ -207,7 +207,7 @@ void FragOrderer::LevelBunch(CEntityKey p, EntityList& out) {
   auto memo = levelBunchOf_.find(p);
   if (memo == levelBunchOf_.end()) {
     EntityList found(true);
-    if (!NearbyReady && !order_.LinkORLimitRangeSameLevel) {
+    if (!NearbyReady && !order_.linkORLimitRangeSameLevel) {
       // Every frag of the source neighbours every other, so the first round reaches them all.
       found.Assign(SourceFrags[Facts(p).source]);
     } else {
@@ -227,7 +227,7 @@ const EntityList& FragOrderer::BunchOf(CEntityKey seed) {
   const auto built = bunchBuiltFor_.find(seed);
   if (built != bunchBuiltFor_.end()) return Bunches[static_cast<std::size_t>(built->second)];
   EntityList result = Reach(seed, std::numeric_limits<int>::max(), [this](CEntityKey f, EntityList& out) {
-    if (order_.LinkORWholeLevelBeforeNext) {
+    if (order_.linkORWholeLevelBeforeNext) {
       NeighbourLevelFrags(HeadNorthwards, f, out);
       NeighbourLevelFrags(!HeadNorthwards, f, out);
     } else {

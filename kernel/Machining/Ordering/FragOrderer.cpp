@@ -101,7 +101,7 @@ FragOrderer::FragOrderer(const FragStageHost& linker, const EntityList& cluster,
       database_(linker.StageDatabase()),
       toolBoxSet_(linker.FragToolBoxSet()),
       plainScans_(plainScans) {
-  HeadNorthwards = order_.LinkHeadNorthwards;
+  HeadNorthwards = order_.linkHeadNorthwards;
   ClusterInOrder.MutableElements() = cluster.Elements();
   auto& keys = ClusterFrags.MutableElements();
   keys = cluster.Elements();
@@ -129,7 +129,7 @@ FragOrderer::FragOrderer(const FragStageHost& linker, const EntityList& cluster,
   firstBunchOf_.assign(n, -1);
   reachedStamp_.assign(n, 0);
 
-  if (!order_.LinkSimpleOrder) {
+  if (!order_.linkSimpleOrder) {
     for (std::size_t i = 0; i < n; ++i) {
       PollStop();
       auto level = LevelFrags.try_emplace(facts_[i].level, false).first;
@@ -137,13 +137,13 @@ FragOrderer::FragOrderer(const FragStageHost& linker, const EntityList& cluster,
       auto source = SourceFrags.try_emplace(facts_[i].source, false).first;
       source->second.Append(keys[i]);
     }
-    if (order_.LinkORSameLevelUseApproach && order_.LinkORAccurateClosestPair) {
+    if (order_.linkORSameLevelUseApproach && order_.linkORAccurateClosestPair) {
       CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::NearbyStage, 0.3f);
       MakeMapNearbyCaches(stage);
       CLogFilePtr(LogSeverity::Information | LogSeverity::DiagnosticFlag, database_)
           .AppendText(u"MakeMapNearbyCaches finished");
     }
-    if (!order_.LinkORWholeLevelBeforeNext) {
+    if (!order_.linkORWholeLevelBeforeNext) {
       CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::NearbyStage, 0.3f);
       BuildOverlapMaps(stage);
       aheadOf_.reserve(n);
@@ -159,7 +159,7 @@ FragOrderer::FragOrderer(const FragStageHost& linker, const EntityList& cluster,
   const int kind = options_.passesKind;
   if ((kind == PassesKind::Waterline || kind == PassesKind::AreaClearance || kind == PassesKind::HorizontalArea ||
        kind == PassesKind::CoreRoughing) &&
-      options_.order.LinkByZLevel) {
+      options_.order.linkByZLevel) {
     std::vector<std::pair<double, CEntityKey>> heights;
     heights.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -326,7 +326,7 @@ bool FragOrderer::NextFrag() {
   if (CallCount > ClusterFrags.GetCount() + 1)
     ThrowAtSourceLocation("machining\\FragOrderer", 303, MessageId::GenericAlgorithmFailure);
 
-  if (order_.LinkSimpleOrder) {
+  if (order_.linkSimpleOrder) {
     const auto& keys = ClusterInOrder.Elements();
     const int n = static_cast<int>(keys.size());
     for (int j = 0; j < n; ++j) {
@@ -363,7 +363,7 @@ bool FragOrderer::NextFrag() {
   }
   c = ResolvePrerequisites(c, continuations);
   c = ResolveBlocked(c);
-  if (order_.LinkORUsePrerequisiteStack) {
+  if (order_.linkORUsePrerequisiteStack) {
     while (!PrerequisiteKeys.empty() && PrerequisiteKeys.back() == c) {
       PrerequisiteKeys.pop_back();
       PrerequisiteGroups.pop_back();
@@ -375,7 +375,7 @@ bool FragOrderer::NextFrag() {
 
 EntityList FragOrderer::ContinuationCandidates(CEntityKey p) {
   EntityList group(true);
-  if (order_.LinkORUsePrerequisiteStack && !PrerequisiteKeys.empty()) group.Assign(PrerequisiteGroups.back());
+  if (order_.linkORUsePrerequisiteStack && !PrerequisiteKeys.empty()) group.Assign(PrerequisiteGroups.back());
   EntityList candidates(true);
   candidates.Assign(Continuations(p));
   if (!group.IsEmpty()) candidates.Intersect(group);
@@ -384,7 +384,7 @@ EntityList FragOrderer::ContinuationCandidates(CEntityKey p) {
 
 EntityList FragOrderer::Continuations(CEntityKey p) {
   EntityList r(false);
-  if (order_.LinkORWholeLevelBeforeNext) {
+  if (order_.linkORWholeLevelBeforeNext) {
     EntityList bunch(false);
     LevelBunch(p, bunch);
     r = NotEmitted(bunch);

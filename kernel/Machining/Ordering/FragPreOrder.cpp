@@ -109,8 +109,8 @@ void NearestStartOrderer::Order(const EntityList& frags, EntityList& out) {
   double best = 450359962737049.6;
   int first = 0;
   for (int i = 0; i < n; ++i) {
-    const double dx = starts_[static_cast<std::size_t>(i)].x - options.LinkStartX;
-    const double dy = starts_[static_cast<std::size_t>(i)].y - options.LinkStartY;
+    const double dx = starts_[static_cast<std::size_t>(i)].x - options.linkStartX;
+    const double dy = starts_[static_cast<std::size_t>(i)].y - options.linkStartY;
     const double s = dx * dx + dy * dy;
     if (s < best) best = s, first = i;
   }

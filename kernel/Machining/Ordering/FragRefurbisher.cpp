@@ -27,14 +27,14 @@ void FragRefurbisher::Run(const EntityList& frags) {
     next.Clear();
     (this->*body)(current, next);
   };
-  if (options_.LinkRFDiscardShortPass) step(&FragRefurbisher::DropShortPasses);
-  if (options_.LinkRFDiscardSpikes) step(&FragRefurbisher::RemoveAllSpikes);
-  if (options_.LinkDirectionStyle) {
+  if (options_.linkRFDiscardShortPass) step(&FragRefurbisher::DropShortPasses);
+  if (options_.linkRFDiscardSpikes) step(&FragRefurbisher::RemoveAllSpikes);
+  if (options_.linkDirectionStyle) {
     step(&FragRefurbisher::RunDirectionStage);
-    if (options_.LinkRFDiscardSpikes) step(&FragRefurbisher::RemoveAllSpikes);
+    if (options_.linkRFDiscardSpikes) step(&FragRefurbisher::RemoveAllSpikes);
   }
-  if (options_.LinkRFDiscardSmallProfile) step(&FragRefurbisher::DropSmallProfiles);
-  if (options_.LinkRFDiscardShortPass) step(&FragRefurbisher::DropShortPasses);
+  if (options_.linkRFDiscardSmallProfile) step(&FragRefurbisher::DropSmallProfiles);
+  if (options_.linkRFDiscardShortPass) step(&FragRefurbisher::DropShortPasses);
   result_.Clear();
   result_.Merge(next);
 }
@@ -43,12 +43,12 @@ void FragRefurbisher::DropShortPasses(const EntityList& current, EntityList& nex
   // Each stage walks every pass of the plan, tens of thousands of them for a fine raster: each looks at the stop.
   for (const CEntityKey key : current) {
     PollStop();
-    if (EvaluatorOf(key)->GetLength() >= options_.LinkRFMinPassLength) next.Add(key);
+    if (EvaluatorOf(key)->GetLength() >= options_.linkRFMinPassLength) next.Add(key);
   }
 }
 
 void FragRefurbisher::DropSmallProfiles(const EntityList& current, EntityList& next) {
-  const double limit = options_.LinkRFMinProfileDiameter;
+  const double limit = options_.linkRFMinProfileDiameter;
   for (const CEntityKey key : current) {
     PollStop();
     const CEntityHolderR<CToolpathFrag> frag(database_, key, true);
@@ -62,7 +62,7 @@ void FragRefurbisher::RemoveAllSpikes(const EntityList& current, EntityList& nex
   for (const CEntityKey key : current) {
     PollStop();
     EvaluatorHolder<EvaToolpathFrag> evaluator = EvaluatorOf(key);
-    if (options_.LinkRGEndSpikesOnly) {
+    if (options_.linkRGEndSpikesOnly) {
       RemoveEndSpikes(*evaluator, next);
     } else {
       RemoveSpikes(*evaluator, next);

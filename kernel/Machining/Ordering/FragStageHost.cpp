@@ -4,22 +4,22 @@
 
 FragRefurbishOptions ConvertRefurbishParameters(const RefurbishParameterValues& values) {
   FragRefurbishOptions options;
-  options.LinkRFDiscardShortPass = values.LinkRFDiscardShortPass;
-  options.LinkRFMinPassLength = values.LinkRFMinPassLength;
-  options.LinkRFDiscardSmallProfile = values.LinkRFDiscardSmallProfile;
-  options.LinkRFMinProfileDiameter = static_cast<float>(values.LinkRFMinProfileDiameter);
-  options.LinkDirectionStyle = values.LinkDirectionStyle == 2 || values.LinkDirectionStyle == 3;
-  options.LinkDownMilling = values.LinkDownMilling;
-  options.LinkDMExtendStart = values.LinkDMExtendStart;
-  options.LinkDMExtendEnd = values.LinkDMExtendEnd;
-  options.LinkDMShallowSlope = DegreesToRadians(values.LinkDMShallowSlope);
-  options.LinkDMMoveBreaks = values.LinkDMMoveBreaks;
-  options.LinkDMMoveIteration = values.LinkDMMoveIteration;
-  options.LinkDMMergePercentage = values.LinkDMMergePercentage * 0.01;
-  options.LinkRFDiscardSpikes = values.LinkRFDiscardSpikes;
-  options.LinkRGEndSpikesOnly = values.LinkRGEndSpikesOnly;
-  options.LinkRFMaxSpikeAngle = DegreesToRadians(values.LinkRFMaxSpikeAngle);
-  options.LinkRFMaxSpikeSearchLength = values.LinkRFMaxSpikeSearchLength;
+  options.linkRFDiscardShortPass = values.linkRFDiscardShortPass;
+  options.linkRFMinPassLength = values.linkRFMinPassLength;
+  options.linkRFDiscardSmallProfile = values.linkRFDiscardSmallProfile;
+  options.linkRFMinProfileDiameter = static_cast<float>(values.linkRFMinProfileDiameter);
+  options.linkDirectionStyle = values.linkDirectionStyle == 2 || values.linkDirectionStyle == 3;
+  options.linkDownMilling = values.linkDownMilling;
+  options.linkDMExtendStart = values.linkDMExtendStart;
+  options.linkDMExtendEnd = values.linkDMExtendEnd;
+  options.linkDMShallowSlope = DegreesToRadians(values.linkDMShallowSlope);
+  options.linkDMMoveBreaks = values.linkDMMoveBreaks;
+  options.linkDMMoveIteration = values.linkDMMoveIteration;
+  options.linkDMMergePercentage = values.linkDMMergePercentage * 0.01;
+  options.linkRFDiscardSpikes = values.linkRFDiscardSpikes;
+  options.linkRGEndSpikesOnly = values.linkRGEndSpikesOnly;
+  options.linkRFMaxSpikeAngle = DegreesToRadians(values.linkRFMaxSpikeAngle);
+  options.linkRFMaxSpikeSearchLength = values.linkRFMaxSpikeSearchLength;
   return options;
 }
 

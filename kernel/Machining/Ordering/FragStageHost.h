@@ -36,49 +36,49 @@ int StrategyKindOfPlanType(std::int32_t planType);
 
 // The refurbisher's values.
 struct FragRefurbishOptions {
-  bool LinkRFDiscardShortPass = false;
-  double LinkRFMinPassLength = 0.0;
-  bool LinkRFDiscardSmallProfile = false;
-  float LinkRFMinProfileDiameter = 0.0f;
+  bool linkRFDiscardShortPass = false;
+  double linkRFMinPassLength = 0.0;
+  bool linkRFDiscardSmallProfile = false;
+  float linkRFMinProfileDiameter = 0.0f;
   // Set when the style is 2 or 3.
-  bool LinkDirectionStyle = false;
-  bool LinkDownMilling = false;
-  double LinkDMExtendStart = 0.0;
-  double LinkDMExtendEnd = 0.0;
+  bool linkDirectionStyle = false;
+  bool linkDownMilling = false;
+  double linkDMExtendStart = 0.0;
+  double linkDMExtendEnd = 0.0;
   // Radians.
-  double LinkDMShallowSlope = 0.0;
-  double LinkDMMoveBreaks = 0.0;
-  std::int32_t LinkDMMoveIteration = 0;
+  double linkDMShallowSlope = 0.0;
+  double linkDMMoveBreaks = 0.0;
+  std::int32_t linkDMMoveIteration = 0;
   // A fraction: the parameter times 0.01.
-  double LinkDMMergePercentage = 0.0;
-  bool LinkRFDiscardSpikes = false;
-  bool LinkRGEndSpikesOnly = false;
+  double linkDMMergePercentage = 0.0;
+  bool linkRFDiscardSpikes = false;
+  bool linkRGEndSpikesOnly = false;
   // Radians.
-  double LinkRFMaxSpikeAngle = 0.0;
-  double LinkRFMaxSpikeSearchLength = 0.0;
+  double linkRFMaxSpikeAngle = 0.0;
+  double linkRFMaxSpikeSearchLength = 0.0;
 };
 
 // The refurbisher's parameters as the linking plan reads them, before conversion.
 struct RefurbishParameterValues {
-  bool LinkRFDiscardShortPass = false;
-  double LinkRFMinPassLength = 0.0;
-  bool LinkRFDiscardSmallProfile = false;
-  double LinkRFMinProfileDiameter = 0.0;
-  std::int32_t LinkDirectionStyle = 0;
-  bool LinkDownMilling = false;
-  double LinkDMExtendStart = 0.0;
-  double LinkDMExtendEnd = 0.0;
+  bool linkRFDiscardShortPass = false;
+  double linkRFMinPassLength = 0.0;
+  bool linkRFDiscardSmallProfile = false;
+  double linkRFMinProfileDiameter = 0.0;
+  std::int32_t linkDirectionStyle = 0;
+  bool linkDownMilling = false;
+  double linkDMExtendStart = 0.0;
+  double linkDMExtendEnd = 0.0;
   // Degrees.
-  double LinkDMShallowSlope = 0.0;
-  double LinkDMMoveBreaks = 0.0;
-  std::int32_t LinkDMMoveIteration = 0;
+  double linkDMShallowSlope = 0.0;
+  double linkDMMoveBreaks = 0.0;
+  std::int32_t linkDMMoveIteration = 0;
   // Percent.
-  double LinkDMMergePercentage = 0.0;
-  bool LinkRFDiscardSpikes = false;
-  bool LinkRGEndSpikesOnly = false;
+  double linkDMMergePercentage = 0.0;
+  bool linkRFDiscardSpikes = false;
+  bool linkRGEndSpikesOnly = false;
   // Degrees.
-  double LinkRFMaxSpikeAngle = 0.0;
-  double LinkRFMaxSpikeSearchLength = 0.0;
+  double linkRFMaxSpikeAngle = 0.0;
+  double linkRFMaxSpikeSearchLength = 0.0;
 };
 
 // Angles to radians (by 2 pi / 360), the percentage to a fraction, the diameter to single precision and
@@ -88,33 +88,33 @@ FragRefurbishOptions ConvertRefurbishParameters(const RefurbishParameterValues& 
 // The orderer's values. The heading and the LinkOR values are not loaded for drilling cycles and stay false
 // and 0 then.
 struct FragOrderOptions {
-  bool LinkSimpleOrder = false;
-  bool LinkReverseDirection = false;
-  bool LinkByZLevel = false;
-  bool LinkHeadNorthwards = false;
-  bool LinkORWholeLevelBeforeNext = false;
-  bool LinkORLimitRangeSameLevel = false;
-  bool LinkORSameLevelUseApproach = false;
-  bool LinkORLimitRangeAdjacentLevel = false;
-  bool LinkORMeasureInUV = false;
-  bool LinkORAccurateClosestPair = false;
-  bool LinkORLocalNorth = false;
-  bool LinkORLocalNorthReverseFor = false;
-  bool LinkORRestrictOverlapForReversed = false;
-  bool LinkORCoagulateBunches = false;
-  bool LinkORUsePrerequisiteStack = false;
-  double LinkORSameLevelOverlap = 0.0;
-  double LinkORAdjacentLevelOverlap = 0.0;
+  bool linkSimpleOrder = false;
+  bool linkReverseDirection = false;
+  bool linkByZLevel = false;
+  bool linkHeadNorthwards = false;
+  bool linkORWholeLevelBeforeNext = false;
+  bool linkORLimitRangeSameLevel = false;
+  bool linkORSameLevelUseApproach = false;
+  bool linkORLimitRangeAdjacentLevel = false;
+  bool linkORMeasureInUV = false;
+  bool linkORAccurateClosestPair = false;
+  bool linkORLocalNorth = false;
+  bool linkORLocalNorthReverseFor = false;
+  bool linkORRestrictOverlapForReversed = false;
+  bool linkORCoagulateBunches = false;
+  bool linkORUsePrerequisiteStack = false;
+  double linkORSameLevelOverlap = 0.0;
+  double linkORAdjacentLevelOverlap = 0.0;
 };
 
 // The values the orderer's emission uses to choose and shape link entries.
 struct FragEmissionOptions {
-  double LinkMaxStayOnSurface = 0.0;
-  double LinkVerticalLeadInRadius = 0.0;
-  double LinkVerticalLeadOutRadius = 0.0;
-  float LinkRampHeightOffset = 0.0f;
-  float RampHeightOffset = 0.0f;
-  float ProfileLinkAdvanceRound = 0.0f;
+  double linkMaxStayOnSurface = 0.0;
+  double linkVerticalLeadInRadius = 0.0;
+  double linkVerticalLeadOutRadius = 0.0;
+  float linkRampHeightOffset = 0.0f;
+  float rampHeightOffset = 0.0f;
+  float profileLinkAdvanceRound = 0.0f;
   // The larger of MachStepover and Stepdown.
   double levelStep = 0.0;
   // The surface-ramp values, loaded for passes kinds other than 6, 10 and 12. The switch: SurfaceRampStyle 0.
@@ -131,10 +131,10 @@ struct FragStageOptions {
   int passesKind = PassesKind::None;
   // The passes come through an axially offset passes plan and carry the kind of the plan behind it.
   bool FromAxiallyOffsetPasses = false;
-  bool CheckSourceContinuity = false;
+  bool checkSourceContinuity = false;
   // Where the drilling pre-order starts.
-  double LinkStartX = 0.0;
-  double LinkStartY = 0.0;
+  double linkStartX = 0.0;
+  double linkStartY = 0.0;
   FragRefurbishOptions refurbish;
   FragOrderOptions order;
   FragEmissionOptions emission;

@@ -34,8 +34,8 @@ std::vector<EntityList> FragOrderer::BuildPolylineGroups(CEntityKey toolpathKey,
 void FragOrderer::MakeMapNearbyCaches(CProgressScope& progress) {
   const std::size_t sources = SourceFrags.size();
   float done = 0.0f;
-  const double d = order_.LinkORSameLevelOverlap;
-  const bool inXY = order_.LinkORMeasureInUV;
+  const double d = order_.linkORSameLevelOverlap;
+  const bool inXY = order_.linkORMeasureInUV;
   if (!plainScans_) nearbySwept_ = true;
   int groupId = 0;
   for (const auto& [toolpath, frags] : SourceFrags) {
@@ -58,7 +58,7 @@ void FragOrderer::MakeMapNearbyCaches(CProgressScope& progress) {
       ++groupId;
       if (size < 2) continue;
       auto test = [&](int i, int j) {
-        if (AreClose(g[i], g[j], d, inXY, order_.LinkORAccurateClosestPair, false)) near.emplace_back(g[i], g[j]);
+        if (AreClose(g[i], g[j], d, inXY, order_.linkORAccurateClosestPair, false)) near.emplace_back(g[i], g[j]);
       };
       if (plainScans_) {
         for (int i = 1; i < size; ++i)

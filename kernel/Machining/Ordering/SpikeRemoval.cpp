@@ -34,7 +34,7 @@ void FragRefurbisher::RemoveSpikes(EvaToolpathFrag& evaluator, EntityList& out) 
     out.Add(evaluator.Entity()->Key());
     return;
   }
-  const double limit = options_.LinkRFMaxSpikeAngle;
+  const double limit = options_.linkRFMaxSpikeAngle;
   // A reversed frag is always replaced by a new one, even without a spike.
   const bool keepWhole = !frag.reversed;
   ToolpathMoveIterator it;
@@ -75,8 +75,8 @@ void FragRefurbisher::RemoveSpikes(EvaToolpathFrag& evaluator, EntityList& out) 
 }
 
 CToolpathFragEnd FragRefurbisher::FindEndSpike(const EvaToolpathFrag& evaluator, ToolpathMoveIterator& it) {
-  const double limit = options_.LinkRFMaxSpikeAngle;
-  const double searchLength = options_.LinkRFMaxSpikeSearchLength;
+  const double limit = options_.linkRFMaxSpikeAngle;
+  const double searchLength = options_.linkRFMaxSpikeSearchLength;
   double travelled = 0.0;
   int counted = 0;
   do {

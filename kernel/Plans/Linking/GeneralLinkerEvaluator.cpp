@@ -72,7 +72,7 @@ EvaGeneralLinkerPlan::EvaGeneralLinkerPlan(CEntityDatabase* database, const CEnt
     : EvaMachiningBasePlan(database, key, record) {
   LoadLinkSettings();
   holderThickness_ = ReadReal(ParameterId::ToolHolderThickness);
-  const double axial = double(link.minThinningTolerance) + link.clearSurfaceBy;
+  const double axial = double(link.linkMinThinningTolerance) + link.linkClearSurfaceBy;
   clearanceCutter_ = CCutterShape::ConstructOffset(cutter, 0.0, axial, holderThickness_);
   noOffset_ = axial == 0.0;
   rootPassesPlan_ = RootPassesPlan(GetDatabase(), passesPlan_);
@@ -99,8 +99,8 @@ void EvaGeneralLinkerPlan::LoadLinkerParameters() {
   GetParameter(ParameterId::ProfileLinkAllowOvershoot, linker.profileLinkAllowOvershoot);
   GetParameter(ParameterId::MinProfileDiameter, linker.minProfileDiameter);
   GetParameter(ParameterId::LinkRampDownToPasses, linker.linkRampDownToPasses);
-  GetParameter(ParameterId::LnkStartFromHomePoint, linker.startFromHomePoint);
-  GetParameter(ParameterId::LinkReturnToHomePoint, linker.returnToHomePoint);
+  GetParameter(ParameterId::LnkStartFromHomePoint, linker.lnkStartFromHomePoint);
+  GetParameter(ParameterId::LinkReturnToHomePoint, linker.linkReturnToHomePoint);
   GetParameter(ParameterId::LinkHomePointX, linker.homePoint.x);
   GetParameter(ParameterId::LinkHomePointY, linker.homePoint.y);
   GetParameter(ParameterId::LinkHomePointZ, linker.homePoint.z);
@@ -169,45 +169,45 @@ void EvaGeneralLinkerPlan::LoadLinkSettings() {
   const std::int32_t directionStyle = ReadInt(ParameterId::LinkDirectionStyle);
   directionStyleOne_ = directionStyle == 1;
   directionStyleDownMilling_ = directionStyle == 2 || directionStyle == 3;
-  link.reverseDirection = ReadBool(ParameterId::LinkReverseDirection);
+  link.linkReverseDirection = ReadBool(ParameterId::LinkReverseDirection);
 
   RefurbishParameterValues refurbish;
-  refurbish.LinkDirectionStyle = directionStyle;
-  refurbish.LinkRFDiscardShortPass = ReadBool(ParameterId::LinkRFDiscardShortPass);
-  refurbish.LinkRFMinPassLength = ReadReal(ParameterId::LinkRFMinPassLength);
-  refurbish.LinkRFDiscardSmallProfile = ReadBool(ParameterId::LinkRFDiscardSmallProfile);
-  refurbish.LinkRFMinProfileDiameter = ReadReal(ParameterId::LinkRFMinProfileDiameter);
-  refurbish.LinkDownMilling = ReadBool(ParameterId::LinkDownMilling);
-  refurbish.LinkDMExtendStart = ReadReal(ParameterId::LinkDMExtendStart);
-  refurbish.LinkDMExtendEnd = ReadReal(ParameterId::LinkDMExtendEnd);
-  refurbish.LinkDMShallowSlope = ReadReal(ParameterId::LinkDMShallowSlope);
-  refurbish.LinkDMMoveBreaks = ReadReal(ParameterId::LinkDMMoveBreaks);
-  refurbish.LinkDMMoveIteration = ReadInt(ParameterId::LinkDMMoveIteration);
-  refurbish.LinkDMMergePercentage = ReadReal(ParameterId::LinkDMMergePercentage);
-  refurbish.LinkRFDiscardSpikes = ReadBool(ParameterId::LinkRFDiscardSpikes);
-  refurbish.LinkRGEndSpikesOnly = ReadBool(ParameterId::LinkRGEndSpikesOnly);
-  refurbish.LinkRFMaxSpikeAngle = ReadReal(ParameterId::LinkRFMaxSpikeAngle);
-  refurbish.LinkRFMaxSpikeSearchLength = ReadReal(ParameterId::LinkRFMaxSpikeSearchLength);
+  refurbish.linkDirectionStyle = directionStyle;
+  refurbish.linkRFDiscardShortPass = ReadBool(ParameterId::LinkRFDiscardShortPass);
+  refurbish.linkRFMinPassLength = ReadReal(ParameterId::LinkRFMinPassLength);
+  refurbish.linkRFDiscardSmallProfile = ReadBool(ParameterId::LinkRFDiscardSmallProfile);
+  refurbish.linkRFMinProfileDiameter = ReadReal(ParameterId::LinkRFMinProfileDiameter);
+  refurbish.linkDownMilling = ReadBool(ParameterId::LinkDownMilling);
+  refurbish.linkDMExtendStart = ReadReal(ParameterId::LinkDMExtendStart);
+  refurbish.linkDMExtendEnd = ReadReal(ParameterId::LinkDMExtendEnd);
+  refurbish.linkDMShallowSlope = ReadReal(ParameterId::LinkDMShallowSlope);
+  refurbish.linkDMMoveBreaks = ReadReal(ParameterId::LinkDMMoveBreaks);
+  refurbish.linkDMMoveIteration = ReadInt(ParameterId::LinkDMMoveIteration);
+  refurbish.linkDMMergePercentage = ReadReal(ParameterId::LinkDMMergePercentage);
+  refurbish.linkRFDiscardSpikes = ReadBool(ParameterId::LinkRFDiscardSpikes);
+  refurbish.linkRGEndSpikesOnly = ReadBool(ParameterId::LinkRGEndSpikesOnly);
+  refurbish.linkRFMaxSpikeAngle = ReadReal(ParameterId::LinkRFMaxSpikeAngle);
+  refurbish.linkRFMaxSpikeSearchLength = ReadReal(ParameterId::LinkRFMaxSpikeSearchLength);
   stageOptions_.refurbish = ConvertRefurbishParameters(refurbish);
 
   FragOrderOptions& order = stageOptions_.order;
-  order.LinkSimpleOrder = ReadBool(ParameterId::LinkSimpleOrder);
-  order.LinkReverseDirection = link.reverseDirection;
+  order.linkSimpleOrder = ReadBool(ParameterId::LinkSimpleOrder);
+  order.linkReverseDirection = link.linkReverseDirection;
   if (passKind != LinkPassKind::DrillingCycle) {
-    order.LinkORWholeLevelBeforeNext = ReadBool(ParameterId::LinkORWholeLevelBeforeNext);
-    order.LinkHeadNorthwards = ReadBool(ParameterId::LinkHeadNorthwards);
-    order.LinkORLimitRangeSameLevel = ReadBool(ParameterId::LinkORLimitRangeSameLevel);
-    order.LinkORSameLevelOverlap = ReadReal(ParameterId::LinkORSameLevelOverlap);
-    order.LinkORSameLevelUseApproach = ReadBool(ParameterId::LinkORSameLevelUseApproach);
-    order.LinkORLimitRangeAdjacentLevel = ReadBool(ParameterId::LinkORLimitRangeAdjacentLevel);
-    order.LinkORAdjacentLevelOverlap = ReadReal(ParameterId::LinkORAdjacentLevelOverlap);
-    order.LinkORMeasureInUV = ReadBool(ParameterId::LinkORMeasureInUV);
-    order.LinkORAccurateClosestPair = ReadBool(ParameterId::LinkORAccurateClosestPair);
-    order.LinkORLocalNorth = ReadBool(ParameterId::LinkORLocalNorth);
-    order.LinkORLocalNorthReverseFor = ReadBool(ParameterId::LinkORLocalNorthReverseFor);
-    order.LinkORRestrictOverlapForReversed = ReadBool(ParameterId::LinkORRestrictOverlapForReversed);
-    order.LinkORCoagulateBunches = ReadBool(ParameterId::LinkORCoagulateBunches);
-    order.LinkORUsePrerequisiteStack = ReadBool(ParameterId::LinkORUsePrerequisiteStack);
+    order.linkORWholeLevelBeforeNext = ReadBool(ParameterId::LinkORWholeLevelBeforeNext);
+    order.linkHeadNorthwards = ReadBool(ParameterId::LinkHeadNorthwards);
+    order.linkORLimitRangeSameLevel = ReadBool(ParameterId::LinkORLimitRangeSameLevel);
+    order.linkORSameLevelOverlap = ReadReal(ParameterId::LinkORSameLevelOverlap);
+    order.linkORSameLevelUseApproach = ReadBool(ParameterId::LinkORSameLevelUseApproach);
+    order.linkORLimitRangeAdjacentLevel = ReadBool(ParameterId::LinkORLimitRangeAdjacentLevel);
+    order.linkORAdjacentLevelOverlap = ReadReal(ParameterId::LinkORAdjacentLevelOverlap);
+    order.linkORMeasureInUV = ReadBool(ParameterId::LinkORMeasureInUV);
+    order.linkORAccurateClosestPair = ReadBool(ParameterId::LinkORAccurateClosestPair);
+    order.linkORLocalNorth = ReadBool(ParameterId::LinkORLocalNorth);
+    order.linkORLocalNorthReverseFor = ReadBool(ParameterId::LinkORLocalNorthReverseFor);
+    order.linkORRestrictOverlapForReversed = ReadBool(ParameterId::LinkORRestrictOverlapForReversed);
+    order.linkORCoagulateBunches = ReadBool(ParameterId::LinkORCoagulateBunches);
+    order.linkORUsePrerequisiteStack = ReadBool(ParameterId::LinkORUsePrerequisiteStack);
   }
 
   const std::int32_t retractStyle = ReadInt(ParameterId::LinkRetractStyle);
@@ -216,38 +216,38 @@ void EvaGeneralLinkerPlan::LoadLinkSettings() {
   const std::int32_t trimmingStyle = ReadInt(ParameterId::LinkTrimmingStyle);
   link.trimmingStyleZero = trimmingStyle == 0;
   link.trimmingStyleOne = trimmingStyle == 1;
-  link.trimMinOverlapDiff = static_cast<float>(ReadReal(ParameterId::LinkTrimMinOverlapDiff));
-  link.maxAllowedTrimming = ReadReal(ParameterId::LinkMaxAllowedTrimming);
-  link.maxStayOnSurface = ReadReal(ParameterId::LinkMaxStayOnSurface);
-  link.verticalLeadInRadius = ReadReal(ParameterId::LinkVerticalLeadInRadius);
-  link.verticalLeadOutRadius = ReadReal(ParameterId::LinkVerticalLeadOutRadius);
-  link.curlOverradius = ReadReal(ParameterId::LinkCurlOverradius);
-  link.curlDownRadius = ReadReal(ParameterId::LinkCurlDownRadius);
+  link.linkTrimMinOverlapDiff = static_cast<float>(ReadReal(ParameterId::LinkTrimMinOverlapDiff));
+  link.linkMaxAllowedTrimming = ReadReal(ParameterId::LinkMaxAllowedTrimming);
+  link.linkMaxStayOnSurface = ReadReal(ParameterId::LinkMaxStayOnSurface);
+  link.linkVerticalLeadInRadius = ReadReal(ParameterId::LinkVerticalLeadInRadius);
+  link.linkVerticalLeadOutRadius = ReadReal(ParameterId::LinkVerticalLeadOutRadius);
+  link.linkCurlOverradius = ReadReal(ParameterId::LinkCurlOverradius);
+  link.linkCurlDownRadius = ReadReal(ParameterId::LinkCurlDownRadius);
   // Only the curling retract smooths its corners.
-  link.smoothingRadius = retractStyle == 0 ? ReadReal(ParameterId::LinkSmoothingRadius) : 0.0;
-  link.minSmoothingAngle = ReadAngle(ParameterId::LinkMinSmoothingAngle);
-  link.clearSurfaceWithin = ReadReal(ParameterId::LinkClearSurfaceWithin);
-  link.clearSurfaceBy = ReadReal(ParameterId::LinkClearSurfaceBy);
+  link.linkSmoothingRadius = retractStyle == 0 ? ReadReal(ParameterId::LinkSmoothingRadius) : 0.0;
+  link.linkMinSmoothingAngle = ReadAngle(ParameterId::LinkMinSmoothingAngle);
+  link.linkClearSurfaceWithin = ReadReal(ParameterId::LinkClearSurfaceWithin);
+  link.linkClearSurfaceBy = ReadReal(ParameterId::LinkClearSurfaceBy);
   ReadReal(ParameterId::LinkCutterNarrowByPercent);
-  link.minArcAngle = static_cast<float>(ReadAngle(ParameterId::LinkMinArcAngle));
-  link.minThinningTolerance = static_cast<float>(ReadReal(ParameterId::LinkMinThinningTolerance));
+  link.linkMinArcAngle = static_cast<float>(ReadAngle(ParameterId::LinkMinArcAngle));
+  link.linkMinThinningTolerance = static_cast<float>(ReadReal(ParameterId::LinkMinThinningTolerance));
   link.linkRampHeightOffset = static_cast<float>(ReadReal(ParameterId::LinkRampHeightOffset));
-  link.wanderInitialOffset = ReadReal(ParameterId::LinkWanderInitialOffset);
+  link.linkWanderInitialOffset = ReadReal(ParameterId::LinkWanderInitialOffset);
   link.wanderDistanceRatio =
       CInterval(ReadReal(ParameterId::LinkWanderDistanceRatioLo), ReadReal(ParameterId::LinkWanderDistanceRatioHi));
   link.stepdown = std::max(ReadReal(ParameterId::MachStepover), ReadReal(ParameterId::Stepdown));
 
   FragEmissionOptions& emission = stageOptions_.emission;
-  emission.LinkMaxStayOnSurface = link.maxStayOnSurface;
-  emission.LinkVerticalLeadInRadius = link.verticalLeadInRadius;
-  emission.LinkVerticalLeadOutRadius = link.verticalLeadOutRadius;
-  emission.LinkRampHeightOffset = link.linkRampHeightOffset;
+  emission.linkMaxStayOnSurface = link.linkMaxStayOnSurface;
+  emission.linkVerticalLeadInRadius = link.linkVerticalLeadInRadius;
+  emission.linkVerticalLeadOutRadius = link.linkVerticalLeadOutRadius;
+  emission.linkRampHeightOffset = link.linkRampHeightOffset;
   emission.levelStep = link.stepdown;
 
   const bool profileArea = passKind == LinkPassKind::AreaClearance || passKind == LinkPassKind::HorizontalArea ||
                            passKind == LinkPassKind::CoreRoughing;
   if (!profileArea) {
-    link.surfaceRampSmooth = ReadBool(ParameterId::LinkSurfaceRampSmooth);
+    link.linkSurfaceRampSmooth = ReadBool(ParameterId::LinkSurfaceRampSmooth);
     emission.surfaceRamp = ReadInt(ParameterId::SurfaceRampStyle) == 1;
     link.surfaceRampMaxDeviation = ReadReal(ParameterId::SurfaceRampMaxDeviation);
     const double angle = ReadAngle(ParameterId::SurfaceRampAngle);
@@ -279,8 +279,8 @@ void EvaGeneralLinkerPlan::LoadLinkSettings() {
   fixedAngle_ = std::numbers::pi / 4.0;
 
   safeZ_ = ReadReal(ParameterId::LinkSafeZ);
-  stageOptions_.LinkStartX = ReadReal(ParameterId::LinkStartX);
-  stageOptions_.LinkStartY = ReadReal(ParameterId::LinkStartY);
+  stageOptions_.linkStartX = ReadReal(ParameterId::LinkStartX);
+  stageOptions_.linkStartY = ReadReal(ParameterId::LinkStartY);
   tangentFactor_ =
       passKind == LinkPassKind::DrillingCycle || !profileArea ? ReadReal(ParameterId::SurfaceRampTangentFactor) : 0.0;
   orientation_ = ToolOrientation();
@@ -289,9 +289,9 @@ void EvaGeneralLinkerPlan::LoadLinkSettings() {
 }
 
 void EvaGeneralLinkerPlan::LoadProfileLinkSettings() {
-  stageOptions_.order.LinkByZLevel = ReadBool(ParameterId::LinkByZLevel);
+  stageOptions_.order.linkByZLevel = ReadBool(ParameterId::LinkByZLevel);
   link.rampHeightOffset = static_cast<float>(ReadReal(ParameterId::RampHeightOffset));
-  stageOptions_.emission.RampHeightOffset = link.rampHeightOffset;
+  stageOptions_.emission.rampHeightOffset = link.rampHeightOffset;
   link.helixDiameter = static_cast<float>(ReadReal(ParameterId::HelixDiameter));
   link.profileRampStyleZero = ReadInt(ParameterId::ProfileRampStyle) == 0;
   link.dropPerHelixRevolution = static_cast<float>(ReadReal(ParameterId::DropPerHelixRevolution));
@@ -303,7 +303,7 @@ void EvaGeneralLinkerPlan::LoadProfileLinkSettings() {
   link.excludeFirstLevel = ReadBool(ParameterId::ExcludeFirstLevel);
   link.profileLinkClearance = static_cast<float>(ReadReal(ParameterId::ProfileLinkClearance));
   link.profileLinkRadius = static_cast<float>(ReadReal(ParameterId::ProfileLinkRadius));
-  stageOptions_.emission.ProfileLinkAdvanceRound = static_cast<float>(ReadReal(ParameterId::ProfileLinkAdvanceRound));
+  stageOptions_.emission.profileLinkAdvanceRound = static_cast<float>(ReadReal(ParameterId::ProfileLinkAdvanceRound));
 }
 
 CVector3d EvaGeneralLinkerPlan::OrdererStartPoint() const {
@@ -455,8 +455,8 @@ void EvaGeneralLinkerPlan::BuildLinkBoxSet(CProgressScope& run) {
   // Passes trimmed as they were made, or retyped, may run anywhere over the model.
   if (useModelBox_) box = ModelBox();
   if (!box.IsEmpty()) {
-    const float z = link.minThinningTolerance + static_cast<float>(link.clearSurfaceBy) + 1.0f;
-    const float xy = static_cast<float>(2.0 * std::max({link.verticalLeadInRadius, link.verticalLeadOutRadius,
+    const float z = link.linkMinThinningTolerance + static_cast<float>(link.linkClearSurfaceBy) + 1.0f;
+    const float xy = static_cast<float>(2.0 * std::max({link.linkVerticalLeadInRadius, link.linkVerticalLeadOutRadius,
                                                         link.horizontalLeadInRadius, link.horizontalLeadOutRadius}) +
                                         0.1);
     box.xmin -= xy, box.xmax += xy, box.ymin -= xy, box.ymax += xy, box.zmin -= z, box.zmax += z;
@@ -531,7 +531,7 @@ void EvaGeneralLinkerPlan::CollectInitialFrags() {
       if (StoredType(database, member) == CToolpathFrag::kTypeNumber) members.Append(member);
   }
   frags_ = EntityList(members.IsSorted());
-  const bool reverse = link.reverseDirection;
+  const bool reverse = link.linkReverseDirection;
   if (passKind == LinkPassKind::Waterline && directionStyleOne_) {
     CollectFragsByLevel(members, reverse);
     return;
@@ -615,7 +615,7 @@ void EvaGeneralLinkerPlan::RefurbishStage(CProgressScope& stage) {
 }
 
 void EvaGeneralLinkerPlan::OrderStage(CProgressScope& stage) {
-  current_ = {stageOptions_.LinkStartX, stageOptions_.LinkStartY};
+  current_ = {stageOptions_.linkStartX, stageOptions_.linkStartY};
   linkEntries_.clear();
   if (frags_.IsEmpty()) {
     linkEntries_.assign(1, FragLinkEntry(FragLinkKind::Retract));
@@ -732,8 +732,8 @@ bool EvaGeneralLinkerPlan::OrderClusters(std::vector<FragCluster>& clusters, int
 
 void EvaGeneralLinkerPlan::OrderDrillingFrags() {
   if (frags_.IsEmpty()) return;
-  if (!stageOptions_.order.LinkSimpleOrder) {
-    current_ = {stageOptions_.LinkStartX, stageOptions_.LinkStartY};
+  if (!stageOptions_.order.linkSimpleOrder) {
+    current_ = {stageOptions_.linkStartX, stageOptions_.linkStartY};
     NearestStartOrderer orderer(*this);
     EntityList ordered(false);
     orderer.Order(frags_, ordered);

@@ -111,10 +111,10 @@ LinkParameters Parameters(const LinkCase& c) {
   LinkParameters p = link_testing::TypicalLinkParameters();
   p.retractStyleNonZero = c.retractStyle != 0;
   p.retractStyleTwo = c.retractStyle == 2;
-  if (p.retractStyleNonZero) p.smoothingRadius = 0.0;
+  if (p.retractStyleNonZero) p.linkSmoothingRadius = 0.0;
   p.trimmingStyleZero = c.trimmingStyle == 0;
   p.trimmingStyleOne = c.trimmingStyle == 1;
-  p.maxAllowedTrimming = 2.0;
+  p.linkMaxAllowedTrimming = 2.0;
   p.liftAngle = 10.0 * M_PI / 180.0;
   p.maxRampAngle = 10.0 * M_PI / 180.0;
   p.surfaceRampMaxDeviation = 0.1;
@@ -194,7 +194,7 @@ void LinkedPasses::LinkAndCheck(const std::vector<MeshCase>& meshes, const Passe
       }
       ASSERT_FALSE(host.output.empty());
 
-      const double tolerance = part.Criteria().machTolerance + double(p.minThinningTolerance) + 1e-4;
+      const double tolerance = part.Criteria().machTolerance + double(p.linkMinThinningTolerance) + 1e-4;
       std::string types;
       std::vector<int> passesSeen;
       CVector3d previousEnd;
@@ -240,9 +240,9 @@ void LinkedPasses::LinkAndCheck(const std::vector<MeshCase>& meshes, const Passe
             EXPECT_EQ(key, frags[pass->second]) << where << ": a closed pass was trimmed";
           } else {
             const double lost = passLength[std::size_t(pass->second)] - frag->GetLength();
-            EXPECT_LE(lost, 2.0 * p.maxAllowedTrimming + 1e-9) << where;
-            EXPECT_LE(Distance(f.GetStartPoint(), original.GetStartPoint()), p.maxAllowedTrimming + 1e-6) << where;
-            EXPECT_LE(Distance(f.GetEndPoint(), original.GetEndPoint()), p.maxAllowedTrimming + 1e-6) << where;
+            EXPECT_LE(lost, 2.0 * p.linkMaxAllowedTrimming + 1e-9) << where;
+            EXPECT_LE(Distance(f.GetStartPoint(), original.GetStartPoint()), p.linkMaxAllowedTrimming + 1e-6) << where;
+            EXPECT_LE(Distance(f.GetEndPoint(), original.GetEndPoint()), p.linkMaxAllowedTrimming + 1e-6) << where;
           }
         } else {
           std::vector<CVector3d> points;

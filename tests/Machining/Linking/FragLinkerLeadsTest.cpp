@@ -82,8 +82,8 @@ TEST_F(LinkerLeads, VerticalLeadArcIsHitWhereThePathUnderItReachesTheCentre) {
 
 TEST_F(LinkerLeads, PlainVerticalLeadsAreOneArcOfTheirRadius) {
   FragLinker& l = Make(link_testing::Plane(), LinkPassKind::Raster, [](LinkParameters& p) {
-    p.verticalLeadOutRadius = 2.0;
-    p.verticalLeadInRadius = 1.5;
+    p.linkVerticalLeadOutRadius = 2.0;
+    p.linkVerticalLeadInRadius = 1.5;
   });
   auto frag = Evaluator(Frag({{5, 5}, {15, 5}}));
   for (const bool leadIn : {false, true}) {
@@ -141,7 +141,7 @@ TEST_F(LinkerLeads, TrimStepIsATenthOfTheAllowedTrimmingAtMostATenth) {
   for (const Case& c : std::vector<Case>{{5.0, true, false, 0.1}, {0.5, true, false, 0.05}, {0.5, false, false, 0.0},
                                          {5.0, true, true, 0.0}}) {
     FragLinker& l = Make(link_testing::Plane(), LinkPassKind::Raster, [&](LinkParameters& p) {
-      p.maxAllowedTrimming = c.maxAllowed;
+      p.linkMaxAllowedTrimming = c.maxAllowed;
       p.trimmingStyleOne = c.styleOne;
     });
     const CEntityKey key =
@@ -150,7 +150,7 @@ TEST_F(LinkerLeads, TrimStepIsATenthOfTheAllowedTrimmingAtMostATenth) {
     EXPECT_NEAR(l.Leads().HorizontalLeadTrimStep(*Evaluator(key)), c.step, 1e-15) << c.maxAllowed << " " << c.closed;
   }
   // Trimming style 2 allows trimming too.
-  FragLinker& l = Make(link_testing::Plane(), LinkPassKind::Raster, [](LinkParameters& p) { p.maxAllowedTrimming = 5.0; });
+  FragLinker& l = Make(link_testing::Plane(), LinkPassKind::Raster, [](LinkParameters& p) { p.linkMaxAllowedTrimming = 5.0; });
   host->linker.linkTrimmingStyle = 2;
   EXPECT_EQ(l.Leads().HorizontalLeadTrimStep(*Evaluator(Frag({{5, 5}, {15, 5}}))), 0.1);
 }
@@ -179,7 +179,7 @@ TEST_F(LinkerLeads, LeadArcFitReturnsAtOnceWithTheExactFlagOrNoRadius) {
 TEST_F(LinkerLeads, LeadInOfTwoAndAHalfTurnsIsAHelixFromTheOppositePoint) {
   const double L = 2.0, slope = 0.05, height = 2.5 * 2.0 * M_PI * L * slope;
   FragLinker& l = Make(link_testing::Plane(), LinkPassKind::Waterline, [](LinkParameters& p) {
-    p.verticalLeadInRadius = 0.0;
+    p.linkVerticalLeadInRadius = 0.0;
     p.horizontalLeadInRadius = 2.0;
   });
   (void)l;
@@ -251,9 +251,9 @@ TEST_F(LinkerLeads, CoreRoughingExtensionsDropTheirGougingPieces) {
       const std::string what = std::string(c.name) + (leadIn ? ", lead-in" : ", lead-out");
       FragLinker& l = Make(link_testing::Step(), LinkPassKind::CoreRoughing, [](LinkParameters& p) {
         p.profileLinkRadius = 2.0f;
-        p.minSmoothingAngle = 30.0 * M_PI / 180.0;
-        p.verticalLeadOutRadius = 1.0;
-        p.verticalLeadInRadius = 1.0;
+        p.linkMinSmoothingAngle = 30.0 * M_PI / 180.0;
+        p.linkVerticalLeadOutRadius = 1.0;
+        p.linkVerticalLeadInRadius = 1.0;
       });
       host->extensionPoint = c.boundary;
       const CVector2d end(c.endX, 10), back(c.endX - 4, 10);
@@ -292,7 +292,7 @@ TEST_F(LinkerLeads, LeadOutLinkLeadInJoinsTheFragmentsAboveThePart) {
   for (const bool retract : {false, true}) {
     FragLinker& l = Make(link_testing::Hemisphere(), LinkPassKind::Raster, [&](LinkParameters& p) {
       p.retractStyleNonZero = retract;
-      if (retract) p.smoothingRadius = 0.0;
+      if (retract) p.linkSmoothingRadius = 0.0;
     });
     const CEntityKey a = Frag({{2, 20}, {6, 20}}), b = Frag({{34, 20}, {38, 20}});
     EntityList ordered(false);
@@ -336,7 +336,7 @@ TEST_F(LinkerLeads, GougingVerticalLeadOutIsTriedSixTimes) {
   };
   LinkParameters p = link_testing::TypicalLinkParameters();
   p.horizontalLeadOutRadius = 2.0;
-  p.verticalLeadOutRadius = 2.0;
+  p.linkVerticalLeadOutRadius = 2.0;
   part = std::make_unique<link_testing::LinkPart>(db, link_testing::Step(), 3.0, 3.0, p);
   auto recording = std::make_unique<RecordingHost>(*part, p);
   RecordingHost& drops = *recording;

@@ -92,8 +92,8 @@ TEST_F(Linker, SetUpDerivesClearancesAndRampOffsetByPassKind) {
     float linkClearance, profileLinkClearance, rampStartOffset;
   };
   host->link.rampHeightOffset = 1.0f;
-  host->link.minThinningTolerance = 0.1f;
-  host->link.clearSurfaceBy = 0.5;
+  host->link.linkMinThinningTolerance = 0.1f;
+  host->link.linkClearSurfaceBy = 0.5;
   host->linker.toolThicknessZ = 0.2;
   host->linker.passesStepdown = 2.0;
   for (const Case& c : std::vector<Case>{{LinkPassKind::CoreRoughing, 0.8f, 3.8f, 3.0f},
@@ -127,7 +127,7 @@ TEST_F(Linker, SafeHeightIsRaisedToTheSurfacesTopPlusClearance) {
     double zClearance, top;
     double safeZ;
   };
-  host->link.clearSurfaceBy = 0.5;
+  host->link.linkClearSurfaceBy = 0.5;
   for (const Case& c : std::vector<Case>{{20.0, 10.0, 20.0}, {5.0, 10.0, 10.5}, {10.5, 10.0, 10.5}}) {
     host->linker.linkZClearance = c.zClearance;
     host->surfacesTop = c.top;
@@ -313,7 +313,7 @@ TEST_F(Linker, CoreRoughingEndsAndTheirExtensionPaths) {
     double r;
     int code;
   };
-  host->link.minSmoothingAngle = kPi / 6.0;
+  host->link.linkMinSmoothingAngle = kPi / 6.0;
   for (const Case& c : std::vector<Case>{{"Ahead", {10, 0}, 2.0, 1},
                                          {"NoRadius", {-10, 0}, 0.0, 1},
                                          {"Behind", {-10, 0.5}, 2.0, 3},

@@ -87,7 +87,7 @@ TEST_F(Leads, LeadOutShapesAtTheEndOfAPassOnThePlane) {
       {"along the frag", 2.0, true, {{20, 20, 2}}, -2.0},
   };
   for (const Case& c : cases) {
-    parameters.verticalLeadOutRadius = c.radius;
+    parameters.linkVerticalLeadOutRadius = c.radius;
     LinkPart part(db, link_testing::Plane(), 3.0, 3.0, parameters);
     EvaToolpathFrag frag = FragEvaluator(FragThrough({{10, 20, 0}, {14, 20, 0}, {18, 20, 0}, {20, 20, 0}}));
     CLinkMovementConnect m = Movement(part);
@@ -200,7 +200,7 @@ TEST_F(Leads, ALeadAtAPassEndThatClimbsOrFallsStaysAboveTheEnd) {
         m.BuildLeadIn(frag, false, false, 0.0);
       }
       const CVector3d end = c.leadOut ? frag.Frag().GetEndPoint() : frag.Frag().GetStartPoint();
-      const double R = c.leadOut ? parameters.verticalLeadOutRadius : parameters.verticalLeadInRadius;
+      const double R = c.leadOut ? parameters.linkVerticalLeadOutRadius : parameters.linkVerticalLeadInRadius;
       const PiecePos first = c.leadOut ? m.linkStart : m.Begin(), last = c.leadOut ? m.Last() : m.linkEnd;
       EXPECT_EQ((c.leadOut ? first : last)->Position(), end) << what;
       double lowest = HUGE_VAL, farthest = 0.0;

@@ -233,7 +233,7 @@ TEST_F(LinkPieces, PlainShapesAndMergedArcs) {
 }
 
 TEST_F(LinkPieces, ClearingTheSurfaceSwitchesCuttersAtTwoAndEight) {
-  parameters.clearSurfaceWithin = 2.0;
+  parameters.linkClearSurfaceWithin = 2.0;
   CLinkMovementConnect m = Movement(2);
   Lay(m, {{{0, 0, 0}, 8}, {{10, 0, 0}, 8}});
   m.ClearSurfaceWithin();

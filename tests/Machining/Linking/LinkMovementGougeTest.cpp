@@ -91,7 +91,7 @@ TEST_F(LinkFixture, LinksBetweenRandomEndsNeverGougeThePart) {
           EXPECT_EQ(m.pieces.front().Position(), S) << what;
           EXPECT_EQ(m.pieces.back().Position(), E) << what;
           // Thinning (curl links only) may drop a run by up to its tolerance below its points.
-          const double thinning = shape.shape == Shape::Curl ? double(p.minThinningTolerance) : 0.0;
+          const double thinning = shape.shape == Shape::Curl ? double(p.linkMinThinningTolerance) : 0.0;
           ExpectClear(m, part, m.pieces.begin(), m.Last(), part.Criteria().machTolerance + thinning + 1e-6, what);
           if (HasFailure()) return;
         }
@@ -224,7 +224,7 @@ TEST_F(LeadFixture, LeadsOffAndOntoRandomPassesNeverGougeThePart) {
               case Lead::IntoRing: m.BuildLeadIn(ring, lead.noDirectArc, lead.adjust, 0.0); break;
               case Lead::CurlBetween:
                 m.BuildLeadCurlLead(from, to, false, false, true, true, 0.0, 0.0);
-                thinning = double(p.minThinningTolerance);
+                thinning = double(p.linkMinThinningTolerance);
                 break;
               case Lead::RetractBetween:
                 m.BuildLeadRetractLead(from, to, false, false, true, true, false, 0.0, 0.0, 0.0);

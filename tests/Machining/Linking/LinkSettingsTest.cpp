@@ -14,8 +14,8 @@ using link_testing::LinkPart;
 
 TEST_F(LinkFixture, LinkCutterIsThePlanCutterWidenedByHolderAndLinkTolerances) {
   LinkParameters p = link_testing::TypicalLinkParameters();
-  p.minThinningTolerance = 0.25f;
-  p.clearSurfaceBy = 0.5;
+  p.linkMinThinningTolerance = 0.25f;
+  p.linkClearSurfaceBy = 0.5;
   LinkPart part(db, link_testing::Plane(), 3.0, 1.0, p, 2.0);
   const CCutterShape& link = part.Settings().LinkCutter();
   EXPECT_DOUBLE_EQ(link.radius, 3.0 + 0.75 + 2.0);

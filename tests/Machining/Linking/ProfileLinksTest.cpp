@@ -32,9 +32,9 @@ class PocketHost : public FragLinkerHost {
 public:
   explicit PocketHost(CEntityDatabase* database) : database_(database), cutter_(3.0, 3.0) {
     passKind = LinkPassKind::AreaClearance;
-    link.maxStayOnSurface = 500.0;
+    link.linkMaxStayOnSurface = 500.0;
     link.profileLinkRadius = 1.0f;
-    link.minArcAngle = 0.01f;
+    link.linkMinArcAngle = 0.01f;
     link.helixDiameter = 3.0f;
     link.dropPerHelixRevolution = 1.0f;
     link.profileRampDropPerStep = 0.5f;
@@ -42,7 +42,7 @@ public:
     link.minProfileRampDiameter = 0.0f;
     link.profileLinkClearance = 1.0f;
     link.rampHeightOffset = 1.0f;
-    link.clearSurfaceWithin = 0.0;
+    link.linkClearSurfaceWithin = 0.0;
     linker.linkZClearance = 20.0;
     linker.linkSafeZ = 20.0;
     linker.passesStepdown = 5.0;
@@ -333,7 +333,7 @@ TEST_F(ProfileLinks, RejectedSurfaceLinksFallBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     host->output.clear();
-    host->link.maxStayOnSurface = c.maxStay;
+    host->link.linkMaxStayOnSurface = c.maxStay;
     const CEntityKey level = MakeLevel(pocket.outlines, {SquarePass(20, 50, 2, 1)}, 0.0f);
     const CEntityKey open = c.closedTo ? MakeLevel(pocket.outlines, {SquarePass(80, 50, 2, -1)}, 0.0f)
                                        : MakeToolpath({{{V(78, 50), V(78, 45), V(82, 45)}, false}}, ToolpathType::AreaClear);
@@ -515,7 +515,7 @@ TEST_F(ProfileLinks, AHelixOnOffsetFlatsStaysInsideItsSourceProfiles) {
 // A ramp's record may ask for a top above the safe height (the level above the first is the stock's top): the
 // entry then starts under the safe height, its lead-in included, and still above the level.
 TEST_F(ProfileLinks, RampsFromAboveTheSafeHeightStartUnderIt) {
-  host->link.verticalLeadInRadius = 2.0;
+  host->link.linkVerticalLeadInRadius = 2.0;
   for (const bool styleZero : {false, true}) {
     SCOPED_TRACE(styleZero ? "profile ramps" : "helices");
     host->output.clear();

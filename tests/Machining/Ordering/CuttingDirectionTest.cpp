@@ -13,10 +13,10 @@ class CuttingDirection : public RefurbishTest {
 protected:
   void SetUp() override {
     RefurbishTest::SetUp();
-    Options().LinkDirectionStyle = true;
-    Options().LinkDMShallowSlope = 0.5;  // compared with the slope ratio as it stands
-    Options().LinkDMMoveBreaks = kNoBreakMoving;
-    Options().LinkDMMoveIteration = 10;
+    Options().linkDirectionStyle = true;
+    Options().linkDMShallowSlope = 0.5;  // compared with the slope ratio as it stands
+    Options().linkDMMoveBreaks = kNoBreakMoving;
+    Options().linkDMMoveIteration = 10;
   }
 
   // The kinds and end points of the pieces the first steps give each frag.
@@ -77,7 +77,7 @@ TEST_F(CuttingDirection, FragWithoutValidMoveIsOneDeletedPieceAndPassesThrough) 
 }
 
 TEST_F(CuttingDirection, ShallowPassStaysOneWholePiece) {
-  Options().LinkDMExtendStart = 100.0;  // a lone piece is never merged away
+  Options().linkDMExtendStart = 100.0;  // a lone piece is never merged away
   const EntityList frags = Pass({{0, 0, 0}, {1, 0, 0.1}, {3, 0, 0}});
   EXPECT_EQ(Kinds(Pieces(frags, true)[0]), "_");
   EXPECT_EQ(Refurbish(frags).Elements(), frags.Elements());
@@ -100,10 +100,10 @@ TEST_F(CuttingDirection, ClosedFragJoinsItsShallowEndsAcrossTheClosingPoint) {
 TEST_F(CuttingDirection, SmallPieceMergesIntoItsNeighboursAndTheRunBecomesOne) {
   // A short flat step between two rising stretches.
   const EntityList frags = Pass({{0, 0, 0}, {1, 0, 3}, {1.125, 0, 3}, {2, 0, 6}});
-  Options().LinkDMExtendEnd = 0.5;
+  Options().linkDMExtendEnd = 0.5;
   EXPECT_EQ(Kinds(Pieces(frags, true)[0]), "??u");
   EXPECT_EQ(Refurbish(frags).Elements(), frags.Elements());  // rising is cut as it is without down milling
-  Options().LinkDownMilling = true;
+  Options().linkDownMilling = true;
   const EntityList reversed = Refurbish(frags);
   ASSERT_EQ(reversed.GetCount(), 1);
   EXPECT_EQ(Walk(reversed[0]), (Points{{2, 0, 6}, {1.125, 0, 3}, {1, 0, 3}, {0, 0, 0}}));
@@ -115,12 +115,12 @@ TEST_F(CuttingDirection, ChainSplitsAtTheMiddleOfTheGap) {
   // Without down milling the falling part is reversed: every steep part is cut uphill.
   EXPECT_EQ(WalkAll(Refurbish(frags)),
             (std::vector<Points>{{{0, 0, 0}, {1, 0, 2}, {2, 0, 2}}, {{4, 0, 0}, {3, 0, 2}, {2, 0, 2}}}));
-  Options().LinkDownMilling = true;
+  Options().linkDownMilling = true;
   EXPECT_EQ(WalkAll(Refurbish(frags)),
             (std::vector<Points>{{{2, 0, 2}, {1, 0, 2}, {0, 0, 0}}, {{2, 0, 2}, {3, 0, 2}, {4, 0, 0}}}));
   // Extended parts overlap around the break.
-  Options().LinkDMExtendStart = 0.25;
-  Options().LinkDMExtendEnd = 0.5;
+  Options().linkDMExtendStart = 0.25;
+  Options().linkDMExtendEnd = 0.5;
   EXPECT_EQ(WalkAll(Refurbish(frags)),
             (std::vector<Points>{{{2.5, 0, 2}, {1, 0, 2}, {0, 0, 0}}, {{1.75, 0, 2}, {3, 0, 2}, {4, 0, 0}}}));
 }
@@ -131,10 +131,10 @@ TEST_F(CuttingDirection, BreaksMoveTowardTheLineThroughTheNeighbours) {
   frags.Merge(UpGapDown(1, 1, 5));  // break at x = 3
   frags.Merge(UpGapDown(2, 3, 7));  // break at x = 5
   const auto middleBreak = [&] { return WalkAll(Refurbish(frags))[2].front().x; };
-  Options().LinkDownMilling = true;
+  Options().linkDownMilling = true;
   EXPECT_EQ(middleBreak(), 3.0);
-  Options().LinkDMMoveBreaks = 0.0;
-  Options().LinkDMMoveIteration = 2;
+  Options().linkDMMoveBreaks = 0.0;
+  Options().linkDMMoveIteration = 2;
   EXPECT_EQ(middleBreak(), 3.5);
 
   struct Case {
@@ -148,14 +148,14 @@ TEST_F(CuttingDirection, BreaksMoveTowardTheLineThroughTheNeighbours) {
       {"one iteration runs none", 0.0, 1},
   };
   for (const Case& c : unmoved) {
-    Options().LinkDMMoveBreaks = c.limit;
-    Options().LinkDMMoveIteration = c.iterations;
+    Options().linkDMMoveBreaks = c.limit;
+    Options().linkDMMoveIteration = c.iterations;
     EXPECT_EQ(middleBreak(), 3.0) << c.name;
   }
 
   // A neighbour without a chain leaves the breaks where chaining put them.
-  Options().LinkDMMoveBreaks = 0.0;
-  Options().LinkDMMoveIteration = 10;
+  Options().linkDMMoveBreaks = 0.0;
+  Options().linkDMMoveIteration = 10;
   EntityList mismatched(false);
   mismatched.Merge(Pass({{0, 0, 0}, {5, 0, 0}}));
   mismatched.Merge(UpGapDown(1, 1, 5));

@@ -22,7 +22,7 @@ class FragOrderer_ : public FragOrderTest {};
 
 TEST_F(FragOrderer_, AnEmptyClusterEndsAtOnceWithAClosingEntryOutsideSimpleOrder) {
   for (const bool simple : {false, true}) {
-    Options().LinkSimpleOrder = simple;
+    Options().linkSimpleOrder = simple;
     const OrderResult r = Order(false);
     EXPECT_TRUE(r.output.empty());
     if (simple) {
@@ -39,13 +39,13 @@ TEST_F(FragOrderer_, SimpleOrderFollowsTheGivenOrderEitherWayAndSkipsDuplicates)
   const CEntityKey b = AddPass({Line(0, 10, 1)}, 1)[0];
   const CEntityKey c = AddPass({Line(0, 10, 2)}, 2)[0];
   cluster = EntityList(false, {b, a, c, a});
-  Options().LinkSimpleOrder = true;
+  Options().linkSimpleOrder = true;
   struct Case {
     bool north;
     std::vector<CEntityKey> expected;
   };
   for (const Case& k : {Case{true, {b, a, c}}, Case{false, {a, c, b}}}) {
-    Options().LinkHeadNorthwards = k.north;
+    Options().linkHeadNorthwards = k.north;
     const OrderResult r = Order(false);
     EXPECT_EQ(r.output, k.expected);
     EXPECT_EQ(r.entries.size(), 3u);
@@ -58,7 +58,7 @@ TEST_F(FragOrderer_, RasterPassesFollowTheTreeFromTheFreeEnd) {
   for (int k = 0; k < 4; ++k) passes.push_back(AddPass({Line(0, 10, k)}, k)[0]);
   for (int k = 1; k < 4; ++k) Pair(k - 1, k);
   for (const bool north : {true, false}) {
-    Options().LinkHeadNorthwards = north;
+    Options().linkHeadNorthwards = north;
     for (const bool plain : {true, false}) {
       const OrderResult r = Order(plain);
       std::vector<CEntityKey> expected = passes;
@@ -127,13 +127,13 @@ TEST_F(FragOrderer_, NearFragsLinkOnTheSurfaceAndFarOnesRetract) {
   AddPass({Line(0, 10, 0)}, 0);
   AddPass({Line(10, 0, 1)}, 1);
   Pair(0, 1);
-  Options().LinkHeadNorthwards = false;
+  Options().linkHeadNorthwards = false;
   struct Case {
     double stay;
     std::int32_t kind;
   };
   for (const Case& c : {Case{2.0, FragLinkKind::StayOnSurface}, Case{0.5, FragLinkKind::Retract}}) {
-    host.options.emission.LinkMaxStayOnSurface = c.stay;
+    host.options.emission.linkMaxStayOnSurface = c.stay;
     const OrderResult r = Order(false);
     ASSERT_EQ(r.entries.size(), 3u);
     EXPECT_EQ(r.entries[0].Kind, FragLinkKind::Retract);
@@ -145,7 +145,7 @@ TEST_F(FragOrderer_, NearFragsLinkOnTheSurfaceAndFarOnesRetract) {
 // open one leaves an exit marker for the closing entry.
 TEST_F(FragOrderer_, AreaFragsGetLevelChangesContinuationsHeightsAndMarkers) {
   host.options.passesKind = PassesKind::AreaClearance;
-  host.options.emission.RampHeightOffset = 0.5f;
+  host.options.emission.rampHeightOffset = 0.5f;
   host.options.emission.levelStep = 2.0;
   AddPass({Square(0, 0, 4, 3.0), Square(10, 0, 4, 3.0), Line(20, 30, 0, 3.0)}, 0, ToolpathType::AreaClear, 3.0);
   const OrderResult r = Order(false);
@@ -202,17 +202,17 @@ protected:
     std::uniform_real_distribution<double> u(0.0, 20.0);
     const Fixture f = GetParam();
     host.options.passesKind = f.passesKind;
-    Options().LinkByZLevel = f.byLevel;
-    Options().LinkHeadNorthwards = (seed & 1u) != 0;
-    Options().LinkORLimitRangeAdjacentLevel = true;
-    Options().LinkORAdjacentLevelOverlap = 3.0;
-    Options().LinkORLimitRangeSameLevel = (seed & 2u) != 0;
-    Options().LinkORSameLevelUseApproach = true;
-    Options().LinkORAccurateClosestPair = true;
+    Options().linkByZLevel = f.byLevel;
+    Options().linkHeadNorthwards = (seed & 1u) != 0;
+    Options().linkORLimitRangeAdjacentLevel = true;
+    Options().linkORAdjacentLevelOverlap = 3.0;
+    Options().linkORLimitRangeSameLevel = (seed & 2u) != 0;
+    Options().linkORSameLevelUseApproach = true;
+    Options().linkORAccurateClosestPair = true;
     // From seed 9 on the same-level overlap is smaller than the adjacent-level one, so one pair of frags is
     // asked about at both distances.
-    Options().LinkORSameLevelOverlap = seed > 8 ? 1.0 : 3.0;
-    host.options.emission.LinkMaxStayOnSurface = 4.0;
+    Options().linkORSameLevelOverlap = seed > 8 ? 1.0 : 3.0;
+    host.options.emission.linkMaxStayOnSurface = 4.0;
     const int passes = 6;
     for (int k = 0; k < passes; ++k) {
       std::vector<Subpath> subpaths;
@@ -251,7 +251,7 @@ TEST_P(RandomClusters, IndexedSearchesGiveThePlainOrderAndEveryFragOnce) {
     EXPECT_TRUE(SameEntries(plain.entries, indexed.entries)) << "seed " << seed;
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(cluster.GetCount()));
     for (CEntityKey c : cluster) EXPECT_EQ(seen.count(c), 1u) << "seed " << seed;
-    if (GetParam().byLevel && !Options().LinkHeadNorthwards) {
+    if (GetParam().byLevel && !Options().linkHeadNorthwards) {
       // No frag of a lower level while one of a higher level waits. (Heading the other way, the passes below
       // are prerequisites of those above, and the orderer has to cut forbidden frags.)
       double lowest = 1e9;

@@ -84,9 +84,9 @@ TEST_F(NearestStartOrder, SmallCases) {
 
   // From (0, 0) the hole at (1, 0); then (2, 0) and (0, 0) lie equally far: the earlier one is taken.
   const EntityList tie = Holes({{2, 0, 0}, {5, 5, 0}, {0, 0, 0}, {1, 0, 0}});
-  host.options.LinkStartX = 1.2;
+  host.options.linkStartX = 1.2;
   EXPECT_EQ(Order(tie), (std::vector<CEntityKey>{tie[3], tie[0], tie[2], tie[1]}));
-  host.options.LinkStartX = 0.0;
+  host.options.linkStartX = 0.0;
 }
 
 TEST_F(NearestStartOrder, DuplicateKeysAreTwoFrags) {
@@ -101,11 +101,12 @@ TEST_F(NearestStartOrder, TourEqualsTheTableTourOnRandomHoles) {
     std::uniform_int_distribution<int> grid(0, 12);  // coarse, so equal distances happen
     std::vector<CVector3d> points;
     for (int i = 0; i < 60; ++i) points.push_back({double(grid(random)), double(grid(random)), double(grid(random) % 3)});
-    host.options.LinkStartX = grid(random);
-    host.options.LinkStartY = grid(random);
+    host.options.linkStartX = grid(random);
+    host.options.linkStartY = grid(random);
     const EntityList frags = Holes(points);
     std::vector<CEntityKey> expected;
-    for (const int i : TableTour(points, host.options.LinkStartX, host.options.LinkStartY)) expected.push_back(frags[i]);
+    for (const int i : TableTour(points, host.options.linkStartX, host.options.linkStartY))
+      expected.push_back(frags[i]);
     EXPECT_EQ(Order(frags), expected) << round;
   }
 }

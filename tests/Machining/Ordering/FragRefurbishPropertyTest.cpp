@@ -53,10 +53,10 @@ std::vector<Points> ExpectedPieces(const Points& pass, double limit, double minL
 TEST_F(FragRefurbishProperty, KeptMovesAreTheInputLessSpikesAndShortPieces) {
   const double limit = Radians(40.0);
   const double minLength = 2.37;
-  Options().LinkRFDiscardSpikes = true;
-  Options().LinkRFMaxSpikeAngle = limit;
-  Options().LinkRFDiscardShortPass = true;
-  Options().LinkRFMinPassLength = minLength;
+  Options().linkRFDiscardSpikes = true;
+  Options().linkRFMaxSpikeAngle = limit;
+  Options().linkRFDiscardShortPass = true;
+  Options().linkRFMinPassLength = minLength;
   std::mt19937 random(2026);
   std::uniform_int_distribution<int> moveKind(0, 9), step(1, 4), lift(-8, 8), vertices(2, 14);
   for (int round = 0; round < 6; ++round) {
@@ -96,14 +96,14 @@ TEST_F(FragRefurbishProperty, KeptMovesAreTheInputLessSpikesAndShortPieces) {
 }
 
 TEST_F(FragRefurbishProperty, DirectionPiecesCutEverySteepMoveOneWayAndCoverThePass) {
-  Options().LinkDirectionStyle = true;
-  Options().LinkDMShallowSlope = Radians(20.0);
-  Options().LinkDMMoveBreaks = 0.01;
-  Options().LinkDMMoveIteration = 5;
+  Options().linkDirectionStyle = true;
+  Options().linkDMShallowSlope = Radians(20.0);
+  Options().linkDMMoveBreaks = 0.01;
+  Options().linkDMMoveIteration = 5;
   std::mt19937 random(1105);
   std::uniform_int_distribution<int> moveKind(0, 9), step(1, 4), lift(1, 6), vertices(2, 16);
   for (const bool downMilling : {false, true}) {
-    Options().LinkDownMilling = downMilling;
+    Options().linkDownMilling = downMilling;
     for (int round = 0; round < 4; ++round) {
       EntityList frags(false);
       std::vector<Points> passes;
@@ -136,7 +136,7 @@ TEST_F(FragRefurbishProperty, DirectionPiecesCutEverySteepMoveOneWayAndCoverTheP
             const CVector3d& a = part[i - 1];
             const CVector3d& b = part[i];
             const double xy = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
-            if (std::fabs(b.z - a.z) > Options().LinkDMShallowSlope * xy) {
+            if (std::fabs(b.z - a.z) > Options().linkDMShallowSlope * xy) {
               EXPECT_EQ(b.z < a.z, downMilling) << round << " " << ::testing::PrintToString(part);
             }
           }

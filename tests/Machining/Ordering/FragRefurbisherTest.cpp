@@ -42,19 +42,19 @@ TEST_F(FragRefurbisherRun, WithEveryStepOffTheListComesBackAsGiven) {
 
 TEST_F(FragRefurbisherRun, ShortPassesAreDroppedAndTheMinimumLengthStays) {
   const EntityList frags = Passes({1.0, 2.0, 2.5, 1.999});
-  Options().LinkRFDiscardShortPass = true;
-  Options().LinkRFMinPassLength = 2.0;
+  Options().linkRFDiscardShortPass = true;
+  Options().linkRFMinPassLength = 2.0;
   EXPECT_EQ(Refurbish(frags).Elements(), (std::vector<CEntityKey>{frags[1], frags[2]}));
 }
 
 TEST_F(FragRefurbisherRun, ShortPassStepRunsAgainOnWhatSpikesLeft) {
   // Long enough as a whole, but the spike leaves a 1 mm and a 5 mm piece.
   const EntityList frags = Pass({{0, 0, 0}, {1, 0, 0}, {1, 0, 5}, {6, 0, 5}});
-  Options().LinkRFDiscardShortPass = true;
-  Options().LinkRFMinPassLength = 2.0;
-  Options().LinkRFDiscardSpikes = true;
-  Options().LinkRFMaxSpikeAngle = Radians(45.0);
-  Options().LinkRFMaxSpikeSearchLength = 100.0;
+  Options().linkRFDiscardShortPass = true;
+  Options().linkRFMinPassLength = 2.0;
+  Options().linkRFDiscardSpikes = true;
+  Options().linkRFMaxSpikeAngle = Radians(45.0);
+  Options().linkRFMaxSpikeSearchLength = 100.0;
   EXPECT_EQ(WalkAll(Refurbish(frags)), (std::vector<Points>{{{1, 0, 5}, {6, 0, 5}}}));
 }
 
@@ -71,9 +71,9 @@ TEST_F(FragRefurbisherRun, SmallProfilesCompareWithTheLimitInSinglePrecision) {
       {2.0, 1.5, false},
       {2.0, std::numeric_limits<double>::quiet_NaN(), true},
   };
-  Options().LinkRFDiscardSmallProfile = true;
+  Options().linkRFDiscardSmallProfile = true;
   for (const Case& c : cases) {
-    Options().LinkRFMinProfileDiameter = static_cast<float>(c.limit);
+    Options().linkRFMinProfileDiameter = static_cast<float>(c.limit);
     EntityList frags(false);
     frags.Add(AreaFrag(c.diameter));
     EXPECT_EQ(Refurbish(frags).GetCount(), c.kept ? 1 : 0) << c.limit << " " << c.diameter;
@@ -81,7 +81,7 @@ TEST_F(FragRefurbisherRun, SmallProfilesCompareWithTheLimitInSinglePrecision) {
 }
 
 TEST_F(FragRefurbisherRun, SmallProfileStepRefusesFragsOfOtherKinds) {
-  Options().LinkRFDiscardSmallProfile = true;
+  Options().linkRFDiscardSmallProfile = true;
   EXPECT_THROW(Refurbish(Passes({1.0})), CException);
 }
 

@@ -37,22 +37,22 @@ TEST(FragStageHost, CurrentPositionStandsAtSafeHeightThroughToolRotation) {
 
 TEST(FragStageHost, RefurbishParametersConvertToTheUnitsTheStagesCompareIn) {
   RefurbishParameterValues values;
-  values.LinkRFMinProfileDiameter = 0.1;
-  values.LinkDMShallowSlope = 45.0;
-  values.LinkRFMaxSpikeAngle = 90.0;
-  values.LinkDMMergePercentage = 5.0;
-  values.LinkDMMoveIteration = 7;
-  values.LinkDMMoveBreaks = 99999.9;
+  values.linkRFMinProfileDiameter = 0.1;
+  values.linkDMShallowSlope = 45.0;
+  values.linkRFMaxSpikeAngle = 90.0;
+  values.linkDMMergePercentage = 5.0;
+  values.linkDMMoveIteration = 7;
+  values.linkDMMoveBreaks = 99999.9;
   const double pi = std::acos(-1.0);
   for (const auto& [style, on] : {std::pair{0, false}, {1, false}, {2, true}, {3, true}, {4, false}}) {
-    values.LinkDirectionStyle = style;
+    values.linkDirectionStyle = style;
     const FragRefurbishOptions options = ConvertRefurbishParameters(values);
-    EXPECT_EQ(options.LinkDirectionStyle, on) << style;
-    EXPECT_EQ(options.LinkRFMinProfileDiameter, 0.1f);
-    EXPECT_DOUBLE_EQ(options.LinkDMShallowSlope, pi / 4);  // compared with slope ratios, not tangents
-    EXPECT_DOUBLE_EQ(options.LinkRFMaxSpikeAngle, pi / 2);
-    EXPECT_DOUBLE_EQ(options.LinkDMMergePercentage, 0.05);
-    EXPECT_EQ(options.LinkDMMoveIteration, 7);
-    EXPECT_EQ(options.LinkDMMoveBreaks, 99999.9);
+    EXPECT_EQ(options.linkDirectionStyle, on) << style;
+    EXPECT_EQ(options.linkRFMinProfileDiameter, 0.1f);
+    EXPECT_DOUBLE_EQ(options.linkDMShallowSlope, pi / 4);  // compared with slope ratios, not tangents
+    EXPECT_DOUBLE_EQ(options.linkRFMaxSpikeAngle, pi / 2);
+    EXPECT_DOUBLE_EQ(options.linkDMMergePercentage, 0.05);
+    EXPECT_EQ(options.linkDMMoveIteration, 7);
+    EXPECT_EQ(options.linkDMMoveBreaks, 99999.9);
   }
 }

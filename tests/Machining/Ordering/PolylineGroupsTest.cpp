@@ -74,9 +74,9 @@ class NearbyCaches : public FragOrderTest {};
 TEST_F(NearbyCaches, ListsStartWithTheFragThenItsNearPartnersSmallerFirst) {
   // Three frags of one toolpath: the first and the last lie 1 apart, the middle one far away.
   const EntityList f = AddPass({Line(0, 1, 0), Line(50, 51, 50), Line(0, 1, 1)}, 0);
-  Options().LinkORSameLevelUseApproach = true;
-  Options().LinkORAccurateClosestPair = true;
-  Options().LinkORSameLevelOverlap = 1.5;
+  Options().linkORSameLevelUseApproach = true;
+  Options().linkORAccurateClosestPair = true;
+  Options().linkORSameLevelOverlap = 1.5;
   for (const bool plain : {true, false}) {
     const auto orderer = MakeOrderer(plain);
     ASSERT_TRUE(orderer->NearbyReady);

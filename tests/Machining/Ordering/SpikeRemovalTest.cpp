@@ -12,9 +12,9 @@ class SpikeRemoval : public RefurbishTest {
 protected:
   void SetUp() override {
     RefurbishTest::SetUp();
-    Options().LinkRFDiscardSpikes = true;
-    Options().LinkRFMaxSpikeAngle = Radians(45.0);
-    Options().LinkRFMaxSpikeSearchLength = 100.0;
+    Options().linkRFDiscardSpikes = true;
+    Options().linkRFMaxSpikeAngle = Radians(45.0);
+    Options().linkRFMaxSpikeSearchLength = 100.0;
   }
 };
 
@@ -97,8 +97,8 @@ TEST_F(SpikeRemoval, KeepsTheMovesOutsideSpikes) {
        {{{0, 0, 0}, {2, 0, 0}}}},
   };
   for (const SpikeCase& c : cases) {
-    Options().LinkRGEndSpikesOnly = c.endsOnly;
-    Options().LinkRFMaxSpikeSearchLength = c.searchLength;
+    Options().linkRGEndSpikesOnly = c.endsOnly;
+    Options().linkRFMaxSpikeSearchLength = c.searchLength;
     const EntityList in = Pass(c.pass);
     EXPECT_EQ(WalkAll(Refurbish(in)), c.kept) << c.name;
   }
@@ -107,17 +107,17 @@ TEST_F(SpikeRemoval, KeepsTheMovesOutsideSpikes) {
 TEST_F(SpikeRemoval, FragWithoutSpikeKeepsItsKeyUnlessReversed) {
   const EntityList in = Pass({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
   for (const bool endsOnly : {false, true}) {
-    Options().LinkRGEndSpikesOnly = endsOnly;
+    Options().linkRGEndSpikesOnly = endsOnly;
     EXPECT_EQ(Refurbish(in).Elements(), in.Elements()) << endsOnly;
   }
   EntityList reversed(false);
   reversed.Add(CreateReversedFragCopy(Db(), in[0]));
-  Options().LinkRGEndSpikesOnly = false;
+  Options().linkRGEndSpikesOnly = false;
   const EntityList everywhere = Refurbish(reversed);
   ASSERT_EQ(everywhere.GetCount(), 1);
   EXPECT_NE(everywhere[0], reversed[0]);
   EXPECT_EQ(Walk(everywhere[0]), Walk(reversed[0]));
-  Options().LinkRGEndSpikesOnly = true;
+  Options().linkRGEndSpikesOnly = true;
   EXPECT_EQ(Refurbish(reversed).Elements(), reversed.Elements());
 }
 
@@ -125,9 +125,9 @@ TEST_F(SpikeRemoval, ReversedFragLosesItsSpikesInItsOwnDirection) {
   const EntityList in = Pass({{0, 0, 0}, {1, 0, 0}, {1.5, 0, 5}, {2, 0, 0}, {3, 0, 0}, {3, 0, 4}});
   EntityList reversed(false);
   reversed.Add(CreateReversedFragCopy(Db(), in[0]));
-  Options().LinkRFMaxSpikeSearchLength = 0.5;  // the mid spike is no end spike
+  Options().linkRFMaxSpikeSearchLength = 0.5;  // the mid spike is no end spike
   for (const bool endsOnly : {false, true}) {
-    Options().LinkRGEndSpikesOnly = endsOnly;
+    Options().linkRGEndSpikesOnly = endsOnly;
     const std::vector<Points> expected =
         endsOnly ? std::vector<Points>{{{3, 0, 0}, {2, 0, 0}, {1.5, 0, 5}, {1, 0, 0}, {0, 0, 0}}}
                  : std::vector<Points>{{{3, 0, 0}, {2, 0, 0}}, {{1, 0, 0}, {0, 0, 0}}};
@@ -141,7 +141,7 @@ TEST_F(SpikeRemoval, ClosedPassJoinsAcrossItsClosingPoint) {
   const std::vector<Points> kept = WalkAll(Refurbish(in));
   EXPECT_EQ(kept, (std::vector<Points>{{{2, 4, 0}, {0, 4, 0}, {0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {3, 4, 0}}}));
   // End spikes leave closed passes alone.
-  Options().LinkRGEndSpikesOnly = true;
+  Options().linkRGEndSpikesOnly = true;
   EXPECT_EQ(Refurbish(in).Elements(), in.Elements());
 }
 
@@ -155,7 +155,7 @@ TEST_F(SpikeRemoval, LevelFragsAreNeverCut) {
   for (const std::int32_t type : {ToolpathType::Waterline, ToolpathType::StockModelSlice}) {
     const EntityList in = Pass({{0, 0, 0}, {1, 0, 0}, {1, 0, 5}, {2, 0, 5}}, type);
     for (const bool endsOnly : {false, true}) {
-      Options().LinkRGEndSpikesOnly = endsOnly;
+      Options().linkRGEndSpikesOnly = endsOnly;
       EXPECT_EQ(Refurbish(in).Elements(), in.Elements()) << type;
     }
   }

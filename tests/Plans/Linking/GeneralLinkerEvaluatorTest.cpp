@@ -477,7 +477,7 @@ TEST_F(GeneralLinkerEvaluatorTest, StartPointAndLinkCutter) {
   EXPECT_EQ(start, (CVector3d{0, 0, safeZ}));
   EXPECT_FALSE(linker.LinkCutterUnthickened());
   EXPECT_FALSE(linker.toolDiffers);
-  EXPECT_NEAR(linker.link.clearSurfaceBy, 2, 1e-12);
+  EXPECT_NEAR(linker.link.linkClearSurfaceBy, 2, 1e-12);
   EXPECT_NEAR(linker.link.stepdown, 1, 1e-12);  // the passes' stepover
 }
 
