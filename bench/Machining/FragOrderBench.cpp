@@ -91,9 +91,9 @@ void RefurbishAndOrder(benchmark::State& state, Scenario scenario) {
   o.linkORAdjacentLevelOverlap = 1.0;
   o.linkORSameLevelOverlap = 1.0;
   o.linkORLimitRangeSameLevel = true;
-  host.options.emission.linkMaxStayOnSurface = 5.0;
+  host.options.link.linkMaxStayOnSurface = 5.0;
   if (scenario == kRaster || scenario == kRasterSinglePieces) {
-    host.options.passesKind = PassesKind::Raster;
+    host.options.passKind = PassesKind::Raster;
     // Rows of passes side by side, each row one pass number; a fine raster over a plain part has one piece a row.
     const int perRow = scenario == kRaster ? 10 : 1;
     for (int k = 0; k < n / perRow; ++k) {
@@ -102,7 +102,7 @@ void RefurbishAndOrder(benchmark::State& state, Scenario scenario) {
     }
   } else {
     const bool area = scenario == kAreaClear;
-    host.options.passesKind = area ? PassesKind::AreaClearance : PassesKind::Waterline;
+    host.options.passKind = area ? PassesKind::AreaClearance : PassesKind::Waterline;
     o.linkByZLevel = !area;
     o.linkORSameLevelUseApproach = true;
     o.linkORAccurateClosestPair = true;

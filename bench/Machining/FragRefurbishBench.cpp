@@ -68,7 +68,7 @@ void RefurbishRasterPasses(benchmark::State& state) {
   options.linkRFDiscardSpikes = true;
   options.linkRFMaxSpikeAngle = 1.4;  // the bump's sides (slope 1) stay, the spike (slope 8) goes
   options.linkRFMaxSpikeSearchLength = 100.0;
-  options.linkDirectionStyle = true;
+  options.directionStyleDownMilling = true;
   options.linkDMShallowSlope = 0.5;
   options.linkDMExtendStart = options.linkDMExtendEnd = 0.25;
   options.linkDMMoveBreaks = 0.001;

@@ -89,7 +89,7 @@ CEntityKey FragLinker::StartChain(CEntityKey fragKey, const LinkRecord& record, 
   LinkRecord kind2 = record;
   kind2.Kind = 2;
   const bool trimming =
-      link.trimmingStyleOne && link.linkMaxAllowedTrimming > 0.0 && !closed && !IsAreaPassKind();
+      link.linkTrimmingStyle == 1 && link.linkMaxAllowedTrimming > 0.0 && !closed && !IsAreaPassKind();
   ToolpathBuilder chain;
   SetUpLinkerBuilder(chain, plainBuilderParameters);
   CEntityKey result = fragKey;
@@ -99,7 +99,7 @@ CEntityKey FragLinker::StartChain(CEntityKey fragKey, const LinkRecord& record, 
     RampDownOnto(*frag, kind2, leadStart, leads);
   } else if (leadOk) {
     auto m = LeadMovement(kind2);
-    const bool flag = own.linkTrimmingStyle == 2 && (!IsAreaPassKind() || closed);
+    const bool flag = link.linkTrimmingStyle == 2 && (!IsAreaPassKind() || closed);
     leadStart = m->BuildLeadIn(*frag, flag, trimming, 0.0);
     CLinkMovementConnect::LeadStatistics s = m->GetLeadStatistics();
     if (LeadTrimTooLong(*frag, s.leadInCurveKey, s.leadInTrim)) {
@@ -178,7 +178,7 @@ CEntityKey FragLinker::EndChain(CEntityKey pendingKey, const LinkRecord& record,
 
   LinkRecord kind2 = record;
   kind2.Kind = 2;
-  const bool trimming = !link.trimmingStyleZero && link.linkMaxAllowedTrimming > 0.0 && !closed;
+  const bool trimming = link.linkTrimmingStyle != 0 && link.linkMaxAllowedTrimming > 0.0 && !closed;
   ToolpathBuilder out;
   SetUpLinkerBuilder(out, plainBuilderParameters);
   if (own.linkRampDownToPasses) {
@@ -190,7 +190,7 @@ CEntityKey FragLinker::EndChain(CEntityKey pendingKey, const LinkRecord& record,
     SpoolFrag(pendingKey, progress);
   } else if (nothingStored) {
     auto m = LeadMovement(kind2);
-    const bool flag = own.linkTrimmingStyle == 2;
+    const bool flag = link.linkTrimmingStyle == 2;
     leadEnd = m->BuildLeadOut(*frag, flag, trimming, 0.0);
     CLinkMovementConnect::LeadStatistics s = m->GetLeadStatistics();
     bool trimOk = true;

@@ -110,7 +110,7 @@ void FragLinker::BuildLeadOutLinkLeadIn(EntityList& result, CEntityKey fromKey, 
       from = OpenLinkerFrag(database, fromKey);
     }
   } else {
-    const bool flag = evaluator->linker.linkTrimmingStyle == 2 && from->Frag().closed;
+    const bool flag = evaluator->link.linkTrimmingStyle == 2 && from->Frag().closed;
     E = L->BuildLeadOut(*from, flag, false, 0.0);
     WriteLeadOutAlongFrag(builder, *from, *L);
     if (HasLead(*L)) {
@@ -128,7 +128,7 @@ void FragLinker::BuildLeadOutLinkLeadIn(EntityList& result, CEntityKey fromKey, 
   EvaluatorHolder<EvaToolpathFrag> to = OpenLinkerFrag(database, toKey);
   if (!toPosition.Equals(to->Frag().GetStartEnd()))
     to = OpenLinkerFrag(database, CreateZeroLengthFrag(database, toKey, toPosition));
-  CVector3d S = I->BuildLeadIn(*to, evaluator->linker.linkTrimmingStyle == 2, false, height);
+  CVector3d S = I->BuildLeadIn(*to, evaluator->link.linkTrimmingStyle == 2, false, height);
   if (HasLead(*I)) S = I->linkStart->Position();
 
   if (link.retractStyleNonZero) {

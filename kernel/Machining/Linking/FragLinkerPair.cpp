@@ -82,11 +82,11 @@ CEntityKey FragLinker::LinkFragPair(CEntityKey a, CEntityKey b, const LinkRecord
   const bool coreA = Leads().IsCoreRoughingTrimEnd(*EA, false), coreB = Leads().IsCoreRoughingTrimEnd(*EB, true);
   std::unique_ptr<CLinkMovementConnect> M = LeadMovement(record);
 
-  bool trimOut = link.linkMaxAllowedTrimming > 0.0 && !link.trimmingStyleZero;
+  bool trimOut = link.linkMaxAllowedTrimming > 0.0 && link.linkTrimmingStyle != 0;
   bool trimIn = trimOut;
   if (fa.closed || area) trimOut = false;
   if (fb.closed || area) trimIn = false;
-  const bool style2 = own.linkTrimmingStyle == 2;
+  const bool style2 = link.linkTrimmingStyle == 2;
   bool style2Out = style2 && emitA;
   bool style2In = style2;
 

@@ -54,7 +54,7 @@ bool TrimUntilClear(double& trim, double step, double maxTrim, bool& gouge, Clea
 
 double LeadBuilder::HorizontalLeadTrimStep(const EvaToolpathFrag& frag) const {
   const LinkParameters& link = linker_.evaluator->link;
-  const bool allowed = link.trimmingStyleOne || linker_.evaluator->linker.linkTrimmingStyle == 2;
+  const bool allowed = link.linkTrimmingStyle == 1 || link.linkTrimmingStyle == 2;
   if (!allowed || frag.Frag().closed) return 0.0;
   return std::min(0.1 * link.linkMaxAllowedTrimming, 0.1);
 }

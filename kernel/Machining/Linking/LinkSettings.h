@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "Geometry/Curves/CutterShape.h"
-#include "Geometry/Interval.h"
 #include "Machining/CutterQueries/DropCutterQuery.h"
-#include "Templates/EntityKey.h"
+#include "Machining/Ordering/LinkingOptions.h"
 
 class CEntityDatabase;
 class CBoxSetCutterModel;
@@ -39,60 +38,11 @@ constexpr int32_t CoreRoughing = 12;
 constexpr int32_t DrillingCycle = 13;
 }  // namespace LinkPassKind
 
-// The link parameters as the linking plan holds them after conversion.
-struct LinkParameters {
-  bool linkReverseDirection = false;
-  bool retractStyleNonZero = false;  // LinkRetractStyle != 0
-  bool retractStyleTwo = false;      // LinkRetractStyle == 2
-  bool trimmingStyleZero = false;    // LinkTrimmingStyle == 0
-  bool trimmingStyleOne = false;     // LinkTrimmingStyle == 1
-  float linkTrimMinOverlapDiff = 0.0f;
-  double linkMaxAllowedTrimming = 0.0;
-  double linkMaxStayOnSurface = 0.0;
-  bool linkSurfaceRampSmooth = false;
-  double linkVerticalLeadInRadius = 0.0;
-  double linkVerticalLeadOutRadius = 0.0;
-  double linkCurlOverradius = 0.0;
-  double linkCurlDownRadius = 0.0;
-  double linkSmoothingRadius = 0.0;    // 0 whenever the retract style is not 0
-  double linkMinSmoothingAngle = 0.0;  // radians
-  double linkClearSurfaceWithin = 0.0;
-  double linkClearSurfaceBy = 0.0;
-  float linkMinArcAngle = 0.0f;  // radians
-  float linkMinThinningTolerance = 0.0f;
-  float linkRampHeightOffset = 0.0f;
-  double linkWanderInitialOffset = 0.0;
-  CInterval wanderDistanceRatio;  // (LinkWanderDistanceRatioLo, LinkWanderDistanceRatioHi)
-  double surfaceRampMaxDeviation = 0.0;
-  double horizontalLeadInRadius = 0.0;
-  double horizontalLeadOutRadius = 0.0;
-  double liftAngle = 0.0;     // radians
-  double maxRampAngle = 0.0;  // radians
-  double stepdown = 0.0;      // max(Stepdown, MachStepover)
-  // The profile ramp values of waterline, area clearance, horizontal area and core roughing passes.
-  float rampHeightOffset = 0.0f;
-  float helixDiameter = 0.0f;
-  float dropPerHelixRevolution = 0.0f;
-  float minProfileRampDiameter = 0.0f;
-  float profileRampDropPerStep = 0.0f;
-  bool profileRampStyleZero = false;
-  double profileRampScanForward = 0.0;
-  bool excludeFirstLevel = false;
-  float profileLinkClearance = 0.0f;
-  float profileLinkRadius = 0.0f;
-  CEntityKey machiningPasses;
-};
 
-// The linking plan as the movements see it.
-class LinkSettings {
+// The linking plan as the movements see it: its values and its cutters.
+class LinkSettings : public LinkingOptions {
 public:
   virtual ~LinkSettings() = default;
-
-  LinkParameters link;
-  int32_t passKind = LinkPassKind::Other;
-  bool toolDiffers = false;             // the passes plan's tool is not the linking plan's
-  bool passesTrimmedOrRetyped = false;  // retyped passes, or passes trimmed to surfaces at once
-  bool passesAxiallyOffset = false;     // the passes came through an axially offset passes plan
 
   // The link cutter is the plan's cutter itself when it is not thickened.
   bool LinkCutterUnthickened() const { return link.linkMinThinningTolerance + link.linkClearSurfaceBy == 0.0; }

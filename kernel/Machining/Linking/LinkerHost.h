@@ -1,10 +1,7 @@
 #pragma once
 // What the fragment linker reads of the linking plan beyond the link settings the movements share: the
-// parameters it reads itself, the passes plan's step, the surfaces' top under the tool rotation, the core
-// roughing boundaries of the passes plan, the report of skipped fragments and the plan's output step. The
-// linking plan's evaluator implements it; tests fill it by hand.
-
-#include <cstdint>
+// surfaces' top under the tool rotation, the core roughing boundaries of the passes plan, the report of skipped
+// fragments and the plan's output step. The linking plan's evaluator implements it; tests fill it by hand.
 
 #include "Database/Lists.h"
 #include "Geometry/Coordinates.h"
@@ -13,30 +10,8 @@
 
 class CProgressScope;
 
-// The parameters the linker reads by name, as the plan holds them (angles in degrees here: the linker
-// converts them itself).
-struct LinkerParameters {
-  double linkZClearance = 0.0;
-  double linkSafeZ = 0.0;
-  double toolThicknessZ = 0.0;
-  double thinCurveTolerance = 0.0;
-  double thinAngleTolerance = 0.0;  // degrees
-  double toolARotation = 0.0, toolBRotation = 0.0, toolCRotation = 0.0;  // degrees
-  bool profileLinkAllowOvershoot = false;
-  double minProfileDiameter = 0.0;
-  std::int32_t linkTrimmingStyle = 0;  // the plain value of LinkTrimmingStyle
-  bool linkRampDownToPasses = false;
-  bool lnkStartFromHomePoint = false;
-  bool linkReturnToHomePoint = false;
-  CVector3d homePoint;  // LinkHomePointX, LinkHomePointY, LinkHomePointZ
-  double surfaceRampMaxVerticalChange = 0.0;
-  double passesStepdown = 0.0;  // Stepdown of the passes plan
-};
-
 class FragLinkerHost : public LinkSettings {
 public:
-  LinkerParameters linker;
-
   // The top (zmax) of the Surfaces plan's "Tessellations" box under the tool rotation (radians).
   virtual double SurfacesTopZ(const CRotationAngles& rotation) const = 0;
   // Hands emitted fragment keys to the plan's output, trimmed to its boundaries when it asks for that.

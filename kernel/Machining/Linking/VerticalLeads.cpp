@@ -43,7 +43,8 @@ double LeadBuilder::BuildVerticalLeadOut(EvaToolpathFrag& frag, const LinkRecord
   }
   const bool closed = frag.Frag().closed;
   auto m = linker_.LeadMovement(record);
-  const bool trimming = !link.trimmingStyleZero && link.linkMaxAllowedTrimming > 0.0 && !closed && !linker_.IsAreaPassKind();
+  const bool trimming =
+      link.linkTrimmingStyle != 0 && link.linkMaxAllowedTrimming > 0.0 && !closed && !linker_.IsAreaPassKind();
   end = m->BuildLeadOut(frag, leadFlag || closed, trimming, 0.0);
   const CLinkMovementConnect::LeadStatistics s = m->GetLeadStatistics();
   if (!s.leadOutCurveKey.IsNull()) {

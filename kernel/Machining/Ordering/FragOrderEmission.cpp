@@ -27,11 +27,11 @@ void FragOrderer::MarkEmittedInIndexes(CEntityKey p) {
 void FragOrderer::Emit(CEntityKey p) {
   MarkEmittedInIndexes(p);
   const FragFacts& fp = Facts(p);
-  const int kind = options_.passesKind;
+  const int kind = options_.passKind;
   const bool first = LastEmitted.IsNull();
   bool u = fp.sourceType == ToolpathType::AreaClear || fp.sourceType == ToolpathType::CoreRoughing;
   if (fp.sourceType == ToolpathType::HorizontalArea)
-    u = first ? emission_.rampHeightOffset > 0.0f : emission_.linkRampHeightOffset > 0.0f;
+    u = first ? link_.rampHeightOffset > 0.0f : link_.linkRampHeightOffset > 0.0f;
   const CVector3d prevEnd = first ? linker_.CurrentPosition() : EndPointOf(LastEmitted);
   const CEntityKey prevLevel = first ? CEntityKey() : Facts(LastEmitted).level;
 
@@ -52,7 +52,7 @@ void FragOrderer::Emit(CEntityKey p) {
   if (!m.IsNull()) {
     const CVector3d start = StartPointOf(e);
     const double d = std::hypot(prevEnd.x - start.x, prevEnd.y - start.y);
-    if (d < emission_.linkMaxStayOnSurface &&
+    if (d < link_.linkMaxStayOnSurface &&
         (kind != PassesKind::Waterline || tree_.BeforeList(prevLevel).Contains(Facts(e).level)))
       entry = FragLinkEntry(FragLinkKind::StayOnSurface);
     const FragFacts& fe = Facts(e);
@@ -71,7 +71,7 @@ void FragOrderer::Emit(CEntityKey p) {
         continuing = true;
       } else {
         const CTypedDtbObjectPtrR<CTessToolpathHorizontalArea> toolpath(database_, fe.source, true);
-        continuing = fm.reversed == order_.linkReverseDirection
+        continuing = fm.reversed == link_.linkReverseDirection
                          ? toolpath->HasSubpathPair(fe.polylineIndex, fm.polylineIndex)
                          : toolpath->HasSubpathPair(fm.polylineIndex, fe.polylineIndex);
       }
@@ -83,19 +83,19 @@ void FragOrderer::Emit(CEntityKey p) {
       if (continuing)
         entry = FragLinkEntry(FragLinkKind::AreaContinue);
       else
-        entry = FragLinkEntry(emission_.linkRampHeightOffset > 0.0f || options_.FromAxiallyOffsetPasses
+        entry = FragLinkEntry(link_.linkRampHeightOffset > 0.0f || options_.passesAxiallyOffset
                                   ? FragLinkKind::AreaLevelChange
                                   : FragLinkKind::Retract);
     }
   }
 
   if (entry.Kind == FragLinkKind::AreaContinue || entry.Kind == FragLinkKind::AreaLevelChange) {
-    const float offset = emission_.rampHeightOffset;
-    const float step = options_.FromAxiallyOffsetPasses ? 0.0f : static_cast<float>(emission_.levelStep);
+    const float offset = link_.rampHeightOffset;
+    const float step = options_.passesAxiallyOffset ? 0.0f : static_cast<float>(link_.levelStep);
     auto levelsOf = [&](CEntityKey level) -> const EntityList& {
       return HeadNorthwards ? tree_.AfterList(level) : tree_.BeforeList(level);
     };
-    if (kind == PassesKind::HorizontalArea && !options_.FromAxiallyOffsetPasses) {
+    if (kind == PassesKind::HorizontalArea && !options_.passesAxiallyOffset) {
       entry.Height = offset + static_cast<float>(GetEvaluator(e)->LevelZ());
     } else {
       EntityList l(false);
@@ -132,7 +132,7 @@ void FragOrderer::Emit(CEntityKey p) {
       const CToolpathFrag& frag = evaluator->Frag();
       const CToolpathFragEnd s = frag.first, f = frag.second;
       const double sign = frag.reversed ? -1.0 : 1.0;
-      double in = sign * emission_.linkVerticalLeadInRadius, out = -sign * emission_.linkVerticalLeadOutRadius;
+      double in = sign * link_.linkVerticalLeadInRadius, out = -sign * link_.linkVerticalLeadOutRadius;
       CToolpathFragEnd pin = in == 0.0 ? s : evaluator->OffsetPosition(s, &in);
       CToolpathFragEnd pout = out == 0.0 ? f : evaluator->OffsetPosition(f, &out);
       const CTypedDtbObjectPtrR<CTessToolpath> source(database_, fe.source, true);
@@ -165,7 +165,7 @@ void FragOrderer::Emit(CEntityKey p) {
 }
 
 CEntityKey FragOrderer::SurfaceRampLink(CEntityKey e, CEntityKey m, FragLinkEntry& entry) {
-  const int kind = options_.passesKind;
+  const int kind = options_.passKind;
   if (!emission_.surfaceRamp ||
       !(Facts(e).source != Facts(m).source || (kind != PassesKind::Raster && kind != PassesKind::Radial)))
     return e;

@@ -42,7 +42,7 @@ bool FragOrderer::IsBlocked(CEntityKey p, bool verbose) {
     return remember(true);
   }
   bool waiting = false;
-  const int kind = options_.passesKind;
+  const int kind = options_.passKind;
   if (Levels.HasLevels()) {
     waiting = LevelsAboveWait(p);
   } else if (!tree_.IsDense() && (kind == PassesKind::AreaClearance || kind == PassesKind::CoreRoughing)) {
@@ -108,8 +108,8 @@ EntityList FragOrderer::AreaPrerequisites(CEntityKey p) {
 
 EntityList FragOrderer::PairedNeighbours(CEntityKey p) {
   EntityList s(false);
-  const bool otherFirst = options_.passesKind != PassesKind::CoreRoughing ||
-                          order_.linkReverseDirection != Facts(p).reversed;
+  const bool otherFirst = options_.passKind != PassesKind::CoreRoughing ||
+                          link_.linkReverseDirection != Facts(p).reversed;
   PairedPolylines(p, otherFirst, s);
   if (AllPolylinesCoded(Facts(p).source)) {
     const CTypedDtbObjectPtrR<CTessToolpath> toolpath(database_, Facts(p).source, true);
@@ -169,7 +169,7 @@ void FragOrderer::PrerequisiteClosure(CEntityKey p, EntityList& out, int* levels
       AddKeys(out, x);
     }
   }
-  const int kind = options_.passesKind;
+  const int kind = options_.passKind;
   if ((kind == PassesKind::AreaClearance || kind == PassesKind::CoreRoughing) && !tree_.IsDense())
     FragsOfLevels(tree_.AllAfterKeys(EntityList(false, {Facts(p).level})), out);
 }

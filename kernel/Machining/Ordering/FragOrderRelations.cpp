@@ -60,8 +60,8 @@ EntityList FragOrderer::Reach(CEntityKey seed, int roundLimit,
 
 bool FragOrderer::EffectiveReversal(CEntityKey p) const {
   bool r = Facts(p).reversed;
-  if (order_.linkReverseDirection) r = !r;
-  if (options_.passesKind == PassesKind::ConstantStepover) r = !r;
+  if (link_.linkReverseDirection) r = !r;
+  if (options_.passKind == PassesKind::ConstantStepover) r = !r;
   return r;
 }
 

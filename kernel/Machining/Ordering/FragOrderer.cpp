@@ -97,6 +97,7 @@ FragOrderer::FragOrderer(const FragStageHost& linker, const EntityList& cluster,
       options_(linker.StageOptions()),
       order_(options_.order),
       emission_(options_.emission),
+      link_(options_.link),
       tree_(adjacencyTree),
       database_(linker.StageDatabase()),
       toolBoxSet_(linker.FragToolBoxSet()),
@@ -156,7 +157,7 @@ FragOrderer::FragOrderer(const FragStageHost& linker, const EntityList& cluster,
     }
   }
 
-  const int kind = options_.passesKind;
+  const int kind = options_.passKind;
   if ((kind == PassesKind::Waterline || kind == PassesKind::AreaClearance || kind == PassesKind::HorizontalArea ||
        kind == PassesKind::CoreRoughing) &&
       options_.order.linkByZLevel) {
@@ -425,7 +426,7 @@ CEntityKey FragOrderer::BunchCandidates() {
 
 CEntityKey FragOrderer::FreshCandidates() {
   const CVector3d from = CurrentFrag.IsNull() ? linker_.CurrentPosition() : CurrentPoint();
-  const int kind = options_.passesKind;
+  const int kind = options_.passKind;
   const bool initialOnly = kind == PassesKind::AreaClearance || kind == PassesKind::CoreRoughing;
   if (!plainScans_) {
     auto all = [](CEntityKey) { return true; };

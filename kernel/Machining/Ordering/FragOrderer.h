@@ -192,9 +192,10 @@ private:
   EntityList Reach(CEntityKey seed, int roundLimit, const std::function<void(CEntityKey, EntityList&)>& step);
 
   const FragStageHost& linker_;
-  const FragStageOptions& options_;
+  const LinkingOptions& options_;
   const FragOrderOptions& order_;
   const FragEmissionOptions& emission_;
+  const LinkParameters& link_;
   const EvaFragAdjacency& tree_;
   CEntityDatabase* database_;
   EvaToolBoxFrags* toolBoxSet_;

@@ -104,7 +104,7 @@ void NearestStartOrderer::Order(const EntityList& frags, EntityList& out) {
     starts_.push_back(frag->GetStartPoint());
   }
   if (n == 0) return;
-  const FragStageOptions& options = linker_.StageOptions();
+  const LinkingOptions& options = linker_.StageOptions();
   // The first frag by plan-view distance only; a squared distance beyond any part keeps the first frag.
   double best = 450359962737049.6;
   int first = 0;

@@ -29,7 +29,7 @@ void FragRefurbisher::Run(const EntityList& frags) {
   };
   if (options_.linkRFDiscardShortPass) step(&FragRefurbisher::DropShortPasses);
   if (options_.linkRFDiscardSpikes) step(&FragRefurbisher::RemoveAllSpikes);
-  if (options_.linkDirectionStyle) {
+  if (options_.directionStyleDownMilling) {
     step(&FragRefurbisher::RunDirectionStage);
     if (options_.linkRFDiscardSpikes) step(&FragRefurbisher::RemoveAllSpikes);
   }

@@ -8,7 +8,7 @@ FragRefurbishOptions ConvertRefurbishParameters(const RefurbishParameterValues& 
   options.linkRFMinPassLength = values.linkRFMinPassLength;
   options.linkRFDiscardSmallProfile = values.linkRFDiscardSmallProfile;
   options.linkRFMinProfileDiameter = static_cast<float>(values.linkRFMinProfileDiameter);
-  options.linkDirectionStyle = values.linkDirectionStyle == 2 || values.linkDirectionStyle == 3;
+  options.directionStyleDownMilling = values.linkDirectionStyle == 2 || values.linkDirectionStyle == 3;
   options.linkDownMilling = values.linkDownMilling;
   options.linkDMExtendStart = values.linkDMExtendStart;
   options.linkDMExtendEnd = values.linkDMExtendEnd;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <set>
 
 #include "Database/EntityDatabase.h"
@@ -71,10 +70,9 @@ int PassKindOfPlanType(std::int32_t planType) { return StrategyKindOfPlanType(pl
 EvaGeneralLinkerPlan::EvaGeneralLinkerPlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord* record)
     : EvaMachiningBasePlan(database, key, record) {
   LoadLinkSettings();
-  holderThickness_ = ReadReal(ParameterId::ToolHolderThickness);
+  toolHolderThickness_ = ReadReal(ParameterId::ToolHolderThickness);
   const double axial = double(link.linkMinThinningTolerance) + link.linkClearSurfaceBy;
-  clearanceCutter_ = CCutterShape::ConstructOffset(cutter, 0.0, axial, holderThickness_);
-  noOffset_ = axial == 0.0;
+  clearanceCutter_ = CCutterShape::ConstructOffset(cutter, 0.0, axial, toolHolderThickness_);
   rootPassesPlan_ = RootPassesPlan(GetDatabase(), passesPlan_);
   toolDiffers = ToolDiffersFromRootPlan(rootPassesPlan_);
   LoadLinkerParameters();
@@ -86,14 +84,12 @@ EvaGeneralLinkerPlan::EvaGeneralLinkerPlan(CEntityDatabase* database, const CEnt
 void EvaGeneralLinkerPlan::LoadLinkerParameters() {
   surfacesPlan_ = ReadPlanKey(ParameterId::Surfaces);
   linker.linkZClearance = ReadReal(ParameterId::LinkZClearance);
-  linker.linkSafeZ = safeZ_;
   linker.toolThicknessZ = ReadReal(ParameterId::ToolThicknessZ);
   linker.thinCurveTolerance = ReadReal(ParameterId::ThinCurveTolerance);
   linker.thinAngleTolerance = ReadReal(ParameterId::ThinAngleTolerance);
   linker.toolARotation = ReadReal(ParameterId::ToolARotation);
   linker.toolBRotation = ReadReal(ParameterId::ToolBRotation);
   linker.toolCRotation = ReadReal(ParameterId::ToolCRotation);
-  linker.linkTrimmingStyle = ReadInt(ParameterId::LinkTrimmingStyle);
   // Parameters of the profile and later link kinds that not every linking plan declares keep their plain
   // defaults.
   GetParameter(ParameterId::ProfileLinkAllowOvershoot, linker.profileLinkAllowOvershoot);
@@ -163,36 +159,31 @@ void EvaGeneralLinkerPlan::LoadLinkSettings() {
     kindPlan = InputOf(database, kindPlan, ParameterId::MachiningPassesIn);
   }
   passKind = kindPlan.IsNull() ? LinkPassKind::Other : PassKindOfPlanType(StoredType(database, kindPlan));
-  stageOptions_.passesKind = passKind;
-  stageOptions_.FromAxiallyOffsetPasses = passesAxiallyOffset;
 
   const std::int32_t directionStyle = ReadInt(ParameterId::LinkDirectionStyle);
   directionStyleOne_ = directionStyle == 1;
-  directionStyleDownMilling_ = directionStyle == 2 || directionStyle == 3;
   link.linkReverseDirection = ReadBool(ParameterId::LinkReverseDirection);
 
-  RefurbishParameterValues refurbish;
-  refurbish.linkDirectionStyle = directionStyle;
-  refurbish.linkRFDiscardShortPass = ReadBool(ParameterId::LinkRFDiscardShortPass);
-  refurbish.linkRFMinPassLength = ReadReal(ParameterId::LinkRFMinPassLength);
-  refurbish.linkRFDiscardSmallProfile = ReadBool(ParameterId::LinkRFDiscardSmallProfile);
-  refurbish.linkRFMinProfileDiameter = ReadReal(ParameterId::LinkRFMinProfileDiameter);
-  refurbish.linkDownMilling = ReadBool(ParameterId::LinkDownMilling);
-  refurbish.linkDMExtendStart = ReadReal(ParameterId::LinkDMExtendStart);
-  refurbish.linkDMExtendEnd = ReadReal(ParameterId::LinkDMExtendEnd);
-  refurbish.linkDMShallowSlope = ReadReal(ParameterId::LinkDMShallowSlope);
-  refurbish.linkDMMoveBreaks = ReadReal(ParameterId::LinkDMMoveBreaks);
-  refurbish.linkDMMoveIteration = ReadInt(ParameterId::LinkDMMoveIteration);
-  refurbish.linkDMMergePercentage = ReadReal(ParameterId::LinkDMMergePercentage);
-  refurbish.linkRFDiscardSpikes = ReadBool(ParameterId::LinkRFDiscardSpikes);
-  refurbish.linkRGEndSpikesOnly = ReadBool(ParameterId::LinkRGEndSpikesOnly);
-  refurbish.linkRFMaxSpikeAngle = ReadReal(ParameterId::LinkRFMaxSpikeAngle);
-  refurbish.linkRFMaxSpikeSearchLength = ReadReal(ParameterId::LinkRFMaxSpikeSearchLength);
-  stageOptions_.refurbish = ConvertRefurbishParameters(refurbish);
+  RefurbishParameterValues values;
+  values.linkDirectionStyle = directionStyle;
+  values.linkRFDiscardShortPass = ReadBool(ParameterId::LinkRFDiscardShortPass);
+  values.linkRFMinPassLength = ReadReal(ParameterId::LinkRFMinPassLength);
+  values.linkRFDiscardSmallProfile = ReadBool(ParameterId::LinkRFDiscardSmallProfile);
+  values.linkRFMinProfileDiameter = ReadReal(ParameterId::LinkRFMinProfileDiameter);
+  values.linkDownMilling = ReadBool(ParameterId::LinkDownMilling);
+  values.linkDMExtendStart = ReadReal(ParameterId::LinkDMExtendStart);
+  values.linkDMExtendEnd = ReadReal(ParameterId::LinkDMExtendEnd);
+  values.linkDMShallowSlope = ReadReal(ParameterId::LinkDMShallowSlope);
+  values.linkDMMoveBreaks = ReadReal(ParameterId::LinkDMMoveBreaks);
+  values.linkDMMoveIteration = ReadInt(ParameterId::LinkDMMoveIteration);
+  values.linkDMMergePercentage = ReadReal(ParameterId::LinkDMMergePercentage);
+  values.linkRFDiscardSpikes = ReadBool(ParameterId::LinkRFDiscardSpikes);
+  values.linkRGEndSpikesOnly = ReadBool(ParameterId::LinkRGEndSpikesOnly);
+  values.linkRFMaxSpikeAngle = ReadReal(ParameterId::LinkRFMaxSpikeAngle);
+  values.linkRFMaxSpikeSearchLength = ReadReal(ParameterId::LinkRFMaxSpikeSearchLength);
+  refurbish = ConvertRefurbishParameters(values);
 
-  FragOrderOptions& order = stageOptions_.order;
   order.linkSimpleOrder = ReadBool(ParameterId::LinkSimpleOrder);
-  order.linkReverseDirection = link.linkReverseDirection;
   if (passKind != LinkPassKind::DrillingCycle) {
     order.linkORWholeLevelBeforeNext = ReadBool(ParameterId::LinkORWholeLevelBeforeNext);
     order.linkHeadNorthwards = ReadBool(ParameterId::LinkHeadNorthwards);
@@ -213,9 +204,7 @@ void EvaGeneralLinkerPlan::LoadLinkSettings() {
   const std::int32_t retractStyle = ReadInt(ParameterId::LinkRetractStyle);
   link.retractStyleNonZero = retractStyle != 0;
   link.retractStyleTwo = retractStyle == 2;
-  const std::int32_t trimmingStyle = ReadInt(ParameterId::LinkTrimmingStyle);
-  link.trimmingStyleZero = trimmingStyle == 0;
-  link.trimmingStyleOne = trimmingStyle == 1;
+  link.linkTrimmingStyle = ReadInt(ParameterId::LinkTrimmingStyle);
   link.linkTrimMinOverlapDiff = static_cast<float>(ReadReal(ParameterId::LinkTrimMinOverlapDiff));
   link.linkMaxAllowedTrimming = ReadReal(ParameterId::LinkMaxAllowedTrimming);
   link.linkMaxStayOnSurface = ReadReal(ParameterId::LinkMaxStayOnSurface);
@@ -235,14 +224,7 @@ void EvaGeneralLinkerPlan::LoadLinkSettings() {
   link.linkWanderInitialOffset = ReadReal(ParameterId::LinkWanderInitialOffset);
   link.wanderDistanceRatio =
       CInterval(ReadReal(ParameterId::LinkWanderDistanceRatioLo), ReadReal(ParameterId::LinkWanderDistanceRatioHi));
-  link.stepdown = std::max(ReadReal(ParameterId::MachStepover), ReadReal(ParameterId::Stepdown));
-
-  FragEmissionOptions& emission = stageOptions_.emission;
-  emission.linkMaxStayOnSurface = link.linkMaxStayOnSurface;
-  emission.linkVerticalLeadInRadius = link.linkVerticalLeadInRadius;
-  emission.linkVerticalLeadOutRadius = link.linkVerticalLeadOutRadius;
-  emission.linkRampHeightOffset = link.linkRampHeightOffset;
-  emission.levelStep = link.stepdown;
+  link.levelStep = std::max(ReadReal(ParameterId::MachStepover), ReadReal(ParameterId::Stepdown));
 
   const bool profileArea = passKind == LinkPassKind::AreaClearance || passKind == LinkPassKind::HorizontalArea ||
                            passKind == LinkPassKind::CoreRoughing;
@@ -252,7 +234,7 @@ void EvaGeneralLinkerPlan::LoadLinkSettings() {
     link.surfaceRampMaxDeviation = ReadReal(ParameterId::SurfaceRampMaxDeviation);
     const double angle = ReadAngle(ParameterId::SurfaceRampAngle);
     emission.rampCosine = std::cos(angle);
-    emission.rampRun = link.stepdown / std::tan((1.0 - ReadReal(ParameterId::SurfaceRampAngleDiff) * 0.01) * angle);
+    emission.rampRun = link.levelStep / std::tan((1.0 - ReadReal(ParameterId::SurfaceRampAngleDiff) * 0.01) * angle);
     emission.rampStep = emission.rampRun / ReadInt(ParameterId::SurfaceRampSteps);
   }
   const bool noHorizontalLeads = passKind == LinkPassKind::AreaClearance || passKind == LinkPassKind::CoreRoughing;
@@ -276,12 +258,11 @@ void EvaGeneralLinkerPlan::LoadLinkSettings() {
     useModelBox_ = retyped || trimmed;
   }
   passesTrimmedOrRetyped = useModelBox_;
-  fixedAngle_ = std::numbers::pi / 4.0;
 
-  safeZ_ = ReadReal(ParameterId::LinkSafeZ);
-  stageOptions_.linkStartX = ReadReal(ParameterId::LinkStartX);
-  stageOptions_.linkStartY = ReadReal(ParameterId::LinkStartY);
-  tangentFactor_ =
+  linker.linkSafeZ = ReadReal(ParameterId::LinkSafeZ);
+  linkStartX = ReadReal(ParameterId::LinkStartX);
+  linkStartY = ReadReal(ParameterId::LinkStartY);
+  surfaceRampTangentFactor_ =
       passKind == LinkPassKind::DrillingCycle || !profileArea ? ReadReal(ParameterId::SurfaceRampTangentFactor) : 0.0;
   orientation_ = ToolOrientation();
   toolAngles_ = CRotationAngles{ReadAngle(ParameterId::ToolARotation), ReadAngle(ParameterId::ToolBRotation),
@@ -289,25 +270,25 @@ void EvaGeneralLinkerPlan::LoadLinkSettings() {
 }
 
 void EvaGeneralLinkerPlan::LoadProfileLinkSettings() {
-  stageOptions_.order.linkByZLevel = ReadBool(ParameterId::LinkByZLevel);
+  order.linkByZLevel = ReadBool(ParameterId::LinkByZLevel);
   link.rampHeightOffset = static_cast<float>(ReadReal(ParameterId::RampHeightOffset));
-  stageOptions_.emission.rampHeightOffset = link.rampHeightOffset;
   link.helixDiameter = static_cast<float>(ReadReal(ParameterId::HelixDiameter));
   link.profileRampStyleZero = ReadInt(ParameterId::ProfileRampStyle) == 0;
   link.dropPerHelixRevolution = static_cast<float>(ReadReal(ParameterId::DropPerHelixRevolution));
   link.minProfileRampDiameter = static_cast<float>(ReadReal(ParameterId::MinProfileRampDiameter));
   link.profileRampDropPerStep = static_cast<float>(ReadReal(ParameterId::ProfileRampDropPerStep));
   link.profileRampScanForward = ReadReal(ParameterId::ProfileRampScanForward);
-  if (passKind == LinkPassKind::CoreRoughing) GetParameter(ParameterId::CoreRoughingTrimOffset, trimOffset_);
+  if (passKind == LinkPassKind::CoreRoughing)
+    GetParameter(ParameterId::CoreRoughingTrimOffset, coreRoughingTrimOffset_);
   if (passKind == LinkPassKind::Waterline) return;
   link.excludeFirstLevel = ReadBool(ParameterId::ExcludeFirstLevel);
   link.profileLinkClearance = static_cast<float>(ReadReal(ParameterId::ProfileLinkClearance));
   link.profileLinkRadius = static_cast<float>(ReadReal(ParameterId::ProfileLinkRadius));
-  stageOptions_.emission.profileLinkAdvanceRound = static_cast<float>(ReadReal(ParameterId::ProfileLinkAdvanceRound));
+  emission.profileLinkAdvanceRound = static_cast<float>(ReadReal(ParameterId::ProfileLinkAdvanceRound));
 }
 
 CVector3d EvaGeneralLinkerPlan::OrdererStartPoint() const {
-  return orientation_.InverseRotate(CVector3d{current_.x, current_.y, safeZ_});
+  return orientation_.InverseRotate(CVector3d{current_.x, current_.y, linker.linkSafeZ});
 }
 
 void EvaGeneralLinkerPlan::AddInaccessiblePass(CEntityKey pass) {
@@ -377,7 +358,7 @@ bool EvaGeneralLinkerPlan::IsNearTrimBoundary(const CVector2d& point) const {
   NearestPointVisitor nearest(point);
   TraverseToolBoxSet(nearest, BoundarySetOf(trimBoundarySet_, rootPassesPlan_, ParameterId::CoreRoughingTrimBoundaries),
                      -1, CQuaternion(), false);
-  return nearest.found && nearest.best2 < 0.25 * trimOffset_ * trimOffset_;
+  return nearest.found && nearest.best2 < 0.25 * coreRoughingTrimOffset_ * coreRoughingTrimOffset_;
 }
 
 CBox3f EvaGeneralLinkerPlan::ModelBox() const {
@@ -469,7 +450,7 @@ void EvaGeneralLinkerPlan::BuildLinkBoxSet(CProgressScope& run) {
       CProgressScope stage = Stage(run, MessageId::BuildBoxSetStage, 0.25f);
       BuildMachiningBoxSet(box, margin, stage);
     }
-    if (model) drops_.emplace(GetDatabase(), *model, cutter, holderThickness_, link);
+    if (model) drops_.emplace(GetDatabase(), *model, cutter, toolHolderThickness_, link);
     if (OpenProtectedSurfaces()) {
       CProgressScope stage = Stage(run, MessageId::BuildBoxSetStage, 0.30f);
       BuildProtectedBoxSet(box, margin, stage);
@@ -615,7 +596,7 @@ void EvaGeneralLinkerPlan::RefurbishStage(CProgressScope& stage) {
 }
 
 void EvaGeneralLinkerPlan::OrderStage(CProgressScope& stage) {
-  current_ = {stageOptions_.linkStartX, stageOptions_.linkStartY};
+  current_ = {linkStartX, linkStartY};
   linkEntries_.clear();
   if (frags_.IsEmpty()) {
     linkEntries_.assign(1, FragLinkEntry(FragLinkKind::Retract));
@@ -732,8 +713,8 @@ bool EvaGeneralLinkerPlan::OrderClusters(std::vector<FragCluster>& clusters, int
 
 void EvaGeneralLinkerPlan::OrderDrillingFrags() {
   if (frags_.IsEmpty()) return;
-  if (!stageOptions_.order.linkSimpleOrder) {
-    current_ = {stageOptions_.linkStartX, stageOptions_.linkStartY};
+  if (!order.linkSimpleOrder) {
+    current_ = {linkStartX, linkStartY};
     NearestStartOrderer orderer(*this);
     EntityList ordered(false);
     orderer.Order(frags_, ordered);

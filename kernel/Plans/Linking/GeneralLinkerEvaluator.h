@@ -1,8 +1,9 @@
 #pragma once
 // The one evaluator of every linking plan: takes the frags of its passes plan, refurbishes them, orders them
 // cluster by cluster, links them with Z clearances after the maximum cutting distance and stores the linked
-// toolpath in the plan's Toolpath collection. The refurbish and order stages read it as their stage host, the
-// frag linker and the link movements as their linker host.
+// toolpath in the plan's Toolpath collection. It reads the plan's values once, into the LinkingOptions it is made
+// of; the refurbish and order stages read it as their stage host, the frag linker and the link movements as their
+// linker host.
 
 #include <cstdint>
 #include <memory>
@@ -74,7 +75,7 @@ public:
 
   // FragStageHost.
   CEntityDatabase* StageDatabase() const override { return GetDatabase(); }
-  const FragStageOptions& StageOptions() const override { return stageOptions_; }
+  const LinkingOptions& StageOptions() const override { return *this; }
   CVector3d CurrentPosition() const override { return OrdererStartPoint(); }
   EvaToolBoxFrags* FragToolBoxSet() const override { return fragsBoxSet_.get(); }
   // The pre-order's regions of the last BuildClusters; null before it.
@@ -86,7 +87,7 @@ public:
   const CCutterShape& LinkCutter() const override { return clearanceCutter_; }
   CCutterLocation DropPlanCutter(const CCutterLocation& from) const override;
   CCutterLocation DropLinkCutterOnSurfaces(const CCutterLocation& from) const override;
-  double SurfaceRampTangentFactor() const override { return tangentFactor_; }
+  double SurfaceRampTangentFactor() const override { return surfaceRampTangentFactor_; }
 
   const EntityList& Frags() const { return frags_; }
   const std::vector<FragLinkEntry>& LinkEntries() const { return linkEntries_; }
@@ -118,16 +119,11 @@ private:
   CEntityKey surfacesPlan_;
   CEntityKey passesCollection_;
   CEntityKey adjacencyKey_;
-  FragStageOptions stageOptions_;
   CCutterShape clearanceCutter_;
-  bool noOffset_ = false;
   bool useModelBox_ = false;
   bool directionStyleOne_ = false;
-  bool directionStyleDownMilling_ = false;
-  double holderThickness_ = 0.0;
-  double tangentFactor_ = 0.0;
-  double safeZ_ = 0.0;
-  double fixedAngle_ = 0.0;
+  double toolHolderThickness_ = 0.0;
+  double surfaceRampTangentFactor_ = 0.0;
   CQuaternion orientation_;
   CRotationAngles toolAngles_;
   CVector2d current_{0.0, 0.0};
@@ -135,7 +131,7 @@ private:
   std::unique_ptr<EvaToolBoxFrags> fragsBoxSet_;
   std::unique_ptr<FragClusterRegions> regions_;
   CEntityKey rootPassesPlan_;
-  double trimOffset_ = 0.0;
+  double coreRoughingTrimOffset_ = 0.0;
   mutable std::unique_ptr<EvaToolBoxFrags> extensionBoundaries_, trimBoundarySet_;
   // The machining model as the linker holds it; the evaluator's holder owns it.
   std::shared_ptr<EvaBoxSet> modelShared_;

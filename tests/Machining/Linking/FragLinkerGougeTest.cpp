@@ -112,8 +112,7 @@ LinkParameters Parameters(const LinkCase& c) {
   p.retractStyleNonZero = c.retractStyle != 0;
   p.retractStyleTwo = c.retractStyle == 2;
   if (p.retractStyleNonZero) p.linkSmoothingRadius = 0.0;
-  p.trimmingStyleZero = c.trimmingStyle == 0;
-  p.trimmingStyleOne = c.trimmingStyle == 1;
+  p.linkTrimmingStyle = c.trimmingStyle;
   p.linkMaxAllowedTrimming = 2.0;
   p.liftAngle = 10.0 * M_PI / 180.0;
   p.maxRampAngle = 10.0 * M_PI / 180.0;
@@ -156,7 +155,7 @@ void LinkedPasses::LinkAndCheck(const std::vector<MeshCase>& meshes, const Passe
       host.passKind = c.passes == Passes::Raster  ? LinkPassKind::Raster
                       : c.passes == Passes::Loops ? LinkPassKind::BoundaryPasses
                                                   : LinkPassKind::Pencil;
-      host.linker.linkTrimmingStyle = c.trimmingStyle;
+      host.link.linkTrimmingStyle = c.trimmingStyle;
       host.linker.linkZClearance = c.lowClearance ? 1.0 : 25.0;
       host.linker.linkSafeZ = c.lowClearance ? 0.5 : 20.0;
       host.linker.surfaceRampMaxVerticalChange = 4.0;

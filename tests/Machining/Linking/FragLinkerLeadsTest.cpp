@@ -142,7 +142,7 @@ TEST_F(LinkerLeads, TrimStepIsATenthOfTheAllowedTrimmingAtMostATenth) {
                                          {5.0, true, true, 0.0}}) {
     FragLinker& l = Make(link_testing::Plane(), LinkPassKind::Raster, [&](LinkParameters& p) {
       p.linkMaxAllowedTrimming = c.maxAllowed;
-      p.trimmingStyleOne = c.styleOne;
+      p.linkTrimmingStyle = c.styleOne ? 1 : 0;
     });
     const CEntityKey key =
         c.closed ? CutIntoFrags(MakeToolpath({{{V(5, 5), V(15, 5), V(15, 15), V(5, 5)}, true}}))[0]
@@ -150,8 +150,9 @@ TEST_F(LinkerLeads, TrimStepIsATenthOfTheAllowedTrimmingAtMostATenth) {
     EXPECT_NEAR(l.Leads().HorizontalLeadTrimStep(*Evaluator(key)), c.step, 1e-15) << c.maxAllowed << " " << c.closed;
   }
   // Trimming style 2 allows trimming too.
-  FragLinker& l = Make(link_testing::Plane(), LinkPassKind::Raster, [](LinkParameters& p) { p.linkMaxAllowedTrimming = 5.0; });
-  host->linker.linkTrimmingStyle = 2;
+  FragLinker& l =
+      Make(link_testing::Plane(), LinkPassKind::Raster, [](LinkParameters& p) { p.linkMaxAllowedTrimming = 5.0; });
+  host->link.linkTrimmingStyle = 2;
   EXPECT_EQ(l.Leads().HorizontalLeadTrimStep(*Evaluator(Frag({{5, 5}, {15, 5}}))), 0.1);
 }
 

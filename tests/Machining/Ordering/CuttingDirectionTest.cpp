@@ -13,7 +13,7 @@ class CuttingDirection : public RefurbishTest {
 protected:
   void SetUp() override {
     RefurbishTest::SetUp();
-    Options().linkDirectionStyle = true;
+    Options().directionStyleDownMilling = true;
     Options().linkDMShallowSlope = 0.5;  // compared with the slope ratio as it stands
     Options().linkDMMoveBreaks = kNoBreakMoving;
     Options().linkDMMoveIteration = 10;

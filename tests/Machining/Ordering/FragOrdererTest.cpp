@@ -133,7 +133,7 @@ TEST_F(FragOrderer_, NearFragsLinkOnTheSurfaceAndFarOnesRetract) {
     std::int32_t kind;
   };
   for (const Case& c : {Case{2.0, FragLinkKind::StayOnSurface}, Case{0.5, FragLinkKind::Retract}}) {
-    host.options.emission.linkMaxStayOnSurface = c.stay;
+    host.options.link.linkMaxStayOnSurface = c.stay;
     const OrderResult r = Order(false);
     ASSERT_EQ(r.entries.size(), 3u);
     EXPECT_EQ(r.entries[0].Kind, FragLinkKind::Retract);
@@ -144,9 +144,9 @@ TEST_F(FragOrderer_, NearFragsLinkOnTheSurfaceAndFarOnesRetract) {
 // Two closed area profiles of one level: the first is entered from a height, the second continues it; an
 // open one leaves an exit marker for the closing entry.
 TEST_F(FragOrderer_, AreaFragsGetLevelChangesContinuationsHeightsAndMarkers) {
-  host.options.passesKind = PassesKind::AreaClearance;
-  host.options.emission.rampHeightOffset = 0.5f;
-  host.options.emission.levelStep = 2.0;
+  host.options.passKind = PassesKind::AreaClearance;
+  host.options.link.rampHeightOffset = 0.5f;
+  host.options.link.levelStep = 2.0;
   AddPass({Square(0, 0, 4, 3.0), Square(10, 0, 4, 3.0), Line(20, 30, 0, 3.0)}, 0, ToolpathType::AreaClear, 3.0);
   const OrderResult r = Order(false);
   ASSERT_EQ(r.output.size(), 3u);
@@ -182,7 +182,7 @@ TEST(FragLevelsTest, AFragWaitsForEveryLevelAboveItsOwn) {
 struct Fixture {
   const char* name;
   std::int32_t type;
-  int passesKind;
+  int passKind;
   bool byLevel;
 };
 
@@ -201,7 +201,7 @@ protected:
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> u(0.0, 20.0);
     const Fixture f = GetParam();
-    host.options.passesKind = f.passesKind;
+    host.options.passKind = f.passKind;
     Options().linkByZLevel = f.byLevel;
     Options().linkHeadNorthwards = (seed & 1u) != 0;
     Options().linkORLimitRangeAdjacentLevel = true;
@@ -212,7 +212,7 @@ protected:
     // From seed 9 on the same-level overlap is smaller than the adjacent-level one, so one pair of frags is
     // asked about at both distances.
     Options().linkORSameLevelOverlap = seed > 8 ? 1.0 : 3.0;
-    host.options.emission.linkMaxStayOnSurface = 4.0;
+    host.options.link.linkMaxStayOnSurface = 4.0;
     const int passes = 6;
     for (int k = 0; k < passes; ++k) {
       std::vector<Subpath> subpaths;

@@ -96,7 +96,7 @@ TEST_F(FragRefurbishProperty, KeptMovesAreTheInputLessSpikesAndShortPieces) {
 }
 
 TEST_F(FragRefurbishProperty, DirectionPiecesCutEverySteepMoveOneWayAndCoverThePass) {
-  Options().linkDirectionStyle = true;
+  Options().directionStyleDownMilling = true;
   Options().linkDMShallowSlope = Radians(20.0);
   Options().linkDMMoveBreaks = 0.01;
   Options().linkDMMoveIteration = 5;

@@ -47,7 +47,7 @@ TEST(FragStageHost, RefurbishParametersConvertToTheUnitsTheStagesCompareIn) {
   for (const auto& [style, on] : {std::pair{0, false}, {1, false}, {2, true}, {3, true}, {4, false}}) {
     values.linkDirectionStyle = style;
     const FragRefurbishOptions options = ConvertRefurbishParameters(values);
-    EXPECT_EQ(options.linkDirectionStyle, on) << style;
+    EXPECT_EQ(options.directionStyleDownMilling, on) << style;
     EXPECT_EQ(options.linkRFMinProfileDiameter, 0.1f);
     EXPECT_DOUBLE_EQ(options.linkDMShallowSlope, pi / 4);  // compared with slope ratios, not tangents
     EXPECT_DOUBLE_EQ(options.linkRFMaxSpikeAngle, pi / 2);

@@ -478,7 +478,7 @@ TEST_F(GeneralLinkerEvaluatorTest, StartPointAndLinkCutter) {
   EXPECT_FALSE(linker.LinkCutterUnthickened());
   EXPECT_FALSE(linker.toolDiffers);
   EXPECT_NEAR(linker.link.linkClearSurfaceBy, 2, 1e-12);
-  EXPECT_NEAR(linker.link.stepdown, 1, 1e-12);  // the passes' stepover
+  EXPECT_NEAR(linker.link.levelStep, 1, 1e-12);  // the passes' stepover
 }
 
 }  // namespace
