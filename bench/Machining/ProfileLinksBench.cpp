@@ -141,7 +141,7 @@ Run SmallProfileRun() {
 
 struct Timing {
   double seconds = 0.0;
-  FragLinker::ProfileLinkTimes parts;
+  ProfileLinkTimes parts;
   std::int64_t surfaceLinks = 0;
 };
 
@@ -162,8 +162,8 @@ Timing Link(Run& run, float minRampDiameter) {
   linker.FinishChain(run.records.back(), false, progress);
   Timing t;
   t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  t.parts = linker.profileLinkTimes;
-  t.surfaceLinks = linker.profileLinkTimes.surfaceLinks;
+  t.parts = linker.Output().Times();
+  t.surfaceLinks = linker.Output().Times().surfaceLinks;
   return t;
 }
 

@@ -23,21 +23,21 @@ void Trace(const char*) {}
 
 bool LeadBuilder::IsCoreRoughingTrimEnd(EvaToolpathFrag& frag, bool atStart) const {
   const CToolpathFrag& f = frag.Frag();
-  if (linker_.evaluator->passKind != LinkPassKind::CoreRoughing || f.closed) return false;
-  const std::int32_t type = linker_.database->GetEntityTypeNumber(f.sourceKey);
+  if (context_.Host()->passKind != LinkPassKind::CoreRoughing || f.closed) return false;
+  const std::int32_t type = context_.Database()->GetEntityTypeNumber(f.sourceKey);
   if (type == ToolpathType::RampUp || type == ToolpathType::RampDown) return false;
-  if (!linker_.evaluator->passesTrimmedOrRetyped) return true;
+  if (!context_.Host()->passesTrimmedOrRetyped) return true;
   const CVector3d p = atStart ? f.GetStartPoint() : f.GetEndPoint();
-  return linker_.evaluator->IsNearTrimBoundary({p.x, p.y});
+  return context_.Host()->IsNearTrimBoundary({p.x, p.y});
 }
 
 int LeadBuilder::CoreRoughingExtensionPath(const CVector2d& P, const CVector2d& D, double r, CVector2d& E, CVector2d& T,
                                            CVector2d& X, bool& side, CVector2d& C) const {
-  E = linker_.evaluator->NearestExtensionBoundaryPoint(P);
+  E = context_.Host()->NearestExtensionBoundaryPoint(P);
   X = Unit(E - P);
   side = false;
   C = P;
-  if (r == 0.0 || -(X.Dot(D)) <= std::cos(linker_.evaluator->link.linkMinSmoothingAngle)) {
+  if (r == 0.0 || -(X.Dot(D)) <= std::cos(context_.Link().linkMinSmoothingAngle)) {
     T = P;
     return 1;
   }
@@ -50,7 +50,7 @@ int LeadBuilder::CoreRoughingExtensionPath(const CVector2d& P, const CVector2d& 
   }
   // The boundary lies inside the lead circle: the lead ends on the circle where it comes nearest.
   const CVector2d Q = C + Unit(E - C) * r;
-  E = linker_.evaluator->NearestExtensionBoundaryPoint(Q);
+  E = context_.Host()->NearestExtensionBoundaryPoint(Q);
   T = C + Unit(E - C) * r;
   E = T;
   const CVector2d radial = Unit(T - C);
@@ -60,11 +60,11 @@ int LeadBuilder::CoreRoughingExtensionPath(const CVector2d& P, const CVector2d& 
 
 void LeadBuilder::BuildCoreRoughingLeads(EvaToolpathFrag* A, EvaToolpathFrag* B, EntityList& outKeys,
                                          EntityList& inKeys, CVector3d& outPoint, CVector3d& inPoint) {
-  const LinkParameters& link = linker_.evaluator->link;
+  const LinkParameters& link = context_.Link();
   const double r = double(link.profileLinkRadius);
-  const auto probe = [&](double startHeight) { return linker_.PlanCutterProbe(startHeight, nullptr); };
+  const auto probe = [&](double startHeight) { return context_.PlanCutterProbe(startHeight, nullptr); };
   const auto topAbove = [&](EvaToolpathFrag& F) {
-    return linker_.GetToolpathTopZ(F.Frag().GetSourceKeyRef().Value(), 0.0f) + double(link.linkRampHeightOffset) -
+    return context_.GetToolpathTopZ(F.Frag().GetSourceKeyRef().Value(), 0.0f) + double(link.linkRampHeightOffset) -
            F.LevelZ();
   };
   if (A) {
@@ -92,7 +92,7 @@ void LeadBuilder::BuildCoreRoughingLeads(EvaToolpathFrag* A, EvaToolpathFrag* B,
       }
     }
     ToolpathBuilder builder;
-    SetUpLinkerBuilder(builder, linker_.plainBuilderParameters);
+    SetUpLinkerBuilder(builder, context_.PlainBuilderParameters());
     CVector3d M = Q;
     if (v != 0) {
       builder.AddPoint(Q, true, 25, false);
@@ -124,7 +124,7 @@ void LeadBuilder::BuildCoreRoughingLeads(EvaToolpathFrag* A, EvaToolpathFrag* B,
       builder.AddLineTo(outPoint, true);
       builder.EndProfile();
     }
-    if (!builder.firstSet.empty()) outKeys.Add(linker_.StoreBuilder(builder, ToolpathType::RampUp));
+    if (!builder.firstSet.empty()) outKeys.Add(output_.StoreBuilder(builder, ToolpathType::RampUp));
   }
   if (B) {
     const CVector3d Q = B->Frag().GetStartPoint();
@@ -168,7 +168,7 @@ void LeadBuilder::BuildCoreRoughingLeads(EvaToolpathFrag* A, EvaToolpathFrag* B,
       }
     }
     ToolpathBuilder builder;
-    SetUpLinkerBuilder(builder, linker_.plainBuilderParameters);
+    SetUpLinkerBuilder(builder, context_.PlainBuilderParameters());
     const double drop = topAbove(*B);
     inPoint = S;
     if (drop > 0.0) {
@@ -188,6 +188,6 @@ void LeadBuilder::BuildCoreRoughingLeads(EvaToolpathFrag* A, EvaToolpathFrag* B,
       if (v != 1) AppendLinkPieces(builder, *arc, arc->Begin(), arc->Last());
       builder.EndProfile();
     }
-    if (!builder.firstSet.empty()) inKeys.Add(linker_.StoreBuilder(builder, ToolpathType::RampDown));
+    if (!builder.firstSet.empty()) inKeys.Add(output_.StoreBuilder(builder, ToolpathType::RampDown));
   }
 }

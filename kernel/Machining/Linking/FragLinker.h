@@ -22,8 +22,11 @@
 #include "Machining/CutterQueries/AreaClearToolpathSet.h"
 #include "Machining/Toolpaths/EvaToolpathFrag.h"
 #include "Machining/Ordering/FragLinkEntry.h"
+#include "Machining/Linking/LinkContext.h"
 #include "Machining/Linking/LinkMovementBase.h"
+#include "Machining/Linking/LinkOutput.h"
 #include "Machining/Linking/LinkerHost.h"
+#include "Machining/Linking/RampFragSearch.h"
 #include "Machining/Linking/RampSteps.h"
 #include "Machining/Toolpaths/ToolpathBuilder.h"
 
@@ -49,8 +52,6 @@ inline constexpr std::uint32_t kChainArcCentreOther = 0x7000000;
 // their centre points; the caller ends the profile.
 void AddPointChainToBuilder(ToolpathBuilder& builder, const RapidChain& chain, bool reverse);
 
-// The movement's record of a link record.
-LinkMovementRecord MovementRecordOf(const LinkRecord& record);
 // Writes the pieces after `first` up to `last` as lines and arcs; the builder stands at first's point. A
 // vertical arc of 135 degrees or more is written as two arcs through the point above or below its centre.
 void AppendLinkPieces(ToolpathBuilder& builder, CLinkMovementBase& movement, PiecePos first, PiecePos last);
@@ -92,10 +93,29 @@ CVector3d AddApproachHelix(ToolpathBuilder& builder, const CVector3d& Q, const C
 
 class EvaTessToolpathAreaClear;
 
-class FragLinker : public LinkToolpathLevels {
+// Where the linker's chain stands: the frag it holds back until it knows how the next one joins it, the level
+// and record it last linked by, where the last chain's retract left the tool, and the run's frags by source
+// toolpath with those still to be linked.
+struct LinkChainState {
+  // The run's frags in machining order.
+  EntityList orderedFrags{false};
+  CEntityKey pendingFrag;
+  CEntityKey currentLevel;
+  LinkRecord previousRecord{0};
+  bool previousLinked = false;
+  // Where the last chain's retract left the tool, until the next chain's approach starts from there.
+  std::optional<CVector3d> previousChainEnd;
+  std::map<CEntityKey, EntityList> fragGroups;
+  std::map<CEntityKey, PendingFragGroup> pendingGroups;
+  EntityList linkedFrags{false};
+  // Source toolpaths whose last fragment has been linked.
+  EntityList fullyLinkedSources{true};
+};
+
+class FragLinker {
 public:
-  // The evaluator builds its machining box set after constructing the linker: the linker keeps a reference to
-  // the evaluator's member, never a copy.
+  // The evaluator builds its machining box set after constructing the linker: the linker keeps a reference to the
+  // evaluator's member, never a copy.
   FragLinker(FragLinkerHost* evaluator, CEntityDatabase* database, const std::shared_ptr<EvaBoxSet>& machiningModel,
              const CStepCriteria& stepCriteria);
   FragLinker(const FragLinker&) = delete;
@@ -106,21 +126,13 @@ public:
   void AddFrag(const CEntityKey& fragKey, const LinkRecord& record, CProgressScope& progress);
   void FinishChain(const LinkRecord& record, bool midway, CProgressScope& progress);
   double PendingFragLength();
-  void GetGroupFrags(CEntityKey fragKey, EntityList& out);
-  void ComputeSafeZ();
-  // A ramp's top no higher than its lead-in can start under the safe height, nor below the frag's level.
-  double RampTopUnderSafeZ(double height, double levelZ) const;
 
-  // Output.
-  CEntityKey StoreBuilder(ToolpathBuilder& builder, std::int32_t type);
-  void SpoolFrag(const CEntityKey& key, CProgressScope& progress);
+  // What the linker reads, what it has written and where its chain stands.
+  const LinkContext& Context() const { return context_; }
+  const LinkOutput& Output() const { return output_; }
+  const LinkChainState& Chain() const { return chain_; }
+
   void MarkFragLinked(EvaToolpathFrag& frag);
-  // A copy of the fragment with its start moved forward (atStart) or its end moved back by |d|; the fragment
-  // itself when it is closed.
-  CEntityKey TrimFrag(CEntityKey key, double d, bool atStart);
-  // Cuts a link into ramp-up, rapid and ramp-down toolpaths by the cutter its pieces were planned with; a last
-  // run planned with the plan's cutter stays in the builder.
-  void StoreLinkMovement(ToolpathBuilder& builder, CLinkMovementConnect& movement, EntityList& keys);
   void StoreRetractLink(EntityList& keys, const CVector3d& P, const CVector3d& Q);
 
   // The rapids of a chain: the approach down to a lead's start and the retract up from a lead's end.
@@ -147,14 +159,11 @@ public:
   CEntityKey LinkToNextFrag(CEntityKey pendingKey, CEntityKey fragKey, const LinkRecord& record,
                             CProgressScope& progress);
 
-  static int RampStepCount(double zFrom, double zTo, float step);
-
   // The stay-on-surface link of this linker.
   SurfaceLink Surface();
 
   // Ramp entries into closed frags.
   bool PlaceHelix(EvaTessToolpathAreaClear* area, CEntityKey fragKey, CVector2d& centre, double& radius, bool& sense);
-  CEntityKey FindRampFrag(CEntityKey p, CEntityKey q, float minDiameter);
   CEntityKey WriteHelixRamp(const CHelixRamp& helix, double drop);
   CEntityKey WriteProfileRamp(const EvaToolpathFrag& frag, const CProfileRamp& ramp);
   void LinkToHelixRamp(CEntityKey fromKey, CEntityKey toKey, const LinkRecord& record, CHelixRamp& helix,
@@ -174,28 +183,15 @@ public:
   void LinkToRampStart(CEntityKey fromKey, CEntityKey R, bool rampElsewhere, const LinkRecord& record, bool helixFits,
                        CHelixRamp& helix, CEntityKey& rampKey, bool includeFrom, bool bypassSearch,
                        CProgressScope& progress);
-  bool AreRelatedAreaToolpaths(CEntityKey a, CEntityKey b) const;
   // The frag to ramp on for closed frag T: T itself when a helix fits beside its start, else the profile
   // ramp's frag.
   CEntityKey ChooseRamp(CEntityKey F, CEntityKey T, CHelixRamp& helix, bool& helixFits);
   // The surface link from the frag a small profile's ramp ran on to the small profile.
   void JoinRampFrag(CEntityKey R, CEntityKey T, double height, CProgressScope& progress);
-  // The area-clear level of a frag's source toolpath; null when the run has none for it.
-  EvaTessToolpathAreaClear* AreaOfFrag(const EvaToolpathFrag& frag);
-  // Removes link toolpaths that were written and then not used.
-  void DiscardFrags(const EntityList& keys, CEntityKey keep);
-  // The Z of a frag's level, or of its start for frags of other toolpaths.
-  static double FragLevelZ(const EvaToolpathFrag& frag);
 
   // The builder of this linker's leads.
   LeadBuilder Leads();
 
-  // The movement every lead and link of a chain start, chain end and pair link is planned in.
-  std::unique_ptr<CLinkMovementConnect> LeadMovement(const LinkRecord& record) const;
-  // The movement of the lead-out, link and lead-in builds.
-  std::unique_ptr<CLinkMovementConnect> LeadLinkLeadMovement(const LinkRecord& record) const;
-  // The link options both lead movements share.
-  LinkConnectOptions LeadConnectOptions() const;
   // The horizontal lead-out of a horizontal-area fragment; false when it has none or it wrote nothing.
   bool HorizontalAreaLeadOut(EvaToolpathFrag& frag, const LinkRecord& record, EntityList& keys, double& trim,
                              CVector3d& end, CProgressScope& progress);
@@ -203,107 +199,31 @@ public:
   void WriteLeadOutAlongFrag(ToolpathBuilder& builder, EvaToolpathFrag& frag, CLinkMovementConnect& m);
   // A link that stays down: up to `top` over E first, then a curl link to the target, split into toolpaths.
   void CurlLinkFrom(ToolpathBuilder& builder, CVector3d E, const CVector3d& target, double top, EntityList& keys);
-  // A plan-cutter movement of a blank kind-1 record for height searches from startHeight.
-  std::unique_ptr<CLinkMovementConnect> PlanCutterProbe(double startHeight, const LinkLevelSet* levels) const;
 
   // The plain vertical lead-in onto the fragment's start (or lead-out off its end) as its own toolpath, added to
   // `keys` (an empty one only when `keepEmpty`, as key 0); `point` becomes the lead's far end.
   void PlainVerticalLead(bool leadIn, EvaToolpathFrag& frag, const LinkRecord& record, CVector3d& point,
                          EntityList& keys, bool keepEmpty);
-  // The lead wrapped onto the stretch of the fragment a lead runs along, from the trim position T to its end
-  // (lead-out) or from its start to T (lead-in), less the extra length a.
-  void AddTrimMoves(ToolpathBuilder& builder, const EvaToolpathFrag& frag, CLinkMovementConnect& movement, double T,
-                    double a, double b, int laps, bool leadIn, double e);
-
-  // What the link movements read of the linker.
-  double GetToolpathTopZ(std::int32_t sourceKey, float offset) const override;
-  const LinkLevelSet* GetLinkToolBoxSet() const override;
-  double LinkSafeHeight() const override { return safeZ; }
-  // The ramp angle of a lead-in and the lift angle of a lead-out: the plan's angles on planar fragments, the
-  // fragment's own slope at that end on others.
-  double LeadInRampAngle(const EvaToolpathFrag& frag) const;
-  double LeadOutLiftAngle(const EvaToolpathFrag& frag) const;
-  // The horizontal lead radius at a fragment: area passes lead horizontally only off area toolpaths.
-  double HorizontalLeadRadius(const EvaToolpathFrag& frag, double radius) const;
-  // A lead's trim that cannot be applied to an open fragment: above the allowed trimming or its whole length.
-  bool LeadTrimTooLong(const EvaToolpathFrag& frag, const CEntityKey& curveKey, double trim) const;
-  // A link-movement lead's trim the fragment (or the lead curve it ran along) can take.
-  bool LeadTrimAllowed(const EvaToolpathFrag& frag, const CEntityKey& curveKey, double trim) const;
   // The ramp down the fragment's own track from the ramp height offset above its start, with the vertical
   // lead-in onto its top; the lead-in and the ramp go to inKeys, inPoint becomes the lead-in's start.
   CEntityKey RampDownOnto(EvaToolpathFrag& frag, const LinkRecord& record, CVector3d& inPoint, EntityList& inKeys);
 
-  // The machining model's height where no surface lies under the tool.
-  float ReferenceHeight() const;
-  bool IsAreaPassKind() const;
-  std::int32_t PassKind() const { return evaluator->passKind; }
-
-  // State, read by every operation of the linker and by its tests.
-  const std::shared_ptr<EvaBoxSet>* machiningModel = nullptr;
-  CBox3f sourceBox;
-  std::map<CEntityKey, EntityList> fragGroups;
-  std::map<CEntityKey, PendingFragGroup> pendingGroups;
-  float toolThicknessZ = 0.0f;
-  float linkClearance = 0.0f;
-  float profileLinkClearance = 0.0f;
-  CStepCriteria stepCriteria;
-  CEntityKey pendingFrag;
-  CEntityKey currentLevel;
-  LinkRecord previousRecord{0};
-  double emittedLength = 0.0;
-  CEntityDatabase* database = nullptr;
-  double safeZ = 0.0;
-  float rampStartOffset = 0.0f;
-  EntityList orderedFrags{false};
-  EntityList sourceToolpaths{true};
-  EntityList linkedFrags{false};
-  CAreaClearToolpathSet areaClearData;
-  LinkLevelSet linkLevels;
-  // Source toolpaths whose last fragment has been linked.
-  EntityList fullyLinkedSources{true};
-  const EvaFragAdjacency* adjacencyTree = nullptr;
-  EntityList rampGroupList{false};
-  // The ramp fragment search's candidates: frag, squared distance to the small profile's start, position.
-  struct RampCandidate {
-    CEntityKey key;
-    double distance = 0.0;
-    CToolpathFragEnd position;
-  };
-  std::vector<RampCandidate> rampCandidateList;
-  // Where each ordered frag first stands in orderedFrags, and the frags already linked, for the ramp search.
-  std::unordered_map<CEntityKey, std::size_t> orderedIndex;
-  std::unordered_set<CEntityKey> linkedSet;
-  // The ramp search's evaluators of the run's frags, each opened once (its profile diameter is kept with it).
-  std::unordered_map<CEntityKey, EvaluatorHolder<EvaToolpathFrag>> rampFragEvaluators;
-  EvaToolpathFrag& RampFragEvaluator(CEntityKey key);
-  // Time spent routing, simplifying and checking stay-on-surface link paths and searching ramp frags, and the
-  // stay-on-surface links written, for measuring.
-  struct ProfileLinkTimes {
-    double corridorSeconds = 0.0;
-    double rampSearchSeconds = 0.0;
-    std::int64_t surfaceLinks = 0;
-  };
-  ProfileLinkTimes profileLinkTimes;
-  bool previousLinked = false;
-  ToolpathBuilderParameters plainBuilderParameters;
-  ToolpathBuilderParameters thinningParameters;
-  FragLinkerHost* evaluator = nullptr;
-  EntityList outputKeys{false};
-  // Where the last chain's retract left the tool, until the next chain's approach starts from there.
-  std::optional<CVector3d> previousChainEnd;
-  std::int32_t outputBatchLimit = 1000;
-  std::int32_t outputCount = 0;
-
 private:
+  // Tests set a chain's state and drive the context and the output directly.
+  friend struct FragLinkerProbe;
+
   // Skips a fragment (it counts as handled); reported to "InaccessiblePasses" when asked.
   void SkipFrag(EvaToolpathFrag& frag, const LinkRecord& record, bool report);
   bool SmallSourceProfile(const EvaToolpathFrag& frag) const;
-  void HandOver(CProgressScope& progress);
   void EmitRapid(const RapidChain& chain, bool reverse, std::int32_t type, CProgressScope& progress);
-};
 
-// A fragment's evaluator, without rotation; a key that names no fragment fails with the holder's type error.
-EvaluatorHolder<EvaToolpathFrag> OpenLinkerFrag(CEntityDatabase* database, CEntityKey key);
+  FragLinkerHost* evaluator;
+  CEntityDatabase* database;
+  LinkContext context_;
+  LinkOutput output_;
+  LinkChainState chain_;
+  RampFragSearch rampSearch_;
+};
 
 // A fresh builder as the linker sets them up.
 void SetUpLinkerBuilder(ToolpathBuilder& builder, const ToolpathBuilderParameters& parameters);

@@ -12,40 +12,9 @@
 
 namespace {
 
-constexpr double kQuarterPi = 0.78539816339744830962;
-
-// The slope of a direction against the horizontal, within a quarter turn either way.
-double ClampedSlope(const CVector3d& direction) {
-  const double l = std::sqrt(direction.Dot(direction));
-  const CVector3d t = l == 0.0 ? direction : direction / l;
-  const double h = std::sqrt(t.x * t.x + t.y * t.y);
-  if (h == 0.0) return kQuarterPi;
-  return std::clamp(std::atan(t.z / h), -kQuarterPi, kQuarterPi);
-}
-
 bool HasMoves(const ToolpathBuilder& builder) { return !builder.firstSet.empty(); }
 
 }  // namespace
-
-double FragLinker::LeadInRampAngle(const EvaToolpathFrag& frag) const {
-  return frag.IsFlatKind() ? evaluator->link.maxRampAngle : ClampedSlope(frag.GetStartDirection() * -1.0);
-}
-
-double FragLinker::LeadOutLiftAngle(const EvaToolpathFrag& frag) const {
-  return frag.IsFlatKind() ? evaluator->link.liftAngle : ClampedSlope(frag.GetEndDirection());
-}
-
-double FragLinker::HorizontalLeadRadius(const EvaToolpathFrag& frag, double radius) const {
-  const std::int32_t kind = evaluator->passKind;
-  if (kind == LinkPassKind::Waterline || IsAreaPassKind())
-    if (!IsAreaToolpathType(database->GetEntityTypeNumber(frag.Frag().sourceKey))) return 0.0;
-  return radius;
-}
-
-bool FragLinker::LeadTrimTooLong(const EvaToolpathFrag& frag, const CEntityKey& curveKey, double trim) const {
-  if (frag.Frag().closed || !curveKey.IsNull()) return false;
-  return std::fabs(trim) > evaluator->link.linkMaxAllowedTrimming || !(std::fabs(trim) < frag.GetLength());
-}
 
 CEntityKey FragLinker::StartChain(CEntityKey fragKey, const LinkRecord& record, CProgressScope& progress) {
   EvaluatorHolder<EvaToolpathFrag> frag = OpenLinkerFrag(database, fragKey);
@@ -60,7 +29,7 @@ CEntityKey FragLinker::StartChain(CEntityKey fragKey, const LinkRecord& record, 
   CVector2d centre(fragStart.x, fragStart.y);
   bool side = false, check = false;
   if (!coreEnd) {
-    R = HorizontalLeadRadius(*frag, link.horizontalLeadInRadius);
+    R = context_.HorizontalLeadRadius(*frag, link.horizontalLeadInRadius);
     if (R > 0.0) check = Leads().FindHorizontalLeadArc(*frag, f.GetStartEnd(), R, centre, side);
     if (R > 0.0 && !Leads().LeadCircleInBounds(centre, R)) R = 0.0;
   }
@@ -82,28 +51,28 @@ CEntityKey FragLinker::StartChain(CEntityKey fragKey, const LinkRecord& record, 
                                   .side = side,
                                   .z = fragStart.z,
                                   .check = check,
-                                  .angle = LeadInRampAngle(*frag)},
+                                  .angle = context_.LeadInRampAngle(*frag)},
                                  record, leads, trim, leadStart, progress);
   }
 
   LinkRecord kind2 = record;
   kind2.Kind = 2;
   const bool trimming =
-      link.linkTrimmingStyle == 1 && link.linkMaxAllowedTrimming > 0.0 && !closed && !IsAreaPassKind();
+      link.linkTrimmingStyle == 1 && link.linkMaxAllowedTrimming > 0.0 && !closed && !context_.IsAreaPassKind();
   ToolpathBuilder chain;
-  SetUpLinkerBuilder(chain, plainBuilderParameters);
+  SetUpLinkerBuilder(chain, context_.PlainBuilderParameters());
   CEntityKey result = fragKey;
   bool trimFromLeads = !leadOk;
   if (own.linkRampDownToPasses) {
     trimFromLeads = true;
     RampDownOnto(*frag, kind2, leadStart, leads);
   } else if (leadOk) {
-    auto m = LeadMovement(kind2);
-    const bool flag = link.linkTrimmingStyle == 2 && (!IsAreaPassKind() || closed);
+    auto m = context_.LeadMovement(kind2);
+    const bool flag = link.linkTrimmingStyle == 2 && (!context_.IsAreaPassKind() || closed);
     leadStart = m->BuildLeadIn(*frag, flag, trimming, 0.0);
     CLinkMovementConnect::LeadStatistics s = m->GetLeadStatistics();
-    if (LeadTrimTooLong(*frag, s.leadInCurveKey, s.leadInTrim)) {
-      m = LeadMovement(kind2);
+    if (context_.LeadTrimTooLong(*frag, s.leadInCurveKey, s.leadInTrim)) {
+      m = context_.LeadMovement(kind2);
       leadStart = m->BuildLeadIn(*frag, false, false, 0.0);
       s = m->GetLeadStatistics();
       leadOk = false;
@@ -117,21 +86,21 @@ CEntityKey FragLinker::StartChain(CEntityKey fragKey, const LinkRecord& record, 
     }
     if (!s.leadInCurveKey.IsNull()) {
       EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(database, s.leadInCurveKey);
-      AddTrimMoves(chain, *curve, *m, s.leadInTrim, s.leadInExtraLength, s.leadInLengthError, s.leadInLaps, true,
-                   0.0);
+      Leads().AddTrimMoves(chain, *curve, *m, s.leadInTrim, s.leadInExtraLength, s.leadInLengthError, s.leadInLaps,
+                           true, 0.0);
     } else if (s.leadInTrim != 0.0 && leadOk) {
-      result = TrimFrag(fragKey, s.leadInTrim, true);
-      AddTrimMoves(chain, *frag, *m, s.leadInTrim, s.leadInExtraLength, s.leadInLengthError, s.leadInLaps, true,
-                   0.0);
+      result = output_.TrimFrag(fragKey, s.leadInTrim, true);
+      Leads().AddTrimMoves(chain, *frag, *m, s.leadInTrim, s.leadInExtraLength, s.leadInLengthError, s.leadInLaps, true,
+                           0.0);
     }
   }
-  if (trimFromLeads && trim != 0.0) result = TrimFrag(fragKey, trim, true);
+  if (trimFromLeads && trim != 0.0) result = output_.TrimFrag(fragKey, trim, true);
 
   EmitApproachRapid(own.linkZClearance, own.linkSafeZ, leadStart, progress);
   if (HasMoves(chain)) {
-    SpoolFrag(StoreBuilder(chain, ToolpathType::RampDown), progress);
+    output_.SpoolFrag(output_.StoreBuilder(chain, ToolpathType::RampDown), progress);
   } else {
-    for (const CEntityKey key : leads) SpoolFrag(key, progress);
+    for (const CEntityKey key : leads) output_.SpoolFrag(key, progress);
   }
   return result;
 }
@@ -150,7 +119,7 @@ CEntityKey FragLinker::EndChain(CEntityKey pendingKey, const LinkRecord& record,
   CVector2d centre(fragEnd.x, fragEnd.y);
   bool side = false, check = false;
   if (!coreEnd) {
-    R = HorizontalLeadRadius(*frag, link.horizontalLeadOutRadius);
+    R = context_.HorizontalLeadRadius(*frag, link.horizontalLeadOutRadius);
     if (R > 0.0) check = Leads().FindHorizontalLeadArc(*frag, f.GetEndEnd(), R, centre, side);
     if (R > 0.0 && !Leads().LeadCircleInBounds(centre, R)) R = 0.0;
   }
@@ -172,7 +141,7 @@ CEntityKey FragLinker::EndChain(CEntityKey pendingKey, const LinkRecord& record,
                                           .side = side,
                                           .z = fragEnd.z,
                                           .check = check,
-                                          .angle = LeadOutLiftAngle(*frag)},
+                                          .angle = context_.LeadOutLiftAngle(*frag)},
                                          record, leads, trim, leadEnd, progress);
   }
 
@@ -180,37 +149,37 @@ CEntityKey FragLinker::EndChain(CEntityKey pendingKey, const LinkRecord& record,
   kind2.Kind = 2;
   const bool trimming = link.linkTrimmingStyle != 0 && link.linkMaxAllowedTrimming > 0.0 && !closed;
   ToolpathBuilder out;
-  SetUpLinkerBuilder(out, plainBuilderParameters);
+  SetUpLinkerBuilder(out, context_.PlainBuilderParameters());
   if (own.linkRampDownToPasses) {
     ToolpathBuilder lead;
-    SetUpLinkerBuilder(lead, plainBuilderParameters);
+    SetUpLinkerBuilder(lead, context_.PlainBuilderParameters());
     const double leadTrim = Leads().BuildVerticalLeadOut(*frag, kind2, lead, fragEnd, fragEnd, leadEnd, true, true);
-    leads.Add(StoreBuilder(lead, ToolpathType::RampUp));
-    if (leadTrim != 0.0) pendingKey = TrimFrag(pendingKey, leadTrim, false);
-    SpoolFrag(pendingKey, progress);
+    leads.Add(output_.StoreBuilder(lead, ToolpathType::RampUp));
+    if (leadTrim != 0.0) pendingKey = output_.TrimFrag(pendingKey, leadTrim, false);
+    output_.SpoolFrag(pendingKey, progress);
   } else if (nothingStored) {
-    auto m = LeadMovement(kind2);
+    auto m = context_.LeadMovement(kind2);
     const bool flag = link.linkTrimmingStyle == 2;
     leadEnd = m->BuildLeadOut(*frag, flag, trimming, 0.0);
     CLinkMovementConnect::LeadStatistics s = m->GetLeadStatistics();
     bool trimOk = true;
-    if (LeadTrimTooLong(*frag, s.leadOutCurveKey, s.leadOutTrim)) {
-      m = LeadMovement(kind2);
+    if (context_.LeadTrimTooLong(*frag, s.leadOutCurveKey, s.leadOutTrim)) {
+      m = context_.LeadMovement(kind2);
       leadEnd = m->BuildLeadOut(*frag, false, false, 0.0);
       s = m->GetLeadStatistics();
       trimOk = false;
     }
     if (!s.leadOutCurveKey.IsNull()) {
-      SpoolFrag(pendingKey, progress);
+      output_.SpoolFrag(pendingKey, progress);
       EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(database, s.leadOutCurveKey);
-      AddTrimMoves(out, *curve, *m, s.leadOutTrim, s.leadOutExtraLength, s.leadOutLengthError, s.leadOutLaps, false,
-                   0.0);
+      Leads().AddTrimMoves(out, *curve, *m, s.leadOutTrim, s.leadOutExtraLength, s.leadOutLengthError, s.leadOutLaps,
+                           false, 0.0);
     } else if (s.leadOutTrim != 0.0 && trimOk) {
-      SpoolFrag(TrimFrag(pendingKey, s.leadOutTrim, false), progress);
-      AddTrimMoves(out, *frag, *m, s.leadOutTrim, s.leadOutExtraLength, s.leadOutLengthError, s.leadOutLaps, false,
-                   0.0);
+      output_.SpoolFrag(output_.TrimFrag(pendingKey, s.leadOutTrim, false), progress);
+      Leads().AddTrimMoves(out, *frag, *m, s.leadOutTrim, s.leadOutExtraLength, s.leadOutLengthError, s.leadOutLaps,
+                           false, 0.0);
     } else {
-      SpoolFrag(pendingKey, progress);
+      output_.SpoolFrag(pendingKey, progress);
     }
     if (m->Begin() != m->End() && m->linkResult > 0.0) {
       out.AddPoint(m->linkStart->Position(), true, 25, true);
@@ -220,14 +189,14 @@ CEntityKey FragLinker::EndChain(CEntityKey pendingKey, const LinkRecord& record,
       leadEnd = m->linkEnd->Position();
     }
   } else {
-    if (trim != 0.0) pendingKey = TrimFrag(pendingKey, trim, false);
-    SpoolFrag(pendingKey, progress);
+    if (trim != 0.0) pendingKey = output_.TrimFrag(pendingKey, trim, false);
+    output_.SpoolFrag(pendingKey, progress);
   }
 
   if (HasMoves(out)) {
-    SpoolFrag(StoreBuilder(out, ToolpathType::RampUp), progress);
+    output_.SpoolFrag(output_.StoreBuilder(out, ToolpathType::RampUp), progress);
   } else {
-    for (const CEntityKey key : leads) SpoolFrag(key, progress);
+    for (const CEntityKey key : leads) output_.SpoolFrag(key, progress);
   }
   EmitRetractRapid(own.linkZClearance, own.linkSafeZ, leadEnd, midway, progress);
   return CEntityKey();

@@ -70,31 +70,13 @@ void AppendLinkPieces(ToolpathBuilder& builder, CLinkMovementBase& movement, Pie
   }
 }
 
-void FragLinker::StoreLinkMovement(ToolpathBuilder& builder, CLinkMovementConnect& movement, EntityList& keys) {
-  PiecePos p = movement.linkStart;
-  const PiecePos last = movement.linkEnd;
-  for (int run = 0;; ++run) {
-    const PiecePos e = movement.NextSelectorRun(p);
-    builder.AddPoint(p->Position(), true, 25, true);
-    AppendLinkPieces(builder, movement, p, e);
-    builder.EndProfile();
-    const bool plan = p->selector != movement.selectorB;
-    const std::int32_t type =
-        run == 0 ? (plan ? ToolpathType::RampUp : ToolpathType::Rapid) : (plan ? ToolpathType::RampDown : ToolpathType::Rapid);
-    const bool onlyRun = e == last && run == 0;
-    if ((type != ToolpathType::RampDown && !onlyRun) || (type == ToolpathType::Rapid && !builder.firstSet.empty()))
-      keys.Add(StoreBuilder(builder, type));
-    if (e == last || e == movement.End()) break;
-    p = e;
-  }
-}
-
 void FragLinker::StoreRetractLink(EntityList& keys, const CVector3d& P, const CVector3d& Q) {
-  double H = safeZ;
+  double H = context_.SafeZ();
   if (!evaluator->link.retractStyleTwo) {
-    CLinkMovementConnect m(evaluator, GetLinkToolBoxSet(), &stepCriteria, 1, linkClearance,
-                           MovementRecordOf(LinkRecord(1)), 0.0, double(ReferenceHeight()), true);
-    m.SetToolpathLevels(this);
+    CLinkMovementConnect m(evaluator, context_.GetLinkToolBoxSet(), &context_.StepCriteria(), 1,
+                           context_.LinkClearance(), MovementRecordOf(LinkRecord(1)), 0.0,
+                           double(context_.ReferenceHeight()), true);
+    m.SetToolpathLevels(&context_);
     if (P == Q) {
       H = P.z;
     } else {
@@ -103,13 +85,13 @@ void FragLinker::StoreRetractLink(EntityList& keys, const CVector3d& P, const CV
     }
   }
   ToolpathBuilder builder;
-  SetUpLinkerBuilder(builder, plainBuilderParameters);
+  SetUpLinkerBuilder(builder, context_.PlainBuilderParameters());
   builder.AddPoint(P, true, 25, true);
   if (H > P.z) builder.AddLineTo({P.x, P.y, H}, true);
   if (H > Q.z) builder.AddLineTo({Q.x, Q.y, H}, true);
   builder.AddLineTo(Q, true);
   builder.EndProfile();
-  keys.Add(StoreBuilder(builder, ToolpathType::Rapid));
+  keys.Add(output_.StoreBuilder(builder, ToolpathType::Rapid));
 }
 
 CEntityKey FragLinker::LinkByConnect(CEntityKey pendingKey, CEntityKey nextKey, const LinkRecord& record,
@@ -121,7 +103,7 @@ CEntityKey FragLinker::LinkByConnect(CEntityKey pendingKey, CEntityKey nextKey, 
     from = a->GetEndPoint();
     to = b->GetStartPoint();
   }
-  SpoolFrag(pendingKey, progress);
+  output_.SpoolFrag(pendingKey, progress);
   if (from == to) return nextKey;
   const LinkParameters& link = evaluator->link;
   const std::int32_t kind = evaluator->passKind;
@@ -129,9 +111,9 @@ CEntityKey FragLinker::LinkByConnect(CEntityKey pendingKey, CEntityKey nextKey, 
   const bool wander = kind == LinkPassKind::Waterline || kind == LinkPassKind::ConstantStepover;
   const auto build = [&](const LinkRecord& r) {
     auto m = std::make_unique<CLinkMovementConnect>(
-        evaluator, nullptr, &stepCriteria, MovementRecordOf(r),
-        LinkConnectOptions{.planOffset = toolThicknessZ,
-                           .linkOffset = linkClearance,
+        evaluator, nullptr, &context_.StepCriteria(), MovementRecordOf(r),
+        LinkConnectOptions{.planOffset = context_.ToolThicknessZ(),
+                           .linkOffset = context_.LinkClearance(),
                            .clearSurfaceWithin = link.linkClearSurfaceWithin,
                            .minArcAngle = link.linkMinArcAngle,
                            .guideBlend = link.linkSurfaceRampSmooth,
@@ -143,8 +125,8 @@ CEntityKey FragLinker::LinkByConnect(CEntityKey pendingKey, CEntityKey nextKey, 
                            .wander = wander,
                            .wanderOffset = link.linkWanderInitialOffset,
                            .wanderRatios = link.wanderDistanceRatio,
-                           .dropFloor = sourceBox.zmin});
-    m->SetToolpathLevels(this);
+                           .dropFloor = context_.SourceBox().zmin});
+    m->SetToolpathLevels(&context_);
     m->Build(from, to, false);
     return m;
   };
@@ -155,11 +137,11 @@ CEntityKey FragLinker::LinkByConnect(CEntityKey pendingKey, CEntityKey nextKey, 
     movement = build(LinkRecord(1));
   if (movement->linkResult > 0.0 && movement->Begin() != movement->End()) {
     ToolpathBuilder builder;
-    SetUpLinkerBuilder(builder, thinningParameters);
+    SetUpLinkerBuilder(builder, context_.ThinningParameters());
     builder.AddPoint(movement->Begin()->Position(), true, 25, false);
     AppendLinkPieces(builder, *movement, movement->Begin(), movement->Last());
     builder.EndProfile();
-    SpoolFrag(StoreBuilder(builder, ToolpathType::RampDown), progress);
+    output_.SpoolFrag(output_.StoreBuilder(builder, ToolpathType::RampDown), progress);
   }
   return nextKey;
 }
@@ -167,12 +149,13 @@ CEntityKey FragLinker::LinkByConnect(CEntityKey pendingKey, CEntityKey nextKey, 
 RapidChain FragLinker::BuildRapidPath(double z, double s, const CVector3d& P, bool useHome) {
   const LinkerParameters& own = evaluator->linker;
   const auto shortMovement = [&](double startHeight) {
-    auto m = std::make_unique<CLinkMovementConnect>(evaluator, GetLinkToolBoxSet(), &stepCriteria, 1, linkClearance,
-                                                    MovementRecordOf(LinkRecord(1)), startHeight, -1.0, false);
-    m->SetToolpathLevels(this);
+    auto m = std::make_unique<CLinkMovementConnect>(evaluator, context_.GetLinkToolBoxSet(), &context_.StepCriteria(),
+                                                    1, context_.LinkClearance(), MovementRecordOf(LinkRecord(1)),
+                                                    startHeight, -1.0, false);
+    m->SetToolpathLevels(&context_);
     return m;
   };
-  if (z < safeZ) z = std::max(z, shortMovement(P.z)->HeightAt({P.x, P.y}));
+  if (z < context_.SafeZ()) z = std::max(z, shortMovement(P.z)->HeightAt({P.x, P.y}));
   CVector3d H0 = useHome ? own.homePoint : CVector3d();
   const double A = DegreesToRadians(own.toolARotation), B = DegreesToRadians(own.toolBRotation),
                C = DegreesToRadians(own.toolCRotation);
@@ -234,24 +217,24 @@ RapidChain FragLinker::BuildRapidPath(double z, double s, const CVector3d& P, bo
 void FragLinker::EmitRapid(const RapidChain& chain, bool reverse, std::int32_t type, CProgressScope& progress) {
   if (chain.empty()) return;
   ToolpathBuilder builder;
-  SetUpLinkerBuilder(builder, plainBuilderParameters);
+  SetUpLinkerBuilder(builder, context_.PlainBuilderParameters());
   AddPointChainToBuilder(builder, chain, reverse);
   builder.EndProfile();
-  SpoolFrag(StoreBuilder(builder, type), progress);
+  output_.SpoolFrag(output_.StoreBuilder(builder, type), progress);
 }
 
 void FragLinker::EmitApproachRapid(double z, double s, const CVector3d& P, CProgressScope& progress) {
   const bool home = evaluator->linker.lnkStartFromHomePoint;
   RapidChain chain = BuildRapidPath(z, s, P, home);
-  if (!home && previousChainEnd) {
+  if (!home && chain_.previousChainEnd) {
     // Rapid heights below the part's top rise only over their own lead points: the traverse from where the
     // last chain left the tool is checked like the home-point traverse, and climbed over where it would hit.
-    const CVector3d from = *previousChainEnd;
+    const CVector3d from = *chain_.previousChainEnd;
     const CVector3d to = chain.empty() ? P : chain.front().point;
     const double low = std::min(from.z, to.z);
-    CLinkMovementConnect traverse(evaluator, GetLinkToolBoxSet(), &stepCriteria, 1, linkClearance,
-                                  MovementRecordOf(LinkRecord(1)), low, -1.0, false);
-    traverse.SetToolpathLevels(this);
+    CLinkMovementConnect traverse(evaluator, context_.GetLinkToolBoxSet(), &context_.StepCriteria(), 1,
+                                  context_.LinkClearance(), MovementRecordOf(LinkRecord(1)), low, -1.0, false);
+    traverse.SetToolpathLevels(&context_);
     traverse.BuildAtHeights({from.x, from.y}, {to.x, to.y});
     if (traverse.topHeight > low) {
       const double T = std::max({traverse.topHeight, from.z, to.z});
@@ -263,13 +246,13 @@ void FragLinker::EmitApproachRapid(double z, double s, const CVector3d& P, CProg
       if (!(from == chain.front().point)) chain.insert(chain.begin(), {from, 0});
     }
   }
-  previousChainEnd.reset();
+  chain_.previousChainEnd.reset();
   EmitRapid(chain, false, ToolpathType::Rapid, progress);
 }
 
 void FragLinker::EmitRetractRapid(double z, double s, const CVector3d& P, bool midway, CProgressScope& progress) {
   const bool home = midway ? false : evaluator->linker.linkReturnToHomePoint;
   const RapidChain chain = BuildRapidPath(z, s, P, home);
-  previousChainEnd = chain.empty() ? P : chain.front().point;
+  chain_.previousChainEnd = chain.empty() ? P : chain.front().point;
   EmitRapid(chain, true, midway ? ToolpathType::RapidBreak : ToolpathType::Rapid, progress);
 }

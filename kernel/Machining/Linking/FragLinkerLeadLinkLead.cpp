@@ -21,28 +21,6 @@ void WriteLead(ToolpathBuilder& builder, CLinkMovementConnect& m) {
 
 }  // namespace
 
-LinkConnectOptions FragLinker::LeadConnectOptions() const {
-  const LinkParameters& link = evaluator->link;
-  return LinkConnectOptions{.planOffset = toolThicknessZ,
-                            .linkOffset = linkClearance,
-                            .clearSurfaceWithin = link.linkClearSurfaceWithin,
-                            .minArcAngle = link.linkMinArcAngle,
-                            .chordTolerance = 0.0,
-                            .trimOverlapDiff = link.linkTrimMinOverlapDiff,
-                            .smoothingRadius = link.linkSmoothingRadius,
-                            .minSmoothingAngle = link.linkMinSmoothingAngle,
-                            .thinningTolerance = link.linkMinThinningTolerance,
-                            .wanderOffset = link.linkWanderInitialOffset,
-                            .wanderRatios = link.wanderDistanceRatio};
-}
-
-std::unique_ptr<CLinkMovementConnect> FragLinker::LeadLinkLeadMovement(const LinkRecord& record) const {
-  auto m = std::make_unique<CLinkMovementConnect>(evaluator, GetLinkToolBoxSet(), &stepCriteria, MovementRecordOf(record),
-                                                  LeadConnectOptions());
-  m->SetToolpathLevels(this);
-  return m;
-}
-
 bool FragLinker::HorizontalAreaLeadOut(EvaToolpathFrag& frag, const LinkRecord& record, EntityList& keys,
                                        double& trim, CVector3d& end, CProgressScope& progress) {
   if (evaluator->passKind != LinkPassKind::HorizontalArea ||
@@ -69,11 +47,11 @@ void FragLinker::WriteLeadOutAlongFrag(ToolpathBuilder& builder, EvaToolpathFrag
   const CLinkMovementConnect::LeadStatistics s = m.GetLeadStatistics();
   if (!s.leadOutCurveKey.IsNull()) {
     EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(database, s.leadOutCurveKey);
-    AddTrimMoves(builder, *curve, m, s.leadOutTrim, s.leadOutExtraLength, s.leadOutLengthError, s.leadOutLaps, false,
-                 0.0);
+    Leads().AddTrimMoves(builder, *curve, m, s.leadOutTrim, s.leadOutExtraLength, s.leadOutLengthError, s.leadOutLaps,
+                         false, 0.0);
   } else if (s.leadOutTrim != 0.0) {
-    AddTrimMoves(builder, frag, m, s.leadOutTrim, s.leadOutExtraLength, s.leadOutLengthError, s.leadOutLaps, false,
-                 0.0);
+    Leads().AddTrimMoves(builder, frag, m, s.leadOutTrim, s.leadOutExtraLength, s.leadOutLengthError, s.leadOutLaps,
+                         false, 0.0);
   }
 }
 
@@ -86,9 +64,9 @@ void FragLinker::CurlLinkFrom(ToolpathBuilder& builder, CVector3d E, const CVect
     builder.AddLineTo(E, true);
     builder.EndProfile();
   }
-  auto C = LeadLinkLeadMovement(LinkRecord(2));
+  auto C = context_.LeadLinkLeadMovement(LinkRecord(2));
   C->BuildCurl(E, target);
-  StoreLinkMovement(builder, *C, keys);
+  output_.StoreLinkMovement(builder, *C, keys);
 }
 
 void FragLinker::BuildLeadOutLinkLeadIn(EntityList& result, CEntityKey fromKey, const CToolpathFragEnd&,
@@ -96,17 +74,17 @@ void FragLinker::BuildLeadOutLinkLeadIn(EntityList& result, CEntityKey fromKey, 
                                         const LinkRecord& record, bool includeFrom, CProgressScope& progress) {
   const LinkParameters& link = evaluator->link;
   ToolpathBuilder builder;
-  SetUpLinkerBuilder(builder, plainBuilderParameters);
+  SetUpLinkerBuilder(builder, context_.PlainBuilderParameters());
   EvaluatorHolder<EvaToolpathFrag> from = OpenLinkerFrag(database, fromKey);
-  auto L = LeadLinkLeadMovement(record);
-  auto I = LeadLinkLeadMovement(record);
+  auto L = context_.LeadLinkLeadMovement(record);
+  auto I = context_.LeadLinkLeadMovement(record);
 
   EntityList H(false);
   double trim = 0.0;
   CVector3d E = from->Frag().GetEndPoint();
   if (HorizontalAreaLeadOut(*from, record, H, trim, E, progress)) {
     if (trim != 0.0) {
-      fromKey = TrimFrag(fromKey, -trim, false);
+      fromKey = output_.TrimFrag(fromKey, -trim, false);
       from = OpenLinkerFrag(database, fromKey);
     }
   } else {
@@ -122,7 +100,7 @@ void FragLinker::BuildLeadOutLinkLeadIn(EntityList& result, CEntityKey fromKey, 
   if (builder.firstSet.empty()) {
     for (const CEntityKey key : H) result.Add(key);
   } else {
-    result.Add(StoreBuilder(builder, ToolpathType::RampUp));
+    result.Add(output_.StoreBuilder(builder, ToolpathType::RampUp));
   }
 
   EvaluatorHolder<EvaToolpathFrag> to = OpenLinkerFrag(database, toKey);
@@ -136,29 +114,30 @@ void FragLinker::BuildLeadOutLinkLeadIn(EntityList& result, CEntityKey fromKey, 
   } else {
     const double top = evaluator->passKind == LinkPassKind::HorizontalArea
                            ? double(link.linkRampHeightOffset) + from->LevelZ()
-                           : GetToolpathTopZ(from->Frag().GetSourceKeyRef().Value(), 0.0f);
+                           : context_.GetToolpathTopZ(from->Frag().GetSourceKeyRef().Value(), 0.0f);
     CurlLinkFrom(builder, E, S, top, result);
   }
   if (HasLead(*I)) WriteLead(builder, *I);
   const CLinkMovementConnect::LeadStatistics s = I->GetLeadStatistics();
   if (!s.leadInCurveKey.IsNull()) {
     EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(database, s.leadInCurveKey);
-    AddTrimMoves(builder, *curve, *I, s.leadInTrim, s.leadInExtraLength, s.leadInLengthError, s.leadInLaps, true,
-                 height);
+    Leads().AddTrimMoves(builder, *curve, *I, s.leadInTrim, s.leadInExtraLength, s.leadInLengthError, s.leadInLaps,
+                         true, height);
   } else if (s.leadInTrim != 0.0) {
-    AddTrimMoves(builder, *to, *I, s.leadInTrim, s.leadInExtraLength, s.leadInLengthError, s.leadInLaps, true, height);
+    Leads().AddTrimMoves(builder, *to, *I, s.leadInTrim, s.leadInExtraLength, s.leadInLengthError, s.leadInLaps, true,
+                         height);
   }
-  result.Add(StoreBuilder(builder, ToolpathType::RampDown));
+  result.Add(output_.StoreBuilder(builder, ToolpathType::RampDown));
 }
 
 void FragLinker::BuildLeadOutAndLinkToPoint(EntityList& result, CEntityKey fromKey, const CVector3d& target,
                                             const LinkRecord& record, bool includeFrom, CProgressScope& progress) {
   const LinkParameters& link = evaluator->link;
   ToolpathBuilder builder;
-  SetUpLinkerBuilder(builder, plainBuilderParameters);
+  SetUpLinkerBuilder(builder, context_.PlainBuilderParameters());
   LinkRecord kind2 = record;
   kind2.Kind = 2;
-  auto M = LeadLinkLeadMovement(kind2);
+  auto M = context_.LeadLinkLeadMovement(kind2);
   EvaluatorHolder<EvaToolpathFrag> from = OpenLinkerFrag(database, fromKey);
   EntityList H(false);
   double trim = 0.0;
@@ -171,7 +150,7 @@ void FragLinker::BuildLeadOutAndLinkToPoint(EntityList& result, CEntityKey fromK
       WriteLead(builder, *M);
       E = M->linkEnd->Position();
     }
-    if (!builder.firstSet.empty()) H.Add(StoreBuilder(builder, ToolpathType::RampUp));
+    if (!builder.firstSet.empty()) H.Add(output_.StoreBuilder(builder, ToolpathType::RampUp));
   }
   if (includeFrom) result.Add(fromKey);
   for (const CEntityKey key : H) result.Add(key);
@@ -181,12 +160,12 @@ void FragLinker::BuildLeadOutAndLinkToPoint(EntityList& result, CEntityKey fromK
   }
   double top;
   if (evaluator->passKind != LinkPassKind::HorizontalArea) {
-    top = GetToolpathTopZ(from->Frag().GetSourceKeyRef().Value(), 0.0f);
+    top = context_.GetToolpathTopZ(from->Frag().GetSourceKeyRef().Value(), 0.0f);
   } else if (database->GetEntityTypeNumber(from->Frag().sourceKey) == ToolpathType::HorizontalArea) {
     top = double(link.linkRampHeightOffset) + from->LevelZ();
   } else {
     top = double(link.linkRampHeightOffset) + from->Frag().GetEndPoint().z;
   }
   CurlLinkFrom(builder, E, target, top, result);
-  result.Add(StoreBuilder(builder, ToolpathType::RampDown));
+  result.Add(output_.StoreBuilder(builder, ToolpathType::RampDown));
 }

@@ -60,82 +60,15 @@ void AddPointChainToBuilder(ToolpathBuilder& builder, const RapidChain& chain, b
   }
 }
 
-CEntityKey FragLinker::StoreBuilder(ToolpathBuilder& builder, std::int32_t type) {
-  if (builder.firstSet.empty()) return CEntityKey();
-  EntityList keys(false);
-  CEntityKey toolpathKey;
-  CProgressScope silent = CProgressScope::ConstructSilent();
-  builder.StoreToolpath(toolpathKey, database, keys, type, &silent, 0);
-  builder.Clear();
-  return keys.IsEmpty() ? CEntityKey() : keys[0];
-}
-
-void FragLinker::SpoolFrag(const CEntityKey& key, CProgressScope& progress) {
-  if (!key.IsNull()) {
-    EvaluatorHolder<EvaToolpathFrag> frag;
-    frag.Assign(CreateTessEvaluator(database, key, CQuaternion(0, 0, 0, 1), 0));
-    if (database->GetEntityTypeNumber(frag->Frag().sourceKey) != ToolpathType::Rapid)
-      emittedLength += frag->GetLength();
-    outputKeys.Add(key);
-    if (++outputCount > outputBatchLimit) HandOver(progress);
-  }
-  progress.SetProgress(1.0f);
-}
-
 void FragLinker::MarkFragLinked(EvaToolpathFrag& frag) {
   const CToolpathFrag& f = frag.Frag();
-  linkedFrags.Add(*f.GetKey());
-  linkedSet.insert(*f.GetKey());
-  if (!IsAreaPassKind()) return;
+  chain_.linkedFrags.Add(*f.GetKey());
+  rampSearch_.MarkLinked(*f.GetKey());
+  if (!context_.IsAreaPassKind()) return;
   const CEntityKey source = f.GetSourceKeyRef();
-  const auto it = pendingGroups.find(source);
-  if (it == pendingGroups.end()) return;
+  const auto it = chain_.pendingGroups.find(source);
+  if (it == chain_.pendingGroups.end()) return;
   if (!it->second.Remove(*f.GetKey())) return;
-  fullyLinkedSources.Add(source);
-  if (EvaTessToolpathAreaClear* area = areaClearData.Find(source)) {
-    area->finished = true;
-    for (LinkLevel& level : linkLevels.entries)
-      if (level.region == area) level.fullyLinked = true;
-  }
-}
-
-CEntityKey FragLinker::TrimFrag(CEntityKey key, double d, bool atStart) {
-  EvaluatorHolder<EvaToolpathFrag> frag;
-  frag.Assign(CreateTessEvaluator(database, key, CQuaternion(0, 0, 0, 1), 0));
-  const CToolpathFrag& f = frag->Frag();
-  if (f.closed) return key;
-  CToolpathFragEnd start = f.GetStartEnd(), end = f.GetEndEnd();
-  double distance = atStart ? std::fabs(d) : -std::fabs(d);
-  if (atStart) {
-    start = frag->OffsetPosition(start, &distance);
-  } else {
-    end = frag->OffsetPosition(end, &distance);
-  }
-  return CopyToolpathFrag(database, key, start, end, f.reversed, false);
-}
-
-void FragLinker::AddTrimMoves(ToolpathBuilder& builder, const EvaToolpathFrag& frag, CLinkMovementConnect& movement,
-                              double T, double a, double b, int laps, bool leadIn, double e) {
-  const CToolpathFrag& f = frag.Frag();
-  const CToolpathFragEnd start = f.GetStartEnd(), end = f.GetEndEnd();
-  const auto moved = [&](const CToolpathFragEnd& from, double d) {
-    return frag.OffsetPosition(from, &d);
-  };
-  CToolpathFragEnd X, Y;
-  if (!leadIn) {
-    const CToolpathFragEnd base = f.closed ? start : end;
-    X = f.closed ? start : moved(base, T);
-    Y = f.closed ? moved(base, T) : moved(end, -a);
-  } else {
-    const CToolpathFragEnd base = f.closed ? end : start;
-    X = f.closed ? moved(base, T) : moved(start, a);
-    Y = f.closed ? end : moved(base, T);
-  }
-  const CVector3d L = leadIn ? movement.GetLinkEndPoint() : movement.GetLinkStartPoint();
-  const CVector3d P = leadIn ? CVector3d(X.point.x, X.point.y, L.z) : CVector3d(Y.point.x, Y.point.y, L.z);
-  const double R = leadIn ? evaluator->link.linkVerticalLeadInRadius : evaluator->link.linkVerticalLeadOutRadius;
-  const double g = CircleAngleAtOffset(b, R);
-  builder.AddPoint(leadIn ? P : X.point + CVector3d(0.0, 0.0, e), true, 25, true);
-  AddWrappedLead(builder, frag, X, Y, P - CVector3d(0.0, 0.0, e), R, laps, leadIn, b, g, e);
-  builder.EndProfile();
+  chain_.fullyLinkedSources.Add(source);
+  context_.MarkLevelLinked(source);
 }

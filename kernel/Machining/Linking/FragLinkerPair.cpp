@@ -17,36 +17,27 @@ bool HasMoves(const ToolpathBuilder& builder) { return !builder.firstSet.empty()
 
 }  // namespace
 
-bool FragLinker::LeadTrimAllowed(const EvaToolpathFrag& frag, const CEntityKey& curveKey, double trim) const {
-  const double limit = evaluator->link.linkMaxAllowedTrimming;
-  if (!curveKey.IsNull()) {
-    EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(database, curveKey);
-    return std::fabs(trim) <= limit && curve->GetLengthXY() > std::fabs(trim);
-  }
-  return frag.Frag().closed || (std::fabs(trim) <= limit && frag.GetLengthXY() > std::fabs(trim));
-}
-
 CEntityKey FragLinker::RampDownOnto(EvaToolpathFrag& frag, const LinkRecord& record, CVector3d& inPoint,
                                     EntityList& inKeys) {
   const LinkParameters& link = evaluator->link;
   const CVector3d start = frag.Frag().GetStartPoint();
   const double h = double(link.linkRampHeightOffset);
-  const int n = RampStepCount(start.z + h, start.z, link.profileRampDropPerStep);
+  const int n = ::RampStepCount(start.z + h, start.z, link.profileRampDropPerStep);
   std::vector<CRampStep> steps;
   const bool reversed = BuildRampSteps(frag, n, link.profileRampScanForward, steps, false);
   const CVector3d top = steps.empty() ? start : steps.front().position.point + CVector3d(0.0, 0.0, h);
   ToolpathBuilder ramp;
-  SetUpLinkerBuilder(ramp, plainBuilderParameters);
+  SetUpLinkerBuilder(ramp, context_.PlainBuilderParameters());
   AddRampDownMoves(ramp, frag, steps, top.z, reversed);
-  CEntityKey rampKey = StoreBuilder(ramp, ToolpathType::RampDown);
+  CEntityKey rampKey = output_.StoreBuilder(ramp, ToolpathType::RampDown);
   inPoint = top;
   if (rampKey.IsNull()) return rampKey;
   EvaluatorHolder<EvaToolpathFrag> rampFrag = OpenLinkerFrag(database, rampKey);
   ToolpathBuilder lead;
-  SetUpLinkerBuilder(lead, plainBuilderParameters);
+  SetUpLinkerBuilder(lead, context_.PlainBuilderParameters());
   const double trim = Leads().BuildVerticalLeadIn(*rampFrag, record, lead, top, top, inPoint, true, true);
-  if (trim != 0.0) rampKey = TrimFrag(rampKey, trim, true);
-  inKeys.Add(StoreBuilder(lead, ToolpathType::RampDown));
+  if (trim != 0.0) rampKey = output_.TrimFrag(rampKey, trim, true);
+  inKeys.Add(output_.StoreBuilder(lead, ToolpathType::RampDown));
   inKeys.Add(rampKey);
   return rampKey;
 }
@@ -54,14 +45,15 @@ CEntityKey FragLinker::RampDownOnto(EvaToolpathFrag& frag, const LinkRecord& rec
 void FragLinker::PlainVerticalLead(bool leadIn, EvaToolpathFrag& frag, const LinkRecord& record, CVector3d& point,
                                    EntityList& keys, bool keepEmpty) {
   ToolpathBuilder lead;
-  SetUpLinkerBuilder(lead, plainBuilderParameters);
+  SetUpLinkerBuilder(lead, context_.PlainBuilderParameters());
   const CVector3d at = leadIn ? frag.Frag().GetStartPoint() : frag.Frag().GetEndPoint();
   if (leadIn) {
     Leads().BuildVerticalLeadIn(frag, record, lead, at, at, point, false, true);
   } else {
     Leads().BuildVerticalLeadOut(frag, record, lead, at, at, point, false, true);
   }
-  if (keepEmpty || HasMoves(lead)) keys.Add(StoreBuilder(lead, leadIn ? ToolpathType::RampDown : ToolpathType::RampUp));
+  if (keepEmpty || HasMoves(lead))
+    keys.Add(output_.StoreBuilder(lead, leadIn ? ToolpathType::RampDown : ToolpathType::RampUp));
 }
 
 CEntityKey FragLinker::LinkFragPair(CEntityKey a, CEntityKey b, const LinkRecord& record, bool emitA,
@@ -72,15 +64,15 @@ CEntityKey FragLinker::LinkFragPair(CEntityKey a, CEntityKey b, const LinkRecord
   const CToolpathFrag& fb = EB->Frag();
   const CVector3d endA = fa.GetEndPoint(), startB = fb.GetStartPoint();
   if (endA == startB) {
-    if (emitA) SpoolFrag(a, progress);
+    if (emitA) output_.SpoolFrag(a, progress);
     return b;
   }
   const LinkParameters& link = evaluator->link;
   const LinkerParameters& own = evaluator->linker;
   const std::int32_t kind = evaluator->passKind;
-  const bool area = IsAreaPassKind();
+  const bool area = context_.IsAreaPassKind();
   const bool coreA = Leads().IsCoreRoughingTrimEnd(*EA, false), coreB = Leads().IsCoreRoughingTrimEnd(*EB, true);
-  std::unique_ptr<CLinkMovementConnect> M = LeadMovement(record);
+  std::unique_ptr<CLinkMovementConnect> M = context_.LeadMovement(record);
 
   bool trimOut = link.linkMaxAllowedTrimming > 0.0 && link.linkTrimmingStyle != 0;
   bool trimIn = trimOut;
@@ -141,7 +133,7 @@ CEntityKey FragLinker::LinkFragPair(CEntityKey a, CEntityKey b, const LinkRecord
                 .side = sA,
                 .z = endA.z,
                 .check = checkOut,
-                .angle = LeadOutLiftAngle(*EA)};
+                .angle = context_.LeadOutLiftAngle(*EA)};
     }
     if (hIn) {
       r.to = {.frag = EB.get(),
@@ -151,7 +143,7 @@ CEntityKey FragLinker::LinkFragPair(CEntityKey a, CEntityKey b, const LinkRecord
               .side = sB,
               .z = startB.z,
               .check = checkIn,
-              .angle = LeadInRampAngle(*EB)};
+              .angle = context_.LeadInRampAngle(*EB)};
     }
     needLink = Leads().BuildLeads(r);
     if (hOut) outPoint = r.outPoint;
@@ -169,15 +161,16 @@ CEntityKey FragLinker::LinkFragPair(CEntityKey a, CEntityKey b, const LinkRecord
   // The link.
   if (own.linkRampDownToPasses) {
     ToolpathBuilder lead;
-    SetUpLinkerBuilder(lead, plainBuilderParameters);
+    SetUpLinkerBuilder(lead, context_.PlainBuilderParameters());
     outTrim = Leads().BuildVerticalLeadOut(*EA, record, lead, endA, endA, outPoint, true, true);
-    outKeys.Add(StoreBuilder(lead, ToolpathType::RampUp));
+    outKeys.Add(output_.StoreBuilder(lead, ToolpathType::RampUp));
     RampDownOnto(*EB, record, inPoint, inKeys);
     needLink = false;
   } else {
     const auto buildLink = [&] {
       if (link.retractStyleNonZero) {
-        M->BuildLeadRetractLead(*EA, *EB, style2Out, style2In, trimOut, trimIn, link.retractStyleTwo, safeZ, 0.0, 0.0);
+        M->BuildLeadRetractLead(*EA, *EB, style2Out, style2In, trimOut, trimIn, link.retractStyleTwo, context_.SafeZ(),
+                                0.0, 0.0);
       } else {
         M->BuildLeadCurlLead(*EA, *EB, style2Out, style2In, trimOut, trimIn, 0.0, 0.0);
       }
@@ -186,18 +179,18 @@ CEntityKey FragLinker::LinkFragPair(CEntityKey a, CEntityKey b, const LinkRecord
       buildLink();
     } else if (!(outPoint == inPoint)) {
       if (link.retractStyleNonZero) {
-        M->BuildRetract(outPoint, inPoint, link.retractStyleTwo, safeZ);
+        M->BuildRetract(outPoint, inPoint, link.retractStyleTwo, context_.SafeZ());
       } else {
         M->BuildCurl(outPoint, inPoint);
       }
     }
     if (needLink) {
       CLinkMovementConnect::LeadStatistics s = M->GetLeadStatistics();
-      const bool allowOut = LeadTrimAllowed(*EA, s.leadOutCurveKey, s.leadOutTrim);
-      const bool allowIn = LeadTrimAllowed(*EB, s.leadInCurveKey, s.leadInTrim);
+      const bool allowOut = context_.LeadTrimAllowed(*EA, s.leadOutCurveKey, s.leadOutTrim);
+      const bool allowIn = context_.LeadTrimAllowed(*EB, s.leadInCurveKey, s.leadInTrim);
       if (!allowOut || !allowIn) {
         // A trim the fragments cannot take: the link is built again without it.
-        M = LeadMovement(record);
+        M = context_.LeadMovement(record);
         style2Out = style2 && allowOut && emitA;
         style2In = style2 && allowIn;
         trimOut = allowOut && !fa.closed && !area;
@@ -209,49 +202,52 @@ CEntityKey FragLinker::LinkFragPair(CEntityKey a, CEntityKey b, const LinkRecord
 
   CEntityKey result = b;
   ToolpathBuilder LB;
-  SetUpLinkerBuilder(LB, plainBuilderParameters);
+  SetUpLinkerBuilder(LB, context_.PlainBuilderParameters());
   CLinkMovementConnect::LeadStatistics s;
   if (needLink) {
     s = M->GetLeadStatistics();
     if (s.leadOutTrim != 0.0) {
       if (!s.leadOutCurveKey.IsNull()) {
-        if (emitA) SpoolFrag(a, progress);
+        if (emitA) output_.SpoolFrag(a, progress);
         EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(database, s.leadOutCurveKey);
-        AddTrimMoves(LB, *curve, *M, s.leadOutTrim, s.leadOutExtraLength, s.leadOutLengthError, 0, false, 0.0);
+        Leads().AddTrimMoves(LB, *curve, *M, s.leadOutTrim, s.leadOutExtraLength, s.leadOutLengthError, 0, false, 0.0);
       } else {
-        const CEntityKey trimmed = TrimFrag(a, s.leadOutTrim, false);
-        if (trimmed != a || emitA) SpoolFrag(trimmed, progress);
-        AddTrimMoves(LB, *EA, *M, s.leadOutTrim, s.leadOutExtraLength, s.leadOutLengthError, s.leadOutLaps, false,
-                     0.0);
+        const CEntityKey trimmed = output_.TrimFrag(a, s.leadOutTrim, false);
+        if (trimmed != a || emitA) output_.SpoolFrag(trimmed, progress);
+        Leads().AddTrimMoves(LB, *EA, *M, s.leadOutTrim, s.leadOutExtraLength, s.leadOutLengthError, s.leadOutLaps,
+                             false, 0.0);
       }
     } else if (emitA) {
-      SpoolFrag(a, progress);
+      output_.SpoolFrag(a, progress);
     }
   } else {
-    if (emitA) SpoolFrag(outTrim != 0.0 ? TrimFrag(a, outTrim, false) : a, progress);
-    if (inTrim != 0.0) result = TrimFrag(b, inTrim, true);
+    if (emitA) output_.SpoolFrag(outTrim != 0.0 ? output_.TrimFrag(a, outTrim, false) : a, progress);
+    if (inTrim != 0.0) result = output_.TrimFrag(b, inTrim, true);
   }
 
   if (outKeys.IsEmpty()) {
-    if (link.retractStyleNonZero && HasMoves(LB)) SpoolFrag(StoreBuilder(LB, ToolpathType::RampUp), progress);
+    if (link.retractStyleNonZero && HasMoves(LB))
+      output_.SpoolFrag(output_.StoreBuilder(LB, ToolpathType::RampUp), progress);
   } else {
-    for (const CEntityKey key : outKeys) SpoolFrag(key, progress);
+    for (const CEntityKey key : outKeys) output_.SpoolFrag(key, progress);
   }
 
   if (M->Begin() != M->End() && M->linkResult != 0.0) {
     EntityList linkKeys(false);
-    StoreLinkMovement(LB, *M, linkKeys);
-    for (const CEntityKey key : linkKeys) SpoolFrag(key, progress);
+    output_.StoreLinkMovement(LB, *M, linkKeys);
+    for (const CEntityKey key : linkKeys) output_.SpoolFrag(key, progress);
     if (!s.leadInCurveKey.IsNull()) {
       EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(database, s.leadInCurveKey);
-      AddTrimMoves(LB, *curve, *M, s.leadInTrim, s.leadInExtraLength, s.leadInLengthError, s.leadInLaps, true, 0.0);
+      Leads().AddTrimMoves(LB, *curve, *M, s.leadInTrim, s.leadInExtraLength, s.leadInLengthError, s.leadInLaps, true,
+                           0.0);
     } else if (s.leadInTrim != 0.0) {
-      result = TrimFrag(b, s.leadInTrim, true);
-      AddTrimMoves(LB, *EB, *M, s.leadInTrim, s.leadInExtraLength, s.leadInLengthError, s.leadInLaps, true, 0.0);
+      result = output_.TrimFrag(b, s.leadInTrim, true);
+      Leads().AddTrimMoves(LB, *EB, *M, s.leadInTrim, s.leadInExtraLength, s.leadInLengthError, s.leadInLaps, true,
+                           0.0);
     }
-    if (HasMoves(LB)) SpoolFrag(StoreBuilder(LB, ToolpathType::RampDown), progress);
+    if (HasMoves(LB)) output_.SpoolFrag(output_.StoreBuilder(LB, ToolpathType::RampDown), progress);
   }
 
-  for (const CEntityKey key : inKeys) SpoolFrag(key, progress);
+  for (const CEntityKey key : inKeys) output_.SpoolFrag(key, progress);
   return result;
 }

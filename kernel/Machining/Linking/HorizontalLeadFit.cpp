@@ -53,7 +53,7 @@ bool TrimUntilClear(double& trim, double step, double maxTrim, bool& gouge, Clea
 }  // namespace
 
 double LeadBuilder::HorizontalLeadTrimStep(const EvaToolpathFrag& frag) const {
-  const LinkParameters& link = linker_.evaluator->link;
+  const LinkParameters& link = context_.Link();
   const bool allowed = link.linkTrimmingStyle == 1 || link.linkTrimmingStyle == 2;
   if (!allowed || frag.Frag().closed) return 0.0;
   return std::min(0.1 * link.linkMaxAllowedTrimming, 0.1);
@@ -72,8 +72,8 @@ bool LeadBuilder::FitHorizontalLeadArc(EvaToolpathFrag& frag, HorizontalLeadArcF
     gouge = false;
     return false;
   }
-  const double maxTrim = std::min(linker_.evaluator->link.linkMaxAllowedTrimming, frag.GetLength());
-  const double h0 = std::min(z0, double(linker_.ReferenceHeight()));
+  const double maxTrim = std::min(context_.Link().linkMaxAllowedTrimming, frag.GetLength());
+  const double h0 = std::min(z0, double(context_.ReferenceHeight()));
   if (!(r > 0.0) || exact) {
     gouge = false;
     T = P;
@@ -92,7 +92,7 @@ bool LeadBuilder::FitHorizontalLeadArc(EvaToolpathFrag& frag, HorizontalLeadArcF
     return found;
   };
   if (trim > 0.0) {
-    const double grown = std::min(trim + step, linker_.evaluator->link.linkMaxAllowedTrimming);
+    const double grown = std::min(trim + step, context_.Link().linkMaxAllowedTrimming);
     if (grown != trim) {
       trim = grown;
       relocate();
@@ -101,8 +101,8 @@ bool LeadBuilder::FitHorizontalLeadArc(EvaToolpathFrag& frag, HorizontalLeadArcF
   const CVector2d entryP = P, entryC = C;
   const double entryZ0 = z0, entryTarget = target, entryTrim = trim;
   const auto clear = [&] {
-    auto first = linker_.PlanCutterProbe(h0, linker_.GetLinkToolBoxSet());
-    auto second = linker_.PlanCutterProbe(h0, linker_.GetLinkToolBoxSet());
+    auto first = context_.PlanCutterProbe(h0, context_.GetLinkToolBoxSet());
+    auto second = context_.PlanCutterProbe(h0, context_.GetLinkToolBoxSet());
     bool gouges = first->HeightAt(T) > target;
     bool split = false;
     if (!gouges) {
@@ -151,8 +151,8 @@ bool LeadBuilder::FitHorizontalLeadLine(EvaToolpathFrag& frag, HorizontalLeadLin
   // Finding the circle again may flip the side for this fit only.
   bool side = fit.side;
   if (SameXY({I.x, I.y}, W)) return true;
-  const double maxTrim = std::min(linker_.evaluator->link.linkMaxAllowedTrimming, frag.GetLength());
-  const double h0 = std::min({double(linker_.ReferenceHeight()), M, z});
+  const double maxTrim = std::min(context_.Link().linkMaxAllowedTrimming, frag.GetLength());
+  const double h0 = std::min({double(context_.ReferenceHeight()), M, z});
   if (!(L > 0.0)) {
     gouge = false;
     I = {W, z};
@@ -162,8 +162,8 @@ bool LeadBuilder::FitHorizontalLeadLine(EvaToolpathFrag& frag, HorizontalLeadLin
   const CVector2d entryW = W, entryC = C;
   const double entryM = M, entryZ = z;
   const auto clear = [&] {
-    auto first = linker_.PlanCutterProbe(h0, linker_.GetLinkToolBoxSet());
-    auto second = linker_.PlanCutterProbe(h0, linker_.GetLinkToolBoxSet());
+    auto first = context_.PlanCutterProbe(h0, context_.GetLinkToolBoxSet());
+    auto second = context_.PlanCutterProbe(h0, context_.GetLinkToolBoxSet());
     const CVector2d start(I.x, I.y);
     bool gouges = false;
     const bool lastTurnOnly = n > 0 || PassesHalfTurn(start, C, W, side) || SameXY(start, W);

@@ -16,16 +16,16 @@ bool LeadBuilder::FindHorizontalLeadArc(EvaToolpathFrag& frag, const CToolpathFr
   const CVector3d D = frag.GetDirectionAt(E, E.Equals(f.GetStartEnd()));
   const CVector2d P(E.point.x, E.point.y);
   if (frag.IsFlatKind()) {
-    const CTypedDtbObjectPtrR<CTessToolpath> source(linker_.database, f.GetSourceKeyRef(), true);
+    const CTypedDtbObjectPtrR<CTessToolpath> source(context_.Database(), f.GetSourceKeyRef(), true);
     const bool found = OffsetToClearSide(*source.get(), 0.0012f, P, {D.x, D.y}, R, centre, side);
-    return !(found && !linker_.evaluator->toolDiffers && !linker_.evaluator->passesTrimmedOrRetyped);
+    return !(found && !context_.Host()->toolDiffers && !context_.Host()->passesTrimmedOrRetyped);
   }
   double l = std::sqrt(D.x * D.x + D.y * D.y);
   if (l == 0.0) l = 1.0;
   const CVector2d u(D.x / l, D.y / l);
   const CVector2d CL = P + CVector2d(-u.y, u.x) * R, CR = P + CVector2d(u.y, -u.x) * R;
-  auto left = linker_.PlanCutterProbe(double(linker_.ReferenceHeight()), linker_.GetLinkToolBoxSet());
-  auto right = linker_.PlanCutterProbe(double(linker_.ReferenceHeight()), linker_.GetLinkToolBoxSet());
+  auto left = context_.PlanCutterProbe(double(context_.ReferenceHeight()), context_.GetLinkToolBoxSet());
+  auto right = context_.PlanCutterProbe(double(context_.ReferenceHeight()), context_.GetLinkToolBoxSet());
   left->BuildAtHeights(P, CL);
   right->BuildAtHeights(P, CR);
   // A free side whose circle would take the tool out past the toolpaths is the second choice.
@@ -48,15 +48,15 @@ bool LeadBuilder::FindHorizontalLeadArc(EvaToolpathFrag& frag, const CToolpathFr
 }
 
 bool LeadBuilder::LeadCircleInBounds(const CVector2d& centre, double R) const {
-  if (linker_.sourceBox.IsEmpty()) return true;
-  const double grow = linker_.evaluator->PlanCutter().radius + 1e-6;
-  return centre.x - R >= linker_.sourceBox.xmin - grow && centre.x + R <= linker_.sourceBox.xmax + grow &&
-         centre.y - R >= linker_.sourceBox.ymin - grow && centre.y + R <= linker_.sourceBox.ymax + grow;
+  if (context_.SourceBox().IsEmpty()) return true;
+  const double grow = context_.Host()->PlanCutter().radius + 1e-6;
+  return centre.x - R >= context_.SourceBox().xmin - grow && centre.x + R <= context_.SourceBox().xmax + grow &&
+         centre.y - R >= context_.SourceBox().ymin - grow && centre.y + R <= context_.SourceBox().ymax + grow;
 }
 
 bool LeadBuilder::HorizontalLeadOutCentre(EvaToolpathFrag& frag, double& radius, CVector2d& centre, bool& side,
                                           bool& checkNeeded) {
-  radius = linker_.evaluator->link.horizontalLeadOutRadius;
+  radius = context_.Link().horizontalLeadOutRadius;
   if (radius > 0.0) {
     checkNeeded = FindHorizontalLeadArc(frag, frag.Frag().GetEndEnd(), radius, centre, side);
     if (!LeadCircleInBounds(centre, radius)) radius = 0.0;

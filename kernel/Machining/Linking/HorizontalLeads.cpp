@@ -85,28 +85,28 @@ struct HorizontalLeadFitState {
 }  // namespace
 
 std::unique_ptr<CLinkMovementConnect> LeadBuilder::SurfaceLineMovement(const LinkRecord& record) const {
-  const LinkParameters& link = linker_.evaluator->link;
-  auto m = std::make_unique<CLinkMovementConnect>(linker_.evaluator, linker_.GetLinkToolBoxSet(), &linker_.stepCriteria,
-                                                  MovementRecordOf(record),
-                                                  LinkConnectOptions{.planOffset = linker_.toolThicknessZ,
-                                                                     .linkOffset = linker_.linkClearance,
+  const LinkParameters& link = context_.Link();
+  auto m = std::make_unique<CLinkMovementConnect>(context_.Host(), context_.GetLinkToolBoxSet(),
+                                                  &context_.StepCriteria(), MovementRecordOf(record),
+                                                  LinkConnectOptions{.planOffset = context_.ToolThicknessZ(),
+                                                                     .linkOffset = context_.LinkClearance(),
                                                                      .clearSurfaceWithin = link.linkClearSurfaceWithin,
                                                                      .minArcAngle = link.linkMinArcAngle,
                                                                      .trimOverlapDiff = 0.01});
-  m->SetToolpathLevels(&linker_);
+  m->SetToolpathLevels(&context_);
   return m;
 }
 
 bool LeadBuilder::BuildLeads(HorizontalLeadRequest& r) {
-  const LinkParameters& link = linker_.evaluator->link;
-  const std::int32_t kind = linker_.evaluator->passKind;
+  const LinkParameters& link = context_.Link();
+  const std::int32_t kind = context_.Host()->passKind;
   const bool kind612 = kind == LinkPassKind::AreaClearance || kind == LinkPassKind::CoreRoughing;
   EvaToolpathFrag* from = r.from.frag;
   EvaToolpathFrag* to = r.to.frag;
   const int outCountBefore = r.outKeys->GetCount(), inCountBefore = r.inKeys->GetCount();
   ToolpathBuilder outBuilder, inBuilder;
-  SetUpLinkerBuilder(outBuilder, linker_.plainBuilderParameters);
-  SetUpLinkerBuilder(inBuilder, linker_.plainBuilderParameters);
+  SetUpLinkerBuilder(outBuilder, context_.PlainBuilderParameters());
+  SetUpLinkerBuilder(inBuilder, context_.PlainBuilderParameters());
   HorizontalLeadFitState state;
   state.surfaceLine = SurfaceLineMovement(*r.record);
   HorizontalLeadArcFit& out = state.out;
@@ -136,7 +136,7 @@ bool LeadBuilder::BuildLeads(HorizontalLeadRequest& r) {
     if (!to->IsFlatKind()) {
       in.top = in.radius * in.slope * kPi / 2.0 + in.endZ;
     } else if (r.to.angle != 0.0 && in.radius != 0.0) {
-      in.top = linker_.GetToolpathTopZ(to->Frag().GetSourceKeyRef().Value(), linker_.rampStartOffset);
+      in.top = context_.GetToolpathTopZ(to->Frag().GetSourceKeyRef().Value(), context_.RampStartOffset());
     }
     in.start = {in.end, in.top};
   } else if (from) {
@@ -233,9 +233,9 @@ bool LeadBuilder::BuildLeads(HorizontalLeadRequest& r) {
     if (to && (in.gouge || state.inGougedBefore)) {
       if (!kind612 || in.gouge) {
         bool ramped = false;
-        if (to->IsFlatKind() && !linker_.evaluator->toolDiffers && in.slope > 0.0 && state.rampPoints.empty()) {
+        if (to->IsFlatKind() && !context_.Host()->toolDiffers && in.slope > 0.0 && state.rampPoints.empty()) {
           const CToolpathFrag& fb = to->Frag();
-          const CTypedDtbObjectPtrR<CTessToolpath> source(linker_.database, fb.sourceKey, true);
+          const CTypedDtbObjectPtrR<CTessToolpath> source(context_.Database(), fb.sourceKey, true);
           const int subpath = fb.GetSubpathIndex();
           if (subpath >= 0 && subpath < static_cast<int>(source->polylines.size())) {
             CGridCCursor codes(source->polylines[std::size_t(subpath)]);
@@ -404,7 +404,7 @@ bool LeadBuilder::BuildLeads(HorizontalLeadRequest& r) {
       if (state.surfaceLine->Begin() == state.surfaceLine->End()) {
         AppendSurfaceLine(inBuilder, {out.tangent, out.targetZ}, in.start);
       } else {
-        linker_.StoreLinkMovement(inBuilder, *state.surfaceLine, keys);
+        output_.StoreLinkMovement(inBuilder, *state.surfaceLine, keys);
       }
     };
     if (!state.rampLead) {
@@ -426,13 +426,13 @@ bool LeadBuilder::BuildLeads(HorizontalLeadRequest& r) {
       if (state.tangentJoined) {
         EntityList keys(false);
         straight(keys);
-        for (const CEntityKey key : keys) linker_.SpoolFrag(key, *r.progress);
+        for (const CEntityKey key : keys) output_.SpoolFrag(key, *r.progress);
       }
       if (!state.rampPoints.empty()) AddRampPoints(inBuilder, state.rampPoints);
     }
   }
-  if (!outBuilder.firstSet.empty()) r.outKeys->Add(linker_.StoreBuilder(outBuilder, ToolpathType::RampUp));
-  if (!inBuilder.firstSet.empty()) r.inKeys->Add(linker_.StoreBuilder(inBuilder, ToolpathType::RampDown));
+  if (!outBuilder.firstSet.empty()) r.outKeys->Add(output_.StoreBuilder(outBuilder, ToolpathType::RampUp));
+  if (!inBuilder.firstSet.empty()) r.inKeys->Add(output_.StoreBuilder(inBuilder, ToolpathType::RampDown));
   if (r.outTrim) *r.outTrim = -out.trim;
   if (r.inTrim) *r.inTrim = in.trim;
   r.outPoint = state.outPoint;

@@ -1,8 +1,8 @@
 #pragma once
 // The leads of the fragment linker: horizontal lead-outs and lead-ins on their lead circles, fitted to the part
 // by trimming the fragment, the vertical lead arcs that close them, and the extension leads at core roughing
-// ends. A builder is made on its linker for the leads of one link and holds nothing else: the linker must
-// outlive it, and what it stores goes through the linker's output.
+// ends. A builder is made for the leads of one link on the linker's context, which it reads, and its output,
+// which stores what it writes; it holds nothing else, and both must outlive it.
 
 #include <memory>
 
@@ -10,10 +10,12 @@
 #include "Geometry/Coordinates.h"
 #include "Machining/Ordering/FragLinkEntry.h"
 
+class LinkContext;
+class LinkOutput;
+
 class CLinkMovementConnect;
 class CProgressScope;
 class EvaToolpathFrag;
-class FragLinker;
 class ToolpathBuilder;
 
 // A horizontal lead-out arc as it is fitted: from `start` at height `startZ` on the fragment's end around the
@@ -90,7 +92,7 @@ struct HorizontalLeadRequest {
 
 class LeadBuilder {
 public:
-  explicit LeadBuilder(FragLinker& linker) : linker_(linker) {}
+  LeadBuilder(const LinkContext& context, LinkOutput& output) : context_(context), output_(output) {}
 
   // Horizontal leads.
   // The centre and side of the lead circle of radius R at the fragment position E; true when a lead on it
@@ -131,6 +133,10 @@ public:
   bool TestVerticalLeadArc(const CVector3d& A, const CVector3d& C, const CVector3d& B);
   // A surface-following line from S to E as one profile.
   void AppendSurfaceLine(ToolpathBuilder& builder, const CVector3d& S, const CVector3d& E);
+  // The lead wrapped onto the stretch of the fragment a lead runs along, from the trim position T to its end
+  // (lead-out) or from its start to T (lead-in), less the extra length a.
+  void AddTrimMoves(ToolpathBuilder& builder, const EvaToolpathFrag& frag, CLinkMovementConnect& movement, double T,
+                    double a, double b, int laps, bool leadIn, double e);
 
   // Core roughing ends.
   bool IsCoreRoughingTrimEnd(EvaToolpathFrag& frag, bool atStart) const;
@@ -145,5 +151,6 @@ private:
   // the rest.
   std::unique_ptr<CLinkMovementConnect> SurfaceLineMovement(const LinkRecord& record) const;
 
-  FragLinker& linker_;
+  const LinkContext& context_;
+  LinkOutput& output_;
 };

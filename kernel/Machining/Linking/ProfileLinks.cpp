@@ -19,40 +19,6 @@ CVector2d Plan(const CVector3d& p) { return {p.x, p.y}; }
 
 }  // namespace
 
-double FragLinker::FragLevelZ(const EvaToolpathFrag& frag) {
-  return frag.IsFlatKind() ? frag.LevelZ() : frag.Frag().GetStartPoint().z;
-}
-
-EvaTessToolpathAreaClear* FragLinker::AreaOfFrag(const EvaToolpathFrag& frag) {
-  return areaClearData.Find(frag.Frag().GetSourceKeyRef());
-}
-
-bool FragLinker::AreRelatedAreaToolpaths(CEntityKey a, CEntityKey b) const {
-  auto areaType = [this](CEntityKey k) {
-    const std::int32_t t = database->GetEntityTypeNumber(k);
-    return t == ToolpathType::AreaClear || t == ToolpathType::CoreRoughing;
-  };
-  if (!areaType(a) || !areaType(b) || !adjacencyTree || !adjacencyTree->Contains(a)) return false;
-  for (const CEntityKey k : adjacencyTree->BeforeList(a))
-    if (k == b) return true;
-  for (const CEntityKey k : adjacencyTree->AfterKeys(a))
-    if (k == b) return true;
-  return false;
-}
-
-void FragLinker::DiscardFrags(const EntityList& keys, CEntityKey keep) {
-  for (const CEntityKey key : keys) {
-    if (key.IsNull() || key == keep) continue;
-    CEntityKey source;
-    {
-      const CTypedDtbObjectPtrR<CToolpathFrag> frag(database, key, true);
-      source = frag->sourceKey;
-    }
-    (void)database->RemoveEntity(key);
-    if (!source.IsNull()) (void)database->RemoveEntity(source);
-  }
-}
-
 CEntityKey FragLinker::LinkToNextFrag(CEntityKey fromKey, CEntityKey toKey, const LinkRecord& record,
                                       CProgressScope& progress) {
   LinkRecord D = record;
@@ -69,16 +35,19 @@ CEntityKey FragLinker::LinkToNextFrag(CEntityKey fromKey, CEntityKey toKey, cons
       const CToolpathFragEnd a = from->Frag().closed ? from->Frag().GetStartEnd() : from->Frag().GetEndEnd();
       EntityList keys(false);
       CVector2d arrival;
-      made = Surface().LinkOnSurface(
-          {.area = AreaOfFrag(*to), .record = &D, .fromKey = fromKey, .from = a, .toKey = toKey,
-           .to = to->Frag().GetStartEnd()},
-          keys, arrival);
-      SpoolFrag(fromKey, progress);
-      for (const CEntityKey k : keys) SpoolFrag(k, progress);
+      made = Surface().LinkOnSurface({.area = context_.AreaOfFrag(*to),
+                                      .record = &D,
+                                      .fromKey = fromKey,
+                                      .from = a,
+                                      .toKey = toKey,
+                                      .to = to->Frag().GetStartEnd()},
+                                     keys, arrival);
+      output_.SpoolFrag(fromKey, progress);
+      for (const CEntityKey k : keys) output_.SpoolFrag(k, progress);
     }
     result = made ? toKey : LinkFragPair(fromKey, toKey, D, record.Kind != 4, progress);
   }
-  previousRecord = D;
+  chain_.previousRecord = D;
   return result;
 }
 
@@ -90,14 +59,14 @@ CEntityKey FragLinker::LinkIntoProfileOnSurface(CEntityKey F, CEntityKey T, Link
   EvaluatorHolder<EvaToolpathFrag> to = OpenLinkerFrag(database, T);
   const CToolpathFragEnd a = from->Frag().closed ? from->Frag().GetStartEnd() : from->Frag().GetEndEnd();
   const CToolpathFragEnd b = to->Frag().closed ? to->Frag().GetEndEnd() : to->Frag().GetStartEnd();
-  EvaTessToolpathAreaClear* area = AreaOfFrag(*to);
+  EvaTessToolpathAreaClear* area = context_.AreaOfFrag(*to);
   CVector2d arrival;
   EntityList link(false);
   const bool made = Surface().LinkOnSurface(
       {.area = area, .record = &record, .fromKey = F, .from = a, .toKey = T, .to = b}, link, arrival);
   for (const CEntityKey k : link) L.Append(k);
   if (made) {
-    for (const CEntityKey k : L) SpoolFrag(k, progress);
+    for (const CEntityKey k : L) output_.SpoolFrag(k, progress);
     return T;
   }
   CHelixRamp helix;
@@ -106,10 +75,10 @@ CEntityKey FragLinker::LinkIntoProfileOnSurface(CEntityKey F, CEntityKey T, Link
   LinkRecord ramp(6);
   ramp.Height = record.Height;
   record = ramp;
-  for (const CEntityKey k : L) SpoolFrag(k, progress);
+  for (const CEntityKey k : L) output_.SpoolFrag(k, progress);
   CEntityKey rampKey;
   LinkToRampStart(F, T, false, record, helixFits, helix, rampKey, false, bypassSearch, progress);
-  if (!rampKey.IsNull()) SpoolFrag(rampKey, progress);
+  if (!rampKey.IsNull()) output_.SpoolFrag(rampKey, progress);
   return T;
 }
 
@@ -118,7 +87,7 @@ CEntityKey FragLinker::LinkIntoProfile(CEntityKey F, CEntityKey T, const LinkRec
   EvaluatorHolder<EvaToolpathFrag> to = OpenLinkerFrag(database, T);
   const bool unrelated =
       (evaluator->passKind == LinkPassKind::HorizontalArea && !evaluator->passesAxiallyOffset) ||
-      !AreRelatedAreaToolpaths(from->Frag().GetSourceKeyRef(), to->Frag().GetSourceKeyRef());
+      !context_.AreRelatedAreaToolpaths(from->Frag().GetSourceKeyRef(), to->Frag().GetSourceKeyRef());
   return unrelated ? RampIntoProfile(F, T, record, progress) : LinkIntoProfileWithRamp(F, T, record, progress);
 }
 
@@ -127,9 +96,9 @@ CEntityKey FragLinker::ChooseRamp(CEntityKey F, CEntityKey T, CHelixRamp& helix,
   helixFits = false;
   if (!link.profileRampStyleZero) {
     EvaluatorHolder<EvaToolpathFrag> to = OpenLinkerFrag(database, T);
-    helixFits = PlaceHelix(AreaOfFrag(*to), T, helix.centre, helix.radius, helix.sense);
+    helixFits = PlaceHelix(context_.AreaOfFrag(*to), T, helix.centre, helix.radius, helix.sense);
   }
-  return helixFits ? T : FindRampFrag(T, F, link.minProfileRampDiameter);
+  return helixFits ? T : rampSearch_.Find(T, F, link.minProfileRampDiameter, output_.Times().rampSearchSeconds);
 }
 
 void FragLinker::JoinRampFrag(CEntityKey R, CEntityKey T, double height, CProgressScope& progress) {
@@ -144,7 +113,7 @@ CEntityKey FragLinker::RampIntoProfile(CEntityKey F, CEntityKey T, const LinkRec
   const CEntityKey R = ChooseRamp(F, T, helix, helixFits);
   CEntityKey rampKey;
   LinkToRampStart(F, R, R != T, record, helixFits, helix, rampKey, true, false, progress);
-  if (!rampKey.IsNull()) SpoolFrag(rampKey, progress);
+  if (!rampKey.IsNull()) output_.SpoolFrag(rampKey, progress);
   if (R != T) JoinRampFrag(R, T, record.Height, progress);
   return T;
 }
@@ -158,7 +127,7 @@ CEntityKey FragLinker::LinkIntoProfileWithRamp(CEntityKey F, CEntityKey T, const
   bool helixFits = false;
   const CEntityKey R = ChooseRamp(F, T, helix, helixFits);
   EvaluatorHolder<EvaToolpathFrag> ramp = OpenLinkerFrag(database, R);
-  const double fromZ = FragLevelZ(*from), rampZ = FragLevelZ(*ramp);
+  const double fromZ = LinkContext::FragLevelZ(*from), rampZ = LinkContext::FragLevelZ(*ramp);
   CProfileRamp steps;
   CToolpathFragEnd rampStart = ramp->Frag().GetStartEnd();
   if (helixFits) {
@@ -166,14 +135,14 @@ CEntityKey FragLinker::LinkIntoProfileWithRamp(CEntityKey F, CEntityKey T, const
     helix.endZ = rampZ;
     helix.end = Plan(ramp->Frag().GetStartPoint());
   } else {
-    const int n = RampStepCount(fromZ, rampZ, link.profileRampDropPerStep);
+    const int n = ::RampStepCount(fromZ, rampZ, link.profileRampDropPerStep);
     steps.top = fromZ;
     steps.reversed = BuildRampSteps(*ramp, n, link.profileRampScanForward, steps.steps, R != T);
     if (!steps.steps.empty()) rampStart = steps.steps.front().position;
   }
   EntityList linkKeys(false);
   CVector2d arrival;
-  SurfaceLinkRequest toRamp{.area = AreaOfFrag(*from),
+  SurfaceLinkRequest toRamp{.area = context_.AreaOfFrag(*from),
                             .record = &record,
                             .fromKey = F,
                             .from = from->Frag().GetEndEnd(),
@@ -192,14 +161,14 @@ CEntityKey FragLinker::LinkIntoProfileWithRamp(CEntityKey F, CEntityKey T, const
     } else {
       rampKey = WriteProfileRamp(*ramp, steps);
     }
-    SpoolFrag(F, progress);
-    for (const CEntityKey k : linkKeys) SpoolFrag(k, progress);
+    output_.SpoolFrag(F, progress);
+    for (const CEntityKey k : linkKeys) output_.SpoolFrag(k, progress);
   } else {
     LinkRecord kind6(6);
     kind6.Height = record.Height;
     LinkToRampStart(F, R, R != T, kind6, helixFits, helix, rampKey, true, false, progress);
   }
-  if (!rampKey.IsNull()) SpoolFrag(rampKey, progress);
+  if (!rampKey.IsNull()) output_.SpoolFrag(rampKey, progress);
   if (R != T) JoinRampFrag(R, T, record.Height, progress);
   return T;
 }
@@ -211,11 +180,13 @@ void FragLinker::LinkToRampStart(CEntityKey F, CEntityKey R, bool rampElsewhere,
     LinkToHelixRamp(F, R, record, helix, rampKey, includeFrom, progress);
     return;
   }
-  const CEntityKey P = bypassSearch ? R : FindRampFrag(R, F, evaluator->link.minProfileRampDiameter);
+  const CEntityKey P =
+      bypassSearch ? R
+                   : rampSearch_.Find(R, F, evaluator->link.minProfileRampDiameter, output_.Times().rampSearchSeconds);
   EntityList L(false);
   if (P != F) LinkToProfileRamp(L, F, P, P != R || rampElsewhere, record, rampKey, includeFrom, progress);
   if (P == R) {
-    for (const CEntityKey k : L) SpoolFrag(k, progress);
+    for (const CEntityKey k : L) output_.SpoolFrag(k, progress);
     return;
   }
   L.Append(rampKey);
@@ -224,7 +195,7 @@ void FragLinker::LinkToRampStart(CEntityKey F, CEntityKey R, bool rampElsewhere,
   EvaluatorHolder<EvaToolpathFrag> r = OpenLinkerFrag(database, R);
   EntityList join(false);
   CVector2d arrival;
-  if (Surface().LinkOnSurface({.area = AreaOfFrag(*r),
+  if (Surface().LinkOnSurface({.area = context_.AreaOfFrag(*r),
                                .record = &record,
                                .fromKey = P,
                                .from = p->Frag().GetEndEnd(),
@@ -233,16 +204,16 @@ void FragLinker::LinkToRampStart(CEntityKey F, CEntityKey R, bool rampElsewhere,
                                .noLengthLimits = true},
                               join, arrival)) {
     for (const CEntityKey k : join) L.Append(k);
-    for (const CEntityKey k : L) SpoolFrag(k, progress);
+    for (const CEntityKey k : L) output_.SpoolFrag(k, progress);
     return;
   }
   // The neighbour's ramp and link are not used: they leave the database.
-  DiscardFrags(L, F);
+  output_.DiscardFrags(L, F);
   LinkRecord kind6(6);
   kind6.Height = record.Height;
   EntityList direct(false);
   LinkToProfileRamp(direct, F, R, false, kind6, rampKey, includeFrom, progress);
-  for (const CEntityKey k : direct) SpoolFrag(k, progress);
+  for (const CEntityKey k : direct) output_.SpoolFrag(k, progress);
 }
 
 CEntityKey FragLinker::EnterFirstFrag(CEntityKey K, const LinkRecord& record, CProgressScope& progress) {
@@ -251,28 +222,29 @@ CEntityKey FragLinker::EnterFirstFrag(CEntityKey K, const LinkRecord& record, CP
   const LinkParameters& link = evaluator->link;
   CHelixRamp helix;
   const bool helixFits =
-      !link.profileRampStyleZero && PlaceHelix(AreaOfFrag(*frag), K, helix.centre, helix.radius, helix.sense);
+      !link.profileRampStyleZero && PlaceHelix(context_.AreaOfFrag(*frag), K, helix.centre, helix.radius, helix.sense);
   LinkRecord chainRecord = record;
   chainRecord.EntryMarker = CEntityKey();
   if (helixFits) {
     helix.start = helix.end = Plan(frag->Frag().GetStartPoint());
     helix.startZ = record.Height;
-    helix.endZ = FragLevelZ(*frag);
+    helix.endZ = LinkContext::FragLevelZ(*frag);
     const CEntityKey rampKey = WriteHelixRamp(helix, double(link.dropPerHelixRevolution));
     // A helix with nothing to descend writes nothing: the chain starts on the frag itself.
     if (rampKey.IsNull()) return StartChain(K, chainRecord, progress);
-    SpoolFrag(StartChain(rampKey, chainRecord, progress), progress);
+    output_.SpoolFrag(StartChain(rampKey, chainRecord, progress), progress);
     return K;
   }
-  const CEntityKey R = FindRampFrag(K, CEntityKey(), link.minProfileRampDiameter);
+  const CEntityKey R =
+      rampSearch_.Find(K, CEntityKey(), link.minProfileRampDiameter, output_.Times().rampSearchSeconds);
   EvaluatorHolder<EvaToolpathFrag> ramp = OpenLinkerFrag(database, R);
   CProfileRamp steps;
   steps.top = record.Height;
-  const int n = RampStepCount(record.Height, FragLevelZ(*ramp), link.profileRampDropPerStep);
+  const int n = ::RampStepCount(record.Height, LinkContext::FragLevelZ(*ramp), link.profileRampDropPerStep);
   steps.reversed = BuildRampSteps(*ramp, n, link.profileRampScanForward, steps.steps, R != K);
   const CEntityKey rampKey = WriteProfileRamp(*ramp, steps);
   if (rampKey.IsNull() && R == K) return StartChain(K, chainRecord, progress);
-  SpoolFrag(StartChain(rampKey.IsNull() ? R : rampKey, chainRecord, progress), progress);
+  output_.SpoolFrag(StartChain(rampKey.IsNull() ? R : rampKey, chainRecord, progress), progress);
   if (R != K) JoinRampFrag(R, K, record.Height, progress);
   return K;
 }

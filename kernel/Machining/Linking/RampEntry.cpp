@@ -100,95 +100,21 @@ bool FragLinker::PlaceHelix(EvaTessToolpathAreaClear* area, CEntityKey fragKey, 
   return SignedDistanceToToolBoxSet(centre, radius + 1.0, area) >= accept;
 }
 
-CEntityKey FragLinker::FindRampFrag(CEntityKey p, CEntityKey q, float minDiameter) {
-  const auto started = std::chrono::steady_clock::now();
-  struct Clock {
-    std::chrono::steady_clock::time_point start;
-    double& total;
-    ~Clock() { total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }
-  } clock{started, profileLinkTimes.rampSearchSeconds};
-  EvaluatorHolder<EvaToolpathFrag> small = OpenLinkerFrag(database, p);
-  const CToolpathFragEnd pStart = small->Frag().GetStartEnd();
-  if (!(small->GetProfileDiameter(false) < double(minDiameter))) return p;
-  if (rampGroupList.IsEmpty() || !rampGroupList.Contains(p)) {
-    rampGroupList.Clear();
-    GetGroupFrags(p, rampGroupList);
-  }
-  rampCandidateList.clear();
-  for (const CEntityKey k : rampGroupList) {
-    if (k == p) {
-      rampCandidateList.push_back({p, 0.0, pStart});
-      continue;
-    }
-    const CToolpathFragEnd at = RampFragEvaluator(k).FindNearestPosition(pStart.point, true);
-    const CVector3d d = at.point - pStart.point;
-    rampCandidateList.push_back({k, d.Dot(d), at});
-  }
-  std::stable_sort(rampCandidateList.begin(), rampCandidateList.end(),
-                   [](const RampCandidate& a, const RampCandidate& b) { return a.distance < b.distance; });
-  // Everything ordered before the first frag that is neither linked nor of this group has a clear run-up.
-  const std::unordered_set<CEntityKey> group(rampGroupList.begin(), rampGroupList.end());
-  std::size_t blocker = 0;
-  const auto& ordered = orderedFrags.Elements();
-  while (blocker < ordered.size() && (linkedSet.count(ordered[blocker]) != 0 || group.count(ordered[blocker]) != 0))
-    ++blocker;
-  auto clearRunUp = [&](CEntityKey k) {
-    const auto it = orderedIndex.find(k);
-    return it != orderedIndex.end() && it->second <= blocker;
-  };
-  struct Info {
-    bool closed;
-    double diameter;
-  };
-  auto info = [&](CEntityKey k) {
-    EvaToolpathFrag& f = RampFragEvaluator(k);
-    return Info{f.Frag().closed, f.GetProfileDiameter(false)};
-  };
-  const RampCandidate* chosen = nullptr;
-  for (const RampCandidate& c : rampCandidateList) {
-    const Info i = info(c.key);
-    if (i.closed && !(i.diameter < double(minDiameter)) && clearRunUp(c.key)) {
-      chosen = &c;
-      break;
-    }
-  }
-  if (!chosen) {
-    for (const RampCandidate& c : rampCandidateList) {
-      if (c.key == q) continue;
-      if (!(info(c.key).diameter < double(minDiameter)) && clearRunUp(c.key)) {
-        chosen = &c;
-        break;
-      }
-    }
-  }
-  // Nothing qualifies: the small profile carries its own ramp.
-  if (!chosen) return p;
-  if (chosen->key == p || chosen->key == q) return chosen->key;
-  if (!info(chosen->key).closed || chosen->position.Equals(pStart)) return chosen->key;
-  return CreateZeroLengthFrag(database, chosen->key, chosen->position);
-}
-
-EvaToolpathFrag& FragLinker::RampFragEvaluator(CEntityKey key) {
-  auto it = rampFragEvaluators.find(key);
-  if (it == rampFragEvaluators.end()) it = rampFragEvaluators.emplace(key, OpenLinkerFrag(database, key)).first;
-  return *it->second;
-}
-
 CEntityKey FragLinker::WriteHelixRamp(const CHelixRamp& helix, double drop) {
   if (!(drop > 0.0)) return CEntityKey();
   ToolpathBuilder builder;
-  SetUpLinkerBuilder(builder, plainBuilderParameters);
+  SetUpLinkerBuilder(builder, context_.PlainBuilderParameters());
   builder.AddHelix(helix.start, helix.startZ, helix.end, helix.endZ, helix.centre, helix.radius, helix.sense, drop,
                    false);
-  return StoreBuilder(builder, ToolpathType::RampDown);
+  return output_.StoreBuilder(builder, ToolpathType::RampDown);
 }
 
 CEntityKey FragLinker::WriteProfileRamp(const EvaToolpathFrag& frag, const CProfileRamp& ramp) {
   if (ramp.steps.empty()) return CEntityKey();
   ToolpathBuilder builder;
-  SetUpLinkerBuilder(builder, plainBuilderParameters);
+  SetUpLinkerBuilder(builder, context_.PlainBuilderParameters());
   AddRampDownMoves(builder, frag, ramp.steps, ramp.top, ramp.reversed);
-  return StoreBuilder(builder, ToolpathType::RampDown);
+  return output_.StoreBuilder(builder, ToolpathType::RampDown);
 }
 
 void FragLinker::LinkToHelixRamp(CEntityKey fromKey, CEntityKey toKey, const LinkRecord& record, CHelixRamp& helix,
@@ -199,7 +125,7 @@ void FragLinker::LinkToHelixRamp(CEntityKey fromKey, CEntityKey toKey, const Lin
                 progress);
   helix.start = helix.end = S;
   helix.startZ = record.Height;
-  helix.endZ = FragLevelZ(*to);
+  helix.endZ = LinkContext::FragLevelZ(*to);
   rampKey = WriteHelixRamp(helix, double(evaluator->link.dropPerHelixRevolution));
 }
 
@@ -211,9 +137,9 @@ void FragLinker::LinkToProfileRamp(EntityList& result, CEntityKey fromKey, CEnti
   EvaluatorHolder<EvaToolpathFrag> to = OpenLinkerFrag(database, toKey);
   CProfileRamp ramp;
   ramp.top = record.Height;
-  const double level = FragLevelZ(*to);
+  const double level = LinkContext::FragLevelZ(*to);
   const double h = ramp.top - level;
-  const int n = RampStepCount(ramp.top, level, link.profileRampDropPerStep);
+  const int n = ::RampStepCount(ramp.top, level, link.profileRampDropPerStep);
   ramp.reversed = BuildRampSteps(*to, n, link.profileRampScanForward, ramp.steps, reverse);
   const CToolpathFragEnd R0 = ramp.steps.empty() ? to->Frag().GetStartEnd() : ramp.steps.front().position;
   if (to->Frag().closed) {
@@ -231,20 +157,20 @@ void FragLinker::LinkToRampTop(CEntityKey fromKey, const CVector3d& Q, const CVe
   EntityList keys(false);
   if (L != 0.0) {
     ToolpathBuilder builder;
-    SetUpLinkerBuilder(builder, plainBuilderParameters);
+    SetUpLinkerBuilder(builder, context_.PlainBuilderParameters());
     const CVector3d E = AddApproachHelix(builder, Q, C, r, s, L);
-    const CEntityKey A = StoreBuilder(builder, ToolpathType::RampDown);
+    const CEntityKey A = output_.StoreBuilder(builder, ToolpathType::RampDown);
     if (evaluator->link.retractStyleNonZero) {
       LinkRecord pair = record;
       pair.Kind = 2;
-      SpoolFrag(LinkFragPair(fromKey, A, pair, includeFrom, progress), progress);
+      output_.SpoolFrag(LinkFragPair(fromKey, A, pair, includeFrom, progress), progress);
       return;
     }
     BuildLeadOutAndLinkToPoint(keys, fromKey, E, record, includeFrom, progress);
-    for (const CEntityKey k : keys) SpoolFrag(k, progress);
-    SpoolFrag(A, progress);
+    for (const CEntityKey k : keys) output_.SpoolFrag(k, progress);
+    output_.SpoolFrag(A, progress);
     return;
   }
   BuildLeadOutAndLinkToPoint(keys, fromKey, Q, record, includeFrom, progress);
-  for (const CEntityKey k : keys) SpoolFrag(k, progress);
+  for (const CEntityKey k : keys) output_.SpoolFrag(k, progress);
 }

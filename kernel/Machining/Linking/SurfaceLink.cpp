@@ -66,7 +66,7 @@ CSurfaceLinkArcs SurfaceLink::ChooseSurfaceLinkArcs(EvaToolpathFrag& from, const
     arcs.endSide = circle.sense ? Cross(v, AB) < 0.0 : Cross(v, AB) > 0.0;
   }
   const CVector2d nB = arcs.endSide ? CVector2d(arcs.dB.y, -arcs.dB.x) : CVector2d(-arcs.dB.y, arcs.dB.x);
-  const double R = double(linker_.evaluator->link.profileLinkRadius);
+  const double R = double(context_.Link().profileLinkRadius);
   const double m = double(static_cast<float>(area.tolerance));
   auto variant = [R](int k) { return R / (k >= 2 ? 2.0 : 1.0) * (k % 2 == 1 ? -1.0 : 1.0); };
   auto clearance = [&](const CVector2d& P, const CVector2d& n, double r) {
@@ -126,14 +126,14 @@ bool SurfaceLink::LinkOnSurface(const SurfaceLinkRequest& request, EntityList& r
   const bool noLengthLimits = request.noLengthLimits, endOnCircle = request.endCircle.has_value();
   const SurfaceLinkCircle circle = request.endCircle.value_or(SurfaceLinkCircle{});
   if (!area) return false;
-  EvaluatorHolder<EvaToolpathFrag> fromFrag = OpenLinkerFrag(linker_.database, request.fromKey);
-  EvaluatorHolder<EvaToolpathFrag> toFrag = OpenLinkerFrag(linker_.database, request.toKey);
-  const double Z = linker_.FragLevelZ(*fromFrag);
+  EvaluatorHolder<EvaToolpathFrag> fromFrag = OpenLinkerFrag(context_.Database(), request.fromKey);
+  EvaluatorHolder<EvaToolpathFrag> toFrag = OpenLinkerFrag(context_.Database(), request.toKey);
+  const double Z = LinkContext::FragLevelZ(*fromFrag);
   ToolpathBuilder builder;
-  SetUpLinkerBuilder(builder, linker_.plainBuilderParameters);
+  SetUpLinkerBuilder(builder, context_.PlainBuilderParameters());
   builder.SetConstantZ(Z);
   const CSurfaceLinkArcs arcs = ChooseSurfaceLinkArcs(*fromFrag, from, *toFrag, to, *area, request.endCircle);
-  const double maxStay = linker_.evaluator->link.linkMaxStayOnSurface;
+  const double maxStay = context_.Link().linkMaxStayOnSurface;
   if (!noLengthLimits && Distance3(from.point, to.point) > maxStay) return false;
   bool endClockwise = arcs.endSide == (arcs.endRadius > 0.0);
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -141,9 +141,9 @@ bool SurfaceLink::LinkOnSurface(const SurfaceLinkRequest& request, EntityList& r
                    arcs.endCentre, std::fabs(arcs.endRadius), endClockwise, arcs.B, *area);
     const auto started = std::chrono::steady_clock::now();
     (void)path.Route(*area);
-    path.Simplify(*area, double(linker_.evaluator->link.linkMinArcAngle));
+    path.Simplify(*area, double(context_.Link().linkMinArcAngle));
     const int repaired = path.CheckClearance(*area);
-    linker_.profileLinkTimes.corridorSeconds +=
+    output_.Times().corridorSeconds +=
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (repaired == -1) return LinkOnSurfaceByConnect(builder, request, *fromFrag, *toFrag, result, arrival);
     if (!noLengthLimits) {
@@ -166,8 +166,8 @@ bool SurfaceLink::LinkOnSurface(const SurfaceLinkRequest& request, EntityList& r
     }
     endClockwise = !endClockwise;
   }
-  result.Add(linker_.StoreBuilder(builder, ToolpathType::Mill));
-  ++linker_.profileLinkTimes.surfaceLinks;
+  result.Add(output_.StoreBuilder(builder, ToolpathType::Mill));
+  ++output_.Times().surfaceLinks;
   return true;
 }
 
@@ -177,9 +177,9 @@ bool SurfaceLink::LinkOnSurfaceByConnect(ToolpathBuilder& builder, const Surface
   EvaTessToolpathAreaClear& area = *request.area;
   const CToolpathFragEnd &a = request.from, &b = request.to;
   const bool endOnCircle = request.endCircle.has_value();
-  const double maxStay = linker_.evaluator->link.linkMaxStayOnSurface;
+  const double maxStay = context_.Link().linkMaxStayOnSurface;
   if (!(request.record->Kind == 5 || request.noLengthLimits) && Distance3(a.point, b.point) > maxStay) return false;
-  const double Z = linker_.FragLevelZ(from);
+  const double Z = LinkContext::FragLevelZ(from);
   builder.SetConstantZ(Z);
   const CSurfaceLinkArcs arcs = ChooseSurfaceLinkArcs(from, a, to, b, area, request.endCircle);
   const CLinkPath path(arcs.A, arcs.startCentre, std::fabs(arcs.startRadius), arcs.startSide == (arcs.startRadius > 0.0),
@@ -187,8 +187,8 @@ bool SurfaceLink::LinkOnSurfaceByConnect(ToolpathBuilder& builder, const Surface
   const CLinkPathNode& first = path.nodes.front();
   const CLinkPathNode& last = path.nodes.back();
   const CVector3d P0 = MakeVector3d(first.exit, Z), P1 = MakeVector3d(last.entry, Z);
-  CLinkMovementConnect m(linker_.evaluator, linker_.GetLinkToolBoxSet(), &linker_.stepCriteria, 0,
-                         linker_.toolThicknessZ, MovementRecordOf(LinkRecord(1)), Z, -1.0, true);
+  CLinkMovementConnect m(context_.Host(), context_.GetLinkToolBoxSet(), &context_.StepCriteria(), 0,
+                         context_.ToolThicknessZ(), MovementRecordOf(LinkRecord(1)), Z, -1.0, true);
   m.Build(P0, P1, false);
   if (m.raised) return false;
   double total = m.linkResult;
@@ -211,6 +211,6 @@ bool SurfaceLink::LinkOnSurfaceByConnect(ToolpathBuilder& builder, const Surface
     arrival = last.entry;
   }
   builder.EndProfile();
-  result.Add(linker_.StoreBuilder(builder, ToolpathType::Mill));
+  result.Add(output_.StoreBuilder(builder, ToolpathType::Mill));
   return true;
 }

@@ -2,8 +2,8 @@
 // The stay-on-surface link of area clearance: from a position on one fragment to a position on another of the
 // same level, routed inside the cleared area by the link path and its corridor (or, where the route fails, along
 // a connect movement between the end arcs), and written as one milling toolpath at the level's height. A link is
-// made on its linker and holds nothing else: the linker must outlive it, and what it stores goes through the
-// linker's output.
+// made on the linker's context, which it reads, and its output, which stores what it writes; it holds nothing
+// else, and both must outlive it.
 
 #include <optional>
 
@@ -13,7 +13,8 @@
 
 class EvaTessToolpathAreaClear;
 class EvaToolpathFrag;
-class FragLinker;
+class LinkContext;
+class LinkOutput;
 class ToolpathBuilder;
 
 // The two end arcs of a stay-on-surface link and the frags' directions at its ends.
@@ -47,7 +48,7 @@ struct SurfaceLinkRequest {
 
 class SurfaceLink {
 public:
-  explicit SurfaceLink(FragLinker& linker) : linker_(linker) {}
+  SurfaceLink(const LinkContext& context, LinkOutput& output) : context_(context), output_(output) {}
 
   // Stores the link in `result`; `arrival` becomes where it meets its end (or its end circle). False when no
   // link is allowed or none clears the part.
@@ -61,5 +62,6 @@ public:
                               EvaToolpathFrag& to, EntityList& result, CVector2d& arrival);
 
 private:
-  FragLinker& linker_;
+  const LinkContext& context_;
+  LinkOutput& output_;
 };

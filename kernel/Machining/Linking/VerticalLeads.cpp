@@ -4,8 +4,11 @@
 #include <algorithm>
 
 #include "Machining/Linking/FragLinker.h"
+#include "Machining/Linking/HorizontalLeadGeometry.h"
 #include "Machining/Linking/LeadBuilder.h"
 #include "Machining/Linking/LinkMovementConnect.h"
+#include "Machining/Linking/WrappedLead.h"
+#include "Machining/Toolpaths/EvaToolpathFrag.h"
 #include "Machining/Toolpaths/ToolpathFrag.h"
 
 namespace {
@@ -34,7 +37,7 @@ bool HasLead(CLinkMovementConnect& m) { return m.linkResult > 0.0 && m.Begin() !
 double LeadBuilder::BuildVerticalLeadOut(EvaToolpathFrag& frag, const LinkRecord& record, ToolpathBuilder& builder,
                                          const CVector3d& start, const CVector3d& centre, CVector3d& end,
                                          bool leadFlag, bool useConnect) {
-  const LinkParameters& link = linker_.evaluator->link;
+  const LinkParameters& link = context_.Link();
   if (!useConnect) {
     builder.AddPoint(start, true, 25, true);
     builder.AddArc3D(end, centre, link.linkVerticalLeadOutRadius, false, 0);
@@ -42,18 +45,18 @@ double LeadBuilder::BuildVerticalLeadOut(EvaToolpathFrag& frag, const LinkRecord
     return 0.0;
   }
   const bool closed = frag.Frag().closed;
-  auto m = linker_.LeadMovement(record);
+  auto m = context_.LeadMovement(record);
   const bool trimming =
-      link.linkTrimmingStyle != 0 && link.linkMaxAllowedTrimming > 0.0 && !closed && !linker_.IsAreaPassKind();
+      link.linkTrimmingStyle != 0 && link.linkMaxAllowedTrimming > 0.0 && !closed && !context_.IsAreaPassKind();
   end = m->BuildLeadOut(frag, leadFlag || closed, trimming, 0.0);
   const CLinkMovementConnect::LeadStatistics s = m->GetLeadStatistics();
   if (!s.leadOutCurveKey.IsNull()) {
-    EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(linker_.database, s.leadOutCurveKey);
-    linker_.AddTrimMoves(builder, *curve, *m, s.leadOutTrim, s.leadOutExtraLength, s.leadOutLengthError,
-                         s.leadOutLaps, false, 0.0);
+    EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(context_.Database(), s.leadOutCurveKey);
+    AddTrimMoves(builder, *curve, *m, s.leadOutTrim, s.leadOutExtraLength, s.leadOutLengthError, s.leadOutLaps, false,
+                 0.0);
   } else if (s.leadOutTrim != 0.0) {
-    linker_.AddTrimMoves(builder, frag, *m, s.leadOutTrim, s.leadOutExtraLength, s.leadOutLengthError,
-                         s.leadOutLaps, false, 0.0);
+    AddTrimMoves(builder, frag, *m, s.leadOutTrim, s.leadOutExtraLength, s.leadOutLengthError, s.leadOutLaps, false,
+                 0.0);
   }
   if (HasLead(*m)) {
     WriteLeadPieces(builder, *m);
@@ -65,14 +68,14 @@ double LeadBuilder::BuildVerticalLeadOut(EvaToolpathFrag& frag, const LinkRecord
 double LeadBuilder::BuildVerticalLeadIn(EvaToolpathFrag& frag, const LinkRecord& record, ToolpathBuilder& builder,
                                         const CVector3d& end, const CVector3d& centre, CVector3d& start, bool leadFlag,
                                         bool useConnect) {
-  const LinkParameters& link = linker_.evaluator->link;
+  const LinkParameters& link = context_.Link();
   if (!useConnect) {
     builder.AddPoint(start, true, 25, true);
     builder.AddArc3D(end, centre, link.linkVerticalLeadInRadius, false, 0);
     builder.EndProfile();
     return 0.0;
   }
-  auto m = linker_.LeadMovement(record);
+  auto m = context_.LeadMovement(record);
   start = m->BuildLeadIn(frag, leadFlag || frag.Frag().closed, false, 0.0);
   const CLinkMovementConnect::LeadStatistics s = m->GetLeadStatistics();
   if (HasLead(*m)) {
@@ -80,12 +83,10 @@ double LeadBuilder::BuildVerticalLeadIn(EvaToolpathFrag& frag, const LinkRecord&
     start = m->linkStart->Position();
   }
   if (!s.leadInCurveKey.IsNull()) {
-    EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(linker_.database, s.leadInCurveKey);
-    linker_.AddTrimMoves(builder, *curve, *m, s.leadInTrim, s.leadInExtraLength, s.leadInLengthError, s.leadInLaps,
-                         true, 0.0);
+    EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(context_.Database(), s.leadInCurveKey);
+    AddTrimMoves(builder, *curve, *m, s.leadInTrim, s.leadInExtraLength, s.leadInLengthError, s.leadInLaps, true, 0.0);
   } else if (s.leadInTrim != 0.0) {
-    linker_.AddTrimMoves(builder, frag, *m, s.leadInTrim, s.leadInExtraLength, s.leadInLengthError, s.leadInLaps,
-                         true, 0.0);
+    AddTrimMoves(builder, frag, *m, s.leadInTrim, s.leadInExtraLength, s.leadInLengthError, s.leadInLaps, true, 0.0);
   }
   return s.leadInTrim;
 }
@@ -104,9 +105,9 @@ bool LeadBuilder::TestVerticalLeadArc(const CVector3d& A, const CVector3d& C, co
   // on a level floor) does not reach into it, whichever end the radius is measured at.
   const CVector3d a = A - C, b = B - C;
   const double r2 = std::min(a.Dot(a), b.Dot(b));
-  const std::int32_t kind = linker_.evaluator->passKind;
+  const std::int32_t kind = context_.Host()->passKind;
   const bool withLevels = kind != LinkPassKind::HorizontalArea && kind != LinkPassKind::CoreRoughing;
-  auto m = linker_.PlanCutterProbe(C.z - 1.1 * std::sqrt(r2), withLevels ? linker_.GetLinkToolBoxSet() : nullptr);
+  auto m = context_.PlanCutterProbe(C.z - 1.1 * std::sqrt(r2), withLevels ? context_.GetLinkToolBoxSet() : nullptr);
   m->BuildAtHeights({A.x, A.y}, {B.x, B.y});
   for (PiecePos p = m->Begin(); p != m->End(); ++p) {
     const PiecePos q = std::next(p);
@@ -115,4 +116,28 @@ bool LeadBuilder::TestVerticalLeadArc(const CVector3d& A, const CVector3d& C, co
     if (S0.z >= C.z || S1.z >= C.z || SquaredDistanceToSegment(C, S0, S1) < r2) return true;
   }
   return false;
+}
+
+void LeadBuilder::AddTrimMoves(ToolpathBuilder& builder, const EvaToolpathFrag& frag, CLinkMovementConnect& movement,
+                               double T, double a, double b, int laps, bool leadIn, double e) {
+  const CToolpathFrag& f = frag.Frag();
+  const CToolpathFragEnd start = f.GetStartEnd(), end = f.GetEndEnd();
+  const auto moved = [&](const CToolpathFragEnd& from, double d) { return frag.OffsetPosition(from, &d); };
+  CToolpathFragEnd X, Y;
+  if (!leadIn) {
+    const CToolpathFragEnd base = f.closed ? start : end;
+    X = f.closed ? start : moved(base, T);
+    Y = f.closed ? moved(base, T) : moved(end, -a);
+  } else {
+    const CToolpathFragEnd base = f.closed ? end : start;
+    X = f.closed ? moved(base, T) : moved(start, a);
+    Y = f.closed ? end : moved(base, T);
+  }
+  const CVector3d L = leadIn ? movement.GetLinkEndPoint() : movement.GetLinkStartPoint();
+  const CVector3d P = leadIn ? CVector3d(X.point.x, X.point.y, L.z) : CVector3d(Y.point.x, Y.point.y, L.z);
+  const double R = leadIn ? context_.Link().linkVerticalLeadInRadius : context_.Link().linkVerticalLeadOutRadius;
+  const double g = CircleAngleAtOffset(b, R);
+  builder.AddPoint(leadIn ? P : X.point + CVector3d(0.0, 0.0, e), true, 25, true);
+  AddWrappedLead(builder, frag, X, Y, P - CVector3d(0.0, 0.0, e), R, laps, leadIn, b, g, e);
+  builder.EndProfile();
 }

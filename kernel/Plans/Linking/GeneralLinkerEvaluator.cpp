@@ -753,12 +753,12 @@ void EvaGeneralLinkerPlan::LinkStage(CProgressScope& stage) {
   double lastClearance = 0.0;
   for (int i = 0; i < n; ++i) {
     const float before = static_cast<float>(i) / static_cast<float>(n);
-    const double distance =
-        linker_->emittedLength + lengths[static_cast<std::size_t>(i)] + linker_->PendingFragLength() - lastClearance;
+    const double distance = linker_->Output().EmittedLength() + lengths[static_cast<std::size_t>(i)] +
+                            linker_->PendingFragLength() - lastClearance;
     if (limited && distance > maxCuttingDist) {
       CProgressScope step = Stage(stage, MessageId::ZClearanceStage, before);
       linker_->FinishChain(FragLinkEntry(FragLinkKind::Retract), true, step);
-      lastClearance = linker_->emittedLength;
+      lastClearance = linker_->Output().EmittedLength();
       clearancesBefore_.push_back(i);
     }
     {

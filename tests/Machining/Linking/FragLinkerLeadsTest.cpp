@@ -91,7 +91,7 @@ TEST_F(LinkerLeads, PlainVerticalLeadsAreOneArcOfTheirRadius) {
     const CVector3d foot(15, 5, 0), centre(15, 5, R);
     CVector3d top(15 + R, 5, R);
     ToolpathBuilder b;
-    SetUpLinkerBuilder(b, l.plainBuilderParameters);
+    SetUpLinkerBuilder(b, l.Context().PlainBuilderParameters());
     LeadBuilder leads = l.Leads();
     const double trim = leadIn ? leads.BuildVerticalLeadIn(*frag, LinkRecord(2), b, foot, centre, top, false, false)
                                : leads.BuildVerticalLeadOut(*frag, LinkRecord(2), b, foot, centre, top, false, false);

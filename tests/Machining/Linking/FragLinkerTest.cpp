@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Machining/BoxSets/EvaBoxSet.h"
+#include "Machining/FragLinkerProbe.h"
 #include "Machining/Linking/FragLinker.h"
 #include "Machining/Linking/LeadBuilder.h"
 #include "Machining/Linking/LinkMovementConnect.h"
@@ -103,23 +104,23 @@ TEST_F(Linker, SetUpDerivesClearancesAndRampOffsetByPassKind) {
                                          {LinkPassKind::Raster, 0.8f, 0.8f, 0.0f}}) {
     host->passKind = c.passKind;
     const FragLinker& l = Make();
-    EXPECT_EQ(l.linkClearance, c.linkClearance) << c.passKind;
-    EXPECT_EQ(l.profileLinkClearance, c.profileLinkClearance) << c.passKind;
-    EXPECT_EQ(l.rampStartOffset, c.rampStartOffset) << c.passKind;
-    EXPECT_EQ(l.toolThicknessZ, 0.2f);
-    EXPECT_EQ(l.outputBatchLimit, 1000);
+    EXPECT_EQ(l.Context().LinkClearance(), c.linkClearance) << c.passKind;
+    EXPECT_EQ(l.Context().ProfileLinkClearance(), c.profileLinkClearance) << c.passKind;
+    EXPECT_EQ(l.Context().RampStartOffset(), c.rampStartOffset) << c.passKind;
+    EXPECT_EQ(l.Context().ToolThicknessZ(), 0.2f);
+    EXPECT_EQ(l.Output().BatchLimit(), 1000);
   }
 }
 
 TEST_F(Linker, ThinningParametersComeFromTheThinTolerances) {
   host->linker.thinCurveTolerance = 0.01;
   host->linker.thinAngleTolerance = 0.0;
-  EXPECT_EQ(Make().thinningParameters.cosAngleTolerance, 1.0);
-  EXPECT_EQ(linker->thinningParameters.thinningMode, 1);
-  EXPECT_EQ(linker->thinningParameters.thinCurveTolerance, 0.01);
+  EXPECT_EQ(Make().Context().ThinningParameters().cosAngleTolerance, 1.0);
+  EXPECT_EQ(linker->Context().ThinningParameters().thinningMode, 1);
+  EXPECT_EQ(linker->Context().ThinningParameters().thinCurveTolerance, 0.01);
   host->linker.thinAngleTolerance = 60.0;
-  EXPECT_NEAR(Make().thinningParameters.cosAngleTolerance, 0.5, 1e-15);
-  EXPECT_EQ(linker->plainBuilderParameters.thinningMode, 0);
+  EXPECT_NEAR(Make().Context().ThinningParameters().cosAngleTolerance, 0.5, 1e-15);
+  EXPECT_EQ(linker->Context().PlainBuilderParameters().thinningMode, 0);
 }
 
 TEST_F(Linker, SafeHeightIsRaisedToTheSurfacesTopPlusClearance) {
@@ -132,11 +133,11 @@ TEST_F(Linker, SafeHeightIsRaisedToTheSurfacesTopPlusClearance) {
     host->linker.linkZClearance = c.zClearance;
     host->surfacesTop = c.top;
     FragLinker& l = Make();
-    l.ComputeSafeZ();
-    EXPECT_EQ(l.safeZ, c.safeZ) << c.zClearance;
+    FragLinkerProbe::Context(l).ComputeSafeZ();
+    EXPECT_EQ(l.Context().SafeZ(), c.safeZ) << c.zClearance;
   }
   host->linker.toolARotation = 90.0;
-  linker->ComputeSafeZ();
+  FragLinkerProbe::Context(*linker).ComputeSafeZ();
   EXPECT_NEAR(host->lastRotation.a, kPi / 2.0, 1e-15);
 }
 
@@ -145,13 +146,13 @@ TEST_F(Linker, RunOfGeneralPassesFillsOnlyTheOrderAndTheSources) {
   const EntityList keys = Lines(3, ToolpathType::Mill, 2.0);
   FragLinker& l = Make();
   l.Run(keys, nullptr);
-  EXPECT_EQ(l.orderedFrags.Elements(), keys.Elements());
-  EXPECT_EQ(l.sourceToolpaths.GetCount(), 3);
-  EXPECT_TRUE(l.sourceToolpaths.IsSorted());
-  EXPECT_EQ(l.sourceBox.zmin, 2.0f);
-  EXPECT_EQ(l.sourceBox.ymax, 2.0f);
-  EXPECT_TRUE(l.fragGroups.empty());
-  EXPECT_TRUE(l.pendingGroups.empty());
+  EXPECT_EQ(l.Chain().orderedFrags.Elements(), keys.Elements());
+  EXPECT_EQ(l.Context().SourceToolpaths().GetCount(), 3);
+  EXPECT_TRUE(l.Context().SourceToolpaths().IsSorted());
+  EXPECT_EQ(l.Context().SourceBox().zmin, 2.0f);
+  EXPECT_EQ(l.Context().SourceBox().ymax, 2.0f);
+  EXPECT_TRUE(l.Chain().fragGroups.empty());
+  EXPECT_TRUE(l.Chain().pendingGroups.empty());
 }
 
 TEST_F(Linker, RunOfAreaPassesGroupsFragmentsBySourceInOrder) {
@@ -164,17 +165,17 @@ TEST_F(Linker, RunOfAreaPassesGroupsFragmentsBySourceInOrder) {
   for (int i = frags.GetCount() - 1; i >= 0; --i) ordered.Append(frags[i]);
   FragLinker& l = Make();
   l.Run(ordered, nullptr);
-  ASSERT_EQ(l.fragGroups.size(), 1u);
-  EXPECT_EQ(l.fragGroups.begin()->second.Elements(), ordered.Elements());
+  ASSERT_EQ(l.Chain().fragGroups.size(), 1u);
+  EXPECT_EQ(l.Chain().fragGroups.begin()->second.Elements(), ordered.Elements());
   // Marking removes from the working copy only; the last one marks the source fully linked.
   for (int i = 0; i < ordered.GetCount(); ++i) {
     auto frag = Evaluator(ordered[i]);
     l.MarkFragLinked(*frag);
-    EXPECT_EQ(l.pendingGroups.begin()->second.Keys().GetCount(), ordered.GetCount() - i - 1);
-    EXPECT_EQ(l.fullyLinkedSources.GetCount(), i + 1 == ordered.GetCount() ? 1 : 0);
+    EXPECT_EQ(l.Chain().pendingGroups.begin()->second.Keys().GetCount(), ordered.GetCount() - i - 1);
+    EXPECT_EQ(l.Chain().fullyLinkedSources.GetCount(), i + 1 == ordered.GetCount() ? 1 : 0);
   }
-  EXPECT_EQ(l.fragGroups.begin()->second.GetCount(), ordered.GetCount());
-  EXPECT_EQ(l.linkedFrags.Elements(), ordered.Elements());
+  EXPECT_EQ(l.Chain().fragGroups.begin()->second.GetCount(), ordered.GetCount());
+  EXPECT_EQ(l.Chain().linkedFrags.Elements(), ordered.Elements());
 }
 
 TEST_F(Linker, PendingGroupKeepsOrderAcrossRemovals) {
@@ -194,11 +195,11 @@ TEST_F(Linker, AKeyOfZeroOnlyReplacesThePreviousRecord) {
   LinkRecord r(3);
   r.Height = 7.0;
   l.AddFrag(CEntityKey(), r, progress);
-  EXPECT_EQ(l.previousRecord.Kind, 3);
-  EXPECT_EQ(l.previousRecord.Height, 7.0);
-  EXPECT_TRUE(l.pendingFrag.IsNull());
-  EXPECT_FALSE(l.previousLinked);
-  EXPECT_TRUE(l.linkedFrags.IsEmpty());
+  EXPECT_EQ(l.Chain().previousRecord.Kind, 3);
+  EXPECT_EQ(l.Chain().previousRecord.Height, 7.0);
+  EXPECT_TRUE(l.Chain().pendingFrag.IsNull());
+  EXPECT_FALSE(l.Chain().previousLinked);
+  EXPECT_TRUE(l.Chain().linkedFrags.IsEmpty());
 }
 
 TEST_F(Linker, SmallWaterlineProfilesAreSkippedAndReported) {
@@ -209,16 +210,16 @@ TEST_F(Linker, SmallWaterlineProfilesAreSkippedAndReported) {
       {{{V(0, 0, 1), V(2, 0, 1), V(2, 2, 1), V(0, 2, 1), V(0, 0, 1)}, true}}, ToolpathType::Waterline));
   FragLinker& l = Make();
   l.Run(frags, nullptr);
-  l.previousLinked = true;
-  l.currentLevel = 11;
+  FragLinkerProbe::Chain(l).previousLinked = true;
+  FragLinkerProbe::Chain(l).currentLevel = 11;
   LinkRecord r(1);
   r.ExitMarker = 12;
   l.AddFrag(frags[0], r, progress);
   EXPECT_EQ(host->inaccessible, std::vector<CEntityKey>{frags[0]});
-  EXPECT_EQ(l.linkedFrags.GetCount(), 1);
-  EXPECT_FALSE(l.previousLinked);
-  EXPECT_EQ(l.currentLevel, CEntityKey(12));  // the level of the first skipped record
-  EXPECT_TRUE(l.pendingFrag.IsNull());
+  EXPECT_EQ(l.Chain().linkedFrags.GetCount(), 1);
+  EXPECT_FALSE(l.Chain().previousLinked);
+  EXPECT_EQ(l.Chain().currentLevel, CEntityKey(12));  // the level of the first skipped record
+  EXPECT_TRUE(l.Chain().pendingFrag.IsNull());
 }
 
 TEST_F(Linker, RampKindsIntoAnOpenFirstFragmentStartThePlainChain) {
@@ -233,7 +234,7 @@ TEST_F(Linker, RampKindsIntoAnOpenFirstFragmentStartThePlainChain) {
     FragLinker& l = Make();
     l.Run(keys, nullptr);
     l.AddFrag(keys[0], LinkRecord(horizontalArea ? 1 : 5), progress);
-    EXPECT_EQ(l.pendingFrag, keys[0]);
+    EXPECT_EQ(l.Chain().pendingFrag, keys[0]);
     l.FinishChain(LinkRecord(2), false, progress);
     EXPECT_NE(std::find(host->output.begin(), host->output.end(), keys[0]), host->output.end());
   }
@@ -243,29 +244,29 @@ TEST_F(Linker, The1001stEmittedKeyTriggersAHandOver) {
   host->passKind = LinkPassKind::Raster;
   const EntityList keys = Lines(1);
   FragLinker& l = Make();
-  for (int i = 0; i < 1000; ++i) l.SpoolFrag(keys[0], progress);
+  for (int i = 0; i < 1000; ++i) FragLinkerProbe::Output(l).SpoolFrag(keys[0], progress);
   EXPECT_TRUE(host->batches.empty());
-  EXPECT_EQ(l.outputCount, 1000);
-  l.SpoolFrag(keys[0], progress);
+  EXPECT_EQ(l.Output().Count(), 1000);
+  FragLinkerProbe::Output(l).SpoolFrag(keys[0], progress);
   EXPECT_EQ(host->batches, std::vector<int>{1001});
-  EXPECT_EQ(l.outputCount, 0);
-  l.SpoolFrag(keys[0], progress);
-  l.SpoolFrag(CEntityKey(), progress);  // a key of 0 is emitted as nothing
+  EXPECT_EQ(l.Output().Count(), 0);
+  FragLinkerProbe::Output(l).SpoolFrag(keys[0], progress);
+  FragLinkerProbe::Output(l).SpoolFrag(CEntityKey(), progress);  // a key of 0 is emitted as nothing
   l.FinishChain(LinkRecord(2), false, progress);
   EXPECT_EQ(host->batches, (std::vector<int>{1001, 1}));
-  EXPECT_NEAR(l.emittedLength, 1002 * 10.0, 1e-6);
+  EXPECT_NEAR(l.Output().EmittedLength(), 1002 * 10.0, 1e-6);
 }
 
 TEST_F(Linker, RapidFragmentsAreEmittedWithoutCountingTheirLength) {
   const EntityList rapid = Lines(1, ToolpathType::Rapid);
   const EntityList mill = Lines(1, ToolpathType::Mill);
   FragLinker& l = Make();
-  l.SpoolFrag(rapid[0], progress);
-  EXPECT_EQ(l.emittedLength, 0.0);
-  EXPECT_EQ(l.outputKeys.GetCount(), 1);
-  l.pendingFrag = rapid[0];
+  FragLinkerProbe::Output(l).SpoolFrag(rapid[0], progress);
+  EXPECT_EQ(l.Output().EmittedLength(), 0.0);
+  EXPECT_EQ(l.Output().Keys().GetCount(), 1);
+  FragLinkerProbe::Chain(l).pendingFrag = rapid[0];
   EXPECT_EQ(l.PendingFragLength(), 0.0);
-  l.pendingFrag = mill[0];
+  FragLinkerProbe::Chain(l).pendingFrag = mill[0];
   EXPECT_NEAR(l.PendingFragLength(), 10.0, 1e-12);
 }
 
@@ -273,24 +274,24 @@ TEST_F(Linker, TrimmingMovesOneEndByTheDistanceWhateverItsSign) {
   const EntityList keys = Lines(1);
   FragLinker& l = Make();
   for (const double d : {2.5, -2.5}) {
-    const CEntityKey end = l.TrimFrag(keys[0], d, false);
+    const CEntityKey end = FragLinkerProbe::Output(l).TrimFrag(keys[0], d, false);
     EXPECT_NE(end, keys[0]);
     EXPECT_NEAR(Frag(end)->GetEndPoint().x, 7.5, 1e-12);
     EXPECT_EQ(Frag(end)->GetStartPoint().x, 0.0);
-    const CEntityKey start = l.TrimFrag(keys[0], d, true);
+    const CEntityKey start = FragLinkerProbe::Output(l).TrimFrag(keys[0], d, true);
     EXPECT_NEAR(Frag(start)->GetStartPoint().x, 2.5, 1e-12);
     EXPECT_EQ(Frag(start)->GetEndPoint().x, 10.0);
   }
   const EntityList closed = CutIntoFrags(MakeToolpath({{{V(0, 0), V(2, 0), V(2, 2), V(0, 0)}, true}}));
   ASSERT_TRUE(Frag(closed[0])->closed);
-  EXPECT_EQ(l.TrimFrag(closed[0], 1.0, false), closed[0]);
+  EXPECT_EQ(FragLinkerProbe::Output(l).TrimFrag(closed[0], 1.0, false), closed[0]);
 }
 
 TEST_F(Linker, ToolpathTopIsItsFirstVertexPlusTheOffset) {
   const CEntityKey toolpath = MakeToolpath({{{V(0, 0, 4.5), V(10, 0, 1)}, false}});
   FragLinker& l = Make();
-  EXPECT_EQ(l.GetToolpathTopZ(toolpath.Value(), 0.25f), 4.75);
-  EXPECT_EQ(l.GetLinkToolBoxSet(), nullptr);
+  EXPECT_EQ(l.Context().GetToolpathTopZ(toolpath.Value(), 0.25f), 4.75);
+  EXPECT_EQ(l.Context().GetLinkToolBoxSet(), nullptr);
 }
 
 TEST_F(Linker, CoreRoughingEndsAndTheirExtensionPaths) {
@@ -345,8 +346,8 @@ TEST_F(Linker, VerticalLinkArcsOf135DegreesOrMoreAreWrittenAsTwoArcs) {
                                          {"JustUnder135", 134.9, true, 1},
                                          {"Over135Above", 150.0, true, 2},
                                          {"Over135Below", 150.0, false, 2}}) {
-    CLinkMovementConnect m(host.get(), nullptr, &l.stepCriteria, 0, 0.0f, MovementRecordOf(LinkRecord(1)), 0.0, -1.0,
-                           false);
+    CLinkMovementConnect m(host.get(), nullptr, &l.Context().StepCriteria(), 0, 0.0f, MovementRecordOf(LinkRecord(1)),
+                           0.0, -1.0, false);
     const double a = c.endAngle * kPi / 180.0;
     // Start straight below the centre (or above it for a downward arc); the arc turns in the XZ plane.
     const double s = c.upward ? -1.0 : 1.0;
@@ -358,7 +359,7 @@ TEST_F(Linker, VerticalLinkArcsOf135DegreesOrMoreAreWrittenAsTwoArcs) {
     m.PushBack(centre, c.upward ? PieceKind::ArcUp : PieceKind::ArcDown, 0);
     m.PushBack(end, PieceKind::Keep, 0);
     ToolpathBuilder b;
-    SetUpLinkerBuilder(b, l.plainBuilderParameters);
+    SetUpLinkerBuilder(b, l.Context().PlainBuilderParameters());
     b.AddPoint(start.Position(), true, 25, false);
     AppendLinkPieces(b, m, m.Begin(), m.Last());
     b.EndProfile();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Machining/FragLinkerMeshHost.h"
+#include "Machining/FragLinkerProbe.h"
 #include "Machining/LinkerTestSupport.h"
 #include "Machining/CutterQueries/AreaClearEvaluator.h"
 #include "Machining/Linking/FragLinker.h"
@@ -388,21 +389,21 @@ TEST_F(ProfileLinks, RunBuildsTheAreaLevelsOfItsToolpaths) {
     host->linker.profileLinkAllowOvershoot = c.overshoot;
     FragLinker& l = Make();
     l.Run(frags, nullptr);
-    EXPECT_EQ(l.areaClearData.keys.Elements(), c.keys);
-    ASSERT_EQ(l.linkLevels.entries.size(), c.keys.size());
+    EXPECT_EQ(l.Context().AreaClearData().keys.Elements(), c.keys);
+    ASSERT_EQ(l.Context().Levels().entries.size(), c.keys.size());
     for (std::size_t i = 0; i < c.keys.size(); ++i) {
-      EXPECT_EQ(l.linkLevels.entries[i].region, l.areaClearData.evaluators[i].get());
-      EXPECT_LE(l.linkLevels.entries[i].low, l.linkLevels.entries[i].high);
+      EXPECT_EQ(l.Context().Levels().entries[i].region, l.Context().AreaClearData().evaluators[i].get());
+      EXPECT_LE(l.Context().Levels().entries[i].low, l.Context().Levels().entries[i].high);
     }
     // The frags find their level through their source key.
-    EXPECT_NE(l.AreaOfFrag(*Evaluator(frags[0])), nullptr);
+    EXPECT_NE(FragLinkerProbe::Context(l).AreaOfFrag(*Evaluator(frags[0])), nullptr);
   }
   // A toolpath without region outlines makes the run take every source toolpath.
   const CEntityKey bare = MakeLevel({}, {SquarePass(50, 50, 2, 1)}, 0.0f);
   host->linker.profileLinkAllowOvershoot = false;
   FragLinker& l = Make();
   l.Run(CutIntoFrags(bare), nullptr);
-  EXPECT_EQ(l.areaClearData.keys.Elements(), std::vector<CEntityKey>{bare});
+  EXPECT_EQ(l.Context().AreaClearData().keys.Elements(), std::vector<CEntityKey>{bare});
 }
 
 TEST_F(ProfileLinks, ASmallProfileRampsOnItsLargerNeighbour) {
