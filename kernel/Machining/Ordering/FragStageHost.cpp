@@ -1,28 +1,5 @@
 #include "Machining/Ordering/FragStageHost.h"
 
-#include "Runtime/NumericHelpers.h"
-
-FragRefurbishOptions ConvertRefurbishParameters(const RefurbishParameterValues& values) {
-  FragRefurbishOptions options;
-  options.linkRFDiscardShortPass = values.linkRFDiscardShortPass;
-  options.linkRFMinPassLength = values.linkRFMinPassLength;
-  options.linkRFDiscardSmallProfile = values.linkRFDiscardSmallProfile;
-  options.linkRFMinProfileDiameter = static_cast<float>(values.linkRFMinProfileDiameter);
-  options.directionStyleDownMilling = values.linkDirectionStyle == 2 || values.linkDirectionStyle == 3;
-  options.linkDownMilling = values.linkDownMilling;
-  options.linkDMExtendStart = values.linkDMExtendStart;
-  options.linkDMExtendEnd = values.linkDMExtendEnd;
-  options.linkDMShallowSlope = DegreesToRadians(values.linkDMShallowSlope);
-  options.linkDMMoveBreaks = values.linkDMMoveBreaks;
-  options.linkDMMoveIteration = values.linkDMMoveIteration;
-  options.linkDMMergePercentage = values.linkDMMergePercentage * 0.01;
-  options.linkRFDiscardSpikes = values.linkRFDiscardSpikes;
-  options.linkRGEndSpikesOnly = values.linkRGEndSpikesOnly;
-  options.linkRFMaxSpikeAngle = DegreesToRadians(values.linkRFMaxSpikeAngle);
-  options.linkRFMaxSpikeSearchLength = values.linkRFMaxSpikeSearchLength;
-  return options;
-}
-
 int StrategyKindOfPlanType(std::int32_t planType) {
   switch (planType) {
     case 5174: return PassesKind::Waterline;

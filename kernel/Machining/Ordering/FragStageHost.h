@@ -15,33 +15,6 @@ class EvaToolBoxFrags;
 // The passes kind of a passes plan type; -1 for a type that makes no passes.
 int StrategyKindOfPlanType(std::int32_t planType);
 
-// The refurbisher's parameters as the linking plan reads them, before conversion.
-struct RefurbishParameterValues {
-  bool linkRFDiscardShortPass = false;
-  double linkRFMinPassLength = 0.0;
-  bool linkRFDiscardSmallProfile = false;
-  double linkRFMinProfileDiameter = 0.0;
-  std::int32_t linkDirectionStyle = 0;
-  bool linkDownMilling = false;
-  double linkDMExtendStart = 0.0;
-  double linkDMExtendEnd = 0.0;
-  // Degrees.
-  double linkDMShallowSlope = 0.0;
-  double linkDMMoveBreaks = 0.0;
-  std::int32_t linkDMMoveIteration = 0;
-  // Percent.
-  double linkDMMergePercentage = 0.0;
-  bool linkRFDiscardSpikes = false;
-  bool linkRGEndSpikesOnly = false;
-  // Degrees.
-  double linkRFMaxSpikeAngle = 0.0;
-  double linkRFMaxSpikeSearchLength = 0.0;
-};
-
-// Angles to radians (by 2 pi / 360), the percentage to a fraction, the diameter to single precision and
-// the style to whether it is 2 or 3.
-FragRefurbishOptions ConvertRefurbishParameters(const RefurbishParameterValues& values);
-
 class FragStageHost {
 public:
   virtual ~FragStageHost() = default;

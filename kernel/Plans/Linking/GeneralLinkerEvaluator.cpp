@@ -26,6 +26,7 @@
 #include "Plans/Framework/PlanProgress.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/Messages.h"
+#include "Runtime/NumericHelpers.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Runtime/StopPoll.h"
 #include "Runtime/Ids.h"
@@ -164,24 +165,24 @@ void EvaGeneralLinkerPlan::LoadLinkSettings() {
   directionStyleOne_ = directionStyle == 1;
   link.linkReverseDirection = ReadBool(ParameterId::LinkReverseDirection);
 
-  RefurbishParameterValues values;
-  values.linkDirectionStyle = directionStyle;
-  values.linkRFDiscardShortPass = ReadBool(ParameterId::LinkRFDiscardShortPass);
-  values.linkRFMinPassLength = ReadReal(ParameterId::LinkRFMinPassLength);
-  values.linkRFDiscardSmallProfile = ReadBool(ParameterId::LinkRFDiscardSmallProfile);
-  values.linkRFMinProfileDiameter = ReadReal(ParameterId::LinkRFMinProfileDiameter);
-  values.linkDownMilling = ReadBool(ParameterId::LinkDownMilling);
-  values.linkDMExtendStart = ReadReal(ParameterId::LinkDMExtendStart);
-  values.linkDMExtendEnd = ReadReal(ParameterId::LinkDMExtendEnd);
-  values.linkDMShallowSlope = ReadReal(ParameterId::LinkDMShallowSlope);
-  values.linkDMMoveBreaks = ReadReal(ParameterId::LinkDMMoveBreaks);
-  values.linkDMMoveIteration = ReadInt(ParameterId::LinkDMMoveIteration);
-  values.linkDMMergePercentage = ReadReal(ParameterId::LinkDMMergePercentage);
-  values.linkRFDiscardSpikes = ReadBool(ParameterId::LinkRFDiscardSpikes);
-  values.linkRGEndSpikesOnly = ReadBool(ParameterId::LinkRGEndSpikesOnly);
-  values.linkRFMaxSpikeAngle = ReadReal(ParameterId::LinkRFMaxSpikeAngle);
-  values.linkRFMaxSpikeSearchLength = ReadReal(ParameterId::LinkRFMaxSpikeSearchLength);
-  refurbish = ConvertRefurbishParameters(values);
+  // The refurbisher compares angles in radians (by 2 pi / 360), the merge percentage as a fraction and the
+  // profile diameter in single precision.
+  refurbish.directionStyleDownMilling = directionStyle == 2 || directionStyle == 3;
+  refurbish.linkRFDiscardShortPass = ReadBool(ParameterId::LinkRFDiscardShortPass);
+  refurbish.linkRFMinPassLength = ReadReal(ParameterId::LinkRFMinPassLength);
+  refurbish.linkRFDiscardSmallProfile = ReadBool(ParameterId::LinkRFDiscardSmallProfile);
+  refurbish.linkRFMinProfileDiameter = static_cast<float>(ReadReal(ParameterId::LinkRFMinProfileDiameter));
+  refurbish.linkDownMilling = ReadBool(ParameterId::LinkDownMilling);
+  refurbish.linkDMExtendStart = ReadReal(ParameterId::LinkDMExtendStart);
+  refurbish.linkDMExtendEnd = ReadReal(ParameterId::LinkDMExtendEnd);
+  refurbish.linkDMShallowSlope = DegreesToRadians(ReadReal(ParameterId::LinkDMShallowSlope));
+  refurbish.linkDMMoveBreaks = ReadReal(ParameterId::LinkDMMoveBreaks);
+  refurbish.linkDMMoveIteration = ReadInt(ParameterId::LinkDMMoveIteration);
+  refurbish.linkDMMergePercentage = ReadReal(ParameterId::LinkDMMergePercentage) * 0.01;
+  refurbish.linkRFDiscardSpikes = ReadBool(ParameterId::LinkRFDiscardSpikes);
+  refurbish.linkRGEndSpikesOnly = ReadBool(ParameterId::LinkRGEndSpikesOnly);
+  refurbish.linkRFMaxSpikeAngle = DegreesToRadians(ReadReal(ParameterId::LinkRFMaxSpikeAngle));
+  refurbish.linkRFMaxSpikeSearchLength = ReadReal(ParameterId::LinkRFMaxSpikeSearchLength);
 
   order.linkSimpleOrder = ReadBool(ParameterId::LinkSimpleOrder);
   if (passKind != LinkPassKind::DrillingCycle) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <utility>
 
 #include "Machining/Ordering/FragStageHost.h"
 
@@ -33,26 +32,4 @@ TEST(FragStageHost, CurrentPositionStandsAtSafeHeightThroughToolRotation) {
   EXPECT_NEAR(turned.y, 2.0, 1e-12);
   EXPECT_NEAR(turned.z, -25.0, 1e-12);
   EXPECT_EQ(values.FragToolBoxSet(), nullptr);
-}
-
-TEST(FragStageHost, RefurbishParametersConvertToTheUnitsTheStagesCompareIn) {
-  RefurbishParameterValues values;
-  values.linkRFMinProfileDiameter = 0.1;
-  values.linkDMShallowSlope = 45.0;
-  values.linkRFMaxSpikeAngle = 90.0;
-  values.linkDMMergePercentage = 5.0;
-  values.linkDMMoveIteration = 7;
-  values.linkDMMoveBreaks = 99999.9;
-  const double pi = std::acos(-1.0);
-  for (const auto& [style, on] : {std::pair{0, false}, {1, false}, {2, true}, {3, true}, {4, false}}) {
-    values.linkDirectionStyle = style;
-    const FragRefurbishOptions options = ConvertRefurbishParameters(values);
-    EXPECT_EQ(options.directionStyleDownMilling, on) << style;
-    EXPECT_EQ(options.linkRFMinProfileDiameter, 0.1f);
-    EXPECT_DOUBLE_EQ(options.linkDMShallowSlope, pi / 4);  // compared with slope ratios, not tangents
-    EXPECT_DOUBLE_EQ(options.linkRFMaxSpikeAngle, pi / 2);
-    EXPECT_DOUBLE_EQ(options.linkDMMergePercentage, 0.05);
-    EXPECT_EQ(options.linkDMMoveIteration, 7);
-    EXPECT_EQ(options.linkDMMoveBreaks, 99999.9);
-  }
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "Database/EntityCollection.h"
@@ -154,6 +155,28 @@ TEST_F(GeneralLinkerEvaluatorTest, RasterDirectionStylesReverseWholePasses) {
     linker.SetupStage(silent);
     EXPECT_TRUE(SameEnds(Ends(linker.Frags()), c.expected))
         << CString(c.style).ToUtf8() << " " << CString(c.reverse).ToUtf8();
+  }
+}
+
+TEST_F(GeneralLinkerEvaluatorTest, RefurbishValuesAreReadInTheUnitsTheStagesCompareIn) {
+  const double pi = std::acos(-1.0);
+  for (const auto& [style, on] : {std::pair{u"0", false}, {u"1", false}, {u"2", true}, {u"3", true}, {u"4", false}}) {
+    const EvaGeneralLinkerPlan linker(
+        &db,
+        Linking(5163, Passes(5124, kLines),
+                {{ParameterId::LinkDirectionStyle, style}, {ParameterId::LinkRFMinProfileDiameter, u"0.1"},
+                 {ParameterId::LinkDMShallowSlope, u"45"}, {ParameterId::LinkRFMaxSpikeAngle, u"90"},
+                 {ParameterId::LinkDMMergePercentage, u"5"}, {ParameterId::LinkDMMoveIteration, u"7"},
+                 {ParameterId::LinkDMMoveBreaks, u"99999.9"}}),
+        nullptr);
+    const FragRefurbishOptions& options = linker.StageOptions().refurbish;
+    EXPECT_EQ(options.directionStyleDownMilling, on) << CString(style).ToUtf8();
+    EXPECT_EQ(options.linkRFMinProfileDiameter, 0.1f);
+    EXPECT_DOUBLE_EQ(options.linkDMShallowSlope, pi / 4);  // compared with slope ratios, not tangents
+    EXPECT_DOUBLE_EQ(options.linkRFMaxSpikeAngle, pi / 2);
+    EXPECT_DOUBLE_EQ(options.linkDMMergePercentage, 0.05);
+    EXPECT_EQ(options.linkDMMoveIteration, 7);
+    EXPECT_EQ(options.linkDMMoveBreaks, 99999.9);
   }
 }
 
