@@ -32,13 +32,13 @@ void SetUpLinkerBuilder(ToolpathBuilder& builder, const ToolpathBuilderParameter
   builder.Setup(parameters, 0, double(0.0003f));
 }
 
-FragLinker::FragLinker(FragLinkerHost* evaluator_, CEntityDatabase* database_,
+FragLinker::FragLinker(FragLinkerHost* host, CEntityDatabase* database,
                        const std::shared_ptr<EvaBoxSet>& machiningModel, const CStepCriteria& stepCriteria)
-    : evaluator(evaluator_),
-      database(database_),
-      context_(evaluator_, database_, machiningModel, stepCriteria),
-      output_(evaluator_, database_),
-      rampSearch_(database_) {}
+    : host_(host),
+      database_(database),
+      context_(host, database, machiningModel, stepCriteria),
+      output_(host, database),
+      rampSearch_(database) {}
 
 void FragLinker::Run(const EntityList& orderedKeys, const EvaFragAdjacency* tree) {
   chain_.orderedFrags.Clear();
@@ -49,7 +49,7 @@ void FragLinker::Run(const EntityList& orderedKeys, const EvaFragAdjacency* tree
   if (!context_.IsAreaPassKind()) return;
   for (const CEntityKey key : chain_.orderedFrags) {
     PollStop();
-    const CTypedDtbObjectPtrR<CToolpathFrag> frag(database, key, true);
+    const CTypedDtbObjectPtrR<CToolpathFrag> frag(database_, key, true);
     auto& group = chain_.fragGroups.try_emplace(frag->GetSourceKeyRef(), false).first->second;
     group.Add(key);
   }
@@ -61,12 +61,12 @@ void FragLinker::Run(const EntityList& orderedKeys, const EvaFragAdjacency* tree
 }
 
 bool FragLinker::SmallSourceProfile(const EvaToolpathFrag& frag) const {
-  return !(frag.Frag().GetSourceProfileDiameter() > evaluator->linker.minProfileDiameter);
+  return !(frag.Frag().GetSourceProfileDiameter() > host_->linker.minProfileDiameter);
 }
 
 void FragLinker::SkipFrag(EvaToolpathFrag& frag, const LinkRecord& record, bool report) {
   MarkFragLinked(frag);
-  if (report) evaluator->AddInaccessiblePass(*frag.Frag().GetKey());
+  if (report) host_->AddInaccessiblePass(*frag.Frag().GetKey());
   if (chain_.previousLinked && record.ExitMarker != chain_.currentLevel) chain_.currentLevel = record.ExitMarker;
   chain_.previousLinked = false;
   chain_.previousRecord = record;
@@ -77,11 +77,10 @@ void FragLinker::AddFrag(const CEntityKey& fragKey, const LinkRecord& record, CP
     chain_.previousRecord = record;
     return;
   }
-  EvaluatorHolder<EvaToolpathFrag> frag = OpenLinkerFrag(database, fragKey);
-  const std::int32_t kind = evaluator->passKind;
-  const double minDiameter = evaluator->linker.minProfileDiameter;
-  if (IsKind6Or12(kind) && evaluator->link.excludeFirstLevel && chain_.fragGroups.size() > 1 &&
-      context_.AdjacencyTree() &&
+  EvaluatorHolder<EvaToolpathFrag> frag = OpenLinkerFrag(database_, fragKey);
+  const std::int32_t kind = host_->passKind;
+  const double minDiameter = host_->linker.minProfileDiameter;
+  if (IsKind6Or12(kind) && host_->link.excludeFirstLevel && chain_.fragGroups.size() > 1 && context_.AdjacencyTree() &&
       context_.AdjacencyTree()->IsAfterSet(frag->Frag().GetSourceKeyRef(), context_.SourceToolpaths())) {
     SkipFrag(*frag, record, false);
     return;
@@ -115,8 +114,7 @@ void FragLinker::AddFrag(const CEntityKey& fragKey, const LinkRecord& record, CP
     entry.Height = context_.RampTopUnderSafeZ(record.Height, LinkContext::FragLevelZ(*frag));
     if (record.Kind == 5 || record.Kind == 6) {
       chain_.pendingFrag = EnterFirstFrag(chain_.pendingFrag, entry, progress);
-    } else if (IsKind6Or12(kind) ||
-               (kind == LinkPassKind::HorizontalArea && evaluator->link.rampHeightOffset > 0.0f)) {
+    } else if (IsKind6Or12(kind) || (kind == LinkPassKind::HorizontalArea && host_->link.rampHeightOffset > 0.0f)) {
       LinkRecord ramp(6);
       ramp.Height = entry.Height;
       chain_.pendingFrag = EnterFirstFrag(chain_.pendingFrag, ramp, progress);
@@ -149,8 +147,8 @@ void FragLinker::FinishChain(const LinkRecord& record, bool midway, CProgressSco
 
 double FragLinker::PendingFragLength() {
   if (chain_.pendingFrag.IsNull()) return 0.0;
-  EvaluatorHolder<EvaToolpathFrag> frag = OpenLinkerFrag(database, chain_.pendingFrag);
-  if (database->GetEntityTypeNumber(frag->Frag().sourceKey) == ToolpathType::Rapid) return 0.0;
+  EvaluatorHolder<EvaToolpathFrag> frag = OpenLinkerFrag(database_, chain_.pendingFrag);
+  if (database_->GetEntityTypeNumber(frag->Frag().sourceKey) == ToolpathType::Rapid) return 0.0;
   return frag->GetLength();
 }
 

@@ -114,9 +114,9 @@ struct LinkChainState {
 
 class FragLinker {
 public:
-  // The evaluator builds its machining box set after constructing the linker: the linker keeps a reference to the
-  // evaluator's member, never a copy.
-  FragLinker(FragLinkerHost* evaluator, CEntityDatabase* database, const std::shared_ptr<EvaBoxSet>& machiningModel,
+  // The plan builds its machining box set after constructing the linker: the linker keeps a reference to the
+  // plan's member, never a copy.
+  FragLinker(FragLinkerHost* host, CEntityDatabase* database, const std::shared_ptr<EvaBoxSet>& machiningModel,
              const CStepCriteria& stepCriteria);
   FragLinker(const FragLinker&) = delete;
   FragLinker& operator=(const FragLinker&) = delete;
@@ -217,8 +217,8 @@ private:
   bool SmallSourceProfile(const EvaToolpathFrag& frag) const;
   void EmitRapid(const RapidChain& chain, bool reverse, std::int32_t type, CProgressScope& progress);
 
-  FragLinkerHost* evaluator;
-  CEntityDatabase* database;
+  FragLinkerHost* host_;
+  CEntityDatabase* database_;
   LinkContext context_;
   LinkOutput output_;
   LinkChainState chain_;

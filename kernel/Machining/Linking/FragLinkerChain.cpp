@@ -17,10 +17,10 @@ bool HasMoves(const ToolpathBuilder& builder) { return !builder.firstSet.empty()
 }  // namespace
 
 CEntityKey FragLinker::StartChain(CEntityKey fragKey, const LinkRecord& record, CProgressScope& progress) {
-  EvaluatorHolder<EvaToolpathFrag> frag = OpenLinkerFrag(database, fragKey);
+  EvaluatorHolder<EvaToolpathFrag> frag = OpenLinkerFrag(database_, fragKey);
   const CToolpathFrag& f = frag->Frag();
-  const LinkParameters& link = evaluator->link;
-  const LinkerParameters& own = evaluator->linker;
+  const LinkParameters& link = host_->link;
+  const LinkerParameters& own = host_->linker;
   const bool closed = f.closed;
   const bool coreEnd = Leads().IsCoreRoughingTrimEnd(*frag, true);
   const CVector3d fragStart = f.GetStartPoint();
@@ -85,7 +85,7 @@ CEntityKey FragLinker::StartChain(CEntityKey fragKey, const LinkRecord& record, 
       chain.EndProfile();
     }
     if (!s.leadInCurveKey.IsNull()) {
-      EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(database, s.leadInCurveKey);
+      EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(database_, s.leadInCurveKey);
       Leads().AddTrimMoves(chain, *curve, *m, s.leadInTrim, s.leadInExtraLength, s.leadInLengthError, s.leadInLaps,
                            true, 0.0);
     } else if (s.leadInTrim != 0.0 && leadOk) {
@@ -107,10 +107,10 @@ CEntityKey FragLinker::StartChain(CEntityKey fragKey, const LinkRecord& record, 
 
 CEntityKey FragLinker::EndChain(CEntityKey pendingKey, const LinkRecord& record, bool midway,
                                 CProgressScope& progress) {
-  EvaluatorHolder<EvaToolpathFrag> frag = OpenLinkerFrag(database, pendingKey);
+  EvaluatorHolder<EvaToolpathFrag> frag = OpenLinkerFrag(database_, pendingKey);
   const CToolpathFrag& f = frag->Frag();
-  const LinkParameters& link = evaluator->link;
-  const LinkerParameters& own = evaluator->linker;
+  const LinkParameters& link = host_->link;
+  const LinkerParameters& own = host_->linker;
   const bool closed = f.closed;
   const bool coreEnd = Leads().IsCoreRoughingTrimEnd(*frag, false);
   const CVector3d fragEnd = f.GetEndPoint();
@@ -171,7 +171,7 @@ CEntityKey FragLinker::EndChain(CEntityKey pendingKey, const LinkRecord& record,
     }
     if (!s.leadOutCurveKey.IsNull()) {
       output_.SpoolFrag(pendingKey, progress);
-      EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(database, s.leadOutCurveKey);
+      EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(database_, s.leadOutCurveKey);
       Leads().AddTrimMoves(out, *curve, *m, s.leadOutTrim, s.leadOutExtraLength, s.leadOutLengthError, s.leadOutLaps,
                            false, 0.0);
     } else if (s.leadOutTrim != 0.0 && trimOk) {

@@ -72,10 +72,9 @@ void AppendLinkPieces(ToolpathBuilder& builder, CLinkMovementBase& movement, Pie
 
 void FragLinker::StoreRetractLink(EntityList& keys, const CVector3d& P, const CVector3d& Q) {
   double H = context_.SafeZ();
-  if (!evaluator->link.retractStyleTwo) {
-    CLinkMovementConnect m(evaluator, context_.GetLinkToolBoxSet(), &context_.StepCriteria(), 1,
-                           context_.LinkClearance(), MovementRecordOf(LinkRecord(1)), 0.0,
-                           double(context_.ReferenceHeight()), true);
+  if (!host_->link.retractStyleTwo) {
+    CLinkMovementConnect m(host_, context_.GetLinkToolBoxSet(), &context_.StepCriteria(), 1, context_.LinkClearance(),
+                           MovementRecordOf(LinkRecord(1)), 0.0, double(context_.ReferenceHeight()), true);
     m.SetToolpathLevels(&context_);
     if (P == Q) {
       H = P.z;
@@ -98,20 +97,20 @@ CEntityKey FragLinker::LinkByConnect(CEntityKey pendingKey, CEntityKey nextKey, 
                                      CProgressScope& progress) {
   CVector3d from, to;
   {
-    const CTypedDtbObjectPtrR<CToolpathFrag> a(database, pendingKey, true);
-    const CTypedDtbObjectPtrR<CToolpathFrag> b(database, nextKey, true);
+    const CTypedDtbObjectPtrR<CToolpathFrag> a(database_, pendingKey, true);
+    const CTypedDtbObjectPtrR<CToolpathFrag> b(database_, nextKey, true);
     from = a->GetEndPoint();
     to = b->GetStartPoint();
   }
   output_.SpoolFrag(pendingKey, progress);
   if (from == to) return nextKey;
-  const LinkParameters& link = evaluator->link;
-  const std::int32_t kind = evaluator->passKind;
+  const LinkParameters& link = host_->link;
+  const std::int32_t kind = host_->passKind;
   const double deviation = record.Kind == 3 ? link.surfaceRampMaxDeviation : 0.0;
   const bool wander = kind == LinkPassKind::Waterline || kind == LinkPassKind::ConstantStepover;
   const auto build = [&](const LinkRecord& r) {
     auto m = std::make_unique<CLinkMovementConnect>(
-        evaluator, nullptr, &context_.StepCriteria(), MovementRecordOf(r),
+        host_, nullptr, &context_.StepCriteria(), MovementRecordOf(r),
         LinkConnectOptions{.planOffset = context_.ToolThicknessZ(),
                            .linkOffset = context_.LinkClearance(),
                            .clearSurfaceWithin = link.linkClearSurfaceWithin,
@@ -133,7 +132,7 @@ CEntityKey FragLinker::LinkByConnect(CEntityKey pendingKey, CEntityKey nextKey, 
   std::unique_ptr<CLinkMovementConnect> movement = build(record);
   const bool followingKind =
       kind == LinkPassKind::Raster || kind == LinkPassKind::BoundaryPasses || kind == LinkPassKind::Radial;
-  if (followingKind && record.Kind != 1 && movement->maxRaise > evaluator->linker.surfaceRampMaxVerticalChange)
+  if (followingKind && record.Kind != 1 && movement->maxRaise > host_->linker.surfaceRampMaxVerticalChange)
     movement = build(LinkRecord(1));
   if (movement->linkResult > 0.0 && movement->Begin() != movement->End()) {
     ToolpathBuilder builder;
@@ -147,10 +146,10 @@ CEntityKey FragLinker::LinkByConnect(CEntityKey pendingKey, CEntityKey nextKey, 
 }
 
 RapidChain FragLinker::BuildRapidPath(double z, double s, const CVector3d& P, bool useHome) {
-  const LinkerParameters& own = evaluator->linker;
+  const LinkerParameters& own = host_->linker;
   const auto shortMovement = [&](double startHeight) {
-    auto m = std::make_unique<CLinkMovementConnect>(evaluator, context_.GetLinkToolBoxSet(), &context_.StepCriteria(),
-                                                    1, context_.LinkClearance(), MovementRecordOf(LinkRecord(1)),
+    auto m = std::make_unique<CLinkMovementConnect>(host_, context_.GetLinkToolBoxSet(), &context_.StepCriteria(), 1,
+                                                    context_.LinkClearance(), MovementRecordOf(LinkRecord(1)),
                                                     startHeight, -1.0, false);
     m->SetToolpathLevels(&context_);
     return m;
@@ -169,7 +168,7 @@ RapidChain FragLinker::BuildRapidPath(double z, double s, const CVector3d& P, bo
     if (!(F.z < -1e-9)) {
       const double c = F.z, sn = SafeSqrt(1.0 - c * c);
       const CVector3d U = Unit3({F.x, F.y, 0.0});
-      const double rho = evaluator->link.linkCurlOverradius;
+      const double rho = host_->link.linkCurlOverradius;
       const CVector3d K = Q0 + U * rho;
       const CVector3d E1 = Q0 + U * ((1.0 - c) * rho) + CVector3d(0.0, 0.0, sn * rho);
       const double d = s - q.Rotate(E1).z;
@@ -192,11 +191,11 @@ RapidChain FragLinker::BuildRapidPath(double z, double s, const CVector3d& P, bo
   auto traverse = shortMovement(H0.z);
   traverse->BuildAtHeights({H0.x, H0.y}, {chain.front().point.x, chain.front().point.y});
   const double T = std::max({traverse->topHeight, z, s});
-  const double r = evaluator->link.linkSmoothingRadius;
+  const double r = host_->link.linkSmoothingRadius;
   if (r != 0.0 && chain.size() >= 2) {
     const CVector3d A1 = chain[0].point, A2 = chain[1].point;
     const CVector3d u1 = Unit3(A1 - A2), u2 = Unit3(A1 - H0);
-    if (u1.Dot(u2) > std::cos(evaluator->link.linkMinSmoothingAngle)) {
+    if (u1.Dot(u2) > std::cos(host_->link.linkMinSmoothingAngle)) {
       const CVector3d n = CrossProduct(u1, u2);
       const CVector3d p = Unit3({n.x, n.y, 0.0});
       const CVector3d w(-p.y, p.x, 0.0);
@@ -224,7 +223,7 @@ void FragLinker::EmitRapid(const RapidChain& chain, bool reverse, std::int32_t t
 }
 
 void FragLinker::EmitApproachRapid(double z, double s, const CVector3d& P, CProgressScope& progress) {
-  const bool home = evaluator->linker.lnkStartFromHomePoint;
+  const bool home = host_->linker.lnkStartFromHomePoint;
   RapidChain chain = BuildRapidPath(z, s, P, home);
   if (!home && chain_.previousChainEnd) {
     // Rapid heights below the part's top rise only over their own lead points: the traverse from where the
@@ -232,7 +231,7 @@ void FragLinker::EmitApproachRapid(double z, double s, const CVector3d& P, CProg
     const CVector3d from = *chain_.previousChainEnd;
     const CVector3d to = chain.empty() ? P : chain.front().point;
     const double low = std::min(from.z, to.z);
-    CLinkMovementConnect traverse(evaluator, context_.GetLinkToolBoxSet(), &context_.StepCriteria(), 1,
+    CLinkMovementConnect traverse(host_, context_.GetLinkToolBoxSet(), &context_.StepCriteria(), 1,
                                   context_.LinkClearance(), MovementRecordOf(LinkRecord(1)), low, -1.0, false);
     traverse.SetToolpathLevels(&context_);
     traverse.BuildAtHeights({from.x, from.y}, {to.x, to.y});
@@ -251,7 +250,7 @@ void FragLinker::EmitApproachRapid(double z, double s, const CVector3d& P, CProg
 }
 
 void FragLinker::EmitRetractRapid(double z, double s, const CVector3d& P, bool midway, CProgressScope& progress) {
-  const bool home = midway ? false : evaluator->linker.linkReturnToHomePoint;
+  const bool home = midway ? false : host_->linker.linkReturnToHomePoint;
   const RapidChain chain = BuildRapidPath(z, s, P, home);
   chain_.previousChainEnd = chain.empty() ? P : chain.front().point;
   EmitRapid(chain, true, midway ? ToolpathType::RapidBreak : ToolpathType::Rapid, progress);

@@ -23,8 +23,8 @@ void WriteLead(ToolpathBuilder& builder, CLinkMovementConnect& m) {
 
 bool FragLinker::HorizontalAreaLeadOut(EvaToolpathFrag& frag, const LinkRecord& record, EntityList& keys,
                                        double& trim, CVector3d& end, CProgressScope& progress) {
-  if (evaluator->passKind != LinkPassKind::HorizontalArea ||
-      database->GetEntityTypeNumber(frag.Frag().sourceKey) != ToolpathType::HorizontalArea)
+  if (host_->passKind != LinkPassKind::HorizontalArea ||
+      database_->GetEntityTypeNumber(frag.Frag().sourceKey) != ToolpathType::HorizontalArea)
     return false;
   double radius = 0.0;
   CVector2d centre;
@@ -38,7 +38,7 @@ bool FragLinker::HorizontalAreaLeadOut(EvaToolpathFrag& frag, const LinkRecord& 
                                              .side = side,
                                              .z = e.z,
                                              .check = check,
-                                             .angle = evaluator->link.liftAngle},
+                                             .angle = host_->link.liftAngle},
                                             record, keys, trim, end, progress);
   return !nothing;
 }
@@ -46,7 +46,7 @@ bool FragLinker::HorizontalAreaLeadOut(EvaToolpathFrag& frag, const LinkRecord& 
 void FragLinker::WriteLeadOutAlongFrag(ToolpathBuilder& builder, EvaToolpathFrag& frag, CLinkMovementConnect& m) {
   const CLinkMovementConnect::LeadStatistics s = m.GetLeadStatistics();
   if (!s.leadOutCurveKey.IsNull()) {
-    EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(database, s.leadOutCurveKey);
+    EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(database_, s.leadOutCurveKey);
     Leads().AddTrimMoves(builder, *curve, m, s.leadOutTrim, s.leadOutExtraLength, s.leadOutLengthError, s.leadOutLaps,
                          false, 0.0);
   } else if (s.leadOutTrim != 0.0) {
@@ -72,10 +72,10 @@ void FragLinker::CurlLinkFrom(ToolpathBuilder& builder, CVector3d E, const CVect
 void FragLinker::BuildLeadOutLinkLeadIn(EntityList& result, CEntityKey fromKey, const CToolpathFragEnd&,
                                         CEntityKey toKey, const CToolpathFragEnd& toPosition, double height,
                                         const LinkRecord& record, bool includeFrom, CProgressScope& progress) {
-  const LinkParameters& link = evaluator->link;
+  const LinkParameters& link = host_->link;
   ToolpathBuilder builder;
   SetUpLinkerBuilder(builder, context_.PlainBuilderParameters());
-  EvaluatorHolder<EvaToolpathFrag> from = OpenLinkerFrag(database, fromKey);
+  EvaluatorHolder<EvaToolpathFrag> from = OpenLinkerFrag(database_, fromKey);
   auto L = context_.LeadLinkLeadMovement(record);
   auto I = context_.LeadLinkLeadMovement(record);
 
@@ -85,10 +85,10 @@ void FragLinker::BuildLeadOutLinkLeadIn(EntityList& result, CEntityKey fromKey, 
   if (HorizontalAreaLeadOut(*from, record, H, trim, E, progress)) {
     if (trim != 0.0) {
       fromKey = output_.TrimFrag(fromKey, -trim, false);
-      from = OpenLinkerFrag(database, fromKey);
+      from = OpenLinkerFrag(database_, fromKey);
     }
   } else {
-    const bool flag = evaluator->link.linkTrimmingStyle == 2 && from->Frag().closed;
+    const bool flag = host_->link.linkTrimmingStyle == 2 && from->Frag().closed;
     E = L->BuildLeadOut(*from, flag, false, 0.0);
     WriteLeadOutAlongFrag(builder, *from, *L);
     if (HasLead(*L)) {
@@ -103,16 +103,16 @@ void FragLinker::BuildLeadOutLinkLeadIn(EntityList& result, CEntityKey fromKey, 
     result.Add(output_.StoreBuilder(builder, ToolpathType::RampUp));
   }
 
-  EvaluatorHolder<EvaToolpathFrag> to = OpenLinkerFrag(database, toKey);
+  EvaluatorHolder<EvaToolpathFrag> to = OpenLinkerFrag(database_, toKey);
   if (!toPosition.Equals(to->Frag().GetStartEnd()))
-    to = OpenLinkerFrag(database, CreateZeroLengthFrag(database, toKey, toPosition));
-  CVector3d S = I->BuildLeadIn(*to, evaluator->link.linkTrimmingStyle == 2, false, height);
+    to = OpenLinkerFrag(database_, CreateZeroLengthFrag(database_, toKey, toPosition));
+  CVector3d S = I->BuildLeadIn(*to, host_->link.linkTrimmingStyle == 2, false, height);
   if (HasLead(*I)) S = I->linkStart->Position();
 
   if (link.retractStyleNonZero) {
     StoreRetractLink(result, E, S);
   } else {
-    const double top = evaluator->passKind == LinkPassKind::HorizontalArea
+    const double top = host_->passKind == LinkPassKind::HorizontalArea
                            ? double(link.linkRampHeightOffset) + from->LevelZ()
                            : context_.GetToolpathTopZ(from->Frag().GetSourceKeyRef().Value(), 0.0f);
     CurlLinkFrom(builder, E, S, top, result);
@@ -120,7 +120,7 @@ void FragLinker::BuildLeadOutLinkLeadIn(EntityList& result, CEntityKey fromKey, 
   if (HasLead(*I)) WriteLead(builder, *I);
   const CLinkMovementConnect::LeadStatistics s = I->GetLeadStatistics();
   if (!s.leadInCurveKey.IsNull()) {
-    EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(database, s.leadInCurveKey);
+    EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(database_, s.leadInCurveKey);
     Leads().AddTrimMoves(builder, *curve, *I, s.leadInTrim, s.leadInExtraLength, s.leadInLengthError, s.leadInLaps,
                          true, height);
   } else if (s.leadInTrim != 0.0) {
@@ -132,13 +132,13 @@ void FragLinker::BuildLeadOutLinkLeadIn(EntityList& result, CEntityKey fromKey, 
 
 void FragLinker::BuildLeadOutAndLinkToPoint(EntityList& result, CEntityKey fromKey, const CVector3d& target,
                                             const LinkRecord& record, bool includeFrom, CProgressScope& progress) {
-  const LinkParameters& link = evaluator->link;
+  const LinkParameters& link = host_->link;
   ToolpathBuilder builder;
   SetUpLinkerBuilder(builder, context_.PlainBuilderParameters());
   LinkRecord kind2 = record;
   kind2.Kind = 2;
   auto M = context_.LeadLinkLeadMovement(kind2);
-  EvaluatorHolder<EvaToolpathFrag> from = OpenLinkerFrag(database, fromKey);
+  EvaluatorHolder<EvaToolpathFrag> from = OpenLinkerFrag(database_, fromKey);
   EntityList H(false);
   double trim = 0.0;
   CVector3d E = from->Frag().GetEndPoint();
@@ -159,9 +159,9 @@ void FragLinker::BuildLeadOutAndLinkToPoint(EntityList& result, CEntityKey fromK
     return;
   }
   double top;
-  if (evaluator->passKind != LinkPassKind::HorizontalArea) {
+  if (host_->passKind != LinkPassKind::HorizontalArea) {
     top = context_.GetToolpathTopZ(from->Frag().GetSourceKeyRef().Value(), 0.0f);
-  } else if (database->GetEntityTypeNumber(from->Frag().sourceKey) == ToolpathType::HorizontalArea) {
+  } else if (database_->GetEntityTypeNumber(from->Frag().sourceKey) == ToolpathType::HorizontalArea) {
     top = double(link.linkRampHeightOffset) + from->LevelZ();
   } else {
     top = double(link.linkRampHeightOffset) + from->Frag().GetEndPoint().z;

@@ -19,7 +19,7 @@ bool HasMoves(const ToolpathBuilder& builder) { return !builder.firstSet.empty()
 
 CEntityKey FragLinker::RampDownOnto(EvaToolpathFrag& frag, const LinkRecord& record, CVector3d& inPoint,
                                     EntityList& inKeys) {
-  const LinkParameters& link = evaluator->link;
+  const LinkParameters& link = host_->link;
   const CVector3d start = frag.Frag().GetStartPoint();
   const double h = double(link.linkRampHeightOffset);
   const int n = ::RampStepCount(start.z + h, start.z, link.profileRampDropPerStep);
@@ -32,7 +32,7 @@ CEntityKey FragLinker::RampDownOnto(EvaToolpathFrag& frag, const LinkRecord& rec
   CEntityKey rampKey = output_.StoreBuilder(ramp, ToolpathType::RampDown);
   inPoint = top;
   if (rampKey.IsNull()) return rampKey;
-  EvaluatorHolder<EvaToolpathFrag> rampFrag = OpenLinkerFrag(database, rampKey);
+  EvaluatorHolder<EvaToolpathFrag> rampFrag = OpenLinkerFrag(database_, rampKey);
   ToolpathBuilder lead;
   SetUpLinkerBuilder(lead, context_.PlainBuilderParameters());
   const double trim = Leads().BuildVerticalLeadIn(*rampFrag, record, lead, top, top, inPoint, true, true);
@@ -58,8 +58,8 @@ void FragLinker::PlainVerticalLead(bool leadIn, EvaToolpathFrag& frag, const Lin
 
 CEntityKey FragLinker::LinkFragPair(CEntityKey a, CEntityKey b, const LinkRecord& record, bool emitA,
                                     CProgressScope& progress) {
-  EvaluatorHolder<EvaToolpathFrag> EA = OpenLinkerFrag(database, a);
-  EvaluatorHolder<EvaToolpathFrag> EB = OpenLinkerFrag(database, b);
+  EvaluatorHolder<EvaToolpathFrag> EA = OpenLinkerFrag(database_, a);
+  EvaluatorHolder<EvaToolpathFrag> EB = OpenLinkerFrag(database_, b);
   const CToolpathFrag& fa = EA->Frag();
   const CToolpathFrag& fb = EB->Frag();
   const CVector3d endA = fa.GetEndPoint(), startB = fb.GetStartPoint();
@@ -67,9 +67,9 @@ CEntityKey FragLinker::LinkFragPair(CEntityKey a, CEntityKey b, const LinkRecord
     if (emitA) output_.SpoolFrag(a, progress);
     return b;
   }
-  const LinkParameters& link = evaluator->link;
-  const LinkerParameters& own = evaluator->linker;
-  const std::int32_t kind = evaluator->passKind;
+  const LinkParameters& link = host_->link;
+  const LinkerParameters& own = host_->linker;
+  const std::int32_t kind = host_->passKind;
   const bool area = context_.IsAreaPassKind();
   const bool coreA = Leads().IsCoreRoughingTrimEnd(*EA, false), coreB = Leads().IsCoreRoughingTrimEnd(*EB, true);
   std::unique_ptr<CLinkMovementConnect> M = context_.LeadMovement(record);
@@ -89,7 +89,8 @@ CEntityKey FragLinker::LinkFragPair(CEntityKey a, CEntityKey b, const LinkRecord
   if (!coreA && !coreB) {
     const bool areaRule = kind == LinkPassKind::Waterline || area;
     const auto eligible = [&](const EvaToolpathFrag& F) {
-      return !areaRule || (IsAreaToolpathType(database->GetEntityTypeNumber(F.Frag().sourceKey)) && F.GetLength() > 0.0);
+      return !areaRule ||
+             (IsAreaToolpathType(database_->GetEntityTypeNumber(F.Frag().sourceKey)) && F.GetLength() > 0.0);
     };
     if (eligible(*EA) && link.horizontalLeadOutRadius > 0.0) {
       checkOut = Leads().FindHorizontalLeadArc(*EA, fa.GetEndEnd(), link.horizontalLeadOutRadius, cA, sA);
@@ -209,7 +210,7 @@ CEntityKey FragLinker::LinkFragPair(CEntityKey a, CEntityKey b, const LinkRecord
     if (s.leadOutTrim != 0.0) {
       if (!s.leadOutCurveKey.IsNull()) {
         if (emitA) output_.SpoolFrag(a, progress);
-        EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(database, s.leadOutCurveKey);
+        EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(database_, s.leadOutCurveKey);
         Leads().AddTrimMoves(LB, *curve, *M, s.leadOutTrim, s.leadOutExtraLength, s.leadOutLengthError, 0, false, 0.0);
       } else {
         const CEntityKey trimmed = output_.TrimFrag(a, s.leadOutTrim, false);
@@ -237,7 +238,7 @@ CEntityKey FragLinker::LinkFragPair(CEntityKey a, CEntityKey b, const LinkRecord
     output_.StoreLinkMovement(LB, *M, linkKeys);
     for (const CEntityKey key : linkKeys) output_.SpoolFrag(key, progress);
     if (!s.leadInCurveKey.IsNull()) {
-      EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(database, s.leadInCurveKey);
+      EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(database_, s.leadInCurveKey);
       Leads().AddTrimMoves(LB, *curve, *M, s.leadInTrim, s.leadInExtraLength, s.leadInLengthError, s.leadInLaps, true,
                            0.0);
     } else if (s.leadInTrim != 0.0) {

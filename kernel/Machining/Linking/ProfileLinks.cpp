@@ -22,7 +22,7 @@ CVector2d Plan(const CVector3d& p) { return {p.x, p.y}; }
 CEntityKey FragLinker::LinkToNextFrag(CEntityKey fromKey, CEntityKey toKey, const LinkRecord& record,
                                       CProgressScope& progress) {
   LinkRecord D = record;
-  EvaluatorHolder<EvaToolpathFrag> to = OpenLinkerFrag(database, toKey);
+  EvaluatorHolder<EvaToolpathFrag> to = OpenLinkerFrag(database_, toKey);
   CEntityKey result;
   if (to->Frag().closed) {
     if (record.Kind == 4) result = LinkIntoProfileOnSurface(fromKey, toKey, D, false, true, progress);
@@ -31,7 +31,7 @@ CEntityKey FragLinker::LinkToNextFrag(CEntityKey fromKey, CEntityKey toKey, cons
     D.Kind = 2;
     bool made = false;
     if (record.Kind == 4) {
-      EvaluatorHolder<EvaToolpathFrag> from = OpenLinkerFrag(database, fromKey);
+      EvaluatorHolder<EvaToolpathFrag> from = OpenLinkerFrag(database_, fromKey);
       const CToolpathFragEnd a = from->Frag().closed ? from->Frag().GetStartEnd() : from->Frag().GetEndEnd();
       EntityList keys(false);
       CVector2d arrival;
@@ -55,8 +55,8 @@ CEntityKey FragLinker::LinkIntoProfileOnSurface(CEntityKey F, CEntityKey T, Link
                                                 bool spoolFrom, CProgressScope& progress) {
   EntityList L(false);
   if (spoolFrom) L.Append(F);
-  EvaluatorHolder<EvaToolpathFrag> from = OpenLinkerFrag(database, F);
-  EvaluatorHolder<EvaToolpathFrag> to = OpenLinkerFrag(database, T);
+  EvaluatorHolder<EvaToolpathFrag> from = OpenLinkerFrag(database_, F);
+  EvaluatorHolder<EvaToolpathFrag> to = OpenLinkerFrag(database_, T);
   const CToolpathFragEnd a = from->Frag().closed ? from->Frag().GetStartEnd() : from->Frag().GetEndEnd();
   const CToolpathFragEnd b = to->Frag().closed ? to->Frag().GetEndEnd() : to->Frag().GetStartEnd();
   EvaTessToolpathAreaClear* area = context_.AreaOfFrag(*to);
@@ -71,7 +71,7 @@ CEntityKey FragLinker::LinkIntoProfileOnSurface(CEntityKey F, CEntityKey T, Link
   }
   CHelixRamp helix;
   const bool helixFits =
-      !evaluator->link.profileRampStyleZero && PlaceHelix(area, T, helix.centre, helix.radius, helix.sense);
+      !host_->link.profileRampStyleZero && PlaceHelix(area, T, helix.centre, helix.radius, helix.sense);
   LinkRecord ramp(6);
   ramp.Height = record.Height;
   record = ramp;
@@ -83,19 +83,19 @@ CEntityKey FragLinker::LinkIntoProfileOnSurface(CEntityKey F, CEntityKey T, Link
 }
 
 CEntityKey FragLinker::LinkIntoProfile(CEntityKey F, CEntityKey T, const LinkRecord& record, CProgressScope& progress) {
-  EvaluatorHolder<EvaToolpathFrag> from = OpenLinkerFrag(database, F);
-  EvaluatorHolder<EvaToolpathFrag> to = OpenLinkerFrag(database, T);
+  EvaluatorHolder<EvaToolpathFrag> from = OpenLinkerFrag(database_, F);
+  EvaluatorHolder<EvaToolpathFrag> to = OpenLinkerFrag(database_, T);
   const bool unrelated =
-      (evaluator->passKind == LinkPassKind::HorizontalArea && !evaluator->passesAxiallyOffset) ||
+      (host_->passKind == LinkPassKind::HorizontalArea && !host_->passesAxiallyOffset) ||
       !context_.AreRelatedAreaToolpaths(from->Frag().GetSourceKeyRef(), to->Frag().GetSourceKeyRef());
   return unrelated ? RampIntoProfile(F, T, record, progress) : LinkIntoProfileWithRamp(F, T, record, progress);
 }
 
 CEntityKey FragLinker::ChooseRamp(CEntityKey F, CEntityKey T, CHelixRamp& helix, bool& helixFits) {
-  const LinkParameters& link = evaluator->link;
+  const LinkParameters& link = host_->link;
   helixFits = false;
   if (!link.profileRampStyleZero) {
-    EvaluatorHolder<EvaToolpathFrag> to = OpenLinkerFrag(database, T);
+    EvaluatorHolder<EvaToolpathFrag> to = OpenLinkerFrag(database_, T);
     helixFits = PlaceHelix(context_.AreaOfFrag(*to), T, helix.centre, helix.radius, helix.sense);
   }
   return helixFits ? T : rampSearch_.Find(T, F, link.minProfileRampDiameter, output_.Times().rampSearchSeconds);
@@ -120,13 +120,13 @@ CEntityKey FragLinker::RampIntoProfile(CEntityKey F, CEntityKey T, const LinkRec
 
 CEntityKey FragLinker::LinkIntoProfileWithRamp(CEntityKey F, CEntityKey T, const LinkRecord& record,
                                                CProgressScope& progress) {
-  const LinkParameters& link = evaluator->link;
-  EvaluatorHolder<EvaToolpathFrag> from = OpenLinkerFrag(database, F);
-  EvaluatorHolder<EvaToolpathFrag> to = OpenLinkerFrag(database, T);
+  const LinkParameters& link = host_->link;
+  EvaluatorHolder<EvaToolpathFrag> from = OpenLinkerFrag(database_, F);
+  EvaluatorHolder<EvaToolpathFrag> to = OpenLinkerFrag(database_, T);
   CHelixRamp helix;
   bool helixFits = false;
   const CEntityKey R = ChooseRamp(F, T, helix, helixFits);
-  EvaluatorHolder<EvaToolpathFrag> ramp = OpenLinkerFrag(database, R);
+  EvaluatorHolder<EvaToolpathFrag> ramp = OpenLinkerFrag(database_, R);
   const double fromZ = LinkContext::FragLevelZ(*from), rampZ = LinkContext::FragLevelZ(*ramp);
   CProfileRamp steps;
   CToolpathFragEnd rampStart = ramp->Frag().GetStartEnd();
@@ -181,8 +181,7 @@ void FragLinker::LinkToRampStart(CEntityKey F, CEntityKey R, bool rampElsewhere,
     return;
   }
   const CEntityKey P =
-      bypassSearch ? R
-                   : rampSearch_.Find(R, F, evaluator->link.minProfileRampDiameter, output_.Times().rampSearchSeconds);
+      bypassSearch ? R : rampSearch_.Find(R, F, host_->link.minProfileRampDiameter, output_.Times().rampSearchSeconds);
   EntityList L(false);
   if (P != F) LinkToProfileRamp(L, F, P, P != R || rampElsewhere, record, rampKey, includeFrom, progress);
   if (P == R) {
@@ -191,8 +190,8 @@ void FragLinker::LinkToRampStart(CEntityKey F, CEntityKey R, bool rampElsewhere,
   }
   L.Append(rampKey);
   rampKey = CEntityKey();
-  EvaluatorHolder<EvaToolpathFrag> p = OpenLinkerFrag(database, P);
-  EvaluatorHolder<EvaToolpathFrag> r = OpenLinkerFrag(database, R);
+  EvaluatorHolder<EvaToolpathFrag> p = OpenLinkerFrag(database_, P);
+  EvaluatorHolder<EvaToolpathFrag> r = OpenLinkerFrag(database_, R);
   EntityList join(false);
   CVector2d arrival;
   if (Surface().LinkOnSurface({.area = context_.AreaOfFrag(*r),
@@ -207,7 +206,7 @@ void FragLinker::LinkToRampStart(CEntityKey F, CEntityKey R, bool rampElsewhere,
     for (const CEntityKey k : L) output_.SpoolFrag(k, progress);
     return;
   }
-  // The neighbour's ramp and link are not used: they leave the database.
+  // The neighbour's ramp and link are not used: they leave the database_.
   output_.DiscardFrags(L, F);
   LinkRecord kind6(6);
   kind6.Height = record.Height;
@@ -217,9 +216,9 @@ void FragLinker::LinkToRampStart(CEntityKey F, CEntityKey R, bool rampElsewhere,
 }
 
 CEntityKey FragLinker::EnterFirstFrag(CEntityKey K, const LinkRecord& record, CProgressScope& progress) {
-  EvaluatorHolder<EvaToolpathFrag> frag = OpenLinkerFrag(database, K);
+  EvaluatorHolder<EvaToolpathFrag> frag = OpenLinkerFrag(database_, K);
   if (!frag->Frag().closed) return StartChain(K, record, progress);
-  const LinkParameters& link = evaluator->link;
+  const LinkParameters& link = host_->link;
   CHelixRamp helix;
   const bool helixFits =
       !link.profileRampStyleZero && PlaceHelix(context_.AreaOfFrag(*frag), K, helix.centre, helix.radius, helix.sense);
@@ -237,7 +236,7 @@ CEntityKey FragLinker::EnterFirstFrag(CEntityKey K, const LinkRecord& record, CP
   }
   const CEntityKey R =
       rampSearch_.Find(K, CEntityKey(), link.minProfileRampDiameter, output_.Times().rampSearchSeconds);
-  EvaluatorHolder<EvaToolpathFrag> ramp = OpenLinkerFrag(database, R);
+  EvaluatorHolder<EvaToolpathFrag> ramp = OpenLinkerFrag(database_, R);
   CProfileRamp steps;
   steps.top = record.Height;
   const int n = ::RampStepCount(record.Height, LinkContext::FragLevelZ(*ramp), link.profileRampDropPerStep);

@@ -76,19 +76,19 @@ CVector3d AddApproachHelix(ToolpathBuilder& builder, const CVector3d& Q, const C
 
 bool FragLinker::PlaceHelix(EvaTessToolpathAreaClear* area, CEntityKey fragKey, CVector2d& centre, double& radius,
                             bool& sense) {
-  const LinkParameters& link = evaluator->link;
+  const LinkParameters& link = host_->link;
   radius = double(link.helixDiameter) * 0.5;
   sense = link.linkReverseDirection;
   // A helix of no width or no drop per turn would be a plunge or never come down: the profile ramp is used.
   if (!(radius > 0.0) || !(link.dropPerHelixRevolution > 0.0f)) return false;
-  EvaluatorHolder<EvaToolpathFrag> frag = OpenLinkerFrag(database, fragKey);
+  EvaluatorHolder<EvaToolpathFrag> frag = OpenLinkerFrag(database_, fragKey);
   const CVector2d S = Plan(frag->Frag().GetStartPoint());
   const CVector2d T = UnitXY(frag->GetStartDirection());
   const CVector2d N = sense ? CVector2d(T.y, -T.x) : CVector2d(-T.y, T.x);
   centre = S + N * radius;
-  if (evaluator->passesAxiallyOffset && evaluator->passKind == LinkPassKind::HorizontalArea) {
+  if (host_->passesAxiallyOffset && host_->passKind == LinkPassKind::HorizontalArea) {
     // Offset flats lie inside the profiles of their source toolpath: the helix must stay inside them.
-    const CTypedDtbObjectPtrR<CTessToolpath> source(database, frag->Frag().GetSourceKeyRef(), true);
+    const CTypedDtbObjectPtrR<CTessToolpath> source(database_, frag->Frag().GetSourceKeyRef(), true);
     if (SignedDistanceToToolpath(ToVector2f(centre), *source.get()) >= radius) return true;
     centre = S - N * radius;
     return SignedDistanceToToolpath(ToVector2f(centre), *source.get()) >= radius;
@@ -119,22 +119,22 @@ CEntityKey FragLinker::WriteProfileRamp(const EvaToolpathFrag& frag, const CProf
 
 void FragLinker::LinkToHelixRamp(CEntityKey fromKey, CEntityKey toKey, const LinkRecord& record, CHelixRamp& helix,
                                  CEntityKey& rampKey, bool includeFrom, CProgressScope& progress) {
-  EvaluatorHolder<EvaToolpathFrag> to = OpenLinkerFrag(database, toKey);
+  EvaluatorHolder<EvaToolpathFrag> to = OpenLinkerFrag(database_, toKey);
   const CVector2d S = Plan(to->Frag().GetStartPoint());
   LinkToRampTop(fromKey, MakeVector3d(S, record.Height), helix.centre, helix.radius, helix.sense, record, includeFrom,
                 progress);
   helix.start = helix.end = S;
   helix.startZ = record.Height;
   helix.endZ = LinkContext::FragLevelZ(*to);
-  rampKey = WriteHelixRamp(helix, double(evaluator->link.dropPerHelixRevolution));
+  rampKey = WriteHelixRamp(helix, double(host_->link.dropPerHelixRevolution));
 }
 
 void FragLinker::LinkToProfileRamp(EntityList& result, CEntityKey fromKey, CEntityKey toKey, bool reverse,
                                    const LinkRecord& record, CEntityKey& rampKey, bool includeFrom,
                                    CProgressScope& progress) {
-  const LinkParameters& link = evaluator->link;
-  EvaluatorHolder<EvaToolpathFrag> from = OpenLinkerFrag(database, fromKey);
-  EvaluatorHolder<EvaToolpathFrag> to = OpenLinkerFrag(database, toKey);
+  const LinkParameters& link = host_->link;
+  EvaluatorHolder<EvaToolpathFrag> from = OpenLinkerFrag(database_, fromKey);
+  EvaluatorHolder<EvaToolpathFrag> to = OpenLinkerFrag(database_, toKey);
   CProfileRamp ramp;
   ramp.top = record.Height;
   const double level = LinkContext::FragLevelZ(*to);
@@ -153,14 +153,14 @@ void FragLinker::LinkToProfileRamp(EntityList& result, CEntityKey fromKey, CEnti
 
 void FragLinker::LinkToRampTop(CEntityKey fromKey, const CVector3d& Q, const CVector2d& C, double r, bool s,
                                const LinkRecord& record, bool includeFrom, CProgressScope& progress) {
-  const double L = evaluator->link.linkVerticalLeadInRadius;
+  const double L = host_->link.linkVerticalLeadInRadius;
   EntityList keys(false);
   if (L != 0.0) {
     ToolpathBuilder builder;
     SetUpLinkerBuilder(builder, context_.PlainBuilderParameters());
     const CVector3d E = AddApproachHelix(builder, Q, C, r, s, L);
     const CEntityKey A = output_.StoreBuilder(builder, ToolpathType::RampDown);
-    if (evaluator->link.retractStyleNonZero) {
+    if (host_->link.retractStyleNonZero) {
       LinkRecord pair = record;
       pair.Kind = 2;
       output_.SpoolFrag(LinkFragPair(fromKey, A, pair, includeFrom, progress), progress);
