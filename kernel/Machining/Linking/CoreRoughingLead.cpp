@@ -23,7 +23,7 @@ void Trace(const char*) {}
 
 bool LeadBuilder::IsCoreRoughingTrimEnd(EvaToolpathFrag& frag, bool atStart) const {
   const CToolpathFrag& f = frag.Frag();
-  if (context_.Host()->passKind != LinkPassKind::CoreRoughing || f.closed) return false;
+  if (context_.PassKind() != LinkPassKind::CoreRoughing || f.closed) return false;
   const std::int32_t type = context_.Database()->GetEntityTypeNumber(f.sourceKey);
   if (type == ToolpathType::RampUp || type == ToolpathType::RampDown) return false;
   if (!context_.Host()->passesTrimmedOrRetyped) return true;

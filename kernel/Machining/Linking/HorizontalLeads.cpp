@@ -99,7 +99,7 @@ std::unique_ptr<CLinkMovementConnect> LeadBuilder::SurfaceLineMovement(const Lin
 
 bool LeadBuilder::BuildLeads(HorizontalLeadRequest& r) {
   const LinkParameters& link = context_.Link();
-  const std::int32_t kind = context_.Host()->passKind;
+  const std::int32_t kind = context_.PassKind();
   const bool kind612 = kind == LinkPassKind::AreaClearance || kind == LinkPassKind::CoreRoughing;
   EvaToolpathFrag* from = r.from.frag;
   EvaToolpathFrag* to = r.to.frag;

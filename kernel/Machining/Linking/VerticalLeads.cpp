@@ -105,7 +105,7 @@ bool LeadBuilder::TestVerticalLeadArc(const CVector3d& A, const CVector3d& C, co
   // on a level floor) does not reach into it, whichever end the radius is measured at.
   const CVector3d a = A - C, b = B - C;
   const double r2 = std::min(a.Dot(a), b.Dot(b));
-  const std::int32_t kind = context_.Host()->passKind;
+  const std::int32_t kind = context_.PassKind();
   const bool withLevels = kind != LinkPassKind::HorizontalArea && kind != LinkPassKind::CoreRoughing;
   auto m = context_.PlanCutterProbe(C.z - 1.1 * std::sqrt(r2), withLevels ? context_.GetLinkToolBoxSet() : nullptr);
   m->BuildAtHeights({A.x, A.y}, {B.x, B.y});
