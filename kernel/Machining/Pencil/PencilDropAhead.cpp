@@ -35,11 +35,9 @@ struct CSideAhead {
 // that is coarser than the criteria allow) splits at its centre and its sides' midpoints, and every side
 // splits as long as the criteria ask; with `ownSides` the quad's own sides too. After `levels` levels the
 // quads still to split are appended to `left` (their sides with them) and the sides left unsplit are
-// dropped. The drops go into `local`; `shared` holds what is known already. A quad whose corners span no more
-// than `contactFree` is foreseen to split only where a line seems to end or branch in it: where one, three or
-// four of its sides change contact.
+// dropped. The drops go into `local`; `shared` holds what is known already.
 void DropQuadAhead(const CQuadAhead& start, bool ownSides, int levels, const CPencilBiTangentCriteria& k,
-                   double contactFree, CPencilNetPlan& plan, CDropVisitStamps& stamps, const CPencilPointTable& shared,
+                   CPencilNetPlan& plan, CDropVisitStamps& stamps, const CPencilPointTable& shared,
                    CPencilPointTable& local, std::vector<CQuadAhead>* left) {
   const auto point = [&](float x, float y, CPencilPoint& p) {
     if (shared.Get(x, y, p, true) || local.Get(x, y, p, true)) return;
@@ -53,12 +51,6 @@ void DropQuadAhead(const CQuadAhead& start, bool ownSides, int levels, const CPe
     const double diagonal = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
     if (diagonal < k.minHorizontalChange) return false;
     if (!CStepCriteria::IsOff(k.maxHorizontalChange) && diagonal >= k.maxHorizontalChange) return true;
-    const CPencilPoint* const corners[4] = {&q.corners[0], &q.corners[1], &q.corners[2], &q.corners[3]};
-    if (PencilCornerExtent(corners) <= contactFree) {
-      int changing = 0;
-      for (int a = 0; a < 4; ++a) changing += k.ContactSwitch(q.corners[a], q.corners[(a + 1) % 4]) ? 1 : 0;
-      return changing != 0 && changing != 2;
-    }
     for (int a = 0; a < 4; ++a)
       for (int b = a + 1; b < 4; ++b)
         if (k.ContactSwitch(q.corners[a], q.corners[b])) return true;
@@ -148,14 +140,13 @@ void CPencilNet::DropAhead(std::int32_t firstRow, std::int32_t lastRow, std::int
     }
   if (cells.empty()) return;
   drops.KnowNetPoints(root.points, transposed, lo, hi, band);
-  const double contactFree = ContactFreeExtent(stepCriteria_ ? *stepCriteria_ : k);
   // The first levels of each cell, then the quads left of all cells, one by one: a cell's refinement
   // gathers where its lines run, so whole cells would leave most workers waiting for the busiest.
   const std::size_t parts = static_cast<std::size_t>(drops.Parts());
   std::vector<CPencilPointTable>& local = drops.PartTables();
   std::vector<std::vector<CQuadAhead>> left(parts);
   drops.InParts(cells.size(), [&](std::size_t task, int part, CDropVisitStamps& stamps) {
-    DropQuadAhead(cells[task], false, kFirstLevels, k, contactFree, drops.Plan(), stamps, drops.Ahead(),
+    DropQuadAhead(cells[task], false, kFirstLevels, k, drops.Plan(), stamps, drops.Ahead(),
                   local[static_cast<std::size_t>(part)], &left[static_cast<std::size_t>(part)]);
   });
   MergeInto(drops.Ahead(), local, band);
@@ -163,7 +154,7 @@ void CPencilNet::DropAhead(std::int32_t firstRow, std::int32_t lastRow, std::int
   for (std::vector<CQuadAhead>& some : left) quads.insert(quads.end(), some.begin(), some.end());
   // The order of the quads does not matter: each drop is the same whoever makes it.
   drops.InParts(quads.size(), [&](std::size_t task, int part, CDropVisitStamps& stamps) {
-    DropQuadAhead(quads[task], true, -1, k, contactFree, drops.Plan(), stamps, drops.Ahead(), local[static_cast<std::size_t>(part)],
+    DropQuadAhead(quads[task], true, -1, k, drops.Plan(), stamps, drops.Ahead(), local[static_cast<std::size_t>(part)],
                   nullptr);
   });
   MergeInto(drops.Ahead(), local, band);

@@ -28,9 +28,6 @@ class EvaBoxSet;
 class ToolBoxSet;
 class ToolpathBuilder;
 
-// The diagonal of the box round a quad's four corner points.
-double PencilCornerExtent(const CPencilPoint* const corners[4]);
-
 // The corner of a quad whose contact point lies lowest, the earlier one on a tie.
 CPencilPoint* LowestContactCorner(const CPencilCell& cell, const CCutterShape& cutter);
 
@@ -55,11 +52,6 @@ public:
   // Runs the stages in order. The first criteria drive the bisection and the subdivision; the second (the
   // plan's own step limits) judge the quad splits.
   virtual bool Run(const CPencilBiTangentCriteria& first, const CStepCriteria* second, CProgressScope& progress);
-  // From now on a quad of two crossings whose corner points span no more than the owner's machining tolerance
-  // splits only where its line's step is too long or too steep, not for a change of contact between its
-  // crossings: its line stays within that tolerance of the chord between them, and on a faceted model the
-  // contact changes at every facet, which split the quads down to the minimum step along every line.
-  void RelieveContactStepsWithinTolerance() { contactStepsWithinTolerance_ = true; }
   // Frees the grid cells and both pools; the chains must have been read before. Only destruction follows.
   virtual void Release();
 
@@ -140,9 +132,6 @@ public:
   // level by level, and the bisection of the sides the criteria split. Nothing on one thread.
   void DropAhead(std::int32_t firstRow, std::int32_t lastRow, std::int32_t band,
                  const CPencilBiTangentCriteria& criteria);
-  // The largest span of a quad's corners (PencilCornerExtent) whose two crossings are judged without the
-  // change of contact between them; -1 for none.
-  double ContactFreeExtent(const CStepCriteria& step) const;
   // The subdivision loop of one grid cell, until its work stack is empty.
   void SubdivideGridCell(CPencilGridCell& cell, const CPencilBiTangentCriteria& criteria,
                          const CStepCriteria& step, CProgressScope& progress);
@@ -215,7 +204,6 @@ public:
 private:
   // The owner's own step limits handed to Run, which its pieces and chain output are judged with.
   const CStepCriteria* stepCriteria_ = nullptr;
-  bool contactStepsWithinTolerance_ = false;
   // Drops on every core, and those made ahead of the subdivision; made by Run.
   std::unique_ptr<CPencilNetDrops> drops_;
 };

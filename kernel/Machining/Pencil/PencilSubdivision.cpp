@@ -18,9 +18,6 @@ constexpr std::uint32_t kKeepMark = 0x80000000u;
 // Rows whose drops are made ahead at once; those of the band before are forgotten.
 constexpr std::int32_t kBandRows = 1;
 
-// A contact chord that no two unit normals exceed.
-constexpr double kNoContactLimit = 3.0;
-
 CLogFilePtr Information() { return CLogFilePtr(LogSeverity::Information | LogSeverity::DiagnosticFlag); }
 
 // Rebuilds a cell's right (or top) side from its subtree: the children's halves joined around the midpoint.
@@ -59,26 +56,6 @@ void ReleaseAcross(CPencilCell& cell, bool left, bool own) {
 
 }  // namespace
 
-double PencilCornerExtent(const CPencilPoint* const corners[4]) {
-  float x0 = corners[0]->x, x1 = x0, y0 = corners[0]->y, y1 = y0, z0 = corners[0]->z, z1 = z0;
-  for (int k = 1; k < 4; ++k) {
-    x0 = std::min(x0, corners[k]->x);
-    x1 = std::max(x1, corners[k]->x);
-    y0 = std::min(y0, corners[k]->y);
-    y1 = std::max(y1, corners[k]->y);
-    z0 = std::min(z0, corners[k]->z);
-    z1 = std::max(z1, corners[k]->z);
-  }
-  const double dx = static_cast<double>(x1) - x0, dy = static_cast<double>(y1) - y0, dz = static_cast<double>(z1) - z0;
-  return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
-double CPencilNet::ContactFreeExtent(const CStepCriteria& step) const {
-  if (!contactStepsWithinTolerance_ || CStepCriteria::IsOff(step.machTolerance) || step.machTolerance <= 0.0)
-    return -1.0;
-  return step.machTolerance;
-}
-
 void CPencilNet::SubdivideGridCell(CPencilGridCell& g, const CPencilBiTangentCriteria& k, const CStepCriteria& s,
                                    CProgressScope& progress) {
   using C = CPencilCell;
@@ -87,9 +64,6 @@ void CPencilNet::SubdivideGridCell(CPencilGridCell& g, const CPencilBiTangentCri
                                   CPencilCrossingList(ThreadHeapAllocator<CPencilCrossingRef>()),
                                   CPencilCrossingList(ThreadHeapAllocator<CPencilCrossingRef>())};
   const CCutterShape& cutter = plan->PencilCutter();
-  const double contactFree = ContactFreeExtent(s);
-  CStepCriteria shapeOnly = s;
-  shapeOnly.contactChordChange = kNoContactLimit;
   while (C* c = g.PopPending()) {
     const float dx = c->corners[C::kUpperRight]->x - c->corners[C::kLowerLeft]->x;
     const float dy = c->corners[C::kUpperRight]->y - c->corners[C::kLowerLeft]->y;
@@ -108,8 +82,7 @@ void CPencilNet::SubdivideGridCell(CPencilGridCell& g, const CPencilBiTangentCri
         for (const CPencilCrossingRef& ref : lists[2]) links.push_back(ref.ToLink(*c, false, false));
         for (auto it = lists[3].rbegin(); it != lists[3].rend(); ++it) links.push_back(it->ToLink(*c, true, true));
         for (auto it = lists[0].rbegin(); it != lists[0].rend(); ++it) links.push_back(it->ToLink(*c, false, true));
-        const CStepCriteria& judge = PencilCornerExtent(c->corners) <= contactFree ? shapeOnly : s;
-        if (PencilLinkStepExceeded(judge, cutter, links[0], links[1], links[0].swapped == links[1].swapped)) Split(*c, k);
+        if (PencilLinkStepExceeded(s, cutter, links[0], links[1], links[0].swapped == links[1].swapped)) Split(*c, k);
       }
     }
     progress.SetProgress(-1.0f);

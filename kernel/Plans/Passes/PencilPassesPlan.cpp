@@ -44,7 +44,6 @@ bool EvaPencilPassesPlan::Execute(CPlanProgress* progress) {
   }
   {
     CProgressScope main = CProgressScope::ConstructStage(*progress, MessageId::MainStage, 0.9f);
-    net_->RelieveContactStepsWithinTolerance();
     net_->Run(*pencilCriteria, &*stepCriteria, main);
   }
   CLogFilePtr(LogSeverity::Information | LogSeverity::DiagnosticFlag)

@@ -80,24 +80,6 @@ std::vector<Triangle> FilletedCorner(double F) {
   return t;
 }
 
-// The floor z = 0 meeting at x = 15 a slope of 60 degrees made of strips 0.5 wide in y whose normals lean
-// +-14 degrees along y in turn, as a scanned wall's facets do: the slope's contact changes at every strip
-// while the corner zig-zags by 0.14 in x. y in [-10, 30].
-std::vector<Triangle> FacetedCorner() {
-  const float t = static_cast<float>(std::tan(kSlope));
-  const auto lean = [](int k) { return k % 2 == 0 ? 0.0f : 0.25f; };
-  std::vector<Triangle> out;
-  for (int k = 0; k < 80; ++k) {
-    const float y0 = -10.0f + 0.5f * static_cast<float>(k), y1 = y0 + 0.5f;
-    const float w0 = lean(k), w1 = lean(k + 1);
-    const float c0 = static_cast<float>(kCorner) - w0 / t, c1 = static_cast<float>(kCorner) - w1 / t;
-    Quad(out, {-10, y0, 0}, {c0, y0, 0}, {c1, y1, 0}, {-10, y1, 0});
-    Quad(out, {c0, y0, 0}, {40, y0, (40 - static_cast<float>(kCorner)) * t + w0},
-         {40, y1, (40 - static_cast<float>(kCorner)) * t + w1}, {c1, y1, 0});
-  }
-  return out;
-}
-
 // A plan over a triangle model: the ball dropped through the machining model, within a square boundary.
 class ModelPlan : public CPencilNetPlan {
 public:
@@ -109,10 +91,7 @@ public:
   ToolBoxSet& PencilBoundaries() override { return *set; }
   const CCutterShape& PencilCutter() const override { return ball; }
   const CCutterShape& ProbeCutter() const override { return ball; }
-  CPencilPoint DropPencilPoint(double x, double y) override {
-    ++drops;
-    return DropPencilPointOn(*model, ball, true, x, y);
-  }
+  CPencilPoint DropPencilPoint(double x, double y) override { return DropPencilPointOn(*model, ball, true, x, y); }
   CDropCutterQuery ProbeCutterAt(double x, double y) override {
     CDropCutterQuery q(x, y, model->floorHeight, ball);
     DropCutter(q, *model);
@@ -125,7 +104,6 @@ public:
   std::unique_ptr<EvaBoxSet> model;
   toolbox_test::RawPaths paths;
   std::unique_ptr<ToolBoxSetRaw> set;
-  int drops = 0;
 };
 
 constexpr double kMinChange = 0.01;
@@ -277,61 +255,6 @@ TEST_F(PencilNetOnModelsTest, AFilletTighterThanTheBallGivesOneChainAndAWiderOne
       for (const CPencilChainLink& link : chain.links)
         EXPECT_NEAR((link.a->x + link.b->x) / 2.0, line, kMinChange) << link.a->y;
       ExpectTwoFaces(chain, corner);
-    }
-  }
-}
-
-// Where the contact changes at every facet along a corner, the net refined the corner's quads down to the
-// minimum step; relieved, a quad whose corners span no more than the plan's tolerance splits for its line's shape
-// alone: far fewer drops, and the chain stays within that tolerance of the finely refined one.
-TEST_F(PencilNetOnModelsTest, AReliefWithinTheToleranceRefinesAFacetedCornerLessAndKeepsItsChain) {
-  const std::vector<Triangle> corner = FacetedCorner();
-  constexpr double kFine = 0.001, kTolerance = 0.02;
-  const auto chainOf = [&](bool relieved, int& drops) {
-    auto plan = PlanOver(corner, 5, 0, 25, 20);
-    auto net = std::make_unique<CPencilNet>();
-    net->Build(2.0f, 0.0f, plan.get(), 0.0, -1.0);
-    if (relieved) net->RelieveContactStepsWithinTolerance();
-    const CPencilBiTangentCriteria k(kFine, -1.0, 0.6, 0.35, 2.0, plan->ball, -1.0, -1.0);
-    const CStepCriteria s(kFine, kTolerance, 2.5, 0.35, 2.0, plan->ball);
-    CProgressScope silent = CProgressScope::ConstructSilent();
-    EXPECT_TRUE(net->Run(k, &s, silent));
-    drops = plan->drops;
-    std::vector<CVector3d> line;
-    EXPECT_EQ(net->Chains().size(), 1u);
-    for (const CPencilChain& chain : net->Chains())
-      for (const CPencilChainLink& link : chain.links)
-        line.emplace_back((link.a->x + link.b->x) / 2.0, (link.a->y + link.b->y) / 2.0, (link.a->z + link.b->z) / 2.0);
-    std::sort(line.begin(), line.end(), [](const CVector3d& a, const CVector3d& b) { return a.y < b.y; });
-    return line;
-  };
-  // The distance from p to the polyline through `line`'s points.
-  const auto offLine = [](const CVector3d& p, const std::vector<CVector3d>& line) {
-    double best = 1e9;
-    for (size_t i = 0; i + 1 < line.size(); ++i) {
-      const CVector3d d = line[i + 1] - line[i];
-      const double dd = d.Dot(d);
-      const double u = dd == 0.0 ? 0.0 : std::clamp((p - line[i]).Dot(d) / dd, 0.0, 1.0);
-      const CVector3d q = line[i] + d * u - p;
-      best = std::min(best, std::sqrt(q.Dot(q)));
-    }
-    return best;
-  };
-  int fineDrops = 0, relievedDrops = 0;
-  const std::vector<CVector3d> fine = chainOf(false, fineDrops);
-  const std::vector<CVector3d> relieved = chainOf(true, relievedDrops);
-  ASSERT_GT(fine.size(), 20u);
-  ASSERT_GT(relieved.size(), 20u);
-  EXPECT_LT(relievedDrops, fineDrops / 2) << fineDrops;
-  // The ends of the two chains stand where the boundary cuts them, within a step of each other.
-  for (const CVector3d& p : fine) {
-    if (p.y > relieved.front().y && p.y < relieved.back().y) {
-      EXPECT_LE(offLine(p, relieved), kTolerance) << p.y;
-    }
-  }
-  for (const CVector3d& p : relieved) {
-    if (p.y > fine.front().y && p.y < fine.back().y) {
-      EXPECT_LE(offLine(p, fine), kTolerance) << p.y;
     }
   }
 }
