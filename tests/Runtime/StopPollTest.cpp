@@ -11,17 +11,9 @@
 #include "Runtime/ProgressStatus.h"
 #include "Runtime/StopPoll.h"
 
+#include "FixedRun.h"
+
 namespace {
-
-class CFixedRun : public CProgressStatus {
-public:
-  explicit CFixedRun(bool stopped) : stopped_(stopped) {}
-  bool IsStopRequested() override { return stopped_; }
-  void SetPercent(int, bool) noexcept override {}
-
-private:
-  bool stopped_;
-};
 
 // Runs `work` on a fresh thread under the run; true when it ended by the plan's termination.
 template <class Work>

@@ -19,6 +19,8 @@
 #include "Runtime/ThreadDatabase.h"
 #include "Runtime/ThreadParts.h"
 
+#include "FixedRun.h"
+
 namespace {
 
 // Sets MILLROOK_THREADS for a scope.
@@ -36,16 +38,6 @@ public:
 private:
   std::string old_;
   bool had_ = false;
-};
-
-class CFixedRun : public CProgressStatus {
-public:
-  explicit CFixedRun(bool stopped) : stopped_(stopped) {}
-  bool IsStopRequested() override { return stopped_; }
-  void SetPercent(int, bool) noexcept override {}
-
-private:
-  bool stopped_;
 };
 
 class ThreadParts : public testing::TestWithParam<int> {};

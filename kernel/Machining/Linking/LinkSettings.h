@@ -20,22 +20,10 @@ class LinkDropCeiling;
 class EvaBoxSet;
 class ToolBoxSet;
 
-// The pass kinds of the passes plan being linked.
+// The pass kinds of the passes plan being linked: the linker's codes, with "other" for a plan of none of them.
 namespace LinkPassKind {
-constexpr int32_t Other = -1;
-constexpr int32_t Waterline = 0;
-constexpr int32_t Raster = 1;
-constexpr int32_t Pencil = 2;
-constexpr int32_t BoundaryPasses = 3;
-constexpr int32_t ConstantStepover = 4;
-constexpr int32_t AreaClearance = 6;
-constexpr int32_t Radial = 7;
-constexpr int32_t Spiral = 8;
-constexpr int32_t PlungeRoughing = 9;
-constexpr int32_t HorizontalArea = 10;
-constexpr int32_t Morphed = 11;
-constexpr int32_t CoreRoughing = 12;
-constexpr int32_t DrillingCycle = 13;
+using namespace PassesKind;
+constexpr int32_t Other = PassesKind::None;
 }  // namespace LinkPassKind
 
 
