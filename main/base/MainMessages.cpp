@@ -37,7 +37,7 @@ constexpr Entry kTable[] = {
     {TMainMessage::SimulatorFileMissing, "The program %1 does not exist: nothing was handed to the simulator"},
     {TMainMessage::NoModelToMachine, "There is no model to machine: load a model first."},
     {TMainMessage::GoBackQuestion,
-     "All plans will have to be recalculated if you go back now.\rDo still you wish to return to the previous "
+     "All plans will have to be recalculated if you go back now.\rDo you still wish to return to the previous "
      "screen?"},
     {TMainMessage::ToolingNotWritable,
      "You do not have permission to edit the tooling file:\r%1\r\rTry running as Administrator."},
@@ -82,7 +82,7 @@ constexpr Entry kTable[] = {
      "larger"},
     {TMainMessage::RoughingWillTakeLong,
      "Raster Roughing runs %1 levels; the first took %2 s, so all of them take about %3 minutes"},
-    {TMainMessage::ModelFileMissing, "File does not exist !"},
+    {TMainMessage::ModelFileMissing, "File does not exist !\r%1"},
     {TMainMessage::ModelNotRead, "Could not read from file:\r%1"},
     {TMainMessage::ModelInInches, "Model appears to be saved in Imperial units (Inches)\n\rIs this correct ?"},
     {TMainMessage::ModelTooLarge, "Model is too large to machine\n\rDo you wish to scale down ?"},
@@ -115,6 +115,14 @@ constexpr Entry kTable[] = {
     {TMainMessage::LargeProgramQuestion,
      "The plan \"%2\" would make an NC program of about %1 MB (step-over %3 mm).\rDo you still wish to compute it?"},
     {TMainMessage::HelpGuideMissing, "The user guide %1 could not be found."},
+    {TMainMessage::ModelIsFolder, "%1 is a folder, not a model or picture file"},
+    {TMainMessage::ModelIsPipe,
+     "%1 is a FIFO (named pipe), not a model or picture file: it is not read, as reading it would wait for a "
+     "writer"},
+    {TMainMessage::ModelIsDevice, "%1 is a device or a socket, not a model or picture file"},
+    {TMainMessage::ProjectModelNotBeside, "The project's model %1 does not exist, nor does %2 beside the project"},
+    {TMainMessage::ProjectToolTypeUnknown,
+     "The project %1 holds %2 = %3, a tool type this program does not know (types %4 .. %5)"},
 };
 
 struct Caption {

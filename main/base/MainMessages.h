@@ -58,7 +58,7 @@ enum class TMainMessage : int {
   TooManyRoughingLevels,    // %1 the levels, %2 the step-down, %3 the most levels
   RoughingWillTakeLong,     // %1 the levels, %2 the seconds of the first, %3 the minutes of all
   // Loading a model and simulating its plans.
-  ModelFileMissing,
+  ModelFileMissing,         // %1 the file
   ModelNotRead,             // %1 the model file
   ModelInInches,
   ModelTooLarge,
@@ -81,6 +81,12 @@ enum class TMainMessage : int {
   // A plan whose program would be far larger than any machine needs.
   LargeProgramQuestion,      // %1 the expected megabytes, %2 the plan, %3 the step-over
   HelpGuideMissing,          // %1 the user guide's file
+  // A model or picture path that names no regular file.
+  ModelIsFolder,             // %1 the path
+  ModelIsPipe,               // %1 the path
+  ModelIsDevice,             // %1 the path
+  ProjectModelNotBeside,     // %1 the model file as stored, %2 the same name beside the project
+  ProjectToolTypeUnknown,    // %1 the project file, %2 the value's name, %3 its value, %4 .. %5 the types
   Count
 };
 

@@ -1,5 +1,6 @@
 #include "compute/BatchRun.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -12,6 +13,7 @@
 #include "compute/BatchStopSignals.h"
 #include "model/CarMode.h"
 #include "model/EntityTypeNames.h"
+#include "model/ModelFile.h"
 #include "model/ProjectFile.h"
 
 TBatchServices TBatchServices::Default() {
@@ -144,8 +146,13 @@ int TBatchRun::Run(const QString& projectFile) {
   const TProjectResult opened = ReadProjectFile(projectFile, options_, Plans);
   if (!opened) return Fail(opened.error);
   const QString model = options_.LastFileWasBMP ? options_.LastBMPUsed() : options_.LastFileUsed();
-  if (model.isEmpty() || !QFileInfo(model).isFile())
-    return Fail(MainMessage(TMainMessage::ProjectModelMissing).arg(model));
+  if (const QString problem = ModelFileProblem(model); !problem.isEmpty()) {
+    if (model.isEmpty() || QFileInfo::exists(model)) return Fail(problem);
+    // Neither where the project says nor beside it: both places are named.
+    const QString beside = QFileInfo(projectFile).absoluteDir().absoluteFilePath(QFileInfo(model).fileName());
+    if (beside == QFileInfo(model).absoluteFilePath()) return Fail(MainMessage(TMainMessage::ProjectModelMissing).arg(model));
+    return Fail(MainMessage(TMainMessage::ProjectModelNotBeside).arg(model, beside));
+  }
   if (Plans.Count() == 0) return Fail(MainMessage(TMainMessage::ProjectHasNoPlans).arg(projectFile));
   if (!entry_) return Fail(MainMessage(TMainMessage::KernelNotLoaded).arg(QString()));
   // A car job's border is fixed, as its wizard page sets it.

@@ -48,7 +48,7 @@ void Measure(const TFreeForm& loaded, TModelPlacement& placement, TModelImportHo
 TModelLoadResult OpenModelFile(const QString& path, TFreeForm& loaded, TModelPlacement& placement,
                                TModelImportHost& host) {
   if (!QFileInfo(path).isFile()) {
-    host.ShowMessage(MainMessage(TMainMessage::ModelFileMissing));
+    host.ShowMessage(MainMessage(TMainMessage::ModelFileMissing).arg(path));
     return TModelLoadResult::Missing;
   }
   loaded = TFreeForm{};

@@ -7,6 +7,7 @@
 
 #include "base/MainMessages.h"
 #include "base/NumberText.h"
+#include "model/ModelFile.h"
 
 namespace {
 
@@ -20,12 +21,6 @@ IniFile ProjectIni(const TOptions& options, TMachiningList& plans, TToolOffsets*
   plans.SaveToIni(ini);
   if (tools) tools->WriteTo(ini, kToolTable);
   return ini;
-}
-
-// A relative name is taken from the project's folder; an absolute or empty one stays as it is.
-QString FromProjectFolder(const QString& name, const QString& projectPath) {
-  if (name.isEmpty() || !QFileInfo(name).isRelative()) return name;
-  return QFileInfo(QFileInfo(projectPath).absoluteDir(), name).absoluteFilePath();
 }
 
 // The values a project may hold, in the ranges the window's edits allow: a value past them (a scale of 0 or
@@ -62,7 +57,7 @@ constexpr TPlanValueRange kPlanValueRanges[] = {
     {"StepOverMM", 0.1, 100, false},   {"StepOverPercent", 0.1, 1000, false}, {"StepDown", 0.1, 100, false},
     {"Feed", 0, 25000, false},         {"Speed", 1000, 25000, true},          {"Angle", 0, 360, true},
     {"RampInRadius", 0, 50, false},    {"NumOffsets", 1, 100, true},          {"SafeHeight", 0.1, 500, false},
-    {"ToolNum", 1, 9999, true},        {"RestAmount", -1, 1, false},          {"AngleLo", 0, 90, false},
+    {"ToolNum", 1, 9999, true},        {"RestAmount", 0, 1, false},          {"AngleLo", 0, 90, false},
     {"AngleHi", 0, 90, false},         {"MachiningDirection", 0, 3, true},    {"MachiningStyle", 0, 2, true},
     {"BoundaryStyle", 0, 2, true},     {"MinX", -10000, 10000, false},        {"MinY", -10000, 10000, false},
     {"MinZ", -10000, 10000, false},    {"MaxX", -10000, 10000, false},        {"MaxY", -10000, 10000, false},
@@ -139,6 +134,17 @@ QString ToolsOutOfRange(const IniFile& ini, const QString& path) {
     if (!InRange(text, kSmallestTool, kLargestTool, false))
       return OutOfRangeMessage(path, SectionKey(section, key), text, kSmallestTool, kLargestTool);
   }
+  // A type the program does not know would be machined as some other cutter.
+  for (const int tool : used) {
+    const QString key = QStringLiteral("%1_TOOLTYPE").arg(tool);
+    if (!ini.ValueExists(section, key)) continue;
+    const QString text = ini.ReadString(section, key, {});
+    if (!InRange(text, 0, kCutterTypeCount - 1, true))
+      return MainMessage(TMainMessage::ProjectToolTypeUnknown)
+          .arg(path, SectionKey(section, key), text)
+          .arg(0)
+          .arg(kCutterTypeCount - 1);
+  }
   return {};
 }
 
@@ -190,8 +196,8 @@ TProjectResult ReadProjectFile(const QString& path, TOptions& options, TMachinin
     return {false, MainMessage(TMainMessage::ProjectNotRead).arg(path)};
   if (const QString wrong = ValueOutOfRange(ini, path); !wrong.isEmpty()) return {false, wrong};
   options.LoadOptionsFrom(ini);
-  options.SetLastFileUsed(FromProjectFolder(options.LastFileUsed(), path));
-  options.SetLastBMPUsed(FromProjectFolder(options.LastBMPUsed(), path));
+  options.SetLastFileUsed(ProjectModelPath(options.LastFileUsed(), path));
+  options.SetLastBMPUsed(ProjectModelPath(options.LastBMPUsed(), path));
   // The project just opened names the batch output, not the project the file was saved from.
   options.SetLastProjectFile(QFileInfo(path).absoluteFilePath());
   plans.LoadFromIni(ini);

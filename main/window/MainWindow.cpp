@@ -133,10 +133,8 @@ void TMLRK3DProForm::BuildPageControllers() {
   boundaryPage_ = std::make_unique<TBoundaryPageController>(*this, options_, model_);
   reliefPage_ = std::make_unique<TReliefPageController>(*this, options_, model_);
   cncPage_ = std::make_unique<TCncPageController>(*this, options_, model_, *post_, netUtil_);
-  machiningPage_ = std::make_unique<TMachiningPageController>(*this, options_, netUtil_, [this](const QString& file) {
-    projName_->setText(MainCaption(TMainCaption::PlanListPrefix) + QFileInfo(file).fileName());
-    projName_->setToolTip(file);
-  });
+  machiningPage_ = std::make_unique<TMachiningPageController>(*this, options_, netUtil_,
+                                                              [this](const QString& file) { ShowPlanListFile(file); });
 }
 
 void TMLRK3DProForm::BuildWizardPanel() {

@@ -374,8 +374,11 @@ private:
   TModelSetupState model_;
   bool currentModelCropped_ = false;
   std::optional<TCarModeSettings> carModeSettings_;  // the user's settings while a car job runs
-  // The project file of the job shown: empty for a job not yet saved.
+  // The project file of the job shown: empty for a job not yet saved. ShowJobProject sets it and the status
+  // bar's "Plan List:" with it; ShowPlanListFile shows a plan list's file there (none: the bare label).
   QString jobProject_;
+  void ShowJobProject(const QString& project);
+  void ShowPlanListFile(const QString& file);
   bool openingProject_ = false;
   // The job as last saved or opened, as its project file would hold it.
   QByteArray savedJob_;

@@ -16,6 +16,7 @@
 #include "geometry/ModelImport.h"
 #include "geometry/StlFile.h"
 #include "model/CarMode.h"
+#include "model/ModelFile.h"
 #include "window/BilletPage.h"
 #include "window/BoundaryPage.h"
 #include "window/CarCentrePage.h"
@@ -119,7 +120,7 @@ void TMLRK3DProForm::SetTorvexMode(bool car) {
 void TMLRK3DProForm::ResetModelState() {
   // A new job is not the project of the job before it: it starts unscaled, unplaced and without a border.
   if (!openingProject_) {
-    jobProject_.clear();
+    ShowJobProject({});
     options_.ModelPlaced = false;
     options_.Scale = 100;
     options_.XBorderSize = options_.YBorderSize = 0;
@@ -147,8 +148,9 @@ void TMLRK3DProForm::ResetModelState() {
 }
 
 bool TMLRK3DProForm::OpenModelFile(const QString& path) {
-  if (!QFileInfo(path).isFile()) {
-    ShowMessage(MainMessage(TMainMessage::ModelFileMissing));
+  // A folder, a FIFO or a device is refused with what it is, and nothing is opened.
+  if (const QString problem = ModelFileProblem(path); !problem.isEmpty()) {
+    ShowMessage(problem);
     return false;
   }
   ResetModelState();

@@ -8,6 +8,7 @@
 #include "base/MainMessages.h"
 #include "forms/ImageAdjust.h"
 #include "geometry/ModelImport.h"
+#include "model/ModelFile.h"
 #include "window/MainWindow.h"
 #include "window/LoadPage.h"
 
@@ -21,8 +22,9 @@ void TMLRK3DProForm::OpenBMPButtClick() {
 }
 
 bool TMLRK3DProForm::OpenImageFile(const QString& path) {
-  if (!QFileInfo(path).isFile()) {
-    ShowMessage(MainMessage(TMainMessage::ModelFileMissing));
+  // A folder, a FIFO or a device is refused with what it is, and nothing is opened.
+  if (const QString problem = ModelFileProblem(path); !problem.isEmpty()) {
+    ShowMessage(problem);
     return false;
   }
   ResetModelState();
@@ -50,7 +52,11 @@ bool TMLRK3DProForm::OpenImageFile(const QString& path) {
                           &options_.BMPSmooth};
   for (int i = 0; i < 5; ++i) bars[i]->setValue(*stored[i]);
   if (dialog.Invert()->isChecked() != options_.BMPInvert) dialog.Invert()->click();
-  const int result = hooks_.ImageDialogHook ? hooks_.ImageDialogHook(dialog) : dialog.exec();
+  // A project holds its picture's adjustments: it opens as it was saved, without the dialog.
+  if (openingProject_) dialog.UpdatePreview();
+  const int result = openingProject_       ? int(QDialog::Accepted)
+                     : hooks_.ImageDialogHook ? hooks_.ImageDialogHook(dialog)
+                                              : dialog.exec();
   if (result != QDialog::Accepted) return false;
   for (int i = 0; i < 5; ++i) *stored[i] = bars[i]->value();
   options_.BMPInvert = dialog.Invert()->isChecked();

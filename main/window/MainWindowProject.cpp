@@ -55,8 +55,6 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
   torvexMode_ = false;
   if (options_.LastFileWasTorvex) carModeSettings_ = before;
   const float angles[3] = {options_.LastPitchAngle, options_.LastTurnAngle, options_.LastRollAngle};
-  projName_->setText(MainCaption(TMainCaption::PlanListPrefix) + QFileInfo(path).fileName());
-  projName_->setToolTip(path);
   const bool changing = model_.ModelChanging;
   model_.ModelChanging = true;
   openingProject_ = true;
@@ -72,12 +70,16 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
   carCentrePage_->Edit()->setValue(options_.CarCentre);
   model_.ModelChanging = changing;
   openingProject_ = false;
-  jobProject_ = QFileInfo(path).absoluteFilePath();
+  ShowJobProject(QFileInfo(path).absoluteFilePath());
   // A car writes through the car's post; any other job needs the post it was saved with.
   const bool postMissing = !options_.LastFileWasTorvex && !post_->PostNamesList.isEmpty() &&
                            OptionsPostMissing(options_, post_->PostNamesList);
   const QString post = options_.LastPostName.isEmpty() ? QString::number(options_.LastPostIndex)
                                                        : QStringLiteral("\"%1\"").arg(options_.LastPostName);
+  // A project saved before posts were kept by name keeps its post by number: that post is the job's choice, as
+  // the batch run takes it, and the first-run question is not asked again.
+  if (!postMissing && !options_.LastFileWasTorvex && options_.LastPostName.isEmpty() && !post_->PostNamesList.isEmpty())
+    options_.LastPostName = post_->PostNamesList.value(OptionsPostIndex(options_, post_->PostNamesList));
   ApplyOptionsToControls();
   if (postMissing)
     ShowMessage(MainMessage(TMainMessage::ProjectPostMissing).arg(post, netUtil_.Get_app_path(), post_->CommonPostsFolder()));
@@ -126,9 +128,20 @@ bool TMLRK3DProForm::SaveProjectFile(const QString& path) {
     ShowMessage(written.error);
     return false;
   }
-  jobProject_ = QFileInfo(path).absoluteFilePath();
+  ShowJobProject(QFileInfo(path).absoluteFilePath());
   MarkJobSaved();
   return true;
+}
+
+void TMLRK3DProForm::ShowJobProject(const QString& project) {
+  jobProject_ = project;
+  ShowPlanListFile(project);
+}
+
+void TMLRK3DProForm::ShowPlanListFile(const QString& file) {
+  projName_->setText(file.isEmpty() ? MainCaption(TMainCaption::PlanListLabel)
+                                    : MainCaption(TMainCaption::PlanListPrefix) + QFileInfo(file).fileName());
+  projName_->setToolTip(file);
 }
 
 void TMLRK3DProForm::ApplyOptionsToControls() {

@@ -232,6 +232,48 @@ TEST_F(BatchRunning, APlanWhoseToolIsNotInTheTableIsRefused) {
 }
 
 // A project's values past their ranges are refused by section and key before anything is computed.
+// A project folder moved with its model opens: the model stored by its old absolute name is found beside the
+// project. A model that is gone from both places names both.
+TEST_F(BatchRunning, AProjectMovedWithItsModelFindsTheModelBesideIt) {
+  Script("point 1 2 3 0\nend\n");
+  QDir().mkpath(home.Path("jobs"));
+  ASSERT_TRUE(QFile::copy(MILLROOK_EXAMPLES "/stepped_block.stl", home.Path("jobs/block.stl")));
+  SaveProject(1, home.Path("jobs/block.stl"));
+  ASSERT_TRUE(QDir().rename(home.Path("jobs"), home.Path("moved")));
+  TBatchRun run(library.Entry(), *options, services);
+  EXPECT_EQ(run.Run(home.Path("moved/X.MK3")), 0) << run.Messages.join(" | ").toStdString();
+  EXPECT_EQ(options->LastFileUsed(), home.Path("moved/block.stl"));
+  EXPECT_EQ(programs, QStringList{home.Path("moved/X.fnc")});
+
+  ASSERT_TRUE(QFile::remove(home.Path("moved/block.stl")));
+  TBatchRun gone(library.Entry(), *options, services);
+  EXPECT_EQ(gone.Run(home.Path("moved/X.MK3")), 1);
+  EXPECT_EQ(gone.Messages, QStringList{QStringLiteral("The project's model %1 does not exist, nor does %2 beside the project")
+                                           .arg(home.Path("jobs/block.stl"), home.Path("moved/block.stl"))});
+}
+
+// A model that is a folder, a FIFO or a device is refused with what it is; the FIFO is never opened, so the run
+// does not wait for a writer.
+TEST_F(BatchRunning, AModelThatIsNoFileIsRefusedWithWhatItIs) {
+  Script("point 1 2 3 0\nend\n");
+  QDir().mkpath(home.Path("folder.stl"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(home.Path("pipe.stl")).constData(), 0600), 0);
+  const struct {
+    QString model;
+    const char* what;
+  } cases[] = {{home.Path("folder.stl"), "is a folder, not a model or picture file"},
+               {home.Path("pipe.stl"), "is a FIFO (named pipe), not a model or picture file"},
+               {QStringLiteral("/dev/zero"), "is a device or a socket, not a model or picture file"}};
+  for (const auto& c : cases) {
+    const QString project = SaveProject(1, c.model);
+    TBatchRun run(library.Entry(), *options, services);
+    EXPECT_EQ(run.Run(project), 1) << c.what;
+    EXPECT_TRUE(run.Messages.join('\n').startsWith(c.model + " " + c.what)) << run.Messages.join(" | ").toStdString();
+    EXPECT_TRUE(modelWrites.isEmpty());
+    EXPECT_TRUE(programs.isEmpty());
+  }
+}
+
 TEST_F(BatchRunning, AProjectsValuesPastTheirRangesAreRefused) {
   Script("point 1 2 3 0\nend\n");
   const struct {
@@ -243,6 +285,8 @@ TEST_F(BatchRunning, AProjectsValuesPastTheirRangesAreRefused) {
       {"MachiningList", "Count", "3", "holds [MachiningList] Count = 3, but not the sections [Params_1] .. [Params_3]"},
       {"MachiningList", "Type_1", "99", "holds [MachiningList] Type_1 = 99, outside 0 .. 11"},
       {"MILL_PROJECT_TOOLS", "1_DIAMETER", "-6", "holds [MILL_PROJECT_TOOLS] 1_DIAMETER = -6, outside 0.01 .. 500"},
+      {"MILL_PROJECT_TOOLS", "1_TOOLTYPE", "99",
+       "holds [MILL_PROJECT_TOOLS] 1_TOOLTYPE = 99, a tool type this program does not know (types 0 .. 10)"},
       {"UNITS", "UNITS", "CUBITS", "holds [UNITS] UNITS = CUBITS, not one of METRIC, INCH"},
       {"MODEL", "TURNANGLE", "nan", "holds [MODEL] TURNANGLE = nan, outside -360 .. 360"},
   };

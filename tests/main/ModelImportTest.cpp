@@ -100,7 +100,7 @@ TEST(ModelImport, MissingAndUnreadableFiles) {
   RecordingHost host;
   EXPECT_EQ(OpenModelFile(home.Path(QStringLiteral("none.stl")), loaded, placement, host), TModelLoadResult::Missing);
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0], QStringLiteral("File does not exist !"));
+  EXPECT_EQ(host.messages[0], "File does not exist !\r" + home.Path(QStringLiteral("none.stl")));  // named
   EXPECT_EQ(loaded.TriangleCount(), 12);  // nothing changed
   EXPECT_EQ(placement.ModelSizeX, 5);
 

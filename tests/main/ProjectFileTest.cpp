@@ -240,6 +240,9 @@ TEST_F(ProjectFiles, ValuesPastTheWindowsRangesAreRefused) {
       {"MILL_PROJECT_TOOLS", "1_DIAMETER", "0", ", outside 0.01 .. 500"},
       {"MILL_PROJECT_TOOLS", "1_DIAMETER", "-6", ", outside 0.01 .. 500"},
       {"MILL_PROJECT_TOOLS", "1_DIAMETER", "nan"}, {"MILL_PROJECT_TOOLS", "1_DIAMETER", "inf"},
+      // A cutter type the program does not know was machined as some other cutter.
+      {"MILL_PROJECT_TOOLS", "1_TOOLTYPE", "99", ", a tool type this program does not know (types 0 .. 10)"},
+      {"MILL_PROJECT_TOOLS", "1_TOOLTYPE", "-1", ", a tool type this program does not know (types 0 .. 10)"},
   };
   MakeJob("/models/part.stl", 99, TCutPlaneType::cpBottom);
   const QString path = home.Path("odd.MK3");
@@ -278,6 +281,7 @@ TEST_F(ProjectFiles, PlanValuesPastTheDialogsRangesAreRefused) {
       {"ToolNum", "16777217"},   {"ToolNum", "-5"},       {"ToolNum", "0"},       {"ToolNum", "1.5"},
       {"StepDown", "0"},         {"StepOverMM", "inf"},   {"SafeHeight", "-3"},   {"NumOffsets", "100000"},
       {"Speed", "1e9"},          {"MinZ", "-1e30"},       {"MachiningStyle", "7"}, {"RestAmount", "5"},
+      {"RestAmount", "-0.5"},  // stock below the model, which the kernel refuses
   };
   MakeJob("/models/part.stl", 99, TCutPlaneType::cpBottom);
   const QString path = home.Path("plan.MK3");

@@ -83,6 +83,7 @@ private slots:
       QCOMPARE(messages_.size(), 1);
       QVERIFY2(messages_[0].startsWith(message), qPrintable(messages_[0]));
       if (message.startsWith("Could")) QCOMPARE(messages_[0], message + file + formats);
+      if (message.startsWith("File")) QCOMPARE(messages_[0], message + "\r" + file);  // the file is named
       if (message.isEmpty()) QCOMPARE(messages_[0], file + " is an IGES file." + formats);
       QVERIFY(options_->LastFileUsed().isEmpty());
     }

@@ -1,0 +1,222 @@
+// Projects opened in the main window as a user opens them: a project folder moved with its model opens, a
+// missing model is named, a model that is a folder, a FIFO or a device is refused with what it is (and a FIFO
+// holds nothing up), a tool type the program does not know is refused; a picture project opens without the
+// picture dialog; an old project that keeps its post by number does not ask the first-run question again; and
+// the status bar's "Plan List:" names the project of the job shown.
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+#include <memory>
+
+#include "WindowFixture.h"
+#include "base/IniFile.h"
+#include "base/MainMessages.h"
+#include "forms/ImageAdjust.h"
+
+class MainWindowProjectsTest : public QObject {
+  Q_OBJECT
+private:
+  std::unique_ptr<TWindowFixture> fixture_;
+  QStringList messages_;
+  int postsAsked_ = 0, pictureDialogs_ = 0;
+
+  QString Home() const { return fixture_->home.path(); }
+
+  std::unique_ptr<TMLRK3DProForm> Window() {
+    auto window = fixture_->RecordingWindow(messages_);
+    TWindowFixture::AnswerRasterPlans(*window);
+    window->Hooks().AskPost = [this, w = window.get()](const QStringList&, int) {
+      ++postsAsked_;
+      return w->PostCombo()->currentIndex();
+    };
+    window->Hooks().ImageDialogHook = [this](TImageResizer& dialog) {
+      ++pictureDialogs_;
+      dialog.UpdatePreview();
+      return int(QDialog::Accepted);
+    };
+    return window;
+  }
+
+  // A job on `model` with one computed raster plan, saved as `project`.
+  void SaveJob(const QString& model, const QString& project) {
+    auto window = Window();
+    QVERIFY(window->OpenModelFile(model));
+    QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::MachiningTab));
+    QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
+    QCOMPARE(window->Plans().Count(), 1);
+    QVERIFY(window->SaveProjectFile(project));
+  }
+
+  QLabel* PlanListLabel(TMLRK3DProForm& window) {
+    for (QLabel* label : window.findChildren<QLabel*>())
+      if (label->text().startsWith(MainCaption(TMainCaption::PlanListLabel))) return label;
+    return nullptr;
+  }
+
+private slots:
+  void init() {
+    fixture_ = std::make_unique<TWindowFixture>();
+    QVERIFY(fixture_->SetUp("point 1 2 -1 0\npoint 4 5 -2 1\nend\n"));
+    messages_.clear();
+    postsAsked_ = pictureDialogs_ = 0;
+  }
+  void cleanup() { fixture_.reset(); }
+
+  // The folder moved with the model in it: the project names the model by its old absolute path, and the model
+  // of that name beside the project is opened. Gone from there too, the message names the file.
+  void AProjectMovedWithItsModelOpens() {
+    QDir().mkpath(Home() + "/jobs");
+    const QString model = fixture_->Box("jobs/block.stl", {40, 20, 10});
+    SaveJob(model, Home() + "/jobs/block.MKJ");
+    QVERIFY(QDir().rename(Home() + "/jobs", Home() + "/moved"));
+    {
+      auto window = Window();
+      QVERIFY(window->OpenProjectFile(Home() + "/moved/block.MKJ"));
+      QCOMPARE(messages_, QStringList());
+      QVERIFY(window->ModelLoaded());
+      QCOMPARE(fixture_->options->LastFileUsed(), Home() + "/moved/block.stl");
+      QCOMPARE(window->Plans().Count(), 1);
+    }
+    QVERIFY(QFile::remove(Home() + "/moved/block.stl"));
+    auto window = Window();
+    window->OpenProjectFile(Home() + "/moved/block.MKJ");
+    QVERIFY(!window->ModelLoaded());
+    QCOMPARE(messages_, QStringList{MainMessage(TMainMessage::ModelFileMissing).arg(model)});
+    QVERIFY(messages_.front().contains(model));
+  }
+
+  // A project's model that is no file one can read a model from is refused with what it is, and the window
+  // does not wait on a FIFO.
+  void AModelThatIsNoFileIsRefusedWithWhatItIs_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("folder") << "folder" << "is a folder, not a model or picture file";
+    QTest::newRow("FIFO") << "fifo" << "is a FIFO (named pipe), not a model or picture file";
+    QTest::newRow("/dev/zero") << "device" << "is a device or a socket, not a model or picture file";
+  }
+  void AModelThatIsNoFileIsRefusedWithWhatItIs() {
+    QFETCH(QString, kind);
+    QFETCH(QString, what);
+    const QString model = fixture_->Box("part.stl", {40, 20, 10});
+    SaveJob(model, Home() + "/part.MKJ");
+    QString named = Home() + "/odd.stl";
+    if (kind == "folder") QVERIFY(QDir().mkpath(named));
+    else if (kind == "fifo") QCOMPARE(::mkfifo(QFile::encodeName(named).constData(), 0600), 0);
+    else named = QStringLiteral("/dev/zero");
+    IniFile ini(Home() + "/part.MKJ");
+    ini.WriteString("FILES", "LASTFILEOPENED", named);
+    QVERIFY(ini.UpdateFile());
+    auto window = Window();
+    messages_.clear();
+    window->OpenProjectFile(Home() + "/part.MKJ");
+    QVERIFY(!window->ModelLoaded());
+    QCOMPARE(messages_, QStringList{named + " " + what + (kind == "fifo" ? ": it is not read, as reading it would "
+                                                                            "wait for a writer"
+                                                                          : "")});
+  }
+
+  // A cutter type the program does not know (a project written by hand, or by a newer program) would be
+  // machined as another cutter: the project is refused, naming the type.
+  void AnUnknownToolTypeIsRefused() {
+    SaveJob(fixture_->Box("part.stl", {40, 20, 10}), Home() + "/part.MKJ");
+    IniFile ini(Home() + "/part.MKJ");
+    ini.WriteString("MILL_PROJECT_TOOLS", "1_TOOLTYPE", "99");
+    QVERIFY(ini.UpdateFile());
+    auto window = Window();
+    messages_.clear();
+    QVERIFY(!window->OpenProjectFile(Home() + "/part.MKJ"));
+    QCOMPARE(messages_, QStringList{MainMessage(TMainMessage::ProjectToolTypeUnknown)
+                                        .arg(Home() + "/part.MKJ", "[MILL_PROJECT_TOOLS] 1_TOOLTYPE", "99")
+                                        .arg(0)
+                                        .arg(10)});
+    QCOMPARE(window->Plans().Count(), 0);
+  }
+
+  // A picture project holds its picture's adjustments: it opens on the job, not on the picture dialog.
+  void APictureProjectOpensWithoutThePictureDialog() {
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(qRgb(90, 90, 90));
+    image.setPixel(3, 3, qRgb(250, 250, 250));
+    QVERIFY(image.save(Home() + "/face.png"));
+    {
+      auto window = Window();
+      QVERIFY(window->OpenImageFile(Home() + "/face.png"));
+      QCOMPARE(pictureDialogs_, 1);
+      QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::MachiningTab));
+      QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
+      QVERIFY(window->SaveProjectFile(Home() + "/face.MKJ"));
+    }
+    auto window = Window();
+    QVERIFY(window->OpenProjectFile(Home() + "/face.MKJ"));
+    QCOMPARE(pictureDialogs_, 1);
+    QVERIFY(window->ModelLoaded());
+    QVERIFY(window->BitmapMode());
+    QCOMPARE(messages_, QStringList());
+  }
+
+  // A project saved before posts were kept by name holds the post's number only: that post is the job's (as the
+  // batch run takes it), and the first program asks no question, also when the list already shows that post.
+  void AnOldProjectKeepsItsPostByNumber_data() {
+    QTest::addColumn<QString>("post");
+    QTest::newRow("the post the list shows first") << QString();
+    QTest::newRow("another post") << "GRBL";
+  }
+  void AnOldProjectKeepsItsPostByNumber() {
+    QFETCH(QString, post);
+    const QString folder = Home() + "/program";
+    QDir().mkpath(folder);
+    for (const QString& definition : QDir(MILLROOK_MAIN_SOURCE "/posts").entryList({"*.ppl"}))
+      QVERIFY(QFile::copy(MILLROOK_MAIN_SOURCE "/posts/" + definition, folder + "/" + definition));
+    SaveJob(fixture_->Box("part.stl", {40, 20, 10}), Home() + "/part.MKJ");
+    int index = 0;
+    if (!post.isEmpty()) {
+      auto window = Window();
+      index = window->PostCombo()->findText(post, Qt::MatchStartsWith);
+    }
+    QVERIFY(index >= 0);
+    IniFile ini(Home() + "/part.MKJ");
+    ini.DeleteKey("FILES", "LASTPOSTNAME");
+    ini.WriteInteger("FILES", "LASTPOSTINDEX", index);
+    QVERIFY(ini.UpdateFile());
+    auto window = Window();
+    QVERIFY(window->OpenProjectFile(Home() + "/part.MKJ"));
+    QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::MachiningTab));
+    QTest::mouseClick(window->PlanButton("ReCalcAllButt"), Qt::LeftButton);
+    QCOMPARE(window->PostCombo()->currentIndex(), index);
+    QVERIFY(window->SavePostedProgram(Home() + "/part.nc"));
+    QCOMPARE(postsAsked_, 0);
+    QCOMPARE(fixture_->options->LastPostName, window->PostCombo()->itemText(index));
+    QVERIFY(QFile::exists(Home() + "/part.nc"));
+    QCOMPARE(messages_, QStringList());
+  }
+
+  // "Plan List:" names the project of the job shown: a new model's job has none until it is saved, and Restart
+  // with another project shows that one.
+  void ThePlanListLabelFollowsTheJob() {
+    const QString model = fixture_->Box("part.stl", {40, 20, 10});
+    SaveJob(model, Home() + "/first.MKJ");
+    auto window = Window();
+    QLabel* label = PlanListLabel(*window);
+    QVERIFY(label);
+    QVERIFY(window->OpenProjectFile(Home() + "/first.MKJ"));
+    QCOMPARE(label->text(), QStringLiteral("Plan List: first.MKJ"));
+    window->RestartClick();
+    QVERIFY(window->OpenModelFile(fixture_->Box("other.stl", {30, 30, 10})));
+    QCOMPARE(label->text(), QStringLiteral("Plan List:"));
+    QVERIFY(window->SaveProjectFile(Home() + "/second.MKJ"));
+    QCOMPARE(label->text(), QStringLiteral("Plan List: second.MKJ"));
+    window->RestartClick();
+    QVERIFY(window->OpenProjectFile(Home() + "/first.MKJ"));
+    QCOMPARE(label->text(), QStringLiteral("Plan List: first.MKJ"));
+    QCOMPARE(label->toolTip(), Home() + "/first.MKJ");
+  }
+};
+
+QTEST_MAIN(MainWindowProjectsTest)
+#include "MainWindowProjectsTest.moc"
