@@ -98,6 +98,8 @@ void TPlanCommands::ApplyEditedPlan() {
   plan.Status = TStatus::stReCalculate;
   plan.MachiningParams = LocalParams;
   host_.PlansChanged();
+  // OK computes the edited plan, as it computes a new one; a plan that fails stays marked for recalculation.
+  ReCalcPlan();
 }
 
 void TPlanCommands::DeletePlan() {

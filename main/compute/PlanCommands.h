@@ -51,6 +51,7 @@ public:
 
   void AddPlan();
   void ViewPlan();
+  // The current plan's parameters in the dialog; OK (or the custom bounds it asks for) computes the plan again.
   void EditPlan();
   void DeletePlan();
   // Recalculates the current plan; true when it computed.

@@ -116,6 +116,7 @@ TMachParamEdit::TMachParamEdit(const TToolOffsets& tools, TMachiningParams& para
   general->addRow(QStringLiteral("Safe Height:"), SafeHeightVal);
   AngleVal = IntegerEdit(0, 360, 1);
   general->addRow(QStringLiteral("Raster Angle:"), AngleVal);
+  // A negative amount can be typed, to be refused at OK with the range the kernel takes (see RangeRefusal).
   RestAmountVal = RealEdit(-1, 1, 0.1);
   general->addRow(QStringLiteral("Finishing Amount:"), RestAmountVal);
   RampInVal = RealEdit(0.1, 50, 0.1);
@@ -190,7 +191,8 @@ TMachParamEdit::TMachParamEdit(const TToolOffsets& tools, TMachiningParams& para
   });
   connect(OKButt, &QPushButton::clicked, this, [this] {
     if (const QString refusal = RangeRefusal(); !refusal.isEmpty()) {
-      typed_.clear();
+      // The refused fields show what was typed, for the user to correct, and stay refused until they are.
+      ShowTypedValues();
       if (ShowRefusal) ShowRefusal(refusal);
       else QMessageBox::warning(this, windowTitle(), refusal);
       return;
@@ -298,13 +300,21 @@ void TMachParamEdit::WatchTyping(QAbstractSpinBox* edit, const QString& label) {
   if (auto* whole = qobject_cast<QSpinBox*>(edit)) connect(whole, &QSpinBox::valueChanged, this, stepped);
 }
 
+void TMachParamEdit::ShowTypedValues() {
+  for (const TTypedValue& t : typed_)
+    if (auto* line = t.edit->findChild<QLineEdit*>()) line->setText(t.text);
+}
+
 QString TMachParamEdit::RangeRefusal() const {
+  // The kernel leaves no negative stock: it refuses a negative finishing amount, so the dialog does, however the
+  // amount was entered.
+  const auto least = [this](const QAbstractSpinBox* edit, double min) { return edit == RestAmountVal ? 0.0 : min; };
   for (const TTypedValue& t : typed_) {
     const std::optional<double> value = TextToFloat(t.text.trimmed());
     if (!value) continue;
     double min = 0, max = 0;
     if (const auto* real = qobject_cast<const QDoubleSpinBox*>(t.edit)) {
-      min = real->minimum();
+      min = least(real, real->minimum());
       max = real->maximum();
       // A value the edit shows as its bound is the bound.
       const double scale = std::pow(10.0, real->decimals());
@@ -318,6 +328,10 @@ QString TMachParamEdit::RangeRefusal() const {
     return MainMessage(TMainMessage::PlanValueOutOfRange)
         .arg(t.label, t.text.trimmed(), QString::number(min), QString::number(max));
   }
+  if (RestAmountVal->isEnabled() && RestAmountVal->value() < 0)
+    return MainMessage(TMainMessage::PlanValueOutOfRange)
+        .arg(QStringLiteral("Finishing Amount:"), RestAmountVal->text(), QStringLiteral("0"),
+             QString::number(RestAmountVal->maximum()));
   return {};
 }
 

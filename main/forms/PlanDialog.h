@@ -48,9 +48,9 @@ public:
   void StoreParams();
   // Tells the user why OK was refused; a message box unless replaced.
   std::function<void(const QString&)> ShowRefusal;
-  // The first number typed into a field outside the field's range since it was last refused, as a message; empty
-  // when there is none. A spin box turns such text back to its last value as it loses focus: unchecked, OK would
-  // keep that value without a word.
+  // The first number typed into a field outside the field's range, as a message; empty when there is none. A
+  // spin box turns such text back to its last value as it loses focus: unchecked, OK would keep that value
+  // without a word.
   QString RangeRefusal() const;
 
   QLineEdit* DescriptionEdit;
@@ -89,6 +89,8 @@ private:
   void BoundEdited();
   // Keeps what the user types into `edit`, labelled `label`, to be judged against its range at OK.
   void WatchTyping(QAbstractSpinBox* edit, const QString& label);
+  // Puts the text typed into each field back, where the spin box turned it back to its value as it lost focus.
+  void ShowTypedValues();
   void FillBounds(const TPlanBox& box);
   double SelectedDiameter() const;
   int CheckedIndex(const QButtonGroup* group) const;

@@ -46,6 +46,8 @@ TNcResult SaveProgram(const QString& fileName, const QStringList& lines) {
 
 }  // namespace
 
+QString RecalculationRefusal(const TMachiningList& plans) { return RecalculationRefusal(OutputPlans(plans)); }
+
 std::vector<const TMachiningData*> OutputPlans(const TMachiningList& plans) {
   std::vector<const TMachiningData*> output;
   for (int i = 1; i <= plans.Count(); ++i)

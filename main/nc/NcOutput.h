@@ -89,6 +89,9 @@ private:
 
 // The plans NC output writes: enabled and recalculation-marked plans, in list order.
 std::vector<const TMachiningData*> OutputPlans(const TMachiningList& plans);
+// Why no program can be written from `plans` (a plan NC output would write is marked for recalculation); empty
+// when one can.
+QString RecalculationRefusal(const TMachiningList& plans);
 // Half the tool's diameter from the tool table, 3.175 when the diameter is not positive or there is no tool.
 double GetToolRadius(const TToolOffsets& tools, int toolNumber);
 // Lines as the program files hold them: CR LF after every line, UTF-8.

@@ -106,10 +106,16 @@ TNcModelValues TCncPageController::NcModelValues() const {
 bool TCncPageController::SavePostedProgram(QString fileName) {
   const bool car = host_.TorvexMode();
   int index = postCombo_->currentIndex();
+  // Plans not computed since they changed give nothing to write: said before any question or file dialog.
+  if (const QString refusal = RecalculationRefusal(host_.Plans()); !refusal.isEmpty()) {
+    host_.ShowMessage(refusal);
+    return false;
+  }
   // The list opens on the maker's own dialect, which other controls misread: the user says which control the
-  // first program is for, and the answer is kept as the post chosen. The car's post is fixed by the car job.
+  // first program is for, choosing from a list where nothing is chosen yet, and the answer is kept as the post
+  // chosen. The car's post is fixed by the car job.
   if (!car && options_.LastPostName.isEmpty() && postCombo_->count() > 0) {
-    index = host_.ChoosePost(post_.PostNamesList, index);
+    index = host_.ChoosePost(post_.PostNamesList, -1);
     if (index < 0 || index >= postCombo_->count()) return false;
     postCombo_->setCurrentIndex(index);
     options_.LastPostIndex = index;
@@ -149,6 +155,10 @@ void TCncPageController::SelectOptionsPost() {
 }
 
 bool TCncPageController::SaveNativeProgram(QString fileName) {
+  if (const QString refusal = RecalculationRefusal(host_.Plans()); !refusal.isEmpty()) {
+    host_.ShowMessage(refusal);
+    return false;
+  }
   if (fileName.isEmpty()) {
     fileName = QFileDialog::getSaveFileName(host_.DialogParent(), QString(), ProposedNativeFileName(options_.LastFileUsed()),
                                             MainCaption(TMainCaption::NativeFilter));

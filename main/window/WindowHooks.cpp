@@ -1,8 +1,13 @@
 #include "window/WindowHooks.h"
 
-#include <QInputDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
+#include <QVBoxLayout>
 
 #include "base/MainMessages.h"
 
@@ -37,12 +42,28 @@ void SetStandardQuestions(TWindowHooks& hooks, QWidget* parent) {
 }
 
 int AskPostDialog(QWidget* parent, const QStringList& posts, int shown) {
-  QInputDialog dialog(parent);
+  QDialog dialog(parent);
   dialog.setWindowTitle(MainCaption(TMainCaption::CncCaption));
-  dialog.setLabelText(MainMessage(TMainMessage::WhichControlQuestion));
-  dialog.setComboBoxItems(posts);
-  dialog.setComboBoxEditable(false);
-  if (shown >= 0 && shown < posts.size()) dialog.setTextValue(posts[shown]);
-  if (dialog.exec() != QDialog::Accepted) return -1;
-  return static_cast<int>(posts.indexOf(dialog.textValue()));
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(MainMessage(TMainMessage::WhichControlQuestion)));
+  auto* list = new QListWidget;
+  list->setObjectName(QStringLiteral("PostList"));
+  list->addItems(posts);
+  layout->addWidget(list);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  layout->addWidget(buttons);
+  QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+  // Enter must not write a program for a control nobody chose: OK waits for a choice.
+  const auto chosen = [list] { return list->currentItem() && list->currentItem()->isSelected(); };
+  if (shown >= 0 && shown < posts.size()) list->setCurrentRow(shown);
+  else list->setCurrentRow(-1);
+  ok->setEnabled(chosen());
+  QObject::connect(list, &QListWidget::itemSelectionChanged, &dialog, [ok, chosen] { ok->setEnabled(chosen()); });
+  QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, chosen] {
+    if (chosen()) dialog.accept();
+  });
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  if (dialog.exec() != QDialog::Accepted || !chosen()) return -1;
+  return list->currentRow();
 }

@@ -31,7 +31,7 @@ struct TWindowHooks {
   std::function<TSaveChangesAnswer(const QString&)> AskSaveChanges;
   std::function<std::optional<TMachiningType>()> ChoosePlanHook;
   // Which control a program is for, asked the first time a program is written through a post the user never
-  // chose: the index of the answer in `posts`, or -1 when the user cancels.
+  // chose, with `shown` preselected (-1: none): the index of the answer in `posts`, or -1 when the user cancels.
   std::function<int(const QStringList& posts, int shown)> AskPost;
   std::function<int(TMachParamEdit&)> ParamDialogHook;
   std::function<int(TToolEditor&)> ToolEditorHook;
@@ -53,5 +53,6 @@ struct TWindowHooks {
 
 // The message boxes (information, Yes/No, save changes) and the list dialog of the posts, parented to `parent`.
 void SetStandardQuestions(TWindowHooks& hooks, QWidget* parent);
-// The list dialog of AskPost: the index of the post chosen in `posts`, or -1 when cancelled.
+// The list dialog of AskPost: nothing is chosen (OK is disabled) until the user picks a post, unless `shown`
+// names one; the index of the post chosen in `posts`, or -1 when cancelled.
 int AskPostDialog(QWidget* parent, const QStringList& posts, int shown);

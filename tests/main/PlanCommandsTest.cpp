@@ -224,18 +224,31 @@ TEST_F(PlanCommandsTest, CheckButtonsCycleThePlanState) {
   EXPECT_EQ(list.ItemAt(1)->PathCount(), 3);
 }
 
-TEST_F(PlanCommandsTest, EditingMarksThePlanForRecalculationAndViewingChangesNothing) {
+// OK on an edited plan computes it with the edit, as OK on a new plan does; a plan the kernel then refuses stays
+// in the list, marked for recalculation. Viewing changes nothing.
+TEST_F(PlanCommandsTest, EditingComputesThePlanAgainAndViewingChangesNothing) {
   AddPlans({TMachiningType::mtRaster});
   window.edit = [](TMachiningParams& p) { p.Feed = 1234; };
   window.answers = {TParamEditResult::OK};
   commands->ViewPlan();
   EXPECT_EQ(list.CurrentData().Status, TStatus::stEnabled);
   EXPECT_NE(list.CurrentData().MachiningParams.Feed, 1234);
+  QFile::remove(home.Path("record.txt"));
   window.answers = {TParamEditResult::OK};
   commands->EditPlan();
-  EXPECT_EQ(list.CurrentData().Status, TStatus::stReCalculate);
+  EXPECT_EQ(list.CurrentData().Status, TStatus::stEnabled);
   EXPECT_EQ(list.CurrentData().MachiningParams.Feed, 1234);
+  EXPECT_EQ(list.CurrentData().PathCount(), 3);
+  EXPECT_TRUE(QFile::exists(home.Path("record.txt")));  // the kernel computed it
   EXPECT_EQ(list.Count(), 1);
+
+  Script({kFails});
+  window.edit = [](TMachiningParams& p) { p.Feed = 4321; };
+  window.answers = {TParamEditResult::OK};
+  commands->EditPlan();
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.CurrentData().Status, TStatus::stReCalculate);
+  EXPECT_EQ(list.CurrentData().MachiningParams.Feed, 4321);
 }
 
 TEST_F(PlanCommandsTest, ABaseRasterPlanLeavesTheWorkingBoundsAndContactAsTheyWere) {
@@ -283,7 +296,7 @@ TEST_F(PlanCommandsTest, CustomBoundsOfAnEditedPlanApplyToThatPlanOnly) {
   EXPECT_EQ(list.ItemAt(1)->MachiningParams.Feed, 777);
   EXPECT_EQ(list.ItemAt(1)->MachiningParams.BoundsMin, box.Min);
   EXPECT_EQ(list.ItemAt(1)->MachiningParams.BoundaryStyle, TBoundaryStyle::bsCustom);
-  EXPECT_EQ(list.ItemAt(1)->Status, TStatus::stReCalculate);
+  EXPECT_EQ(list.ItemAt(1)->Status, TStatus::stEnabled);  // computed with the edit and the box
   EXPECT_NE(list.ItemAt(2)->MachiningParams.BoundsMin, box.Min);
   EXPECT_FALSE(commands->EditingExistingPlan);
   EXPECT_FALSE(commands->WaitForBoundsSet);

@@ -8,8 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QInputDialog>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPixmap>
 #include <QStackedWidget>
 #include <QScrollBar>
@@ -117,24 +118,33 @@ private slots:
   }
 
   // A first run shows the posts in their own order, the maker's dialect first; the first program written through
-  // a post the user never chose asks, in a list of the posts, which control it is for. The answer writes the
-  // program, stays the choice and outlives the session; Cancel writes nothing. A post the user chose is not asked
-  // about.
+  // a post the user never chose asks, in a list of the posts, which control it is for. Nothing is chosen in it
+  // and OK is disabled until the user picks one, so Enter writes nothing. The answer writes the program, stays the
+  // choice and outlives the session; Cancel writes nothing. A post the user chose is not asked about.
   void TheFirstProgramAsksWhichControlItIsFor() {
     QStringList offered;
     int asked = 0;
     QString answer;
+    bool okWaited = false;
     const auto answering = [&](TMLRK3DProForm& window) {
       window.Hooks().AskPost = [&](const QStringList& posts, int shown) {
         ++asked;
         offered = posts;
         // The window's own list, answered as a user does.
         QTimer::singleShot(0, [&] {
-          auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-          if (!dialog) return;
-          if (answer.isEmpty()) return dialog->reject();
-          dialog->setTextValue(answer);
-          dialog->accept();
+          QWidget* dialog = QApplication::activeModalWidget();
+          auto* list = dialog ? dialog->findChild<QListWidget*>(QStringLiteral("PostList")) : nullptr;
+          auto* buttons = dialog ? dialog->findChild<QDialogButtonBox*>() : nullptr;
+          if (!list || !buttons) return;
+          QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+          okWaited = list->selectedItems().isEmpty() && !ok->isEnabled();
+          // Enter with nothing chosen does not answer.
+          QTest::keyClick(list, Qt::Key_Return);
+          if (!dialog->isVisible()) okWaited = false;
+          if (answer.isEmpty()) return buttons->button(QDialogButtonBox::Cancel)->click();
+          QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                            list->visualItemRect(list->findItems(answer, Qt::MatchExactly).value(0)).center());
+          ok->click();
         });
         return AskPostDialog(&window, posts, shown);
       };
@@ -161,6 +171,7 @@ private slots:
       for (int i = 0; i < window->PostCombo()->count(); ++i) posts << window->PostCombo()->itemText(i);
       QCOMPARE(offered, posts);
       QCOMPARE(window->PostCombo()->currentText(), answer);
+      QVERIFY(okWaited);
       QVERIFY(QFile::exists(folder + "part.nc"));
       QFile program(folder + "part.nc");
       QVERIFY(program.open(QIODevice::ReadOnly));

@@ -129,12 +129,20 @@ private slots:
     window->show();
     window->SetModelLoaded(true);
     window->Plans().SetCount(1);
+    window->GotoWizardStep(3);  // through the billet page, which enables "< Prev"
     window->GotoWizardStep(8);
     QCOMPARE(window->ActivePage(), TWizardPage::MachiningTab);
-    window->Hooks().AskYesNo = [](const QString&) { return false; };
+    QVERIFY(window->PrevButt()->isEnabled());
+    QString asked;
+    window->Hooks().AskYesNo = [&asked](const QString& question) {
+      asked = question;
+      return false;
+    };
     QTest::mouseClick(window->PrevButt(), Qt::LeftButton);
     QCOMPARE(window->ActivePage(), TWizardPage::MachiningTab);
     QCOMPARE(window->Plans().ItemAt(1)->Status, TStatus::stEnabled);
+    QCOMPARE(asked, QStringLiteral("All plans will have to be recalculated if you go back now.\r"
+                                   "Do you still wish to return to the previous screen?"));
   }
 
   void OpensTheCommandLineFileOnceTheWindowRuns() {
@@ -232,6 +240,62 @@ private slots:
     QVERIFY(window->NextButt()->isEnabled());
   }
 
+  // "Edit" and OK computes the plan with the edit, as the guide says OK does: the plan is not left marked for
+  // recalculation, and its row shows it computed.
+  void EditAndOKComputesThePlan() {
+    auto window = Window();
+    window->show();
+    WithAModel(*window);
+    window->GotoWizardStep(8);
+    TWindowFixture::AnswerRasterPlans(*window);
+    QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
+    QCOMPARE(window->Plans().Count(), 1);
+    QFile::remove(home_.path() + "/record.txt");
+    window->Hooks().ParamDialogHook = [](TMachParamEdit& dialog) {
+      dialog.FeedVal->setValue(777);
+      dialog.OKButt->click();
+      return dialog.result();
+    };
+    QTest::mouseClick(window->PlanButton("EditPlanButt"), Qt::LeftButton);
+    const TMachiningData& plan = *window->Plans().ItemAt(1);
+    QCOMPARE(plan.MachiningParams.Feed, 777.0);
+    QCOMPARE(plan.Status, TStatus::stEnabled);
+    QCOMPARE(plan.PathCount(), 4);
+    QVERIFY(ReadAll(home_.path() + "/record.txt").contains("macro "));
+    QTRY_COMPARE(TPlanListButts::CheckStatus(window->PlanPanel()->CheckButton(1)), TStatus::stEnabled);
+    QVERIFY(window->NextButt()->isEnabled());
+  }
+
+  // Plans not computed since they changed give no program: "Save CNC File . . ." says so before it asks for a
+  // file name (or which control the program is for), and writes nothing.
+  void SavingBeforeCalculateSaysSoFirst() {
+    auto window = Window();
+    window->show();
+    WithAModel(*window);
+    QStringList messages;
+    window->Hooks().MessageBox = [&messages](const QString& text) { messages << text; };
+    window->GotoWizardStep(8);
+    TWindowFixture::AnswerRasterPlans(*window);
+    QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
+    window->Commands().MarkAllPlansForRecalc();
+    window->GotoWizardStep(10);
+    int dialogs = 0, questions = 0;
+    window->Hooks().SaveFileDialog = [&](const QString&, const QString&, const QString&) {
+      ++dialogs;
+      return home_.path() + "/early.nc";
+    };
+    window->Hooks().AskPost = [&](const QStringList&, int) {
+      ++questions;
+      return 0;
+    };
+    QVERIFY(!window->SavePostedProgram());
+    QCOMPARE(dialogs, 0);
+    QCOMPARE(questions, 0);
+    QCOMPARE(messages, QStringList{QStringLiteral("The machining plan \"Raster Finishing\" must be recalculated before "
+                                                  "the NC program is written.")});
+    QVERIFY(!QFile::exists(home_.path() + "/early.nc"));
+  }
+
   void TheCncPageWritesTheComputedPlans() {
     auto window = Window();
     window->show();
@@ -300,20 +364,26 @@ private slots:
 
   // A number typed outside a field's range is refused with the range when OK is pressed, where the spin box would
   // have turned it back to the value before without a word (a step-over of 0.05 became 0.900); the dialog stays
-  // open, and a value in range is then taken.
+  // open with the number typed still shown, OK refuses it again until it is corrected, and the corrected value is
+  // then taken. A negative finishing amount, which the kernel refuses, is refused here with the range.
   void AValueTypedOutsideItsRangeIsRefusedWithTheRange_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("step-over below 0.1") << "StepOverVal" << "0.05" << "Step Over: 0.05 is outside 0.1 .. 100";
-    QTest::newRow("spindle speed below 1000") << "SpeedVal" << "500" << "Spindle Speed: 500 is outside 1000 .. 25000";
-    QTest::newRow("step-over in range") << "StepOverVal" << "0.5" << QString();
+    QTest::addColumn<QString>("corrected");
+    QTest::newRow("step-over below 0.1") << "StepOverVal" << "0.05" << "Step Over: 0.05 is outside 0.1 .. 100" << "0.5";
+    QTest::newRow("spindle speed below 1000") << "SpeedVal" << "500" << "Spindle Speed: 500 is outside 1000 .. 25000"
+                                              << "12000";
+    QTest::newRow("negative finishing amount") << "RestAmountVal" << "-0.5"
+                                               << "Finishing Amount: -0.5 is outside 0 .. 1" << "0.2";
+    QTest::newRow("step-over in range") << "StepOverVal" << "0.5" << QString() << QString();
   }
 
   void AValueTypedOutsideItsRangeIsRefusedWithTheRange() {
     QFETCH(QString, field);
     QFETCH(QString, typed);
     QFETCH(QString, refusal);
+    QFETCH(QString, corrected);
     auto window = Window();
     QStringList messages;
     window->Hooks().MessageBox = [&messages](const QString& text) { messages << text; };
@@ -321,26 +391,44 @@ private slots:
     WithAModel(*window);
     window->GotoWizardStep(8);
     window->Hooks().ChoosePlanHook = [] { return std::optional<TMachiningType>(TMachiningType::mtRaster); };
-    bool refusedFirst = false;
+    bool refusedFirst = false, refusedAgain = false;
+    QString shownAfterRefusal;
     window->Hooks().ParamDialogHook = [&](TMachParamEdit& dialog) {
       dialog.show();
       [&] { QVERIFY(QTest::qWaitForWindowActive(&dialog)); }();
-      const auto type = [&](QAbstractSpinBox* edit, const QString& text) {
+      QAbstractSpinBox* edit = field == "SpeedVal"        ? static_cast<QAbstractSpinBox*>(dialog.SpeedVal)
+                               : field == "RestAmountVal" ? static_cast<QAbstractSpinBox*>(dialog.RestAmountVal)
+                                                          : dialog.StepOverVal;
+      const auto type = [&](const QString& text) {
         edit->setFocus();
         edit->selectAll();
         QTest::keyClicks(edit, text);
         QTest::mouseClick(dialog.OKButt, Qt::LeftButton);
       };
-      type(field == "SpeedVal" ? static_cast<QAbstractSpinBox*>(dialog.SpeedVal) : dialog.StepOverVal, typed);
+      type(typed);
       refusedFirst = dialog.isVisible();
-      if (refusedFirst) type(dialog.StepOverVal, "0.5");
+      if (refusedFirst) {
+        shownAfterRefusal = edit->text();
+        QTest::mouseClick(dialog.OKButt, Qt::LeftButton);
+        refusedAgain = dialog.isVisible();
+        type(corrected);
+      }
       return dialog.result();
     };
     QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
     QCOMPARE(refusedFirst, !refusal.isEmpty());
-    QCOMPARE(messages, refusal.isEmpty() ? QStringList() : QStringList{refusal});
+    const QStringList refusals = refusal.isEmpty() ? QStringList() : QStringList{refusal, refusal};
+    QCOMPARE(messages, refusals);
     QCOMPARE(window->Plans().Count(), 1);
-    QCOMPARE(window->Plans().ItemAt(1)->MachiningParams.StepOverMM, 0.5);
+    const TMachiningParams& taken = window->Plans().ItemAt(1)->MachiningParams;
+    if (!refusal.isEmpty()) {
+      QCOMPARE(shownAfterRefusal, typed);
+      QVERIFY(refusedAgain);
+    }
+    const QString value = corrected.isEmpty() ? typed : corrected;
+    if (field == "SpeedVal") QCOMPARE(taken.Speed, value.toInt());
+    else if (field == "RestAmountVal") QCOMPARE(taken.RestAmount, value.toDouble());
+    else QCOMPARE(taken.StepOverMM, value.toDouble());
   }
 };
 

@@ -4,6 +4,7 @@
 // and walking the wizard forward to a page.
 #include <QDir>
 #include <QFile>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -56,7 +57,7 @@ public:
     // A changed job is let go without a question unless a test asks otherwise.
     window->Hooks().AskSaveChanges = [](const QString&) { return TSaveChangesAnswer::Discard; };
     // The first program goes through the post shown unless a test asks otherwise.
-    window->Hooks().AskPost = [](const QStringList&, int shown) { return shown; };
+    window->Hooks().AskPost = [w = window.get()](const QStringList&, int) { return w->PostCombo()->currentIndex(); };
     return window;
   }
 
