@@ -32,7 +32,7 @@ TBatchServices TBatchServices::Default() {
     job.Model.ModelPosX = p.ModelPosX;
     job.Model.ModelPosY = p.ModelPosY;
     job.Model.ModelPosZ = p.ModelPosZ;
-    job.Model.CutPlane = p.CutPlane;
+    job.Model.CutPlane = p.CutPlane * p.DisplayScale();  // the depth in the part as it is cut
     job.Model.CurrentScale = p.CurrentScale;
     return true;
   };

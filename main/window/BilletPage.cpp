@@ -8,6 +8,7 @@
 
 #include "base/MainMessages.h"
 #include "base/MillrookOptions.h"
+#include "view/SceneView.h"
 #include "window/ModelSetupState.h"
 #include "window/PageEdits.h"
 #include "window/WizardHost.h"
@@ -71,6 +72,8 @@ void TBilletPageController::Shown() {
     // set on it, as a picture project keeps its own.
     model_.BitmapJustLoaded = false;
     host_.SetBilletSize(options_.DefaultImageX, options_.DefaultImageY, 3, true);
+    // The view was fitted to the picture: it shows the billet the picture is cut from.
+    host_.SceneViewer()->ResetView();
   } else if (host_.BitmapMode()) {
     model_.BitmapJustLoaded = false;
     BilletEditChange();

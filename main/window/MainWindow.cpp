@@ -354,7 +354,8 @@ void TMLRK3DProForm::FillNcModelValues(TNcModelValues& values) const {
   values.ModelPosX = placement.ModelPosX;
   values.ModelPosY = placement.ModelPosY;
   values.ModelPosZ = placement.ModelPosZ;
-  values.CutPlane = placement.CutPlane;
+  // The cut plane's depth in the part as it is cut, at its scale.
+  values.CutPlane = placement.CutPlane * placement.DisplayScale();
   values.CurrentScale = placement.CurrentScale;
   values.Rotation = placement.Rotation;
   values.BMPDepthValue = placement.ReliefDepth;

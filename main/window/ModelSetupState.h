@@ -27,4 +27,7 @@ struct TModelSetupState {
   bool PictureSetUp = false;
   // A new picture takes the default picture billet once.
   bool BitmapJustLoaded = false;
+  // The cut model's size in X and Y when the position page last placed it (0: not placed in this session): a
+  // model centred, or put against a side, then stays so when a new cut plane or scale changes its size.
+  double PlacedSizeX = 0, PlacedSizeY = 0;
 };

@@ -4,6 +4,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 #include "base/MainMessages.h"
 #include "base/MillrookOptions.h"
 #include "base/NumberText.h"
@@ -58,6 +61,21 @@ void TPositionPageController::BuildCarOffsets(QVBoxLayout* layout) {
   carOffsetLabels_[2]->setObjectName(QStringLiteral("CarOffsetTop"));
 }
 
+namespace {
+
+// The offset from the billet's side of a model placed when it was `placedSize` long, now that it is `size`: a
+// model centred stays centred, one against the far side stays there, any other keeps its offset on the billet.
+double KeptPlace(double offset, double placedSize, double size, double billet) {
+  if (!(placedSize > 0) || placedSize == size) return offset;
+  const double room = billet - size, placedRoom = billet - placedSize;
+  constexpr double kNear = 0.01;
+  if (std::abs(offset - placedRoom / 2) < kNear) return room / 2;
+  if (std::abs(offset - placedRoom) < kNear && offset > kNear) return room;
+  return std::clamp(offset, 0.0, std::max(room, 0.0));
+}
+
+}  // namespace
+
 void TPositionPageController::Leaving() {
   zSlider_->Flush();
   xySlider_->Flush();
@@ -90,8 +108,10 @@ void TPositionPageController::Shown() {
   xySlider_->SetSliderEnabled(true);
   xySlider_->Centre();
   if (restore) {
-    xySlider_->SetBottomValueX(options_.ModelPosX);
-    xySlider_->SetBottomValueY(options_.ModelPosY);
+    xySlider_->SetBottomValueX(KeptPlace(options_.ModelPosX, model_.PlacedSizeX, placement.CutModelSizeX,
+                                         placement.BilletSizeX));
+    xySlider_->SetBottomValueY(KeptPlace(options_.ModelPosY, model_.PlacedSizeY, placement.CutModelSizeY,
+                                         placement.BilletSizeY));
   }
   const auto zChanged = [this](TBigSlider*) {
     TModelPlacement& placed = model_.Placement;
@@ -108,6 +128,8 @@ void TPositionPageController::Shown() {
     placed.ModelPosY = KeptAsText(xySlider_->Y().BottomOffset);
     options_.ModelPosX = placed.ModelPosX;
     options_.ModelPosY = placed.ModelPosY;
+    model_.PlacedSizeX = placed.CutModelSizeX;
+    model_.PlacedSizeY = placed.CutModelSizeY;
     options_.ModelPlaced = true;
     host_.MarkTempModelDirty();
     host_.PlaceCutModel();

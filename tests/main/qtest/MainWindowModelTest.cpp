@@ -4,6 +4,7 @@
 // and the STL export's name check.
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -477,6 +478,88 @@ private slots:
     QCOMPARE(window->Placement().ModelPosZ, 0.5);
     QVERIFY2(std::fabs(box.Max.Z + 0.5f) < 1e-4f && std::fabs(box.Max.Z - box.Min.Z - 2) < 1e-4f,
              qPrintable(QStringLiteral("%1 .. %2").arg(box.Min.Z).arg(box.Max.Z)));
+  }
+
+  // A part scaled to 40 %: the program's header gives the cut plane's depth in the part as it is cut.
+  void TheHeaderGivesTheCutPlaneAtThePartsScale() {
+    auto window = Window();
+    QVERIFY(window->OpenModelFile(Box("block.stl", {40, 20, 10})));
+    QVERIFY(WalkTo(*window, TWizardPage::ModelSize));
+    window->ScaleEdit()->SetValueFloat(40);
+    QVERIFY(WalkTo(*window, TWizardPage::MachiningTab));
+    QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
+    const QString file = home_.path() + "/scaled.nc";
+    QVERIFY(window->SavePostedProgram(file));
+    QFile program(file);
+    QVERIFY(program.open(QIODevice::ReadOnly));
+    const QByteArray text = program.readAll();
+    QVERIFY2(text.contains("Cutplane Depth:-2.000"), text.left(1500).constData());  // half of 10 mm, at 40 %
+    QVERIFY(text.contains("Model Size Z:2.000"));
+  }
+
+  // A model centred on the billet stays centred when a new cut plane changes its size, where it kept its old
+  // offset and sat off centre.
+  void ACentredModelStaysCentredWhenTheCutPlaneChanges() {
+    // A pyramid 40 x 40 at its base and 20 high: cut at its middle it is 20 x 20, cut at its bottom 40 x 40.
+    QFile stl(home_.path() + "/pyramid.stl");
+    QVERIFY(stl.open(QIODevice::WriteOnly));
+    const float apex[3] = {20, 20, 20};
+    const float base[4][3] = {{0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0}};
+    QByteArray text = "solid pyramid\n";
+    const auto facet = [&text](const float* a, const float* b, const float* c) {
+      text += "facet normal 0 0 0\nouter loop\n";
+      for (const float* v : {a, b, c}) text += QStringLiteral("vertex %1 %2 %3\n").arg(v[0]).arg(v[1]).arg(v[2]).toUtf8();
+      text += "endloop\nendfacet\n";
+    };
+    for (int i = 0; i < 4; ++i) facet(base[i], base[(i + 1) % 4], apex);
+    facet(base[0], base[2], base[1]);
+    facet(base[0], base[3], base[2]);
+    text += "endsolid pyramid\n";
+    stl.write(text);
+    stl.close();
+    auto window = Window();
+    QVERIFY(window->OpenModelFile(stl.fileName()));
+    QVERIFY(WalkTo(*window, TWizardPage::DefineBillet));
+    for (int a = 0; a < 3; ++a) window->BilletEdit(a)->SetValueFloat(a < 2 ? 100 : 30);
+    QTRY_COMPARE(window->Placement().BilletSizeZ, 30.0);
+    QVERIFY(WalkTo(*window, TWizardPage::ModelPosition));
+    QTest::mouseClick(window->XYPosSlider()->PadButton(TBigSliderXY::MiddleMiddle), Qt::LeftButton);
+    const double size = window->Placement().CutModelSizeX;
+    QVERIFY(size < 30);
+    QVERIFY(std::fabs(window->Placement().ModelPosX - (100 - size) / 2) < 1e-3);
+    window->GotoWizardStep(2);
+    QCOMPARE(window->ActivePage(), TWizardPage::CutPlaneTab);
+    QTest::mouseClick(window->PlanButton("BottomButt"), Qt::LeftButton);
+    QVERIFY(WalkTo(*window, TWizardPage::ModelPosition));
+    const TModelPlacement& placed = window->Placement();
+    QVERIFY(placed.CutModelSizeX > 35);
+    QVERIFY2(std::fabs(placed.ModelPosX - (100 - placed.CutModelSizeX) / 2) < 1e-3, qPrintable(QString::number(placed.ModelPosX)));
+    QVERIFY(std::fabs(placed.ModelPosY - (100 - placed.CutModelSizeY) / 2) < 1e-3);
+  }
+
+  // A picture's view was fitted to the picture and stayed so when the billet page gave it the (far larger)
+  // default picture billet: it is fitted to the billet.
+  void APictureJobsViewShowsItsBillet() {
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(qRgb(120, 120, 120));
+    const QString file = home_.path() + "/small.png";
+    QVERIFY(image.save(file));
+    auto window = Window();
+    options_->DefaultImageX = 900;
+    options_->DefaultImageY = 700;
+    window->Hooks().ImageDialogHook = [](TImageResizer& dialog) {
+      dialog.UpdatePreview();
+      return int(QDialog::Accepted);
+    };
+    QVERIFY(window->OpenImageFile(file));
+    TSceneView& view = *window->SceneViewer();
+    const float fittedToPicture = view.Camera().DistanceToTarget();
+    QVERIFY(WalkTo(*window, TWizardPage::DefineBillet));
+    QCOMPARE(window->Placement().BilletSizeX, 900.0);
+    const float shown = view.Camera().DistanceToTarget();
+    view.ResetView();
+    QVERIFY(view.Camera().DistanceToTarget() > fittedToPicture * 2);
+    QCOMPARE(shown, view.Camera().DistanceToTarget());
   }
 
   void TheStlExportWantsAnStlName() {
