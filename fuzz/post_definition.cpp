@@ -19,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (post.NumAxes() != 3) std::abort();  // a refused definition leaves the built-in one
     return 0;
   }
+  // No accepted extension can end a program's name early or lead it to another folder.
+  for (const QChar c : post.FileExtension())
+    if (c.unicode() < 0x20 || c == u'/' || c == u'\\') std::abort();
   try {
     post.SetBillet(0, 100);
     post.SetShift(2, -1.5L);

@@ -95,6 +95,14 @@ constexpr Entry kTable[] = {
      "The job has changed since it was last saved.\rSave it as a project before it is discarded?"},
     {TMainMessage::ProjectPostMissing,
      "The project's post processor %1 is not installed in %2 or %3: choose the post processor of your control"},
+    {TMainMessage::PostExtensionReadKind,
+     "The post processor file %1 cannot be used: its FILE EXTENSION \"%2\" is a kind of file the program reads (%3), "
+     "which a program written with it could replace."},
+    {TMainMessage::PostExtensionNotAName,
+     "The post processor file %1 cannot be used: its FILE EXTENSION \"%2\" holds a control character or a path "
+     "separator, which the name of a program cannot hold."},
+    {TMainMessage::PostScaleNotANumber,
+     "The post processor file %1 cannot be used: its SCALING %2 (%3) is not a finite number."},
     {TMainMessage::ArchiveNotOpened, "The archive file %1 could not be opened: %2"},
     {TMainMessage::ArchiveNotRecognised, "%1 is not an entity archive file."},
     {TMainMessage::ArchiveOlderOtherProduct,

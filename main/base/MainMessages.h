@@ -67,6 +67,10 @@ enum class TMainMessage : int {
   NoModelToSave,
   SaveChangesQuestion,  // Exit, Restart and Clear with a job changed since it was saved
   ProjectPostMissing,   // %1 the post's name or number, %2 and %3 the folders looked in
+  // A post-processor definition whose value cannot serve; %1 the definition file.
+  PostExtensionReadKind,  // %2 the FILE EXTENSION, %3 the kinds of file refused
+  PostExtensionNotAName,  // %2 the FILE EXTENSION, control characters shown as \xNN
+  PostScaleNotANumber,    // %2 the SCALING key, %3 its text
   // The properties of an entity archive file.
   ArchiveNotOpened,          // %1 the file, %2 why
   ArchiveNotRecognised,      // %1 the file

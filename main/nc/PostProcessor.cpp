@@ -11,6 +11,7 @@
 #include "base/GeneralUtils.h"
 #include "base/NumberText.h"
 #include "base/SpecialFolders.h"
+#include "nc/PostDefinitionChecks.h"
 
 namespace {
 
@@ -45,20 +46,6 @@ QString FileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
 QString RunningProgramFolder() {
   if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
   return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget().section(u'/', 0, -2);
-}
-
-// The kinds of file the program reads (projects, plans, models, pictures, archives, definitions, settings).
-const QStringList& ReadKinds() {
-  static const QStringList kinds = {QStringLiteral("mkj"), QStringLiteral("mk3"), QStringLiteral("mrp"),
-                                    QStringLiteral("stl"), QStringLiteral("3ds"), QStringLiteral("bmp"),
-                                    QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
-                                    QStringLiteral("kra"), QStringLiteral("pwa"), QStringLiteral("ppl"),
-                                    QStringLiteral("ini")};
-  return kinds;
-}
-
-bool IsReadKind(const QString& extension) {
-  return ReadKinds().contains(extension.trimmed(), Qt::CaseInsensitive);
 }
 
 QString TimeText(const QTime& time) {
@@ -291,12 +278,8 @@ bool TPostProc::ReadDefinition(const TPostDefinitionFile& ini) {
     safe_[i] = ini.ReadFloat(kAxes, QStringLiteral("SAFE") + n, 2);
   }
   fileExtension_ = ini.ReadString(kOptions, QStringLiteral("FILE EXTENSION"), QStringLiteral("fnc"));
-  if (IsReadKind(fileExtension_)) {
-    definitionError_ = QStringLiteral("The post processor file %1 cannot be used: its FILE EXTENSION \"%2\" is a kind "
-                                      "of file the program reads (%3), which a program written with it could replace.")
-                           .arg(postFile_, fileExtension_, ReadKinds().join(u", "));
-    return false;
-  }
+  definitionError_ = PostExtensionProblem(postFile_, fileExtension_);
+  if (!definitionError_.isEmpty()) return false;
   inchCode_ = ini.ReadString(kOptions, QStringLiteral("INCH CODE"), QStringLiteral("G20"));
   metricCode_ = ini.ReadString(kOptions, QStringLiteral("METRIC CODE"), QStringLiteral("G21"));
   useLineNumbers_ = ini.ReadFlag(kOptions, QStringLiteral("LINE NUMBERS"));
@@ -328,6 +311,12 @@ bool TPostProc::ReadDefinition(const TPostDefinitionFile& ini) {
   feedFormat_ = TPostFormat(ini.ReadString(kFormats, QStringLiteral("FEEDRATE"), QStringLiteral("%1.0f")));
   lineNumberFormat_ = TPostFormat(ini.ReadString(kFormats, QStringLiteral("LINENUMBER"), QStringLiteral("%6D")));
 
+  QStringList scaleKeys = {QStringLiteral("SPINDLE"), QStringLiteral("FEEDRATE")};
+  for (int a = 0; a < numAxes_; ++a) scaleKeys << QStringLiteral("AXIS") + QString::number(a);
+  for (const QString& key : scaleKeys) {
+    definitionError_ = PostScaleTextProblem(postFile_, key, ini.Value(kScaling, key));
+    if (!definitionError_.isEmpty()) return false;
+  }
   for (int a = 0; a < numAxes_; ++a)
     scaleFactor_[static_cast<std::size_t>(a)] = ini.ReadFloat(kScaling, QStringLiteral("AXIS") + QString::number(a), 1);
   spindleScale_ = ini.ReadFloat(kScaling, QStringLiteral("SPINDLE"), 1);

@@ -394,6 +394,18 @@ TEST_F(BatchPosting, ABadDefinitionIsRefusedByItsKeyAndWritesNothing) {
   } cases[] = {
       {"FILE EXTENSION=nc", "FILE EXTENSION=MK3", "its FILE EXTENSION \"MK3\" is a kind of file the program reads"},
       {"FILE EXTENSION=nc", "FILE EXTENSION=stl", "its FILE EXTENSION \"stl\" is a kind of file the program reads"},
+      // Cut at the NUL when opened, the name was the project's or the model's.
+      {"FILE EXTENSION=nc", "FILE EXTENSION=MK3<NUL>x", "its FILE EXTENSION \"MK3\\x00x\" holds a control character"},
+      {"FILE EXTENSION=nc", "FILE EXTENSION=stl<NUL>", "its FILE EXTENSION \"stl\\x00\" holds a control character"},
+      {"FILE EXTENSION=nc", "FILE EXTENSION=nc\x1b", "its FILE EXTENSION \"nc\\x1b\" holds a control character"},
+      {"FILE EXTENSION=nc", "FILE EXTENSION=nc/../../X", "its FILE EXTENSION \"nc/../../X\" holds a control character or a path separator"},
+      {"FILE EXTENSION=nc", "FILE EXTENSION=MOF", "its FILE EXTENSION \"MOF\" is a kind of file the program reads"},
+      {"FILE EXTENSION=nc", "FILE EXTENSION=nc.mco", "its FILE EXTENSION \"nc.mco\" is a kind of file the program reads"},
+      // A scale that is no number was taken as 1.
+      {"AXIS0=1\n", "AXIS0=nan\n", "its SCALING AXIS0 (nan) is not a finite number"},
+      {"AXIS0=1\n", "AXIS0=1\nAXIS1=inf\n", "its SCALING AXIS1 (inf) is not a finite number"},
+      {"AXIS0=1\n", "AXIS0=1\nAXIS2=-INFINITY\n", "its SCALING AXIS2 (-INFINITY) is not a finite number"},
+      {"AXIS0=1\n", "AXIS0=1e999\n", "its SCALING AXIS0 (1e999) is not a finite number"},
       {"FEEDRATE=%1.1f", "FEEDRATE=%1.1x", "its FORMAT STRINGS FEEDRATE \"%1.1x\" cannot write a decimal number"},
       // A separator that writes the feed once ended the program through the format of the definition before.
       {"FEEDRATE=%1.1f", "FEEDRATE=%1.1x", "its FORMAT STRINGS FEEDRATE \"%1.1x\" cannot write", true},
@@ -407,6 +419,7 @@ TEST_F(BatchPosting, ABadDefinitionIsRefusedByItsKeyAndWritesNothing) {
     QByteArray text(kTestPost);
     ASSERT_TRUE(text.contains(c.from));
     text.replace(c.from, c.to);
+    text.replace("<NUL>", QByteArray(1, '\0'));
     if (c.feedSeparator) text.replace("AXIS SEPERATOR={32}", "AXIS SEPERATOR={FEEDRATE}");
     home.Write("bin/Test.ppl", text);
     QFile::remove(home.Path("jobs/X.nc"));
