@@ -47,6 +47,8 @@ int main(int argc, char** argv) {
   // Past a file-size limit (ulimit -f) a save or the kernel's writes fail with their message and keep the old
   // file, rather than the signal ending the program without a word.
   std::signal(SIGXFSZ, SIG_IGN);
+  // A program written into a FIFO whose reader goes away fails with its reason, not the program with a signal.
+  std::signal(SIGPIPE, SIG_IGN);
   if (argc > 1 && IsBatchProject(QString::fromLocal8Bit(argv[1]))) return RunBatch(argc, argv);
   QSurfaceFormat::setDefaultFormat(TSceneView::Format());
   QApplication application(argc, argv);

@@ -209,7 +209,9 @@ std::int64_t CMemoryMappedFile::Seek(std::int64_t distance, SeekOrigin origin) {
 bool CMemoryMappedFile::CloseAtLength(std::int64_t length) {
   if (!open_) return true;
   bool succeeded = true;
-  if (writing_) {
+  struct stat status {};
+  // A FIFO or a device written into has no length to end at, nor a disk to flush.
+  if (writing_ && fstat(handle_, &status) == 0 && S_ISREG(status.st_mode)) {
     if (length != 0 && lseek(handle_, length, SEEK_SET) < 0) succeeded = false;
     const off_t end = lseek(handle_, 0, SEEK_CUR);
     if (end < 0 || ftruncate(handle_, end) != 0) succeeded = false;

@@ -2,14 +2,16 @@
 // Replaces a file only once its new contents are complete: the writer fills a temporary file in the
 // target's folder and commits it, which puts it over the target in one step. Until then, and whenever the
 // writer gives up or the process dies, the target keeps its old contents; the temporary file has no name
-// until the commit (platform/PendingFile.h), so nothing is left behind.
+// until the commit, so nothing is left behind. A FIFO or a device is written into, never replaced
+// (platform/SaveFile.h).
 
 #include "Runtime/KString.h"
-#include "platform/PendingFile.h"
+#include "platform/SaveFile.h"
 
 class CSafeFileReplacement {
 public:
-  // Creates the temporary file in the target's folder (a named stand-in's prefix is "ZEL").
+  // Creates the temporary file in the target's folder (a named stand-in's prefix is "ZEL"); errno says why when
+  // there is none.
   explicit CSafeFileReplacement(const CString& targetPath);
   // Removes the temporary file unless it was committed: every failure leaves the folder as it was.
   ~CSafeFileReplacement();
@@ -29,7 +31,7 @@ public:
 
 private:
   CString target_;
-  platform::PendingFile file_;
+  platform::SaveFile file_;
   CString temporary_;
   bool committed_ = false;
 };

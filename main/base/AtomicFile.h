@@ -1,7 +1,8 @@
 #pragma once
 // Whole-file writes that either complete or leave the old file as it was: the bytes go to a temporary file
-// in the target's folder, unnamed until complete (platform/PendingFile.h), are flushed to the disk and then
-// put over the target in one step. Saving through a symbolic link replaces the file the link names.
+// in the target's folder, unnamed until complete, are flushed to the disk and then put over the target in one
+// step. Saving through a symbolic link replaces the file the link names; a FIFO or a device is written into
+// (platform/SaveFile.h).
 
 #include <QByteArray>
 #include <QString>

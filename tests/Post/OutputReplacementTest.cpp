@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <string>
@@ -146,11 +147,23 @@ TEST_F(OutputReplacement, ATargetThatCannotBeReplacedIsNamedAndStays) {
     SCOPED_TRACE(w.name);
     Renew();
     const fs::path target = folder / "busy.ngc";
-    fs::create_directory(target);
-    folder.Write("busy.ngc/inside", "x");
     const CString path = CString::FromUtf8(target.string());
+    // A folder in the target's place is refused at once, before anything is written.
+    fs::create_directory(target);
+    try {
+      (void)w.open(path);
+      ADD_FAILURE() << "no exception";
+    } catch (const CFileException& failure) {
+      EXPECT_EQ(failure.Path(), path);
+      EXPECT_EQ(failure.SystemError(), EISDIR);
+    }
+    fs::remove(target);
+    Renew();
+    // One that takes the target's place while the program is written fails the replacement.
     ASSERT_TRUE(w.open(path));
     w.write(10);
+    fs::create_directory(target);
+    folder.Write("busy.ngc/inside", "x");
     try {
       w.close();
       ADD_FAILURE() << "no exception";

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +18,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include "Geometry/Coordinates.h"
+#include "tests/support/FifoReader.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ToolRun.h"
 #include "tests/support/LinuxCncInterpreter.h"
@@ -512,6 +518,39 @@ TEST_F(PostEndToEnd, ATapeNamedThroughALinkIsWrittenIntoTheLinkedFile) {
   const std::string tape = Tape("store/linked.ngc");
   ASSERT_GT(tape.size(), 5u) << tape;
   EXPECT_EQ(tape.substr(tape.size() - 5), "M30\r\n");
+  EXPECT_EQ(LeftOverTemporaryFiles(), 0);
+}
+
+// A tape named as a FIFO (a DNC sender's port) or a device is written into it, and the node stays; a FIFO that
+// no program reads fails the post by the tape's name and the reason.
+TEST_F(PostEndToEnd, ATapeNamedAsAFifoOrADeviceIsWrittenIntoItAndTheNodeStays) {
+  const auto typeOf = [](const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
+  };
+  {
+    FifoReader reader((folder_->path() / "port.ngc").string());
+    ASSERT_TRUE(reader.IsOpen());
+    RunPosted("LinuxCNC", "port.ngc");
+    const std::string tape = reader.Finish();
+    ASSERT_GT(tape.size(), 5u) << tape;
+    EXPECT_EQ(tape.substr(tape.size() - 5), "M30\r\n");
+    EXPECT_EQ(typeOf(folder_->path() / "port.ngc"), S_IFIFO);
+  }
+  // A DNC sender that is not running.
+  const fs::path unread = folder_->path() / "unread.ngc";
+  ASSERT_EQ(::mkfifo(unread.c_str(), 0600), 0);
+  const fs::path macro = folder_->Write("run-unread.mco", PostedMacro("LinuxCNC", "unread.ngc"));
+  const testing_support::ToolRun run = RunTool(MILLROOK_KERNEL_RUN, *folder_, {"--messages", macro.string()});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_NE(run.err.find("error: " + unread.string() + ": " + std::strerror(ENXIO)), std::string::npos) << run.err;
+  EXPECT_EQ(typeOf(unread), S_IFIFO);
+  // The null device, made here so that no test touches the machine's own.
+  const fs::path null = folder_->path() / "null.ngc";
+  if (::mknod(null.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) {
+    RunPosted("LinuxCNC", "null.ngc");
+    EXPECT_EQ(typeOf(null), S_IFCHR);
+  }
   EXPECT_EQ(LeftOverTemporaryFiles(), 0);
 }
 

@@ -20,6 +20,7 @@
 #include "base/IniFile.h"
 #include "model/ProjectFile.h"
 #include "support/TestFolders.h"
+#include "tests/support/FifoReader.h"
 
 namespace {
 
@@ -476,6 +477,43 @@ TEST_F(BatchPosting, APipeOrADeviceAmongTheDefinitionsNeitherHangsNorAborts) {
         "readable regular file of at most 1 MB."))
         << run.Messages.join(" | ").toStdString();
   }
+}
+
+// A program named as a FIFO, also through a link (a DNC sender's port), is written into it for its reader, and
+// the FIFO stays; one that no program reads is refused by its reason and left as it was.
+TEST_F(BatchPosting, AProgramNamedAsAFifoGoesToItsReaderAndTheFifoStays) {
+  home.Write("bin/Test.ppl", kTestPost);
+  const QString project = SavePostedProject();
+  QDir().mkpath(home.Path("dnc"));
+  const auto isFifo = [](const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
+  };
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "through a link" : "named");
+    const QString port = linked ? home.Path("dnc/port") : home.Path("jobs/X.nc");
+    QFile::remove(port);
+    QFile::remove(home.Path("jobs/X.nc"));
+    FifoReader reader(QFile::encodeName(port).toStdString());
+    ASSERT_TRUE(reader.IsOpen());
+    if (linked) {
+      ASSERT_EQ(symlink("../dnc/port", QFile::encodeName(home.Path("jobs/X.nc")).constData()), 0);
+    }
+    TBatchRun run(library.Entry(), *options, real);
+    EXPECT_EQ(run.Run(project), 0) << run.Messages.join(" | ").toStdString();
+    const std::string program = reader.Finish();
+    EXPECT_NE(program.find("G17 G90\r\n"), std::string::npos) << program;
+    EXPECT_NE(program.find("M30\r\n"), std::string::npos) << program;
+    EXPECT_TRUE(isFifo(port));
+    EXPECT_TRUE(QFileInfo(home.Path("jobs/X.nc")).isSymLink() == linked);
+  }
+  QFile::remove(home.Path("jobs/X.nc"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(home.Path("jobs/X.nc")).constData(), 0600), 0);
+  TBatchRun run(library.Entry(), *options, real);
+  EXPECT_EQ(run.Run(project), 1);
+  EXPECT_TRUE(run.Messages.join('\n').contains(home.Path("jobs/X.nc") + ": " + QString::fromLocal8Bit(strerror(ENXIO))))
+      << run.Messages.join(" | ").toStdString();
+  EXPECT_TRUE(isFifo(home.Path("jobs/X.nc")));
 }
 
 // A run killed outright leaves its temporary folder: the next run removes it, and never a folder whose run

@@ -2,6 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -180,6 +184,21 @@ TEST(IniFile, AFailedWriteLeavesTheOldFile) {
   EXPECT_EQ(ReadBytes(path), Crlf("[A]\nk=new\n"));
   IniFile inFolder(home.Path("settings.ini/inside.ini"));
   EXPECT_FALSE(inFolder.UpdateFile());
+}
+
+// Settings named as a link to itself have no file to go to: the save is refused by its reason and the link left
+// as it was (it became an empty file).
+TEST(IniFile, ASaveToALinkThatNamesItselfIsRefusedAndTheLinkStays) {
+  TestHome home;
+  const QString path = home.Path("MillrookPRO.ini");
+  ASSERT_EQ(symlink("MillrookPRO.ini", QFile::encodeName(path).constData()), 0);
+  IniFile ini(path);
+  ini.WriteString("A", "k", "v");
+  const FileWriteResult written = ini.UpdateFile();
+  EXPECT_FALSE(written);
+  EXPECT_TRUE(written.error.contains(path + ": " + QString::fromLocal8Bit(strerror(ELOOP)))) << written.error.toStdString();
+  EXPECT_TRUE(QFileInfo(path).isSymLink());
+  EXPECT_EQ(QFileInfo(path).symLinkTarget(), path);
 }
 
 }  // namespace

@@ -7,16 +7,21 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/FifoReader.h"
 #include "support/LinuxCncInterpreter.h"
 #include "support/TempFolder.h"
 #include "support/ToolRun.h"
@@ -250,6 +255,45 @@ TEST(PlanReference, AFailedWriteKeepsTheOldFileAndAMissingTmpdirIsNoFailure) {
                                                                 {"TMPDIR=" + (folder / "gone").string()});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_GT(ReadFileBytes(written).size(), 1000u);
+}
+
+// Into a FIFO the reference goes to its reader and the FIFO stays; a device is written into, never replaced
+// (/dev/full once became a text file), and one that cannot take it fails by its reason.
+TEST(PlanReference, AFifoOrADeviceIsWrittenIntoAndStays) {
+  TempFolder folder;
+  const std::string shipped = ReadFileBytes(kSource / "docs" / "plans.md");
+  const auto typeOf = [](const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
+  };
+  {
+    FifoReader reader((folder / "fifo").string());
+    ASSERT_TRUE(reader.IsOpen());
+    const testing_support::ToolRun run =
+        testing_support::RunTool(PLAN_REFERENCE_PATH, folder, {(folder / "fifo").string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(reader.Finish() == shipped);
+    EXPECT_EQ(typeOf(folder / "fifo"), S_IFIFO);
+  }
+  // The machine's /dev/full stands here as a node of the test's own.
+  const fs::path full = folder / "full";
+  if (::mknod(full.c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0) GTEST_SKIP() << "no right to make a device node";
+  const testing_support::ToolRun run = testing_support::RunTool(PLAN_REFERENCE_PATH, folder, {full.string()});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("plan-reference: " + full.string() + " was not written: " + std::strerror(ENOSPC)),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(typeOf(full), S_IFCHR);
+}
+
+// The kernel's pages go to a folder of the run's own, removed when it ends: nothing is left in TMPDIR.
+TEST(PlanReference, LeavesNothingInTheTemporaryFolder) {
+  TempFolder folder;
+  fs::create_directory(folder / "tmp");
+  const testing_support::ToolRun run = testing_support::RunTool(PLAN_REFERENCE_PATH, folder, {(folder / "plans.md").string()},
+                                                                {"TMPDIR=" + (folder / "tmp").string()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(fs::is_empty(folder / "tmp"));
 }
 
 }  // namespace

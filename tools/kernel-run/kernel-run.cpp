@@ -324,6 +324,8 @@ std::u16string ToUtf16(const std::string& text) {
 int main(int argc, char** argv) {
   // Past a file-size limit the kernel's writes fail and are reported, rather than the signal ending the run.
   std::signal(SIGXFSZ, SIG_IGN);
+  // A tape written into a FIFO whose reader goes away fails with its reason, not the run with a signal.
+  std::signal(SIGPIPE, SIG_IGN);
   std::string macro;
   bool allowUnknownParameters = false;
   for (int i = 1; i < argc; ++i) {

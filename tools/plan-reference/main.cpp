@@ -23,11 +23,10 @@
 #include "Runtime/Messages.h"
 #include "Runtime/ThreadDatabase.h"
 #include "Templates/TypedDtbObjectPtrR.h"
-#include "platform/PendingFile.h"
-#include "platform/SaveTarget.h"
+#include "platform/SaveFile.h"
 #include "platform/TempFolder.h"
 
-#include <sys/stat.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 namespace {
@@ -138,13 +137,29 @@ void WritePlan(std::ostream& out, CEntityDatabase& db, std::int32_t type) {
   out << "\n";
 }
 
-void WriteReference(std::ostream& out) {
+// A folder of this run's own in the kernel's temporary folder ($TMPDIR only when it is a usable folder), removed
+// with everything in it when the run ends: two runs never share one, and none is left behind.
+class PrivateFolder {
+public:
+  PrivateFolder() {
+    std::string pattern = platform::TempFolder() + "plan-reference-XXXXXX";
+    if (::mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~PrivateFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+  const std::string& Path() const { return path_; }
+
+private:
+  std::string path_;
+};
+
+void WriteReference(std::ostream& out, const std::string& pages) {
   CEntityDatabaseOptions options;
-  // The kernel's own temporary folder: $TMPDIR only when it is a usable folder.
-  const std::filesystem::path pages = std::filesystem::path(platform::TempFolder()) / "plan-reference-pages";
-  std::error_code made;
-  std::filesystem::create_directories(pages, made);
-  options.pageFileFolder = pages.string();
+  options.pageFileFolder = pages;
   options.timing.archiverPeriod = std::chrono::hours(1);
   options.timing.pagerTick = std::chrono::hours(1);
   RegisterKernelClasses();
@@ -175,27 +190,19 @@ void WriteReference(std::ostream& out) {
 }
 
 // Written beside the output and put in its place only when complete, as the kernel's writers do: a full disk or
-// a kill leaves the old reference as it was. A failure names the file and the reason.
+// a kill leaves the old reference as it was; a FIFO or a device is written into. A failure names the file and
+// the reason.
 int WriteOutput(const std::string& shown, const std::string& text) {
-  const std::string path = platform::SaveTarget(shown);
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  platform::PendingFile file;
-  bool written = file.Create(folder, name + ".");
+  platform::SaveFile file;
+  const std::size_t slash = shown.rfind('/');
+  bool written = file.Open(shown, (slash == std::string::npos ? shown : shown.substr(slash + 1)) + ".");
   for (std::size_t done = 0; written && done < text.size();) {
     const ssize_t n = ::write(file.Descriptor(), text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) written = false;
     else done += static_cast<std::size_t>(n);
   }
-  // The old reference's permissions, or the usual ones for a new file.
-  struct stat old {};
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~mask);
-  written = written && ::fchmod(file.Descriptor(), mode) == 0 && ::fsync(file.Descriptor()) == 0 && file.Replace(path);
-  if (written) return 0;
+  if (written && file.Commit(0666)) return 0;
   std::fprintf(stderr, "plan-reference: %s was not written: %s\n", shown.c_str(), std::strerror(errno ? errno : EIO));
   return 1;
 }
@@ -205,8 +212,18 @@ int WriteOutput(const std::string& shown, const std::string& text) {
 int main(int argc, char** argv) {
   // Past a file-size limit a write fails and is reported, rather than the signal ending the program unheard.
   std::signal(SIGXFSZ, SIG_IGN);
+  // A reader of the output that goes away ends the write with its reason, not the program with a signal.
+  std::signal(SIGPIPE, SIG_IGN);
   std::ostringstream text;
-  WriteReference(text);
+  {
+    const PrivateFolder pages;
+    if (pages.Path().empty()) {
+      std::fprintf(stderr, "plan-reference: no folder could be made in %s: %s\n", platform::TempFolder().c_str(),
+                   std::strerror(errno));
+      return 1;
+    }
+    WriteReference(text, pages.Path());
+  }
   if (argc < 2) {
     std::cout << text.str();
     return 0;
