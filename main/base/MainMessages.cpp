@@ -84,6 +84,8 @@ constexpr Entry kTable[] = {
      "Raster Roughing runs %1 levels; the first took %2 s, so all of them take about %3 minutes"},
     {TMainMessage::ModelFileMissing, "File does not exist !\r%1"},
     {TMainMessage::ModelNotRead, "Could not read from file:\r%1"},
+    {TMainMessage::ModelFaceIndexOutOfRange,
+     "Face %2 of the object \"%1\" names vertex %3, but the object has %4 vertices: the file is damaged"},
     {TMainMessage::ModelInInches, "Model appears to be saved in Imperial units (Inches)\n\rIs this correct ?"},
     {TMainMessage::ModelTooLarge, "Model is too large to machine\n\rDo you wish to scale down ?"},
     {TMainMessage::MeshNotUnderstood,

@@ -60,6 +60,7 @@ enum class TMainMessage : int {
   // Loading a model and simulating its plans.
   ModelFileMissing,         // %1 the file
   ModelNotRead,             // %1 the model file
+  ModelFaceIndexOutOfRange, // %1 the 3DS object, %2 the face's number, %3 the index, %4 the object's vertex count
   ModelInInches,
   ModelTooLarge,
   MeshNotUnderstood,

@@ -1,8 +1,11 @@
 #include "geometry/Model3ds.h"
+#include "geometry/ThreeDsFaceIndices.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+
+#include <QFile>
 
 #include <cmath>
 #include <iterator>
@@ -43,6 +46,14 @@ bool AddNode(const aiScene& scene, const aiNode& node, const aiMatrix4x4& parent
 }  // namespace
 
 bool Read3dsFile(const QString& path, std::vector<TMeshObject>& meshObjects, QString* error) {
+  QFile file(path);
+  if (file.open(QIODevice::ReadOnly)) {
+    const QString problem = ThreeDsFaceIndexProblem(file.readAll());
+    if (!problem.isEmpty()) {
+      if (error) *error = problem;
+      return false;
+    }
+  }
   Assimp::Importer importer;
   // Faces are kept as stored: a polygon mesh is reported, not triangulated behind the user's back.
   const aiScene* scene = importer.ReadFile(path.toStdString(), aiProcess_SortByPType);

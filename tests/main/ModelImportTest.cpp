@@ -164,4 +164,36 @@ TEST(ModelImport, AThreeDsCornerThatIsNotANumberIsRefused) {
   }
 }
 
+// A face that names a vertex its object does not hold was moved onto the object's last vertex, and the program
+// machined another shape: the model is refused by the face; a whole neighbour still loads.
+TEST(ModelImport, AThreeDsFaceBeyondItsVerticesIsRefused) {
+  TestHome home;
+  const TAffineVectorList points = {{0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0}};
+  const struct {
+    std::vector<int> faces;
+    const char* message;
+  } cases[] = {
+      {{0, 1, 2, 0, 2, 4}, "Face 2 of the object \"Box\" names vertex 4, but the object has 4 vertices"},
+      {{65535, 1, 2}, "Face 1 of the object \"Box\" names vertex 65535, but the object has 4 vertices"},
+      {{0, 1, 2, 0, 2, 3}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.faces.back());
+    const QString path = home.Write(QStringLiteral("faces.3ds"), Minimal3ds(points, c.faces));
+    TFreeForm loaded;
+    TModelPlacement placement;
+    RecordingHost host;
+    const TModelLoadResult result = OpenModelFile(path, loaded, placement, host);
+    if (!c.message) {
+      EXPECT_EQ(result, TModelLoadResult::Loaded);
+      EXPECT_EQ(loaded.TriangleCount(), 2);
+      continue;
+    }
+    EXPECT_EQ(result, TModelLoadResult::Unreadable);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_TRUE(host.messages[0].contains(QString::fromUtf8(c.message))) << host.messages[0].toStdString();
+    EXPECT_TRUE(loaded.MeshObjects.empty());
+  }
+}
+
 }  // namespace
