@@ -3,6 +3,9 @@
 # sanitizers) and runs each one over its seed corpus. Any crash, sanitizer report, leak or hang fails.
 # Usage: fuzz-sweep.sh [BUILD_DIR]
 #   FUZZ_SECONDS (default 10) bounds each target's run; FUZZ_JOBS (default 3) compiles at once.
+#   FUZZ_CPU_SECONDS (default 10) is the CPU time one input may take before it fails as a hang; the CPU clock
+#     (fuzz/cpu_time_guard.cpp), so a loaded machine makes no false finding. FUZZ_WALL_SECONDS (default 300)
+#     is libFuzzer's wall-time -timeout, left only for an input that waits rather than spins.
 #   FUZZ_CAMPAIGN=1 makes it a campaign: each target keeps fuzzing past a finding (libFuzzer's fork mode, one
 #     worker), FUZZ_PARALLEL targets (default 6) run at once, the inputs that add coverage are merged into
 #     fuzz/corpus/<name>, and a table of executions and findings a target is printed at the end.
@@ -15,6 +18,8 @@ seconds=${FUZZ_SECONDS:-10}
 jobs=${FUZZ_JOBS:-3}
 campaign=${FUZZ_CAMPAIGN:-0}
 parallel=${FUZZ_PARALLEL:-6}
+export MILLROOK_FUZZ_CPU_SECONDS=${FUZZ_CPU_SECONDS:-10}
+wall=${FUZZ_WALL_SECONDS:-300}
 [ "$campaign" = 1 ] || parallel=1
 
 for tool in clang clang++; do
@@ -64,7 +69,7 @@ run_target() {
   local mode=()
   [ "$campaign" = 1 ] && mode=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
   local start=$SECONDS status=0
-  "$build/fuzz/$target" "${mode[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  "$build/fuzz/$target" "${mode[@]}" -max_total_time="$seconds" -timeout="$wall" -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$artifacts/" "${args[@]}" >"$log" 2>&1 || status=$?
   echo "$((SECONDS - start))" >"$out/$name.seconds"
   # A campaign's findings are its failing inputs, however the run ended.
@@ -73,7 +78,7 @@ run_target() {
   if [ "$campaign" = 1 ] && [ -d "$corpus" ]; then
     local before
     before=$(ls "$corpus" | wc -l)
-    "$build/fuzz/$target" -merge=1 -timeout=10 -rss_limit_mb=2048 "$corpus" "$scratch/$name" \
+    "$build/fuzz/$target" -merge=1 -timeout="$wall" -rss_limit_mb=2048 "$corpus" "$scratch/$name" \
       >"$out/$name.merge.log" 2>&1 || true
     echo "$(($(ls "$corpus" | wc -l) - before))" >"$out/$name.merged"
   fi
