@@ -18,6 +18,7 @@
 
 #include "abi/EntryAbi.h"
 #include "Entry/KernelEntry.h"
+#include "KernelDatabaseTest.h"
 #include "Runtime/KernelSettings.h"
 #include "tests/Machining/DropCutterOracle.h"
 #include "tests/support/TempFolder.h"
@@ -127,7 +128,66 @@ TEST_F(ToolLibraryExample, StreamsTheToolpathOfTheCataloguesBall) {
   EXPECT_GT(cutting, 100);
 }
 
+// A host's stop reaches a catalogue query that does not end on its own (a view over an endless recursion):
+// the run ends stopped, as a stop during any other statement of "main" ends it.
+TEST(ToolLibraryStop, AHostsStopEndsACatalogueQueryThatDoesNotEnd) {
+  TempFolder folder;
+  const std::filesystem::path catalogue = folder.path() / "tools.db";
+  BuildCatalogue(catalogue);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(catalogue.string().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "DROP TABLE ToolTip; CREATE VIEW ToolTip AS WITH RECURSIVE n(ToolTipID, ToolCutterDiameter) AS "
+                         "(SELECT 0, 6.0 UNION ALL SELECT ToolTipID + 2, 6.0 FROM n) SELECT * FROM n;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  auto backend = std::make_shared<CMapSettingsBackend>();
+  ASSERT_TRUE(backend->Write(SettingsRoot::Maker, u"6.0\\ToolLibrary\\Catalogues", u"Test",
+                             CString::FromUtf8(catalogue.string())));
+  KernelSettings::InstallBackend(backend);
+  static std::vector<std::string> statuses;
+  static int progress;
+  statuses.clear();
+  progress = 0;
+  // The statements before the query report a few times at the most; later reports come from the query.
+  constexpr int kStopAt = 20;
+  const KernelCallback callback = [](int code, void* payload) {
+    if (code == CallbackCode::Progress && ++progress == kStopAt) static_cast<ProgressPayload*>(payload)->reply = 1;
+    if (code == CallbackCode::Status) statuses.push_back(StatusFields(payload));
+  };
+  CEntryOptions options;
+  options.mainProgressInterval = std::chrono::milliseconds(1);
+  options.database.pageFileFolder = folder.path().string() + "/";
+  RunEntryCommand(CString::FromUtf8(WriteExampleMacro(folder).string()), callback, options);
+  KernelSettings::InstallBackend(nullptr);
+  EXPECT_EQ(progress, kStopAt);
+  EXPECT_EQ(statuses, std::vector<std::string>{" 0 104"});
+}
+
 #ifdef MILLROOK_KERNEL_RUN
+// A long text in a column that names no parameter is never read: the run takes its tool from the row as ever,
+// though the text is longer than a catalogue's value may be.
+TEST(ToolLibraryColumns, ColumnsThatNameNoParameterAreNotRead) {
+  TempFolder folder;
+  const std::filesystem::path catalogue = folder.path() / "tools.db";
+  BuildCatalogue(catalogue);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(catalogue.string().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "ALTER TABLE ToolTip ADD COLUMN Notes TEXT;"
+                         "UPDATE ToolTip SET Notes = replace(hex(zeroblob(1100000)), '00', 'cd');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const std::filesystem::path settings =
+      folder.Write("kernel-settings.ini", "[6.0\\ToolLibrary\\Catalogues]\nTest=Data Source=" + catalogue.string() + ";\n");
+  const testing_support::ToolRun run = testing_support::RunTool(MILLROOK_KERNEL_RUN, folder, {WriteExampleMacro(folder).string()},
+                                                                {"MILLROOK_KERNEL_SETTINGS=" + settings.string()});
+  EXPECT_EQ(run.exitCode, 0) << run.err.substr(0, 2000);
+  EXPECT_NE(run.out.find("\n400 "), std::string::npos) << "no toolpath was streamed";
+}
+
 // A catalogue whose file is gone: the host hears why before the macro is refused, and no toolpath comes.
 TEST(ToolLibraryRefusal, KernelRunIsToldTheMissingCataloguesFile) {
   TempFolder folder;
@@ -185,13 +245,18 @@ TEST(ToolLibraryRefusal, ADescriptionThatIsNoTextIsRefusedByItsRowAndColumn) {
   }
 }
 
-// A tool chosen where no catalogue gives one: the plan is refused with the reason, not machined with the
-// macro's own cutter.
+const char* const kHolderTable =
+    "CREATE TABLE ToolHolder (ToolHolderID INTEGER PRIMARY KEY, Description TEXT, ToolHolderDefinition TEXT);"
+    "INSERT INTO ToolHolder VALUES (2, 'HSK 63', '[r: 0, 0, 20, 30]');";
+
+// A tool chosen where no catalogue gives one, or from rows that cannot say which tool it is, or whose query
+// does not end: the plan is refused with the reason, not machined with the macro's own cutter, nor left to hang.
 struct UnusableChoice {
   const char* name;
   const char* tipTable;   // the catalogue's ToolTip table and its row 5
   const char* catalogue;  // ToolLibraryCatalogue's text in the macro
   const char* reason;
+  const char* holderTable = kHolderTable;  // the ToolHolder table and its row 2
 };
 
 class ToolLibraryChoiceRefused : public ::testing::TestWithParam<UnusableChoice> {};
@@ -202,10 +267,8 @@ TEST_P(ToolLibraryChoiceRefused, FailsTheRunWithTheReason) {
   const std::filesystem::path catalogue = folder.path() / "tools.db";
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(catalogue.string().c_str(), &db), SQLITE_OK);
-  const std::string tables = std::string(c.tipTable) +
-                             "CREATE TABLE ToolHolder (ToolHolderID INTEGER PRIMARY KEY, Description TEXT,"
-                             " ToolHolderDefinition TEXT); INSERT INTO ToolHolder VALUES (2, 'HSK 63', '[r: 0, 0, 20, 30]');";
-  ASSERT_EQ(sqlite3_exec(db, tables.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  const std::string tables = std::string(c.tipTable) + c.holderTable;
+  ASSERT_EQ(sqlite3_exec(db, tables.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
   sqlite3_close(db);
   const std::filesystem::path settings =
       folder.Write("kernel-settings.ini", "[6.0\\ToolLibrary\\Catalogues]\nTest=Data Source=" + catalogue.string() + ";\n");
@@ -216,9 +279,11 @@ TEST_P(ToolLibraryChoiceRefused, FailsTheRunWithTheReason) {
   const std::filesystem::path path = folder.Write("tool_library.mco", macro);
   const testing_support::ToolRun run = testing_support::RunTool(MILLROOK_KERNEL_RUN, folder, {path.string()},
                                                                 {"MILLROOK_KERNEL_SETTINGS=" + settings.string()});
-  EXPECT_EQ(run.exitCode, 1) << run.err;
-  EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+  EXPECT_EQ(run.exitCode, 1) << run.err.substr(0, 2000);
+  EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err.substr(0, 2000);
   EXPECT_EQ(run.out.find("\n400 "), std::string::npos) << "a toolpath was streamed";
+  // A refusal echoes a field in a few words, however long the field.
+  EXPECT_LT(run.err.size(), 4000u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -235,7 +300,50 @@ INSTANTIATE_TEST_SUITE_P(
                        "INSERT INTO ToolTip VALUES (5, 'Ball 6', 'red');",
                        "\"\\\"Test\\\"\"",
                        "The tool library catalogue Test has no column in its ToolTip table that names a tool parameter "
-                       "of the plan (such as ToolCutterDiameter), so tool tip 5 gives no tool"}),
+                       "of the plan (such as ToolCutterDiameter), so tool tip 5 gives no tool"},
+        UnusableChoice{"TwoRowsOfOneTip",
+                       "CREATE TABLE ToolTip (ToolTipID INTEGER, ToolCutterDiameter REAL);"
+                       "INSERT INTO ToolTip VALUES (5, 6.0); INSERT INTO ToolTip VALUES (5, 8.0);",
+                       "\"\\\"Test\\\"\"", "The tool library catalogue Test has more than one tool tip 5"},
+        UnusableChoice{"TwoRowsOfOneHolder",
+                       "CREATE TABLE ToolTip (ToolTipID INTEGER PRIMARY KEY, ToolCutterDiameter REAL);"
+                       "INSERT INTO ToolTip VALUES (5, 6.0);",
+                       "\"\\\"Test\\\"\"", "The tool library catalogue Test has more than one tool holder 2",
+                       "CREATE TABLE ToolHolder (ToolHolderID INTEGER, ToolHolderDefinition TEXT);"
+                       "INSERT INTO ToolHolder VALUES (2, '[r: 0, 0, 20, 30]');"
+                       "INSERT INTO ToolHolder VALUES (2, '[r: 0, 0, 40, 30]');"},
+        // Tip 5 never comes: the view's rows are the even numbers, without end.
+        UnusableChoice{"ATipTableThatIsAnEndlessView",
+                       "CREATE VIEW ToolTip AS WITH RECURSIVE n(ToolTipID, ToolCutterDiameter) AS (SELECT 0, 6.0 "
+                       "UNION ALL SELECT ToolTipID + 2, 6.0 FROM n) SELECT * FROM n;",
+                       "\"\\\"Test\\\"\"",
+                       "The tool library catalogue Test could not be read (ToolTip row ToolTipID = 5: the query did not "
+                       "end within 100000000 steps of the database"},
+        // Megabytes of description: refused before they are read.
+        UnusableChoice{"ADescriptionOfMegabytes",
+                       "CREATE TABLE ToolTip (ToolTipID INTEGER PRIMARY KEY, Description TEXT, ToolCutterDiameter REAL);"
+                       "INSERT INTO ToolTip VALUES (5, replace(hex(zeroblob(1100000)), '00', 'ab'), 6.0);",
+                       "\"\\\"Test\\\"\"",
+                       "The tool library catalogue Test could not be read (the Description column of ToolTip row "
+                       "ToolTipID = 5: a value is longer than the 1048576 bytes a catalogue field may hold)"},
+        // Three megabytes of holder: refused before it is read, not compiled into the plan and echoed whole.
+        UnusableChoice{"AHolderDefinitionOfMegabytes",
+                       "CREATE TABLE ToolTip (ToolTipID INTEGER PRIMARY KEY, ToolCutterDiameter REAL);"
+                       "INSERT INTO ToolTip VALUES (5, 6.0);",
+                       "\"\\\"Test\\\"\"",
+                       "The tool library catalogue Test could not be read (ToolHolder row ToolHolderID = 2: a value is "
+                       "longer than the 1048576 bytes a catalogue field may hold)",
+                       "CREATE TABLE ToolHolder (ToolHolderID INTEGER PRIMARY KEY, ToolHolderDefinition TEXT);"
+                       "INSERT INTO ToolHolder VALUES (2, '[r: ' || replace(hex(zeroblob(1000000)), '00', '1, ') || '1]');"},
+        // A hundred kilobytes is read, but no parameter takes that much.
+        UnusableChoice{"AHolderDefinitionLongerThanAParameterTakes",
+                       "CREATE TABLE ToolTip (ToolTipID INTEGER PRIMARY KEY, ToolCutterDiameter REAL);"
+                       "INSERT INTO ToolTip VALUES (5, 6.0);",
+                       "\"\\\"Test\\\"\"",
+                       "The tool library catalogue Test gives a text of 90006 characters for ToolHolderDefinition "
+                       "(\"[r: 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, ...\"), more than the 65536 a parameter takes",
+                       "CREATE TABLE ToolHolder (ToolHolderID INTEGER PRIMARY KEY, ToolHolderDefinition TEXT);"
+                       "INSERT INTO ToolHolder VALUES (2, '[r: ' || replace(hex(zeroblob(30000)), '00', '1, ') || '1]');"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The same run through kernel-run, the catalogue named by the kernel's settings file.

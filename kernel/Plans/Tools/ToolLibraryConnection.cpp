@@ -5,11 +5,14 @@
 
 #include <cctype>
 #include <cmath>
+#include <utility>
 
+#include "Macro/MacroLongOperation.h"
 #include "Runtime/Ids.h"
 #include "Runtime/KernelSettings.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"
+#include "Runtime/StopPoll.h"
 
 const char16_t* const kToolLibrarySection = u"6.0\\ToolLibrary";
 const char16_t* const kToolLibraryCataloguesSection = u"6.0\\ToolLibrary\\Catalogues";
@@ -37,6 +40,37 @@ const KernelSettings& SettingsOrProcess(const KernelSettings* settings) {
   throw CToolLibraryError(connection ? sqlite3_errmsg(connection) : "the tool library is not open");
 }
 
+// Database steps between two looks at the stop and the budget: a look costs about as much as a few steps.
+constexpr int kStepsPerLook = 1000;
+
+// SQLite's progress handler: a nonzero answer interrupts the query. A stop cannot be thrown through the
+// database's own code, so it is kept and rethrown once the step has returned.
+int LookAtQuery(void* context) {
+  auto& cost = *static_cast<CToolLibraryQueryCost*>(context);
+  cost.steps += kStepsPerLook;
+  if (cost.steps > kMaxToolLibraryQuerySteps) return 1;
+  try {
+    PollStop();
+    NoteLongMacroOperation();
+  } catch (...) {
+    cost.stop = std::current_exception();
+    return 1;
+  }
+  return 0;
+}
+
+// A column name as SQL writes a name, whatever it holds.
+std::string QuotedName(const std::string& name) {
+  std::string quoted = "\"";
+  for (const char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+// "Table row IdColumn = id", the place a refusal names.
+std::string RowName(const char* table, const char* idColumn, std::int32_t id) {
+  return std::string(table) + " row " + idColumn + " = " + std::to_string(id);
+}
+
 std::string Trimmed(const std::string& text) {
   std::size_t first = 0, last = text.size();
   while (first < last && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
@@ -46,21 +80,38 @@ std::string Trimmed(const std::string& text) {
 
 }  // namespace
 
-CToolLibraryRecordset::CToolLibraryRecordset(sqlite3* connection, sqlite3_stmt* statement)
-    : connection_(connection), statement_(statement) {
-  const int step = sqlite3_step(statement_);
-  if (step == SQLITE_ROW) {
-    eof_ = false;
-  } else if (step != SQLITE_DONE) {
-    const std::string message = sqlite3_errmsg(connection_);
+CToolLibraryRecordset::CToolLibraryRecordset(sqlite3* connection, sqlite3_stmt* statement, CToolLibraryQueryCost* cost)
+    : connection_(connection), statement_(statement), cost_(cost) {
+  if (cost_) *cost_ = CToolLibraryQueryCost();
+  try {
+    Step();
+  } catch (...) {
     sqlite3_finalize(statement_);
     statement_ = nullptr;
-    throw CToolLibraryError(message);
+    throw;
   }
 }
 
+bool CToolLibraryRecordset::Next() {
+  if (!eof_) Step();
+  return !eof_;
+}
+
+void CToolLibraryRecordset::Step() {
+  const int step = sqlite3_step(statement_);
+  eof_ = step != SQLITE_ROW;
+  if (step == SQLITE_ROW || step == SQLITE_DONE) return;
+  if (cost_ && cost_->stop) std::rethrow_exception(std::exchange(cost_->stop, nullptr));
+  if (step == SQLITE_INTERRUPT && cost_ && cost_->steps > kMaxToolLibraryQuerySteps)
+    throw CToolLibraryError(
+        FormatResourceString(MessageId::CatalogueQueryEndless, static_cast<int>(kMaxToolLibraryQuerySteps)).ToUtf8());
+  if ((step & 0xff) == SQLITE_TOOBIG)
+    throw CToolLibraryError(FormatResourceString(MessageId::CatalogueValueTooLarge, kMaxToolLibraryValueBytes).ToUtf8());
+  throw CToolLibraryError(sqlite3_errmsg(connection_));
+}
+
 CToolLibraryRecordset::CToolLibraryRecordset(CToolLibraryRecordset&& other) noexcept
-    : connection_(other.connection_), statement_(other.statement_), eof_(other.eof_) {
+    : connection_(other.connection_), statement_(other.statement_), cost_(other.cost_), eof_(other.eof_) {
   other.statement_ = nullptr;
   other.eof_ = true;
 }
@@ -176,6 +227,9 @@ bool CToolLibraryConnection::OpenConnection(const CString& connectionText) {
     sqlite3_close_v2(connection);
     return failWith(kDamaged, CString::FromUtf8(check));
   }
+  // Set after the check, which reads the whole file in one step of its own.
+  sqlite3_limit(connection, SQLITE_LIMIT_LENGTH, kMaxToolLibraryValueBytes);
+  sqlite3_progress_handler(connection, kStepsPerLook, LookAtQuery, &cost_);
   connection_ = connection;
   return true;
 }
@@ -193,7 +247,7 @@ CToolLibraryRecordset CToolLibraryConnection::Execute(const std::string& sql, co
       ThrowDatabaseError(connection_);
     }
   }
-  return CToolLibraryRecordset(connection_, statement);
+  return CToolLibraryRecordset(connection_, statement, &cost_);
 }
 
 CString CToolLibraryConnection::QueryDescription(const char* table, const char* idColumn, std::int32_t id) {
@@ -238,6 +292,53 @@ CToolLibraryRecordset CToolLibraryConnection::QueryToolTipRow(std::int32_t tipId
 
 CToolLibraryRecordset CToolLibraryConnection::QueryToolHolderRow(std::int32_t holderId) {
   return Execute("SELECT * FROM ToolHolder WHERE ToolHolderID = ? LIMIT 1", {holderId});
+}
+
+std::vector<std::string> CToolLibraryConnection::ColumnNames(const char* table) {
+  if (!connection_) ThrowDatabaseError(nullptr);
+  // Preparing reads the schema only: no row of a table, nor of a view's query, is touched.
+  const std::string sql = std::string("SELECT * FROM ") + table;
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(connection_, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(statement);
+    ThrowDatabaseError(connection_);
+  }
+  std::vector<std::string> names;
+  for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+    const char* name = sqlite3_column_name(statement, i);
+    names.push_back(name ? name : "");
+  }
+  sqlite3_finalize(statement);
+  return names;
+}
+
+CToolLibraryRecordset CToolLibraryConnection::QueryRowColumns(const char* table, const char* idColumn, std::int32_t id,
+                                                              const std::vector<std::string>& columns) {
+  std::string sql = "SELECT " + QuotedName(idColumn);
+  for (const std::string& column : columns) sql += ", " + QuotedName(column);
+  sql += std::string(" FROM ") + table + " WHERE " + idColumn + " = ? LIMIT 2";
+  try {
+    return Execute(sql, {id});
+  } catch (const CToolLibraryError& error) {
+    throw CToolLibraryError(RowName(table, idColumn, id) + ": " + error.what());
+  }
+}
+
+void CToolLibraryConnection::CheckDescription(const char* table, const char* idColumn, std::int32_t id) {
+  // The storage kind and the length: a value longer than a catalogue's may be fails here before it is read.
+  const std::string sql =
+      std::string("SELECT typeof(Description), length(Description) FROM ") + table + " WHERE " + idColumn + " = ? LIMIT 1";
+  std::string kind;
+  try {
+    CToolLibraryRecordset rows = Execute(sql, {id});
+    if (rows.IsEOF()) return;
+    kind = rows.TextValue(0).ToUtf8();
+  } catch (const CToolLibraryError& error) {
+    throw CToolLibraryError("the Description column of " + RowName(table, idColumn, id) + ": " + error.what());
+  }
+  if (kind == "text" || kind == "integer") return;
+  // A real is short: the whole check shows whether it is finite, and null and binary values by their row.
+  (void)QueryDescription(table, idColumn, id);
 }
 
 CToolTipRowQuery BuildToolTipRowQuery(std::int32_t tipId, std::int32_t materialId, std::int32_t machineToolId) {

@@ -1,8 +1,12 @@
 #pragma once
 // One tool-library catalogue: a SQLite database opened read-only from the path that the catalogue's setting
 // names, queried through a fixed set of statements whose ids are always bound, never written into the text.
+// Every query is bounded: it hears the run's stop and the host's (through the running macro), it ends with an
+// error past a budget of database steps (a view over an endless query), and no value it reads may exceed
+// kMaxToolLibraryValueBytes, so a huge field is refused before it is read.
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -21,13 +25,24 @@ public:
   CString Description() const { return CString::FromUtf8(what()); }
 };
 
+// The most bytes one value of a catalogue may hold, and the database steps one query may take.
+inline constexpr int kMaxToolLibraryValueBytes = 1 << 20;
+inline constexpr std::int64_t kMaxToolLibraryQuerySteps = 100'000'000;
+
+// What the running query has cost, and the stop that ended it (rethrown once the database has let go).
+struct CToolLibraryQueryCost {
+  std::int64_t steps = 0;
+  std::exception_ptr stop;
+};
+
 // The value of one field of the current row, by its storage kind.
 enum class ToolLibraryFieldKind { Null, Integer, Real, Text, Boolean, Other };
 
 // The rows of one query, positioned on the first row (or at the end when there is none).
 class CToolLibraryRecordset {
 public:
-  CToolLibraryRecordset(sqlite3* connection, sqlite3_stmt* statement);
+  // `cost` (may be null) is the connection's, reset for this query.
+  CToolLibraryRecordset(sqlite3* connection, sqlite3_stmt* statement, CToolLibraryQueryCost* cost = nullptr);
   ~CToolLibraryRecordset();
   CToolLibraryRecordset(CToolLibraryRecordset&& other) noexcept;
   CToolLibraryRecordset(const CToolLibraryRecordset&) = delete;
@@ -35,6 +50,8 @@ public:
   CToolLibraryRecordset& operator=(CToolLibraryRecordset&&) = delete;
 
   bool IsEOF() const { return eof_; }
+  // Moves to the next row; false at the end.
+  bool Next();
   int FieldCount() const;
   CString FieldName(int field) const;
   // The position of the named field (exact name), or -1.
@@ -45,8 +62,11 @@ public:
   CString TextValue(int field) const;
 
 private:
+  void Step();
+
   sqlite3* connection_;
   sqlite3_stmt* statement_;
+  CToolLibraryQueryCost* cost_;
   bool eof_ = true;
 };
 
@@ -76,6 +96,15 @@ public:
   // All three -1 is refused with CToolLibraryError before anything runs.
   CToolLibraryRecordset QueryToolTipRow(std::int32_t tipId, std::int32_t materialId, std::int32_t machineToolId);
   CToolLibraryRecordset QueryToolHolderRow(std::int32_t holderId);
+  // The names of the columns of `table`, none of its rows read.
+  std::vector<std::string> ColumnNames(const char* table);
+  // Only the given columns of the rows of `table` whose `idColumn` is `id`, the id first; at most two rows, enough
+  // to tell a unique id from a repeated one. A failing query names the row.
+  CToolLibraryRecordset QueryRowColumns(const char* table, const char* idColumn, std::int32_t id,
+                                        const std::vector<std::string>& columns);
+  // Whether the row's Description is a text, an integer or a finite real no longer than a catalogue's value may
+  // be; a failing check raises CToolLibraryError naming the row and the column.
+  void CheckDescription(const char* table, const char* idColumn, std::int32_t id);
   // Runs `sql` with the ids bound to its parameters in order.
   CToolLibraryRecordset Execute(const std::string& sql, const std::vector<std::int32_t>& ids);
 
@@ -85,6 +114,7 @@ private:
 
   const KernelSettings* settings_;
   sqlite3* connection_ = nullptr;
+  CToolLibraryQueryCost cost_;
   CString openFailure_;
 };
 

@@ -1,7 +1,9 @@
 #include "Plans/Tools/ToolLibraryParameters.h"
 
 #include <set>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "Macro/MacroLog.h"
 #include "Plans/Framework/PlanEditor.h"
@@ -13,6 +15,9 @@
 namespace {
 
 constexpr std::int32_t kNone = -1;
+// The longest text a field may give a parameter: a holder definition of thousands of pairs. Every text becomes
+// an expression that is compiled, so a longer one would cost seconds and its echo megabytes.
+constexpr std::size_t kMaxFieldText = 1 << 16;
 
 // Reads one literal of a single value of `base` from `text` at `at`; advances past it.
 class LiteralReader {
@@ -123,11 +128,39 @@ const CPlanParameter* DeclaredByName(const EvaPlan& evaluator, const CString& na
 
 [[noreturn]] void Refuse(const CString& text) { throw CToolLibraryError(text.ToUtf8()); }
 
-// The fields [from, to) of a record hold a Description column.
-bool HoldsDescription(const CToolLibraryRecord& record, std::size_t from, std::size_t to) {
-  for (std::size_t i = from; i < to; ++i)
-    if (record.names[i] == CString(u"Description")) return true;
+// The columns of a table that name a parameter of the plan: the only ones read, so that a long text nothing
+// uses (a description, notes) is never loaded.
+std::vector<std::string> PlanColumns(const EvaPlan& evaluator, const std::vector<std::string>& columns) {
+  std::vector<std::string> used;
+  for (const std::string& column : columns)
+    if (DeclaredByName(evaluator, CString::FromUtf8(column))) used.push_back(column);
+  return used;
+}
+
+bool HoldsDescription(const std::vector<std::string>& columns) {
+  for (const std::string& column : columns)
+    if (column == "Description") return true;
   return false;
+}
+
+// What the catalogue holds for one id: whether a row has it, and whether more than one has.
+struct RowsFound {
+  bool found = false;
+  bool repeated = false;
+};
+
+// Appends the plan's columns of the row of `id` to `record`; its Description, when the table has one, must be a
+// text of a catalogue value's length (it is shown with the plan's tool).
+RowsFound ReadPlanRow(CToolLibraryConnection& connection, const EvaPlan& evaluator, const char* table,
+                      const char* idColumn, std::int32_t id, CToolLibraryRecord& record) {
+  const std::vector<std::string> columns = connection.ColumnNames(table);
+  CToolLibraryRecordset rows = connection.QueryRowColumns(table, idColumn, id, PlanColumns(evaluator, columns));
+  RowsFound rowsFound;
+  rowsFound.found = ReadToolLibraryRecord(rows, record);
+  if (!rowsFound.found) return rowsFound;
+  rowsFound.repeated = rows.Next();
+  if (HoldsDescription(columns)) connection.CheckDescription(table, idColumn, id);
+  return rowsFound;
 }
 
 // A field's value as the refusal shows it: texts quoted and cut to a readable length.
@@ -156,6 +189,9 @@ CToolLibraryRecord FieldsToApply(CPlanEditor& editor, const CToolLibraryRecord& 
       Refuse(FormatResourceString(MessageId::FieldUnusable, catalogue, Shown(record, i), record.names[i]));
     if (record.textFields[i] && !IsToolLibraryLiteral(parameter->type, record.values[i]))
       Refuse(FormatResourceString(MessageId::FieldUnusable, catalogue, Shown(record, i), record.names[i]));
+    if (record.textFields[i] && record.values[i].str().size() > kMaxFieldText)
+      Refuse(FormatResourceString(MessageId::FieldTooLong, catalogue, static_cast<int>(record.values[i].str().size()),
+                                  record.names[i], Shown(record, i), static_cast<int>(kMaxFieldText)));
     kept.names.push_back(record.names[i]);
     kept.values.push_back(record.values[i]);
     kept.textFields.push_back(record.textFields[i]);
@@ -195,22 +231,20 @@ bool LoadToolLibraryParameters(CPlanEditor& editor, const KernelSettings* settin
   }
   // Both rows are read before anything is set, so a refusal leaves the plan as it was.
   CToolLibraryRecord record;
-  bool tipFound = true, holderFound = true;
+  RowsFound tip{true, false}, holder{true, false};
   int tipToolFields = 0;
   try {
-    if (tipId != kNone) tipFound = ReadToolLibraryRecord(connection.QueryToolTipRow(tipId, kNone, kNone), record);
-    const std::size_t tipFields = record.names.size();
+    if (tipId != kNone) tip = ReadPlanRow(connection, evaluator, "ToolTip", "ToolTipID", tipId, record);
     for (const CString& name : record.names) tipToolFields += DeclaredByName(evaluator, name) != nullptr ? 1 : 0;
-    if (holderId != kNone) holderFound = ReadToolLibraryRecord(connection.QueryToolHolderRow(holderId), record);
-    // The descriptions are shown with the plan's tool: one that is no text refuses the plan here, by its row.
-    if (tipId != kNone && tipFound && HoldsDescription(record, 0, tipFields)) (void)connection.QueryToolTipDescription(tipId);
-    if (holderId != kNone && holderFound && HoldsDescription(record, tipFields, record.names.size()))
-      (void)connection.QueryToolHolderDescription(holderId);
+    if (holderId != kNone) holder = ReadPlanRow(connection, evaluator, "ToolHolder", "ToolHolderID", holderId, record);
   } catch (const CToolLibraryError& error) {
     Refuse(FormatResourceString(MessageId::CatalogueNotRead62444, catalogue, error.Description()));
   }
-  if (!tipFound) Refuse(FormatResourceString(MessageId::NoSuchTip, catalogue, static_cast<int>(tipId)));
-  if (!holderFound) Refuse(FormatResourceString(MessageId::NoSuchHolder, catalogue, static_cast<int>(holderId)));
+  if (!tip.found) Refuse(FormatResourceString(MessageId::NoSuchTip, catalogue, static_cast<int>(tipId)));
+  if (!holder.found) Refuse(FormatResourceString(MessageId::NoSuchHolder, catalogue, static_cast<int>(holderId)));
+  // Two rows with one id: which tool the user chose is not known.
+  if (tip.repeated) Refuse(FormatResourceString(MessageId::RepeatedTip, catalogue, static_cast<int>(tipId)));
+  if (holder.repeated) Refuse(FormatResourceString(MessageId::RepeatedHolder, catalogue, static_cast<int>(holderId)));
   const CToolLibraryRecord fields = FieldsToApply(editor, record, catalogue);
   // A tip whose row names no tool parameter would leave the plan its own cutter just the same.
   if (tipId != kNone && tipToolFields == 0)
