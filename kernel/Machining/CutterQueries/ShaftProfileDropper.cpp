@@ -11,6 +11,7 @@
 #include "Machining/BoxSets/EvaBoxSet.h"
 #include "Tessellation/Evaluators/EvaTessArea.h"
 #include "Runtime/MachineThreads.h"
+#include "Runtime/StopPoll.h"
 #include "Runtime/ThreadParts.h"
 #include "Tessellation/Evaluators/StoredTriangleRuns.h"
 #include "Tessellation/Evaluators/SurfaceFeeding.h"
@@ -159,7 +160,11 @@ struct CShaftAllAreasProcessor {
   ShaftProfileDropper& profile;
   bool Accept(const CBox3f& box) const { return profile.AcceptsBox(box, 0); }
   void OnVertex(const CVector3f& v, int) { profile.AddVertex(v); }
-  void OnTriangle(const CVector3f& a, const CVector3f& b, const CVector3f& c, int, int) { profile.AddTriangle(a, b, c); }
+  // A whole mesh of a million triangles is offered to one position: the run's stop is heard within it.
+  void OnTriangle(const CVector3f& a, const CVector3f& b, const CVector3f& c, int, int) {
+    PollStop();
+    profile.AddTriangle(a, b, c);
+  }
   void OnEdge(const CVector3f& a, const CVector3f& b, bool, int) { profile.AddSegment(a, b); }
   void OnElementEdge(const CAreaEdge& record) { profile.AddEdgeRecord(record); }
   void OnElementFacet(const CAreaEdgeView& view) {
@@ -318,6 +323,8 @@ private:
   bool Visit(const CAreaEdge& record) { return stamps_.Visit(record); }
 
   void VisitCell(std::int64_t cell, double h, bool edges) {
+    // A wide shaft over a large model walks many thousands of cells from one position.
+    PollStop();
     const double level = h + p_.tipHeight;
     if (edges) {
       for (const CBoxCellEntry& e : set_.CellEdges(cell)) {

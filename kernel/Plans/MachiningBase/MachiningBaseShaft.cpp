@@ -301,6 +301,8 @@ void EvaMachiningBasePlan::ComputeShaftProfile(CProgressScope& progress) {
       if (part != 0 && !own) own.emplace(*model);
       for (std::size_t run; (run = nextRun.fetch_add(1)) < runCount;) {
         for (std::size_t n = begin + run; n < end; n += runCount) {
+          // Only the caller's part reports, so the others look at the stop themselves.
+          PollStop();
           profiles[run].SetPosition(tip(n));
           if (own) MeasureShaftProfile(profiles[run], std::as_const(*model), *own);
           else MeasureShaftProfile(profiles[run], *model);

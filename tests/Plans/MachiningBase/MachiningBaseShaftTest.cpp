@@ -2,10 +2,15 @@
 // lowest pass point per cell (against clipping every segment to every cell) and the recorded profile list.
 
 #include <random>
+#include <thread>
 
 #include "tests/Plans/MachiningBaseFixture.h"
+#include "Machining/CutterQueries/ShaftProfileDropper.h"
 #include "Machining/Toolpaths/CutterProfile.h"
 #include "Machining/Toolpaths/FragCreation.h"
+#include "Runtime/Exceptions.h"
+#include "Runtime/ProgressStatus.h"
+#include "Runtime/StopPoll.h"
 #include "Runtime/SystemQueries.h"
 #include "Runtime/Ids.h"
 
@@ -210,6 +215,42 @@ TEST_F(MachiningBaseShaft, ProfileListAboveTheBody) {
     Set(plan, ParameterId::ToolBodyLength, c.body);
     Set(plan, ParameterId::ToolFluteLength, u"0.4");
     EXPECT_EQ(ProfileOfAPassAboveTheModel(plan), c.expected);
+  }
+}
+
+// The walk of one position hears the run's stop, on whichever thread measures it: a wide shaft over a large
+// model walks for seconds from one position, and the workers measuring positions post no progress. The same
+// walk without a stop narrows the profile.
+TEST_F(MachiningBaseShaft, AStopRaisedWhileAPositionIsMeasuredEndsTheWalk) {
+  struct CStoppedRun : CProgressStatus {
+    bool IsStopRequested() override { return true; }
+    void SetPercent(int, bool) noexcept override {}
+  } stopped;
+  const CEntityKey plan = Raster(true);
+  TestMachiningPlan eva(&db, plan, nullptr);
+  CProgressScope silent = CProgressScope::ConstructSilent();
+  eva.BuildMachiningBoxSet(boundaryBox, 7.0f, silent);
+  // Below the model's top: the shaft meets the model in the cells around it.
+  const CVector3f tip(50.0f, 45.0f, -10.0f);
+  for (const bool stop : {true, false}) {
+    SCOPED_TRACE(stop ? "stopped" : "running");
+    ShaftProfileDropper profile = *eva.shaftDropper;
+    profile.SetPosition(tip);
+    bool terminated = false;
+    // A thread of its own, whose first look at the stop reads the run at once.
+    std::thread([&] {
+      const CStopPollScope scope(stop ? &stopped : nullptr);
+      try {
+        MeasureShaftProfile(profile, *eva.model);
+      } catch (const CPlanTerminationException&) {
+        terminated = true;
+      }
+    }).join();
+    EXPECT_EQ(terminated, stop);
+    if (!stop) {
+      EXPECT_LT(profile.SliceRadius(0), eva.shaftDropper->SliceRadius(0) + 1e-9);
+      EXPECT_GT(profile.SliceCount(), 1);
+    }
   }
 }
 
