@@ -71,6 +71,9 @@ private:
 // at the least (its toolpath, frag and linking records): the sizes a linear layout is refused beyond.
 inline constexpr double kMaxLinearPasses = double(1 << 23);
 inline constexpr double kBytesPerLinearPass = 1024.0;
+// The most points the passes of a layout hold, at a point and its share of the stepped pass each.
+inline constexpr double kMaxPassPoints = double(1 << 24);
+inline constexpr double kBytesPerPassPoint = 256.0;
 // Refuses `passes` lines of `length` when dropping the cutter at least every `step` along them would take more
 // drops than some hours of work: a huge layout is refused up front, not after hours of drops.
 void RefuseTooManyPassDrops(double passes, double length, double step);

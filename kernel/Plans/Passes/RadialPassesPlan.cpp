@@ -22,8 +22,14 @@ void EvaRadialPassesPlan::RefuseOversizedLayout() {
   CheckJobSize(ParameterId::MachStepover, layout.stepover, lines, kBytesPerLinearPass, kMaxLinearPasses, u"passes");
   // Each line runs from the close radius to the far one, both moved out by the extension.
   const double extension = std::max(layout.extension, 0.0);
-  RefuseTooManyPassDrops(lines, layout.farRadius + extension - std::max(layout.closeRadius - extension, 0.0),
-                         ReadReal(ParameterId::MaxHorizontalStepChange));
+  const double length = layout.farRadius + extension - std::max(layout.closeRadius - extension, 0.0);
+  const double step = ReadReal(ParameterId::MaxHorizontalStepChange);
+  RefuseTooManyPassDrops(lines, length, step);
+  // Every line keeps a point at least every longest step: near the focus the lines crowd together, so a fine
+  // stepover makes far more points than the passes apart at the far radius suggest.
+  const double pointsPerLine = step > 0.0 ? length / step + 1.0 : 2.0;
+  CheckJobSize(ParameterId::MachStepover, layout.stepover, lines * pointsPerLine, kBytesPerPassPoint, kMaxPassPoints,
+               u"points");
 }
 
 void EvaRadialPassesPlan::LayOutLines(GridLineStore& store) { LayOutRadialLines(store, ReadLayout()); }

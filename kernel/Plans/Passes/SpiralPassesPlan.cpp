@@ -2,12 +2,6 @@
 #include "Plans/Passes/GridPassesPlan.h"
 #include "Runtime/Ids.h"
 
-namespace {
-// The most points the pass layout holds, at a point and its share of the stepped pass each.
-constexpr double kMaxPoints = double(1 << 24);
-constexpr double kBytesPerPoint = 256.0;
-}  // namespace
-
 SpiralLayout EvaSpiralPassesPlan::ReadLayout() {
   SpiralLayout layout;
   layout.focus = {ReadReal(ParameterId::RadialFocalPointX), ReadReal(ParameterId::RadialFocalPointY)};
@@ -23,9 +17,9 @@ void EvaSpiralPassesPlan::RefuseOversizedLayout() {
   const SpiralLayout layout = ReadLayout();
   // A turn holds four points at the least; the tolerance sets how many more.
   const double turns = (layout.farRadius - layout.closeRadius) / layout.stepover;
-  CheckJobSize(ParameterId::MachStepover, layout.stepover, 4.0 * turns, kBytesPerPoint, kMaxPoints, u"points");
+  CheckJobSize(ParameterId::MachStepover, layout.stepover, 4.0 * turns, kBytesPerPassPoint, kMaxPassPoints, u"points");
   CheckJobSize(ParameterId::SpiralLinearisationTolerance, layout.spiralLinearisationTolerance, SpiralPointCount(layout),
-               kBytesPerPoint, kMaxPoints, u"points");
+               kBytesPerPassPoint, kMaxPassPoints, u"points");
 }
 
 void EvaSpiralPassesPlan::BuildPasses() {

@@ -114,6 +114,11 @@ TEST_F(GridPassesPlanTest, LayoutsLargerThanTheMachineHoldsAreRefusedUpFront) {
        " cutter drops: more than the 2147483648 this machine can hold. Nothing was computed."},
       {"radial", 5143, {{ParameterId::MachStepover, u"0.0001"}, {ParameterId::RadialFarRad, u"1000000"}}, "MachStepover 0.0001 would make ",
        " passes: more than the 1048576 this machine can hold. Nothing was computed."},
+      // Passes few enough, but crowding the focus with their points.
+      {"radial points", 5143,
+       {{ParameterId::MachStepover, u"0.003"}, {ParameterId::RadialFarRad, u"50"}, {ParameterId::MaxHorizontalStepChange, u"0.5"}},
+       "MachStepover 0.003 would make ",
+       " points: more than the 4194304 this machine can hold. Nothing was computed."},
       {"radial drops", 5143, {{ParameterId::MaxHorizontalStepChange, u"0.000001"}, {ParameterId::RadialFarRad, u"100"}}, "MaxHorizontalStepChange 0.000001 would make ",
        " cutter drops: more than the 2147483648 this machine can hold. Nothing was computed."},
       {"spiral turns", 5144, {{ParameterId::MachStepover, u"0.0001"}, {ParameterId::RadialFarRad, u"1000000"}},
