@@ -9,10 +9,12 @@
 
 #include "Macro/MacroFunction.h"
 #include "Macro/MacroList.h"
+#include "Macro/MacroLog.h"
 #include "Macro/MacroLongOperation.h"
 #include "Macro/MacroNode.h"
 #include "Macro/MacroProgram.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/Messages.h"
 
 namespace {
 
@@ -196,8 +198,17 @@ double CMacroBinaryOperationNode::ApplyReal(double, double) const { RaiseRuntime
 CString CMacroAddNode::ApplyString(const CString& left, const CString& right) const {
   const std::size_t l = left.str().size(), r = right.str().size();
   // Checked before the joined string is made: a doubled string soon outgrows memory as well as the int range.
-  if (r > MaxMacroStringLength() || l > MaxMacroStringLength() - r || !MacroStringLengthAllowed(l + r))
-    RaiseRuntimeError();
+  if (r > MaxMacroStringLength() || l > MaxMacroStringLength() - r || !MacroStringLengthAllowed(l + r)) {
+    // The place alone would not say why: the reason and the place go to the log, and the error is known as told.
+    const auto number = [](std::size_t n) { return CString::FromUtf8(std::to_string(n)); };
+    const CString source = GetSourceName() ? *GetSourceName() : CString();
+    const bool overLimit = r > MaxMacroStringLength() || l > MaxMacroStringLength() - r;
+    MacroLogLine(MacroLogSeverity::Error,
+                 overLimit ? FormatResourceString(MessageId::JoinedTextTooLong, source, GetLine(), number(l), number(r),
+                                                  number(MaxMacroStringLength()))
+                           : FormatResourceString(MessageId::JoinedTextOutgrowsMemory, source, GetLine(), number(l), number(r)));
+    throw CMacroRuntimeException(source, GetLine(), true);
+  }
   if (l + r < kLongStringUnits) return left + right;
   // Joining hundreds of millions of units takes seconds: the host has its look at the program between slices.
   std::u16string joined;

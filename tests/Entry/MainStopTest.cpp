@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -77,6 +78,40 @@ TEST(MainStopTest, TheHostHearsFromAndStopsAMainThatDoesNotReturn) {
     }
   }
   SetMaxMacroStringLength(limit);
+}
+
+// A text that outgrows its limit by joining ends "main" with the reason and the place, not with the place alone.
+TEST(MainStopTest, ATextThatOutgrowsItsLimitEndsMainWithTheReason) {
+  RegisterKernelClasses();
+  static std::vector<std::string> messages;
+  messages.clear();
+  statuses.clear();
+  const KernelCallback collect = [](int code, void* payload) {
+    if (code == CallbackCode::Status) statuses.push_back(StatusFields(payload));
+    if (code != CallbackCode::Message) return;
+    MessagePayload message;
+    std::memcpy(&message, payload, sizeof message);
+    messages.push_back(CString(std::u16string(message.text, static_cast<std::size_t>(message.length))).ToUtf8());
+  };
+  const std::size_t limit = MaxMacroStringLength();
+  SetMaxMacroStringLength(1000);
+  TempFolder folder;
+  const auto macro = folder.Write("main.mco",
+                                  "entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans) {\n"
+                                  "  string s = \"0123456789\";\n"
+                                  "  while (true) {\n"
+                                  "    s = s + s;\n"
+                                  "  }\n"
+                                  "  return [e: ];\n}\n");
+  CEntryOptions options;
+  options.database.pageFileFolder = folder.path().string() + "/";
+  RunEntryCommand(CString::FromUtf8(macro.string()), collect, options);
+  SetMaxMacroStringLength(limit);
+  EXPECT_EQ(statuses, std::vector<std::string>{" 0 102"});
+  const std::string reason = "error: A runtime error occured whilst executing " + macro.string() +
+                             ", line 4: joining texts of 640 and 640 characters would make one longer than the 1000 "
+                             "characters a text may hold.";
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), reason), 1) << testing::PrintToString(messages);
 }
 
 }  // namespace
