@@ -18,8 +18,18 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
+bool HoldsControlCharacter(const std::string& name) {
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
+  return false;
+}
+
 bool File::Open(const std::string& path, Mode mode) {
   Close();
+  if (HoldsNul(path) || (mode != Mode::Read && HoldsControlCharacter(path))) {
+    errno = EINVAL;
+    return false;
+  }
   int flags = O_CLOEXEC;
   switch (mode) {
     case Mode::Read: flags |= O_RDONLY; break;

@@ -23,7 +23,8 @@ public:
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  // False with errno set when the file cannot be opened.
+  // False with errno set when the file cannot be opened; EINVAL for a path with a NUL (it would end early, at
+  // another file) and, in the modes that may create the file, with any control character.
   [[nodiscard]] bool Open(const std::string& path, Mode mode);
   bool IsOpen() const { return fd_ >= 0; }
   int Descriptor() const { return fd_; }
@@ -44,6 +45,13 @@ public:
 private:
   int fd_ = -1;
 };
+
+// True when `name` holds a byte that no file name the system writes may hold: NUL, another control character or
+// DEL. A NUL would end the name early when it is opened.
+bool HoldsControlCharacter(const std::string& name);
+
+// True when `path` holds a NUL: opened, it would name another file, the one its first part names.
+inline bool HoldsNul(const std::string& path) { return path.find('\0') != std::string::npos; }
 
 // Flushes a folder's entries (after a rename in it) to the disk.
 bool SyncFolder(const std::string& folder);

@@ -24,12 +24,6 @@ bool Refused(int error) {
 
 }  // namespace
 
-bool HoldsControlCharacter(const std::string& name) {
-  for (const char c : name)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
-  return false;
-}
-
 SaveFile::~SaveFile() {
   if (inPlace_ >= 0) ::close(inPlace_);
 }

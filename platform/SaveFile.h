@@ -44,8 +44,4 @@ private:
   std::string target_, inPlacePath_;
 };
 
-// True when `name` holds a byte that no file name the system writes may hold: NUL, another control character or
-// DEL. A NUL would end the name early when it is opened.
-bool HoldsControlCharacter(const std::string& name);
-
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "Runtime/FileException.h"
+#include "platform/File.h"
 
 namespace {
 
@@ -30,7 +31,12 @@ bool LockFile(int handle, bool exclusive) {
 
 std::string NativePath(const CString& path) { return ToUtf8KeepingBytes(path); }
 
+// A name that holds a NUL would open another file; one made here holds no control character either.
 int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
+  if (platform::HoldsNul(path) || ((flags & O_CREAT) && platform::HoldsControlCharacter(path))) {
+    errno = EINVAL;
+    return -1;
+  }
   int handle;
   do handle = ::open(path.c_str(), flags, mode);
   while (handle < 0 && errno == EINTR);

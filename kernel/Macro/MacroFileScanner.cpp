@@ -14,6 +14,7 @@
 #include "Macro/MacroLog.h"
 #include "Runtime/Ids.h"
 #include "Runtime/Messages.h"
+#include "platform/File.h"
 
 namespace {
 
@@ -32,6 +33,11 @@ const char* NotARegularFile(mode_t mode) {
 // Reads a regular file whole. Opened without blocking, so that a named pipe cannot stall the compilation, and
 // read up to a bound, so that a file that never ends cannot exhaust memory.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& failure) {
+  // A NUL would end the name early, at another file.
+  if (platform::HoldsNul(path)) {
+    failure = std::strerror(EINVAL);
+    return false;
+  }
   int fd;
   do fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);

@@ -11,6 +11,7 @@
 #include "Runtime/NumberText.h"
 #include "Runtime/Paths.h"
 #include "Runtime/StopPoll.h"
+#include "platform/File.h"
 
 namespace {
 
@@ -37,7 +38,11 @@ private:
 CBoundedRead ReadBoundedFile(const CString& path, std::uint64_t limit, const char16_t* what, std::string& bytes) {
   bytes.clear();
   // Non-blocking, so that a pipe with no writer or a device does not hold the open up.
-  const Descriptor file(::open(ToNativePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  const std::string native = ToNativePath(path);
+  // A NUL would end the name early, at another file.
+  if (platform::HoldsNul(native))
+    return {BoundedReadStatus::Failed, FormatResourceString(MessageId::FileNotRead, path, SystemErrorText(EINVAL))};
+  const Descriptor file(::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (file.get() < 0) {
     const int error = errno;
     return {error == ENOENT ? BoundedReadStatus::Missing : BoundedReadStatus::Failed,

@@ -63,6 +63,10 @@ TEST(MemoryMappedFile, OpenFailuresRaiseTheFileException) {
       {folder / "no-folder" / "x.txt", false, ENOENT},
       {folder / "no-folder" / "x.txt", true, ENOENT},
       {folder.path(), true, EISDIR},
+      // Cut at the NUL, the name would be the model's.
+      {folder.Write("model.stl", "solid").string() + std::string("\0x", 2), false, EINVAL},
+      {folder.Write("model.stl", "solid").string() + std::string("\0", 1), true, EINVAL},
+      {(folder / "new\x1b.nc").string(), true, EINVAL},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.path.string());

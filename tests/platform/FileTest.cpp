@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/File.h"
 #include "platform/UniqueFile.h"
@@ -23,6 +25,21 @@ TEST(PlatformFile, PositionsAndSizesBeyondFourGigabytes) {
   EXPECT_EQ(back, 'x');
   EXPECT_TRUE(file.Sync());
   EXPECT_TRUE(file.Close());
+}
+
+// A name with a NUL would open the file its first part names; a new one holds no control character either.
+TEST(PlatformFile, ANameWithANulOrAControlCharacterIsRefused) {
+  TempFolder folder;
+  const std::string model = folder.Write("model.stl", "solid").string();
+  platform::File file;
+  for (const platform::File::Mode mode : {platform::File::Mode::Read, platform::File::Mode::WriteTruncate}) {
+    errno = 0;
+    EXPECT_FALSE(file.Open(model + std::string("\0x", 2), mode));
+    EXPECT_EQ(errno, EINVAL);
+  }
+  EXPECT_FALSE(file.Open((folder / "new\n.nc").string(), platform::File::Mode::WriteTruncate));
+  EXPECT_EQ(ReadFileBytes(model), "solid");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()), 1);
 }
 
 TEST(PlatformFile, ModesAndFailures) {
