@@ -130,6 +130,8 @@ void TMLRK3DProForm::ResetModelState() {
   const bool changing = model_.ModelChanging;
   model_.ModelChanging = true;
   model_.Placement.ResetModelState();
+  // The place kept across a new cut plane or scale is this model's, never the model before it.
+  model_.PlacedSizeX = model_.PlacedSizeY = 0;
   for (int a = 0; a < 2; ++a) boundaryPage_->BorderEdit(a)->SetValueFloat(0);
   boundaryPage_->ChooseModelBounds();
   model_.UpdateCutPlaneType = false;

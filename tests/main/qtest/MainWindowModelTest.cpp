@@ -537,6 +537,36 @@ private slots:
     QVERIFY(std::fabs(placed.ModelPosY - (100 - placed.CutModelSizeY) / 2) < 1e-3);
   }
 
+  // A project's model goes where the project put it, whatever the model before it was centred at.
+  void AProjectsModelIsPlacedAsSavedAfterACentredModel() {
+    const QString project = home_.path() + "/placed.MKJ";
+    const auto billet = [](TMLRK3DProForm& window) {
+      QVERIFY(WalkTo(window, TWizardPage::DefineBillet));
+      for (int a = 0; a < 3; ++a) window.BilletEdit(a)->SetValueFloat(a < 2 ? 100 : 30);
+      QTRY_COMPARE(window.Placement().BilletSizeZ, 30.0);
+      QVERIFY(WalkTo(window, TWizardPage::ModelPosition));
+    };
+    {
+      auto window = Window();
+      QVERIFY(window->OpenModelFile(Box("wide.stl", {40, 40, 10})));
+      billet(*window);
+      window->XYPosSlider()->BottomOffsetEditX()->SetValueFloat(40);
+      QTRY_COMPARE(window->Placement().ModelPosX, 40.0);
+      QVERIFY(WalkTo(*window, TWizardPage::MachiningTab));
+      QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
+      QVERIFY(window->SaveProjectFile(project));
+    }
+    auto window = Window();
+    QVERIFY(window->OpenModelFile(Box("narrow.stl", {20, 20, 10})));
+    billet(*window);
+    QTest::mouseClick(window->XYPosSlider()->PadButton(TBigSliderXY::MiddleMiddle), Qt::LeftButton);
+    QCOMPARE(window->Placement().ModelPosX, 40.0);  // centred: where the project's model stands
+    window->RestartClick();
+    QVERIFY(window->OpenProjectFile(project));
+    QVERIFY(WalkTo(*window, TWizardPage::ModelPosition));
+    QCOMPARE(window->Placement().ModelPosX, 40.0);
+  }
+
   // A picture's view was fitted to the picture and stayed so when the billet page gave it the (far larger)
   // default picture billet: it is fitted to the billet.
   void APictureJobsViewShowsItsBillet() {
