@@ -1,7 +1,6 @@
 #include "geometry/StlFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <charconv>
@@ -17,6 +16,7 @@
 #include <sys/mman.h>
 #endif
 
+#include "base/AtomicFile.h"
 #include "base/MainMessages.h"
 #include "base/ProgramThreads.h"
 
@@ -242,15 +242,8 @@ QString ExportStlNameError(const QString& fileName) {
 
 namespace {
 
-bool SaveBytes(const QByteArray& data, const QString& path) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(data) != data.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
-}
+// Whole or not at all, as every file the program saves; a FIFO or a device is written into, never replaced.
+bool SaveBytes(const QByteArray& data, const QString& path) { return static_cast<bool>(WriteFileAtomically(path, data)); }
 
 // Below this many facets a run of the encoding is not worth a thread.
 constexpr std::size_t kFacetsPerRun = std::size_t(1) << 15;

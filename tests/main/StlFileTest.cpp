@@ -6,12 +6,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <thread>
 
 #include <QFile>
 
 #include "support/ModelFixtures.h"
 #include "support/TestFolders.h"
+#include "tests/support/FifoReader.h"
 
 namespace {
 
@@ -216,6 +218,21 @@ TEST(StlWrite, FacetsThatLookLikeTextStillReadBackAsBinary) {
 
 TEST(StlWrite, UnwritablePathFails) {
   EXPECT_FALSE(WriteStlFile(CuboidForm({0, 0, 0}, {1, 1, 1}), QStringLiteral("/nonexistent/folder/x.stl")));
+}
+
+// A model saved into a FIFO goes to its reader, and the FIFO stays (it was replaced with a regular file).
+TEST(StlWrite, AFifoIsWrittenIntoAndStays) {
+  TestHome home;
+  const TFreeForm form = CuboidForm({0, 0, 0}, {1, 2, 3});
+  const QString path = home.Path(QStringLiteral("model.stl"));
+  FifoReader reader(QFile::encodeName(path).toStdString());
+  ASSERT_TRUE(reader.IsOpen());
+  EXPECT_TRUE(WriteStlFile(form, path));
+  const QByteArray expected = WriteStl(form);
+  EXPECT_TRUE(reader.Finish() == std::string(expected.constData(), static_cast<std::size_t>(expected.size())));
+  struct stat info {};
+  ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST(StlExport, NameMustEndInStl) {
