@@ -180,7 +180,9 @@ TEST_F(CompactionOnTheScheduler, RunsOnAWorkerAndDeletesTheUnreached) {
   const CEntityKey plan = CreateLikeMacro(CCompactMemoryPlan::kTypeNumber,
                                           {{u"CompactMemoryDeleteFrom", deleteFrom}, {u"CompactMemoryRetain", retain}}, {});
   ASSERT_TRUE(db.SubmitPlan(plan));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  // The bound only ends a run that never finishes: under a sanitizer on a loaded machine the plan may take far
+  // longer than its usual milliseconds, and the test judges the result, not the time.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
   const auto finished = [&] {
     std::lock_guard guard(execution.Scheduler().GetLock());
     const auto record = execution.Scheduler().FindRecord(plan);
