@@ -13,6 +13,8 @@
 #include "Database/TessBoundaryCollection.h"
 #include "Database/TessCollection.h"
 #include "Machining/Toolpaths/ToolpathFrag.h"
+#include "Geometry/RotaryAngles.h"
+#include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanBase.h"
 #include "Runtime/FileException.h"
 #include "Runtime/Messages.h"
@@ -310,6 +312,18 @@ bool CDatabaseMacroWriter::WriteDrillingDataPlan(CEntityKey key) {
     const std::lock_guard<std::mutex> guard(drillingReaderLock);
     reader = CurrentDrillingReader();
   }
+  // A datum with no direction (a point of the model) is drilled along the plan's tool axis, and the function
+  // that reads the records back refuses a record with none: it goes out with that axis.
+  CVector3d toolAxis(0, 0, 1);
+  {
+    EvaPlan plan(&database_, key, 1);
+    double a = 0, b = 0, c = 0;
+    plan.GetParameter(ParameterId::DrillingToolARotation, a);
+    plan.GetParameter(ParameterId::DrillingToolBRotation, b);
+    plan.GetParameter(ParameterId::DrillingToolCRotation, c);
+    toolAxis = CQuaternion(CRotationAngles(DegreesToRadians(a), DegreesToRadians(b), DegreesToRadians(c)))
+                   .Rotate(CVector3d(0, 0, 1));
+  }
   CString points;
   if (!output.IsNull()) {
     const CEntityHolderR<CEntityCollection> collection(&database_, output, true);
@@ -318,7 +332,12 @@ bool CDatabaseMacroWriter::WriteDrillingDataPlan(CEntityKey key) {
       const CEntityHolderR<CEntityBase> entity(&database_, member, true);
       // All nine values of the record: the function that reads them back takes records of nine, so a
       // position alone would shift every later datum.
-      if (const std::optional<std::array<double, 9>> record = reader(*entity.get())) {
+      if (std::optional<std::array<double, 9>> record = reader(*entity.get())) {
+        if ((*record)[3] == 0.0 && (*record)[4] == 0.0 && (*record)[5] == 0.0) {
+          (*record)[3] = toolAxis.x;
+          (*record)[4] = toolAxis.y;
+          (*record)[5] = toolAxis.z;
+        }
         CString item;
         for (std::size_t i = 0; i < record->size(); ++i)
           item += (i ? u", " : u"") + Float(static_cast<float>((*record)[i]));

@@ -64,7 +64,9 @@ public:
   bool WriteArc(const PostMove& move, const CVector3d& normal, bool planar);
   bool LinearizeArc(const CHelicalArc& arc, double feed);
   bool WriteDrillingToolpath(CProgressScope& progress, CEntityKey toolpathPlan, CEntityKey linkingPlan);
-  bool WriteDrillingCycle(CEntityKey cyclePlan, const std::vector<CVector3d>& holes, CMacroList& cycleResult);
+  // One canned cycle over holes of one depth.
+  bool WriteDrillingCycle(CEntityKey cyclePlan, const std::vector<CVector3d>& holes, double depth,
+                          CMacroList& cycleResult);
   std::vector<PostFrag> CollectToolpathMoves(CEntityKey toolpathPlan, CEntityKey linkingPlan);
 
   // Calls the callback with its lists; an unbound callback counts as succeeded, and one that fails or answers

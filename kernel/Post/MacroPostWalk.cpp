@@ -369,7 +369,7 @@ bool CMacroPostProcessor::WriteDrillingToolpath(CProgressScope& progress, CEntit
                                                 CEntityKey linkingPlan) {
   CMacroList planList = Entities(toolpathPlan);
   CEntityKey outputKey, cyclePlan;
-  double rapidFeed = 0.0, clearance = 0.0, a = 0.0, b = 0.0, c = 0.0;
+  double rapidFeed = 0.0, clearance = 0.0, planDepth = 0.0, a = 0.0, b = 0.0, c = 0.0;
   {
     CEntityHolderR<CPlanBase> plan(database_, toolpathPlan, true);
     outputKey = plan->GetOutputKey(ParameterId::Toolpath);
@@ -398,6 +398,7 @@ bool CMacroPostProcessor::WriteDrillingToolpath(CProgressScope& progress, CEntit
     c = DegreesToRadiansOf(PlanValue<double>(plan, ParameterId::ToolCRotation, 0.0));
     EvaPlan cycle(database_, cyclePlan);
     clearance = PlanValue<double>(cycle, ParameterId::DrillingSetUpClearance, 0.0);
+    planDepth = std::fabs(PlanValue<double>(cycle, ParameterId::DrillingDepth, 0.0));
   }
   rotation_ = CQuaternion(CRotationAngles(a, b, c));
   EntityList frags;
@@ -439,12 +440,26 @@ bool CMacroPostProcessor::WriteDrillingToolpath(CProgressScope& progress, CEntit
   while (k < n && s) {
     std::vector<CVector3d> batch;
     bool haveLevel = false;
-    double level = 0.0;
+    double level = 0.0, batchDepth = 0.0;
     while (gathering && k < n) {
       if (isHole(k)) {
-        CEntityHolderR<CToolpathFrag> frag(database_, frags[k], true);
-        CVector3d hole = frag->GetStartPoint();
+        CVector3d hole;
+        {
+          CEntityHolderR<CToolpathFrag> frag(database_, frags[k], true);
+          hole = frag->GetStartPoint();
+        }
         hole.z -= clearance;
+        // Each hole goes as deep as its plunge: one stopped at its floor starts a batch of its own depth. The
+        // plunge is stored in single precision: a depth that is the plan's within that is the plan's.
+        FragWalk plunge;
+        open(k, plunge);
+        double bottom = plunge.moves.move.end.z;
+        while (plunge.moves.Next()) bottom = std::min(bottom, plunge.moves.move.end.z);
+        double depth = hole.z - bottom;
+        constexpr double kStoredPrecision = 1e-4;
+        if (std::fabs(depth - planDepth) < kStoredPrecision) depth = planDepth;
+        if (!batch.empty() && std::fabs(depth - batchDepth) > kStoredPrecision) break;
+        batchDepth = depth;
         batch.push_back(Rotated(hole));
       } else {
         FragWalk link;
@@ -462,7 +477,8 @@ bool CMacroPostProcessor::WriteDrillingToolpath(CProgressScope& progress, CEntit
     }
     if (!batch.empty() && s) {
       CMacroList levelList = Reals({level});
-      s = CallCallback(kSetClearanceLevel, nullptr, {&levelList}) && WriteDrillingCycle(cyclePlan, batch, cycleResult);
+      s = CallCallback(kSetClearanceLevel, nullptr, {&levelList}) &&
+          WriteDrillingCycle(cyclePlan, batch, batchDepth, cycleResult);
     }
     while (k < n && !isHole(k)) {
       ++k;
@@ -487,11 +503,10 @@ bool CMacroPostProcessor::WriteDrillingToolpath(CProgressScope& progress, CEntit
 }
 
 bool CMacroPostProcessor::WriteDrillingCycle(CEntityKey cyclePlan, const std::vector<CVector3d>& holes,
-                                             CMacroList& cycleResult) {
+                                             double depth, CMacroList& cycleResult) {
   EvaPlan cycle(database_, cyclePlan);
   const std::int32_t type = PlanValue<std::int32_t>(cycle, ParameterId::DrillingCycleType, -1);
   const double clearance = PlanValue<double>(cycle, ParameterId::DrillingSetUpClearance, 0.0);
-  const double depth = std::fabs(PlanValue<double>(cycle, ParameterId::DrillingDepth, 0.0));
   const double dwell = PlanValue<double>(cycle, ParameterId::DrillingDwell, 0.0);
   CMacroList h(CMacroType::Point, false);
   for (const CVector3d& p : holes) h.AddPoint(p.x, p.y, p.z);

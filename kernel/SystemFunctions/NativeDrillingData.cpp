@@ -1,5 +1,7 @@
 // Drilling data that macros add to a drilling data plan's output: positions only (three values a datum), or
-// whole records of nine (position, direction, depth, diameter, bottom diameter).
+// whole records of nine (position, direction, depth, diameter, bottom diameter). A list that is not whole
+// records, or a record with no direction, is refused before any datum is made: a record short by one value
+// would shift every later one into a hole at another place.
 
 #include "Database/EntityDatabase.h"
 #include "Database/TessCollection.h"
@@ -13,10 +15,17 @@
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Holes/DrillingData.h"
 #include "Runtime/Ids.h"
+#include "Runtime/Messages.h"
+#include "Runtime/NumberText.h"
+#include "SystemFunctions/CallPlace.h"
 
 namespace {
 
-// Each complete record of `recordSize` reals becomes one datum; a trailing partial record is ignored.
+const char16_t* FunctionName(int recordSize) {
+  return recordSize == 9 ? u"AddNewFormatDrillingDataToPlan" : u"AddDrillingDataToPlan";
+}
+
+// Each record of `recordSize` reals becomes one datum.
 void AddDrillingData(CMacroProgram& program, int recordSize) {
   const CMacroList& plans = SingletArgument(program, 0, CMacroType::Entity);
   const CMacroList& values = ListArgument(program, 1, CMacroType::Real);
@@ -33,7 +42,20 @@ void AddDrillingData(CMacroProgram& program, int recordSize) {
   if (!output.IsNull()) EvaPlan(database, planKey, 1).GetParameter(ParameterId::PlanInstance, instance);
   // A plan without the output gives the null key, which the holder refuses with 8018.
   CTypedDtbObjectPtrW<CDrillingDataCollection> collection(database, output, true);
-  for (int i = 0; i + recordSize <= values.GetCount(); i += recordSize) {
+  // The list is checked whole before any datum of it is made.
+  if (values.GetCount() % recordSize != 0)
+    RefuseAtCall(program, FormatResourceString(recordSize == 9 ? MessageId::NotWholeDrillingRecords
+                                                               : MessageId::NotWholeDrillingPositions,
+                                               FunctionName(recordSize), values.GetCount(), recordSize));
+  if (recordSize == 9) {
+    for (int i = 0; i < values.GetCount(); i += recordSize) {
+      if (values.GetReal(i + 3) != 0.0 || values.GetReal(i + 4) != 0.0 || values.GetReal(i + 5) != 0.0) continue;
+      const auto text = [&](int k) { return FormatReal(values.GetReal(i + k), 3, false, u".", true, false); };
+      RefuseAtCall(program, FormatResourceString(MessageId::DrillingDirectionZero, FunctionName(recordSize),
+                                                 i / recordSize + 1, text(0), text(1), text(2)));
+    }
+  }
+  for (int i = 0; i < values.GetCount(); i += recordSize) {
     const auto real = [&](int k) { return values.GetReal(i + k); };
     const CVector3f position(static_cast<float>(real(0)), static_cast<float>(real(1)), static_cast<float>(real(2)));
     CVector3f direction;

@@ -289,6 +289,28 @@ std::vector<std::array<double, 9>> DrillingRecords(CEntityDatabase& database, CE
 
 }  // namespace
 
+// A datum made from a point has no direction, which the function reading the records back refuses: it goes out
+// with the plan's tool axis, along which it is drilled.
+TEST_F(DatabaseMacroWriter, ADatumWithoutADirectionComesBackAlongTheToolAxis) {
+  const EntityList plans = Make(
+      "entity drill = CreatePlan(5221, [s: ], [e: ], [s: ], [s: ], false);"
+      "AddDrillingDataToPlan(drill, [r: 10, 20, 0]);"
+      "return [e: drill];");
+  ASSERT_EQ(plans.GetCount(), 1);
+  const WrittenMacro written = Write(plans);
+  EXPECT_TRUE(written.result);
+  EXPECT_NE(written.text.find("AddNewFormatDrillingDataToPlan([e: ekPlan0], [r: 10, 20, 0, 0, 0, 1, 0, 0, 0]);"),
+            std::string::npos)
+      << written.text;
+  testing_support::TestDatabase second;
+  second->AttachPlanExecution(std::make_unique<AcceptingExecution>());
+  const EntityList rebuilt = Rebuild(written, second.get());
+  ASSERT_EQ(rebuilt.GetCount(), 1);
+  const std::vector<std::array<double, 9>> records = DrillingRecords(*second, rebuilt[0]);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0], (std::array<double, 9>{10, 20, 0, 0, 0, 1, 0, 0, 0}));
+}
+
 // Each datum goes out as the nine values the macro function reads back, so a second datum is not shifted.
 TEST_F(DatabaseMacroWriter, DrillingDataComeBackWholeRecordForRecord) {
   const EntityList plans = Make(

@@ -300,9 +300,9 @@ protected:
   static Streamed RunDrillingPosted(const std::string& post, int cycleType, const std::string& tape) {
     std::string macro = ReadText(kSource / "examples" / "drilling.mco.in");
     Replace(macro, "@MODEL@", (kSource / "examples" / "stepped_block.stl").string());
-    Replace(macro, "[s: \"DrillingCycleType\", \"DrillingDepth\", \"DrillingSetUpClearance\"], [s: \"0\",",
-            "[s: \"DrillingCycleType\", \"DrillingPeckDepth\", \"DrillingDepth\", \"DrillingSetUpClearance\"], [s: \"" +
-                std::to_string(cycleType) + "\", \"2\",");
+    Replace(macro, "\"DrillingCycleType\", \"DrillingDepth\", \"DrillingSetUpClearance\"], [s: \"0\", \"0\",",
+            "\"DrillingCycleType\", \"DrillingPeckDepth\", \"DrillingDepth\", \"DrillingSetUpClearance\"], "
+            "[s: \"0\", \"" + std::to_string(cycleType) + "\", \"2\",");
     const std::size_t end = macro.rfind("return [e: ekPlan6];");
     EXPECT_NE(end, std::string::npos);
     if (end == std::string::npos) return {};

@@ -1,5 +1,6 @@
 // Drilling data made by macros in a drilling data plan's output: whole records only, the values as given,
-// the label of the plan's instance and the datum's number, and the plans the functions refuse.
+// the label of the plan's instance and the datum's number, and the plans, lists and records the functions
+// refuse.
 
 #include "SystemFunctionTestSupport.h"
 
@@ -63,15 +64,47 @@ TEST_F(DrillingDataNativesTest, CompleteRecordsBecomeData) {
     std::size_t made;
   };
   const Case cases[] = {
-      {"AddDrillingDataToPlan", "1, 2, 3, 4, 5, 6, 7", 2},
-      {"AddDrillingDataToPlan", "1, 2", 0},
+      {"AddDrillingDataToPlan", "1, 2, 3, 4, 5, 6", 2},
+      {"AddDrillingDataToPlan", "", 0},
       {"AddNewFormatDrillingDataToPlan", "1, 2, 3, 0, 0, 1, 5, 6, 3, 4, 5, 6, 0, 1, 0, 2, 8, 0", 2},
-      {"AddNewFormatDrillingDataToPlan", "1, 2, 3, 0, 0, 1, 5, 6", 0},
+      {"AddNewFormatDrillingDataToPlan", "1, 2, 3, 0, 0, -1, 5, 6, 3", 1},
   };
   for (const Case& c : cases) {
     const CEntityKey plan = DataPlan();
     Call(c.function, plan, c.reals);
     EXPECT_EQ(Data(plan).size(), c.made) << c.function << " " << c.reals;
+  }
+}
+
+// A list short of a whole record would shift every later value into another field, and a record with no
+// direction says nothing of which way the hole runs: both are refused, and no datum of the list is made.
+TEST_F(DrillingDataNativesTest, ListsOfPartRecordsAndRecordsWithoutADirectionAreRefused) {
+  struct Case {
+    const char* function;
+    const char* reals;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"AddDrillingDataToPlan", "1, 2, 3, 4, 5, 6, 7",
+       "AddDrillingDataToPlan: 7 values do not make whole positions of 3 (x, y, z): no drilling data were added."},
+      {"AddDrillingDataToPlan", "1, 2", "AddDrillingDataToPlan: 2 values do not make whole positions of 3"},
+      {"AddNewFormatDrillingDataToPlan", "1, 2, 3, 0, 0, 1, 5, 6",
+       "AddNewFormatDrillingDataToPlan: 8 values do not make whole records of 9 (the top point x, y, z"},
+      {"AddNewFormatDrillingDataToPlan", "1, 2, 3, 0, 0, 1, 5, 6, 3, 4, 5, 6, 0, 1, 0, 2, 8, 0, 1",
+       "AddNewFormatDrillingDataToPlan: 19 values do not make whole records of 9"},
+      {"AddNewFormatDrillingDataToPlan", "1, 2, 3, 0, 0, 1, 5, 6, 3, 4.5, 5, 6, 0, 0, 0, 2, 8, 0",
+       "AddNewFormatDrillingDataToPlan: record 2, at (4.5, 5, 6), has the direction (0, 0, 0)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.function) + " " + c.reals);
+    const CEntityKey plan = DataPlan();
+    ASSERT_TRUE(Recompile(std::string("void f(entityList k) { ") + c.function + "(k, [r: " + c.reals + "]); }",
+                          database.get()))
+        << Log();
+    CMacroList keys = EntityKeys({plan});
+    ExpectCallRefused(u"f", CMacroType::Void, {&keys});
+    EXPECT_NE(Log().find(c.said), std::string::npos) << Log();
+    EXPECT_TRUE(Data(plan).empty());
   }
 }
 

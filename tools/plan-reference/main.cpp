@@ -25,6 +25,7 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "platform/SaveFile.h"
 #include "platform/TempFolder.h"
+#include "PlanNotes.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -134,7 +135,7 @@ void WritePlan(std::ostream& out, CEntityDatabase& db, std::int32_t type) {
         << Code(Text(parameter.defaultExpression)) << " | " << Allowed(parameter) << " | "
         << Condition(parameter.enabledExpression) << " |\n";
   }
-  out << "\n";
+  out << "\n" << PlanNotes(type);
 }
 
 // A folder of this run's own in the kernel's temporary folder ($TMPDIR only when it is a usable folder), removed

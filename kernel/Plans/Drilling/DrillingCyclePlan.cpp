@@ -35,6 +35,8 @@ CDrillingCyclePlan::CDrillingCyclePlan() : CMachiningBasePlan(kTypeNumber) {
       ParameterId::DrillingPeckDepth, Length, u"min(ToolShankDiameter() / 10.0, DrillingDepth())",
       u"DDV_MinMaxDistance(%1, 0, DrillingDepth())", u"DrillingCycleType() == 1 || DrillingCycleType() == 2");
   AddRealParameter(ParameterId::DrillingSetUpClearance, Length, 1.0, u"DDV_MinDistance(%1, 0)");
+  // A hole whose floor is known is drilled no deeper than its floor unless this asks for DrillingDepth.
+  AddBoolParameter(ParameterId::DrillingPastFloors, false);
   AddRealParameter(ParameterId::DrillingDwell, Length, 0, u"DDV_MinDistance(%1, 0)",
                    u"DrillingCycleType() == 0 || DrillingCycleType() == 3");
   AddRealParameter(ParameterId::BoringOffset, Length, 0, u"DDV_MinDistance(%1, 0)", u"DrillingCycleType() == 7");
@@ -44,7 +46,8 @@ CDrillingCyclePlan::CDrillingCyclePlan() : CMachiningBasePlan(kTypeNumber) {
                          ByName<u"EvaluateB(DrillingPlansIn(), DisplayGlobalRotation)">);
   AddExpressionParameter(ParameterId::PreferredRotationModel, CMacroType::String, None,
                          ByName<u"EvaluateS(DrillingPlansIn(), PreferredRotationModel)">);
-  AddExpressionParameter(ParameterId::DrillingGougeProtection, CMacroType::Int, None, u"1", u"DDV_MinInt(%1, 0)");
+  // The drill itself is checked unless asked otherwise: a plan has no holder unless one is given.
+  AddExpressionParameter(ParameterId::DrillingGougeProtection, CMacroType::Int, None, u"2", u"DDV_MinInt(%1, 0)");
   AddRealExpressionParameter(ParameterId::DrillingGougeProtectionOffset, Length, u"((2.0 * Tolerance()) + 0.001)",
                              u"DDV_MinDistanceEx(%1, 0)");
 

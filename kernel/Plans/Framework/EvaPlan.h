@@ -85,8 +85,9 @@ public:
     plan_->AddListToOutputCollection(outputId, list);
   }
 
-  // Calls every validation function in id order; the first failure logs one summary line and ends it.
-  bool Validate();
+  // Calls every validation function in id order; the first failure logs one summary line and ends it. A plan
+  // whose inputs cannot be what its parameters read says so instead.
+  virtual bool Validate();
   // Execute, then the outputs are marked changed (except for the plan types that keep them as they are).
   bool Run(CPlanProgress* progress);
 

@@ -40,7 +40,8 @@ struct BuiltHole {
   double x, diameter, floor;
 };
 constexpr BuiltHole kBuilt[] = {{8, 8, 0}, {23, 6, 8 - 3 / 1.6642794823505179}, {38, 12, 0}, {53, 10, 0}};
-constexpr double kSpotDepth = 5, kClearance = 1;
+// The spot drill is narrower than the narrowest hole: the cycle leaves out a hole whose wall it would cut.
+constexpr double kSpotDepth = 5, kClearance = 1, kDrill = 5;
 
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -201,8 +202,9 @@ TEST_F(DetectHolesExample, ArchivedHoleDataHoldsTheHolesAsBuiltAndTheirSpotDrill
        "entity ekPlans = CreateCollection([e: ekData]);\n"
        "entity ekOfPlans = CreatePlan(5175, [s: \"CollectionOfPlansIn\"], [e: ekPlans], [s: ], [s: ], bDisplayDialogs);\n"
        "entity ekCycle = CreatePlan(5222, [s: \"DrillingPlansIn\", \"ConstraintBoundaries\", \"Surfaces\"], [e: "
-       "ekOfPlans, ekBox, ekPlan2], [s: \"DrillingCycleType\", \"DrillingDepth\", \"DrillingSetUpClearance\"], [s: "
-       "\"0\", \"" + Number(kSpotDepth) + "\", \"" + Number(kClearance) + "\"], bDisplayDialogs);\n"
+       "ekOfPlans, ekBox, ekPlan2], [s: \"DrillingCycleType\", \"DrillingDepth\", \"DrillingSetUpClearance\", "
+       "\"FluteDiameter\"], [s: \"0\", \"" + Number(kSpotDepth) + "\", \"" + Number(kClearance) + "\", \"" +
+       Number(kDrill) + "\"], bDisplayDialogs);\n"
        "entity ekLink = CreatePlan(5223, [s: \"MachiningPasses\"], [e: ekCycle], [s: \"LinkSafeZ\", "
        "\"LinkZClearance\", \"ToolpathToolNumber\", \"ToolpathSpindleSpeed\", \"FeedrateCutting\"], [s: "
        "\"60.0000\", \"60.0000\", \"1\", \"3000\", \"200\"], bDisplayDialogs);\n"

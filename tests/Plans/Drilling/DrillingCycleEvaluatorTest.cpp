@@ -41,7 +41,8 @@ protected:
   ~DrillingCycleEvaluatorTest() override { SetGougePromptHook(nullptr); }
 
   // A drilling data plan holding the positions (tool axis Z up), with its tool rotations in degrees.
-  CEntityKey DataPlan(const std::vector<CVector3f>& positions, double a = 0, double b = 0, double c = 0) {
+  CEntityKey DataPlan(const std::vector<CVector3f>& positions, double a = 0, double b = 0, double c = 0,
+                      const CVector3f& direction = {0, 0, 1}) {
     const CEntityKey plan = Create(CDrillingDataPlan::kTypeNumber);
     Edit(plan, [&](CPlanBase& p) {
       EXPECT_TRUE(p.AddOutput(ParameterId::DrillingData, CollectionType::DrillingData, true));
@@ -53,7 +54,7 @@ protected:
           p.SetDefaultExpression(ParameterId::DrillingToolCRotation, FormatReal(c, 12, false, u".", true, false)));
     });
     EvaDrillingDataPlan evaluator(&db, plan, nullptr);
-    for (const CVector3f& p : positions) evaluator.AddDrillingData(p, {0, 0, 1}, 0, 0, 0);
+    for (const CVector3f& p : positions) evaluator.AddDrillingData(p, direction, 0, 0, 0);
     return plan;
   }
 
@@ -197,10 +198,11 @@ TEST_F(DrillingCycleEvaluatorTest, HolesAreTakenIntoTheFirstPlansToolFrame) {
     const double a = angle(random), b = angle(random) / 2, c = angle(random);
     const CVector3f q(static_cast<float>(coordinate(random)), static_cast<float>(coordinate(random)),
                       static_cast<float>(coordinate(random)));
-    const CEntityKey plan =
-        Cycle(Group({DataPlan({q}, a, b, c), DataPlan({q})}), {{ParameterId::DrillingGougeProtection, u"0"}});
+    // Points of the model: no direction, drilled along the tool axis.
+    const CEntityKey plan = Cycle(Group({DataPlan({q}, a, b, c, {0, 0, 0}), DataPlan({q}, 0, 0, 0, {0, 0, 0})}),
+                                  {{ParameterId::DrillingGougeProtection, u"0"}});
     EvaDrillingCyclePlan evaluator(&db, plan, nullptr);
-    std::vector<CVector3d> holes;
+    std::vector<DrillHole> holes;
     CProgressScope silent = CProgressScope::ConstructSilent();
     ASSERT_TRUE(evaluator.CollectHoles(holes, silent));
     // The tool frame turns by A about X, then B about Y, then C about Z; a datum's position in it is the
@@ -211,7 +213,8 @@ TEST_F(DrillingCycleEvaluatorTest, HolesAreTakenIntoTheFirstPlansToolFrame) {
     const CVector3d expected(x2, std::cos(ra) * y2 + std::sin(ra) * z2, -std::sin(ra) * y2 + std::cos(ra) * z2);
     // Both plans' data take the first plan's frame.
     ASSERT_EQ(holes.size(), 2u);
-    for (const CVector3d& p : holes) {
+    for (const DrillHole& hole : holes) {
+      const CVector3d& p = hole.top;
       EXPECT_NEAR(p.x, expected.x, 1e-9) << trial;
       EXPECT_NEAR(p.y, expected.y, 1e-9) << trial;
       EXPECT_NEAR(p.z, expected.z, 1e-9) << trial;
@@ -239,7 +242,8 @@ TEST_F(DrillingCycleEvaluatorTest, GougeChecksFlagExactlyTheHolesTheModelReaches
     const CEntityKey plan = Cycle(Group({data}), {{ParameterId::DrillingGougeProtection, c.mode},
                                                   {ParameterId::ToolHolderDefinition, u"[r: 20, 0, 20, 30]"},
                                                   {ParameterId::ToolBodyLength, FormatReal(c.bodyLength, 3, false, u".", true, false)},
-                                                  {ParameterId::DrillingDepth, u"3"}});
+                                                  {ParameterId::DrillingDepth, u"3"},
+                                                  {ParameterId::DrillingGougeProtectionOffset, u"0.001"}});
     EvaDrillingCyclePlan evaluator(&db, plan, nullptr);
     const std::optional<CCutterShape> shape = evaluator.BuildCheckShape(c.mode[0] - u'0');
     ASSERT_TRUE(shape);
@@ -251,7 +255,8 @@ TEST_F(DrillingCycleEvaluatorTest, GougeChecksFlagExactlyTheHolesTheModelReaches
     for (int i = 0; i < all.GetCount(); ++i) {
       const CVector3f& h = holes[static_cast<std::size_t>(i)];
       const double start = h.z - 3.0 + (c.mode[0] == u'1' ? c.bodyLength : 0.0);
-      const double reach = Penetration(*shape, triangles, h.x, h.y, start);
+      // The model reaching into the check cutter by less than the offset meets the tessellation's precision.
+      const double reach = Penetration(*shape, triangles, h.x, h.y, start) - 0.001;
       if (std::fabs(reach) < 1e-3) continue;  // too close to call in single precision
       ++checked;
       const bool gouges = reach > 0;
@@ -302,7 +307,13 @@ TEST_F(DrillingCycleEvaluatorTest, WithoutAHostTheGougingHoleIsOmittedAndLogged)
   EXPECT_FALSE(evaluator.Execute(nullptr));
   EXPECT_EQ(Output(plan, ParameterId::DrillingRemovedData).GetCount(), 2);
   EXPECT_TRUE(Output(plan, ParameterId::MachiningPasses).IsEmpty());
-  EXPECT_TRUE(Logged(986) || Logged(987) || !log.Lines().empty());
+  // One line per hole, naming it.
+  for (const char* hole : {"Hole CP0-1 (50.000,  50.000,  6.000) is not drilled: the drill would cut the part at (",
+                           "Hole CP0-2 (50.000,  51.000,  6.000) is not drilled: the drill would cut the part at ("}) {
+    bool said = false;
+    for (const auto& line : log.Lines()) said = said || line.text.ToUtf8().find(hole) != std::string::npos;
+    EXPECT_TRUE(said) << hole;
+  }
   EXPECT_TRUE(Logged(988));
 }
 

@@ -45,7 +45,11 @@ TEST_F(DrillingCyclePlanTest, NewPlanIsASpotDrillingCycle) {
   EXPECT_TRUE(plan.GetParameter(ParameterId::DrillingCycleType, type));
   EXPECT_TRUE(plan.GetParameter(ParameterId::DrillingGougeProtection, gouge));
   EXPECT_EQ(type, 0);
-  EXPECT_EQ(gouge, 1);
+  // The drill itself is checked by default: a plan has no holder unless one is given.
+  EXPECT_EQ(gouge, 2);
+  bool pastFloors = true;
+  EXPECT_TRUE(plan.GetParameter(ParameterId::DrillingPastFloors, pastFloors));
+  EXPECT_FALSE(pastFloors);
   EXPECT_EQ(Real(plan, ParameterId::DrillingDepth), 1.0);
   EXPECT_EQ(Real(plan, ParameterId::DrillingSetUpClearance), 1.0);
   EXPECT_EQ(Real(plan, ParameterId::DrillingPeckDepth), 1.0);
