@@ -77,4 +77,17 @@ inline std::string PencilOf(std::string raster) {
                    " \"LinkZClearance\"], [s: \"60\", \"60\"], bDisplayDialogs);\n");
 }
 
+// Pencil passes as above, then five constant stepover rings 1 mm apart offset from them (a corner offset).
+inline std::string CornerOffsetOf(std::string raster) {
+  return WithPlans(Replaced(std::move(raster), "return [e: ekPlan5]", "return [e: ekPlan6]"),
+                   "entity ekPlan4 = CreatePlan(5135, [s: \"ConstraintBoundaries\", \"Surfaces\"], [e: ekPlan3, ekPlan2],"
+                   " [s: \"ToolCornerRadius\", \"PosZLo\", \"PosZHi\", \"ToolCutterDiameter\", \"ToolShankDiameter\"],"
+                   " [s: \"3\", \"-55\", \"60\", \"6\", \"6\"], bDisplayDialogs);\n"
+                   "entity ekPlan5 = CreatePlan(5133, [s: \"ConstraintBoundaries\", \"MachiningPassesIn\"], [e: ekPlan3,"
+                   " ekPlan4], [s: \"MachConstNumberOfOffsets\", \"MachConstLimitOffsets\","
+                   " \"MachConstStepoverHorizontal\"], [s: \"5\", \"true\", \"1\"], bDisplayDialogs);\n"
+                   "entity ekPlan6 = CreatePlan(5152, [s: \"MachiningPasses\"], [e: ekPlan5], [s: \"LinkSafeZ\","
+                   " \"LinkZClearance\"], [s: \"60\", \"60\"], bDisplayDialogs);\n");
+}
+
 }  // namespace example_macros

@@ -1,6 +1,7 @@
 // The toolpath a run streams does not depend on the number of threads its plans may use: the bundled raster
-// example and an area clearance, a waterline and pencil passes (whose net drops ahead on every core) of the same
-// model stream the same events, bit for bit, at 1, 2 and 8 threads (MILLROOK_THREADS), so the NC program written
+// example and an area clearance, a waterline, pencil passes (whose net drops ahead on every core), constant
+// stepover passes and a corner offset (whose rings refine a row's pieces together) of the same model stream the
+// same events, bit for bit, at 1, 2 and 8 threads (MILLROOK_THREADS), so the NC program written
 // from them is the same on any machine.
 
 #include <gtest/gtest.h>
@@ -38,7 +39,9 @@ TEST(ThreadCountTest, TheStreamedToolpathIsTheSameAtAnyThreadCount) {
   } runs[] = {{"raster", raster},
               {"area clearance", example_macros::AreaClearanceOf(raster)},
               {"waterline", example_macros::WaterlineOf(raster)},
-              {"pencil", example_macros::PencilOf(raster)}};
+              {"pencil", example_macros::PencilOf(raster)},
+              {"constant stepover", example_macros::ConstantStepoverOf(raster)},
+              {"corner offset", example_macros::CornerOffsetOf(raster)}};
   for (const auto& run : runs) {
     SCOPED_TRACE(run.name);
     const auto macro = folder.Write("run.mco", run.macro);

@@ -3,9 +3,11 @@
 // split its pieces where they leave the region, remove the cells that carry nothing.
 
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "Machining/AreaOffset/AreaOffsetEngine.h"
+#include "Runtime/MachineThreads.h"
 #include "Runtime/ProgressScope.h"
 
 namespace {
@@ -19,6 +21,27 @@ CScanCell* CellAtColumn(CScanCellList* list, CScanCellList::iterator& cursor, in
   if (!list) return nullptr;
   while (cursor != list->end() && cursor->column < column) ++cursor;
   return cursor != list->end() && cursor->column == column ? &*cursor : nullptr;
+}
+
+// The two-point pieces a computed corner makes with the computed inside corners left of it and below it.
+void LinkCorner(CAreaOffsetEngine& engine, CScanCellList& row, CScanCellList::iterator cursor, int j,
+                CScanCellList* below, CScanCellList::iterator& belowCursor) {
+  CScanCell& cell = *cursor;
+  CScanCell* left = nullptr;
+  if (cursor != row.begin() && std::prev(cursor)->column == j - 1) left = &*std::prev(cursor);
+  CScanCell* down = CellAtColumn(below, belowCursor, j);
+  const auto twoPoint = [&](CScanPieceList& list, const CScanCell& from) {
+    list.emplace_back();
+    CScanPiece& piece = list.back();
+    engine.PushPoint(piece.points, piece.points.end(), {from.corner, from.cornerValue});
+    engine.PushPoint(piece.points, piece.points.end(), {cell.corner, cell.cornerValue});
+    piece.start.kind = IsOutside(from.corner) ? 1 : 0;
+    piece.end.kind = IsOutside(cell.corner) ? 1 : 0;
+    piece.regionLabel = -1;
+  };
+  if (!cell.cornerComputed) return;
+  if (cell.topEdge.empty() && left && left->cornerComputed && left->CornerInside()) twoPoint(cell.topEdge, *left);
+  if (cell.rightEdge.empty() && down && down->cornerComputed && down->CornerInside()) twoPoint(cell.rightEdge, *down);
 }
 
 }  // namespace
@@ -52,6 +75,12 @@ void CAreaOffsetEngine::ExtendRow(CScanCellList& row, int i, CScanCellList* belo
   size_t k = 0;
   auto cursor = row.begin();
   CScanCellList::iterator belowCursor = below ? below->begin() : row.end();
+  // With several threads the corners the row lacks are dropped together once every cell is made: which cells
+  // are made depends only on the cells there before, and a corner only on its own position.
+  const bool together = plan && MachineThreads() > 1;
+  std::vector<std::pair<CScanCellList::iterator, int>> visits;
+  std::vector<CVector2d> points;
+  std::vector<CScanCell*> dropped;
   for (int j = 0; j < m; ++j) {
     progress.SetProgress(-1.0f);
     while (cursor != row.end() && cursor->column < j) ++cursor;
@@ -65,31 +94,33 @@ void CAreaOffsetEngine::ExtendRow(CScanCellList& row, int i, CScanCellList* belo
       cursor = row.emplace(cursor);
       cursor->column = j;
       cursor->row = i;
-      if (plan) {
+      if (plan && !together) {
         cursor->corner = plan->DropCutterAt(CVector2d(x, y));
         ++dropCount;
         cursor->cornerComputed = true;
       }
     }
     if (!(inside && covered)) continue;
-    CScanCell& cell = *cursor;
-    EnsureCornerContact(cell.corner, cell.cornerComputed, CVector2d(x, y));
-    CScanCell* left = nullptr;
-    if (cursor != row.begin() && std::prev(cursor)->column == j - 1) left = &*std::prev(cursor);
-    CScanCell* down = CellAtColumn(below, belowCursor, j);
-    const auto twoPoint = [&](CScanPieceList& list, const CScanCell& from) {
-      list.emplace_back();
-      CScanPiece& piece = list.back();
-      PushPoint(piece.points, piece.points.end(), {from.corner, from.cornerValue});
-      PushPoint(piece.points, piece.points.end(), {cell.corner, cell.cornerValue});
-      piece.start.kind = IsOutside(from.corner) ? 1 : 0;
-      piece.end.kind = IsOutside(cell.corner) ? 1 : 0;
-      piece.regionLabel = -1;
-    };
-    if (!cell.cornerComputed) continue;
-    if (cell.topEdge.empty() && left && left->cornerComputed && left->CornerInside()) twoPoint(cell.topEdge, *left);
-    if (cell.rightEdge.empty() && down && down->cornerComputed && down->CornerInside()) twoPoint(cell.rightEdge, *down);
+    if (together) {
+      if (!cursor->cornerComputed) {
+        points.emplace_back(x, y);
+        dropped.push_back(&*cursor);
+      }
+      visits.emplace_back(cursor, j);
+      continue;
+    }
+    EnsureCornerContact(cursor->corner, cursor->cornerComputed, CVector2d(x, y));
+    LinkCorner(*this, row, cursor, j, below, belowCursor);
   }
+  if (!together) return;
+  std::vector<CCutterLocation> drops;
+  if (!points.empty()) plan->DropCuttersAt(points, drops);
+  for (size_t d = 0; d < dropped.size(); ++d) {
+    dropped[d]->corner = drops[d];
+    dropped[d]->cornerComputed = true;
+  }
+  dropCount += static_cast<int64_t>(dropped.size());
+  for (const auto& [cell, j] : visits) LinkCorner(*this, row, cell, j, below, belowCursor);
 }
 
 void CAreaOffsetEngine::EvaluateRow(CScanCellList& row, int, CScanCellList*, const COffsetParameters& params,
@@ -155,6 +186,44 @@ void CAreaOffsetEngine::PromoteOutsideEndsOfRow(CScanCellList& row) {
 
 void CAreaOffsetEngine::SplitRow(CScanCellList& row, int i, CScanCellList*, const COffsetParameters& params,
                                  ToolBoxSet* set, CProgressScope& progress) {
+  if (RefinesTogether(params, set)) {
+    // Every piece of the row is refined first, all together, then each list is cut as one at a time would be.
+    std::vector<CFibreRefinement> work;
+    const auto begin = [&](CScanPieceList& list, int direction, double fixed) {
+      for (CScanPiece& piece : list) {
+        if (piece.start.kind == 3 || piece.end.kind == 3) continue;
+        work.emplace_back();
+        BeginRefinement(work.back(), piece, direction, fixed);
+      }
+    };
+    for (CScanCell& cell : row) {
+      begin(cell.topEdge, 0, RowY(i));
+      begin(cell.rightEdge, 1, ColumnX(cell.column));
+      for (size_t k = 0; k < cell.splitLines.size(); ++k) {
+        const bool constantX = static_cast<int>(k) < cell.xSplitCount;
+        begin(cell.splitLines[k].pieces, constantX ? 1 : 0, cell.splitLines[k].coordinate);
+      }
+    }
+    progress.SetProgress(-1.0f);
+    RefineTogether(work, params, set);
+    CFibreRefinement* next = work.data();
+    const auto cut = [&](CScanPieceList& list, int direction, double fixed) {
+      CFibreRefinement* first = next;
+      for (const CScanPiece& piece : list)
+        if (piece.start.kind != 3 && piece.end.kind != 3) ++next;
+      SplitAtOffset(list, direction, fixed, *this, params, set, first);
+    };
+    for (CScanCell& cell : row) {
+      progress.SetProgress(-1.0f);
+      cut(cell.topEdge, 0, RowY(i));
+      cut(cell.rightEdge, 1, ColumnX(cell.column));
+      for (size_t k = 0; k < cell.splitLines.size(); ++k) {
+        const bool constantX = static_cast<int>(k) < cell.xSplitCount;
+        cut(cell.splitLines[k].pieces, constantX ? 1 : 0, cell.splitLines[k].coordinate);
+      }
+    }
+    return;
+  }
   for (CScanCell& cell : row) {
     progress.SetProgress(-1.0f);
     SplitAtOffset(cell.topEdge, 0, RowY(i), *this, params, set);

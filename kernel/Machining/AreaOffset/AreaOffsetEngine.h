@@ -21,6 +21,7 @@
 #include "Geometry/Curves/StepCriteria.h"
 #include "Machining/AreaOffset/AreaStrengthMemo.h"
 #include "Machining/CutterQueries/DropCutterQuery.h"
+#include "Machining/CutterQueries/ToolBoxOwnMarks.h"
 #include "Machining/CutterQueries/ToolBoxSet.h"
 #include "Machining/Weave/Weave.h"
 #include "Runtime/Memory/HeapAllocator.h"
@@ -212,6 +213,19 @@ struct CShortSegment {
   std::vector<CInterval> bands;
 };
 
+// One piece's refinement along its fibre, taken a step at a time so that the pieces of a row can go together.
+struct CFibreRefinement {
+  CScanPiece* piece = nullptr;
+  int direction = 0;
+  double fixed = 0.0;
+  std::vector<CShortSegment> shorts;
+  CScanPointList::iterator cur, stop;
+  int alternation = 0;
+  bool done = true;
+  CVector2d dropAt;  // the point the last step asks for, to go before the one after `cur`
+  int64_t queries = 0;
+};
+
 class CAreaOffsetEngine;
 
 // One side of a sub-cell: a stretch of a piece list.
@@ -321,6 +335,11 @@ public:
   void SplitRow(CScanCellList& row, int i, CScanCellList* below, const COffsetParameters& params, ToolBoxSet* set,
                 CProgressScope& progress);
   void PruneRow(CScanCellList& row, int i, CScanCellList* below);
+  // Whether a row's pieces are refined together, their drops and queries on every core.
+  bool RefinesTogether(const COffsetParameters& params, const ToolBoxSet* set) const;
+  // The refinements step by step, each round's drops made together; each piece gets the points and short
+  // segments its own refinement would give.
+  void RefineTogether(std::vector<CFibreRefinement>& work, const COffsetParameters& params, ToolBoxSet* set);
   void RecycleAllPieces();
   void EnsureCornerContact(CCutterLocation& contact, bool& computed, const CVector2d& point);
 
@@ -402,6 +421,10 @@ public:
   // Moves the list's point nodes to the pool (or allocates), as every point making does.
   CScanPointList::iterator PushPoint(CScanPointList& list, CScanPointList::iterator position, const CScanPoint& p);
   void RecyclePoints(CScanPointList& points);
+
+private:
+  // One thread's marks each for the capsule queries of RefineTogether.
+  std::vector<CToolBoxOwnMarks> queryMarks_;
 };
 
 // The source location of a chain walk whose links do not close.
@@ -409,8 +432,13 @@ inline constexpr const char* kScanChainSourceFile = "Machining\\ScanPiecesToProf
 inline constexpr int kScanChainLine = 43;
 
 // Piece list operations of the offset stages (consume the piece they are given).
+// With `refined`, the list's pieces were refined already, in order, by those refinements.
 void SplitAtOffset(CScanPieceList& list, int direction, double fixed, CAreaOffsetEngine& engine,
-                   const COffsetParameters& params, ToolBoxSet* set);
+                   const COffsetParameters& params, ToolBoxSet* set, CFibreRefinement* refined = nullptr);
+void BeginRefinement(CFibreRefinement& r, CScanPiece& piece, int direction, double fixed);
+// Steps until one asks for a point (true, at r.dropAt) or the piece is done (false). With `marks` the capsule
+// queries leave the set's marks alone, so that threads with marks of their own share a built set.
+bool StepRefinement(CFibreRefinement& r, const COffsetParameters& params, ToolBoxSet* set, CToolBoxOwnMarks* marks);
 void RefineAlongFibre(CScanPiece& piece, std::vector<CShortSegment>& shorts, int direction, double fixed,
                       CAreaOffsetEngine& engine, const COffsetParameters& params, ToolBoxSet* set);
 void AppendRefinedPiece(CScanPieceList& list, CScanPiece&& piece, int direction, double fixed,

@@ -25,6 +25,8 @@ bool DistanceMode(const COffsetParameters& params) { return params.offset != -1.
 
 // Queries a worker takes at a time.
 constexpr size_t kSharedQueryBlock = 64;
+// Pieces a worker refines at a time, each up to its next drop.
+constexpr size_t kRefinementBlock = 8;
 
 }  // namespace
 
@@ -51,6 +53,13 @@ static std::vector<CInterval> WithinDistance(const CVector3d& a, const CVector3d
                                              double zScale) {
   IntervalList ranges = MakeIntervalList();
   if (set && distance > 0.0) CapsuleIntervalsOnToolBoxSet(&ranges, a, b, distance, set, zScale);
+  return {ranges.begin(), ranges.end()};
+}
+
+static std::vector<CInterval> WithinDistanceShared(const CVector3d& a, const CVector3d& b, double distance,
+                                                   ToolBoxSet* set, double zScale, CToolBoxOwnMarks& marks) {
+  IntervalList ranges = MakeIntervalList();
+  if (set && distance > 0.0) CapsuleIntervalsOnBuiltToolBoxSet(&ranges, a, b, distance, set, zScale, marks);
   return {ranges.begin(), ranges.end()};
 }
 
@@ -210,21 +219,31 @@ bool CoveredSpanIn(const CWeaveFibre& fibre, float a, float b, float& lo, float&
 
 // ---- refinement ----
 
-void RefineAlongFibre(CScanPiece& piece, std::vector<CShortSegment>& shorts, int direction, double fixed,
-                      CAreaOffsetEngine& engine, const COffsetParameters& params, ToolBoxSet* set) {
+void BeginRefinement(CFibreRefinement& r, CScanPiece& piece, int direction, double fixed) {
+  r.piece = &piece;
+  r.direction = direction;
+  r.fixed = fixed;
   auto& pts = piece.points;
+  r.done = true;
   if (pts.size() < 2) return;
-  auto cur = pts.begin();
-  if (piece.start.kind == 2) ++cur;
-  auto stop = std::prev(pts.end());
-  if (piece.end.kind == 2) --stop;
-  if (std::distance(pts.begin(), cur) >= std::distance(pts.begin(), stop)) return;
+  r.cur = pts.begin();
+  if (piece.start.kind == 2) ++r.cur;
+  r.stop = std::prev(pts.end());
+  if (piece.end.kind == 2) --r.stop;
+  if (std::distance(pts.begin(), r.cur) >= std::distance(pts.begin(), r.stop)) return;
+  r.done = false;
+}
+
+bool StepRefinement(CFibreRefinement& r, const COffsetParameters& params, ToolBoxSet* set, CToolBoxOwnMarks* marks) {
+  const int direction = r.direction;
+  auto& cur = r.cur;
+  int& alternation = r.alternation;
+  std::vector<CShortSegment>& shorts = r.shorts;
   const bool distanceMode = DistanceMode(params);
   const double h = params.MinStep();
   const double tol = params.endpointOffsetTolerance;
   const double band = static_cast<double>(1.2f) * params.offset;
-  int alternation = 0;
-  while (cur != stop) {
+  while (cur != r.stop) {
     const auto P = cur, Q = std::next(cur);
     const CCutterLocation& p = P->location;
     const CCutterLocation& q = Q->location;
@@ -250,8 +269,9 @@ void RefineAlongFibre(CScanPiece& piece, std::vector<CShortSegment>& shorts, int
       } else if (vP <= 0.0 && vQ <= 0.0 && nearer * nearer >= d2) {
         I.push_back({0.0, 1.0});
       } else {
-        I = WithinDistance(p.tip, q.tip, params.offset, set, params.zScale);
-        ++engine.distanceQueryCount;
+        I = marks ? WithinDistanceShared(p.tip, q.tip, params.offset, set, params.zScale, *marks)
+                  : WithinDistance(p.tip, q.tip, params.offset, set, params.zScale);
+        ++r.queries;
       }
     }
     if (!distanceMode || params.useInsideIntervals) {
@@ -335,10 +355,80 @@ void RefineAlongFibre(CScanPiece& piece, std::vector<CShortSegment>& shorts, int
     const double hh = 0.5 * h;
     s = std::min(s, sQ - hh);
     s = std::max(s, sP + hh);
-    const CVector2d xy = direction == 0 ? CVector2d(s, fixed) : CVector2d(fixed, s);
-    const CScanPoint made = engine.DropPoint(xy, params, set);
-    engine.PushPoint(pts, Q, made);
+    r.dropAt = direction == 0 ? CVector2d(s, r.fixed) : CVector2d(r.fixed, s);
+    return true;
   }
+  r.done = true;
+  return false;
+}
+
+void RefineAlongFibre(CScanPiece& piece, std::vector<CShortSegment>& shorts, int direction, double fixed,
+                      CAreaOffsetEngine& engine, const COffsetParameters& params, ToolBoxSet* set) {
+  CFibreRefinement r;
+  BeginRefinement(r, piece, direction, fixed);
+  while (!r.done && StepRefinement(r, params, set, nullptr)) {
+    const CScanPoint made = engine.DropPoint(r.dropAt, params, set);
+    engine.PushPoint(piece.points, std::next(r.cur), made);
+  }
+  engine.distanceQueryCount += r.queries;
+  shorts = std::move(r.shorts);
+}
+
+bool CAreaOffsetEngine::RefinesTogether(const COffsetParameters& params, const ToolBoxSet* set) const {
+  return plan && plan->FieldQueriesInParallel() && DistanceMode(params) && !params.useInsideIntervals && set &&
+         set->built && MachineThreads() > 1;
+}
+
+void CAreaOffsetEngine::RefineTogether(std::vector<CFibreRefinement>& work, const COffsetParameters& params,
+                                       ToolBoxSet* set) {
+  const int threads = MachineThreads();
+  if (queryMarks_.size() < static_cast<size_t>(threads)) queryMarks_.resize(static_cast<size_t>(threads));
+  std::vector<CFibreRefinement*> active;
+  for (CFibreRefinement& r : work)
+    if (!r.done) active.push_back(&r);
+  std::vector<char> asks;
+  std::vector<CVector2d> at;
+  std::vector<CCutterLocation> drops;
+  std::vector<CVector3d> tips;
+  while (!active.empty()) {
+    PollStop();
+    asks.assign(active.size(), 0);
+    const int parts = static_cast<int>(
+        std::min<size_t>(static_cast<size_t>(threads), (active.size() + kRefinementBlock - 1) / kRefinementBlock));
+    std::atomic<size_t> next{0};
+    RunInParts(std::max(parts, 1), [&](int part) {
+      CToolBoxOwnMarks& marks = queryMarks_[static_cast<size_t>(part)];
+      for (size_t first = next.fetch_add(kRefinementBlock); first < active.size();
+           first = next.fetch_add(kRefinementBlock)) {
+        PollStop();
+        for (size_t i = first, end = std::min(active.size(), first + kRefinementBlock); i < end; ++i)
+          asks[i] = StepRefinement(*active[i], params, set, &marks) ? 1 : 0;
+      }
+    });
+    size_t kept = 0;
+    at.clear();
+    for (size_t i = 0; i < active.size(); ++i)
+      if (asks[i]) {
+        at.push_back(active[i]->dropAt);
+        active[kept++] = active[i];
+      }
+    active.resize(kept);
+    if (active.empty()) break;
+    plan->DropCuttersAt(at, drops);
+    tips.clear();
+    for (const CCutterLocation& d : drops) tips.push_back(d.tip);
+    const std::vector<float> values = FieldValuesShared(tips, params, set);
+    for (size_t k = 0; k < active.size(); ++k) {
+      CScanPoint made;
+      made.location = drops[k];
+      made.value = values[k];
+      if (made.value < 0.0f) MarkOutside(made.location);
+      PushPoint(active[k]->piece->points, std::next(active[k]->cur), made);
+    }
+    dropCount += static_cast<int64_t>(active.size());
+    distanceQueryCount += static_cast<int64_t>(active.size());
+  }
+  for (const CFibreRefinement& r : work) distanceQueryCount += r.queries;
 }
 
 // ---- splitting ----
@@ -516,14 +606,15 @@ void AppendRefinedPiece(CScanPieceList& list, CScanPiece&& piece, int direction,
 }
 
 void SplitAtOffset(CScanPieceList& list, int direction, double fixed, CAreaOffsetEngine& engine,
-                   const COffsetParameters& params, ToolBoxSet* set) {
+                   const COffsetParameters& params, ToolBoxSet* set, CFibreRefinement* refined) {
   CScanPieceList temp;
   temp.splice(temp.end(), list);
   while (!temp.empty()) {
     CScanPiece P = std::move(temp.front());
     temp.pop_front();
     if (P.start.kind != 3 && P.end.kind != 3) {
-      AppendRefinedPiece(list, std::move(P), direction, fixed, engine, params, set);
+      if (refined) AppendSplitPiece(list, std::move(P), (refined++)->shorts, engine);
+      else AppendRefinedPiece(list, std::move(P), direction, fixed, engine, params, set);
       continue;
     }
     CVector3d A = P.points.front().location.tip, B = P.points.back().location.tip;

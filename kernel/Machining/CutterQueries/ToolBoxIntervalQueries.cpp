@@ -48,8 +48,9 @@ CToolBoxCellQuery CCapsuleIntervalVisitor::CellQuery() const {
           static_cast<float>(radius + kReachMargin)};
 }
 
-void CapsuleIntervalsOnToolBoxSet(IntervalList* intervals, const CVector3d& a, const CVector3d& b, double radius,
-                                  ToolBoxSet* set, double zScale) {
+namespace {
+CCapsuleIntervalVisitor CapsuleVisitor(IntervalList* intervals, const CVector3d& a, const CVector3d& b, double radius,
+                                       double zScale) {
   CVector3d sa = a, sb = b;
   if (zScale != 1.0) {
     sa.z *= zScale;
@@ -60,7 +61,20 @@ void CapsuleIntervalsOnToolBoxSet(IntervalList* intervals, const CVector3d& a, c
   visitor.query = CSegment3d(sa, sb);
   visitor.radius = radius;
   visitor.intervals = intervals;
+  return visitor;
+}
+}  // namespace
+
+void CapsuleIntervalsOnToolBoxSet(IntervalList* intervals, const CVector3d& a, const CVector3d& b, double radius,
+                                  ToolBoxSet* set, double zScale) {
+  CCapsuleIntervalVisitor visitor = CapsuleVisitor(intervals, a, b, radius, zScale);
   TraverseToolBoxCells(visitor, set, -1);
+}
+
+void CapsuleIntervalsOnBuiltToolBoxSet(IntervalList* intervals, const CVector3d& a, const CVector3d& b,
+                                       double radius, ToolBoxSet* set, double zScale, CToolBoxOwnMarks& marks) {
+  CCapsuleIntervalVisitor visitor = CapsuleVisitor(intervals, a, b, radius, zScale);
+  TraverseBuiltToolBoxCells(visitor, set, -1, marks);
 }
 
 // ---- along a segment

@@ -12,6 +12,8 @@
 #include "Machining/CutterQueries/ToolBoxSet.h"
 #include "Machining/CutterQueries/ToolBoxVisitor.h"
 
+class CToolBoxOwnMarks;
+
 class CCapsuleIntervalVisitor : public ToolBoxVisitorDefaults {
 public:
   static constexpr ToolBoxArcRule kArcRule = ToolBoxArcRule::Whole;
@@ -28,6 +30,9 @@ public:
 // Merges into the list the stretches of a-b within the radius of the set's segments (arcs do not count).
 void CapsuleIntervalsOnToolBoxSet(IntervalList* intervals, const CVector3d& a, const CVector3d& b, double radius,
                                   ToolBoxSet* set, double zScale);
+// The same on a built set with one thread's visit marks, so that several threads may ask at once.
+void CapsuleIntervalsOnBuiltToolBoxSet(IntervalList* intervals, const CVector3d& a, const CVector3d& b,
+                                       double radius, ToolBoxSet* set, double zScale, CToolBoxOwnMarks& marks);
 
 // XY bounds of a query or element, for the culling box test (touching overlaps).
 struct CPlanBounds {

@@ -2,8 +2,11 @@
 // Runs a query over a tool box set: TraverseToolBoxSet walks every element by the set's kind,
 // TraverseToolBoxCells only the elements the grid registers in the cells near the query, each once.
 
+#include <cstdint>
+
 #include "Machining/CutterQueries/ToolBoxAreaSets.h"
 #include "Machining/CutterQueries/ToolBoxFrags.h"
+#include "Machining/CutterQueries/ToolBoxOwnMarks.h"
 #include "Machining/CutterQueries/ToolBoxSetRaw.h"
 #include "Machining/CutterQueries/ToolBoxWalkers.h"
 #include "Runtime/StopPoll.h"
@@ -92,26 +95,42 @@ inline int MiddleOut(int first, int count, int k) {
 }
 }  // namespace ToolBoxWalk
 
-// The cells of the band about the query, middle cells first; every element once per query. index -1 visits
-// every entry, another value only entries whose key, read as an int, equals it. Without a grid: the full
-// traversal with the identity rotation and no vertex pass. Unstamped, the set's marks are neither read nor
-// written, so several threads may walk a built set at once; an element spanning cells is then met again, which
-// only a visitor that takes the strictly nearest or lowest may allow.
-template <CellWalkVisitor V, bool stamped = true>
-void TraverseToolBoxCells(V& visitor, ToolBoxSet* set, int index) {
-  if (!set->built) {
-    TraverseToolBoxSet(visitor, set, index, CQuaternion(), false);
-    return;
+namespace ToolBoxWalk {
+// The set's own marks: one query at a time.
+struct CSetMarks {
+  ToolBoxSet* set;
+  int32_t stamp = 0;
+  void Begin() {
+    set->NextQueryStamp();
+    stamp = set->CurrentStamp();
   }
+  bool Seen(const int32_t* slot) const { return slot && *slot == stamp; }
+  void Mark(int32_t* slot) const {
+    if (slot) *slot = stamp;
+  }
+};
+// No marks: a move spanning cells is met again.
+struct CNoMarks {
+  void Begin() {}
+  static bool Seen(const int32_t*) { return false; }
+  static void Mark(const int32_t*) {}
+};
+struct COwnMarks {
+  CToolBoxOwnMarks* marks;
+  const ToolBoxSet* set;
+  void Begin() { marks->Begin(*set); }
+  bool Seen(const int32_t* slot) const { return marks->Seen(slot); }
+  void Mark(const int32_t* slot) const { marks->Mark(slot); }
+};
+
+// The walk of TraverseToolBoxCells over a built set, with the marks given.
+template <CellWalkVisitor V, class Marks>
+void WalkCells(V& visitor, ToolBoxSet* set, int index, Marks marks) {
   const CToolBoxCellQuery query = visitor.CellQuery();
   CVector2f lo = query.a, hi = query.b;
   if (hi.x < lo.x || (hi.x == lo.x && hi.y < lo.y)) std::swap(lo, hi);
   const double r = query.reach;
-  int32_t stamp = 0;
-  if constexpr (stamped) {
-    set->NextQueryStamp();
-    stamp = set->CurrentStamp();
-  }
+  marks.Begin();
   const BoxSetGrid& grid = set->grid;
   const CCellRange columns = grid.ColumnsOfSpan(lo.x, hi.x, r);
   const double dx = double(hi.x) - lo.x, dy = double(hi.y) - lo.y;
@@ -133,26 +152,40 @@ void TraverseToolBoxCells(V& visitor, ToolBoxSet* set, int index) {
       const int64_t cell = grid.CellOf(column, ToolBoxWalk::MiddleOut(rows.first, rows.count, kr));
       const auto& segments = set->cellSegments[cell];
       for (const CToolBoxSegment* e = segments.begin; e != segments.end; ++e) {
-        if constexpr (stamped) {
-          if (e->stamp && *e->stamp == stamp) continue;
-        }
+        if (marks.Seen(e->stamp)) continue;
         if (!byIndex || e->key.Tag() == index)
           visitor.AddSegment(e->points[0], e->points[1], continues, tags ? e->key.Tag() : 0);
-        if constexpr (stamped) {
-          if (e->stamp) *e->stamp = stamp;
-        }
+        marks.Mark(e->stamp);
       }
       const auto& arcs = set->cellArcs[cell];
       for (const CToolBoxArc* e = arcs.begin; e != arcs.end; ++e) {
-        if constexpr (stamped) {
-          if (e->stamp && *e->stamp == stamp) continue;
-        }
+        if (marks.Seen(e->stamp)) continue;
         if (!byIndex || e->key.Tag() == index)
           visitor.AddArc(e->clockwise, e->points[0], e->points[1], e->points[2], continues, tags ? e->key.Tag() : 0);
-        if constexpr (stamped) {
-          if (e->stamp) *e->stamp = stamp;
-        }
+        marks.Mark(e->stamp);
       }
     }
   }
+}
+}  // namespace ToolBoxWalk
+
+// The cells of the band about the query, middle cells first; every element once per query. index -1 visits
+// every entry, another value only entries whose key, read as an int, equals it. Without a grid: the full
+// traversal with the identity rotation and no vertex pass. Unstamped, the set's marks are neither read nor
+// written, so several threads may walk a built set at once; an element spanning cells is then met again, which
+// only a visitor that takes the strictly nearest or lowest may allow.
+template <CellWalkVisitor V, bool stamped = true>
+void TraverseToolBoxCells(V& visitor, ToolBoxSet* set, int index) {
+  if (!set->built) {
+    TraverseToolBoxSet(visitor, set, index, CQuaternion(), false);
+    return;
+  }
+  if constexpr (stamped) ToolBoxWalk::WalkCells(visitor, set, index, ToolBoxWalk::CSetMarks{set});
+  else ToolBoxWalk::WalkCells(visitor, set, index, ToolBoxWalk::CNoMarks{});
+}
+
+// The same walk of a built set with one thread's marks: every element once, the set's marks left alone.
+template <CellWalkVisitor V>
+void TraverseBuiltToolBoxCells(V& visitor, ToolBoxSet* set, int index, CToolBoxOwnMarks& marks) {
+  ToolBoxWalk::WalkCells(visitor, set, index, ToolBoxWalk::COwnMarks{&marks, set});
 }

@@ -71,6 +71,8 @@ public:
   double AreaStrength(const CCutterLocation& contact, int window) override {
     return plan_.CheckCutterLocation(contact, window == 1);
   }
+  // The rings measure from the previous ring's set or the region's, which the queries only read.
+  bool FieldQueriesInParallel() const override { return true; }
   double PosZLo() const override { return zLo_; }
   double PosZHi() const override { return zHi_; }
   double ToolThicknessZ() const override { return thickness_; }
