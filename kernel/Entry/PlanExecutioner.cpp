@@ -6,6 +6,8 @@
 #include "Entry/PlanDirectory.h"
 #include "Entry/PlanRecord.h"
 #include "Entry/PlanScheduler.h"
+#include "Database/EntityTypeTable.h"
+#include "Plans/Framework/JobSizeCheck.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
@@ -45,6 +47,11 @@ void CPlanExecutioner::RunPlan(CPlanRecord& record) {
   bool result = false;
   const CThreadDatabaseBase* log = database_;
   record.StartTimer();
+  ForgetCheckedJobs();
+  const std::int32_t type = directory_.GetPlanType(record.GetPlanKey());
+  // Warnings the plan meets over and over are said once, when it ends.
+  CLogSink* sink = database_ ? database_->GetLogSink() : nullptr;
+  if (sink) sink->BeginTally();
   try {
     const PlanRunOutcome outcome = directory_.RunPlan(record.GetPlanKey(), record);
     if (outcome == PlanRunOutcome::ValidationFailed) {
@@ -58,12 +65,15 @@ void CPlanExecutioner::RunPlan(CPlanRecord& record) {
   } catch (const CException& failure) {
     CLogFilePtr(LogSeverity::Error, log).AppendString(Limited(failure.Text()));
   } catch (const std::bad_alloc&) {
-    CLogFilePtr(LogSeverity::Error, log).AppendString(LoadResourceString(MessageId::OutOfMemory));
+    CLogFilePtr(LogSeverity::Error, log)
+        .AppendString(LoadResourceString(MessageId::OutOfMemory) + u"\n" +
+                      MemoryShortageCause(type, GetEntityTypeName(type)));
   } catch (const std::exception& failure) {
     CLogFilePtr(LogSeverity::Error, log).AppendString(CString::FromUtf8(failure.what()));
   } catch (...) {
     CLogFilePtr(LogSeverity::Error, log).AppendString(LoadResourceString(MessageId::UnknownException));
   }
+  if (sink) sink->EndTally(type, GetEntityTypeName(type));
   const CThreadHeap* heap = GetThreadHeapIfAny(false);
   record.SetMemory(heap ? heap->GetStatistics().bytesRequested : 0);
   ResetThreadHeap(false);

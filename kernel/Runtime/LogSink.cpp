@@ -4,6 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "Runtime/Ids.h"
+#include "Runtime/Messages.h"
+
 int GetLogSeverityPrefixId(int severity) {
   switch (severity & ~LogSeverity::DiagnosticFlag) {
     case LogSeverity::Information: return 21;
@@ -33,6 +36,44 @@ bool CLogSink::HasReceiver() const {
 void CLogSink::Deliver(int severity, CString line) {
   const std::lock_guard<std::mutex> hold(lock_);
   if (receiver_) receiver_->ReceiveLogLine(severity, std::move(line));
+}
+
+void CLogSink::DeliverLocked(int severity, const CString& text) {
+  if (!receiver_) return;
+  receiver_->ReceiveLogLine(severity, LoadResourceString(GetLogSeverityPrefixId(severity)) + text + u"\n");
+}
+
+void CLogSink::Tally(int severity, const CString& key, const CString& text, int times) {
+  const std::lock_guard<std::mutex> hold(lock_);
+  if (tallyDepth_ == 0) {
+    for (int i = 0; i < times; ++i) DeliverLocked(severity, text);
+    return;
+  }
+  for (Tallied& line : tallied_)
+    if (line.severity == severity && line.key == key) {
+      line.count += times;
+      return;
+    }
+  if (times > 0) tallied_.push_back({severity, key, text, times});
+}
+
+void CLogSink::BeginTally() {
+  const std::lock_guard<std::mutex> hold(lock_);
+  ++tallyDepth_;
+}
+
+void CLogSink::EndTally(std::int32_t planType, const CString& planName) {
+  const std::lock_guard<std::mutex> hold(lock_);
+  if (tallyDepth_ == 0 || --tallyDepth_ > 0) return;
+  for (const Tallied& line : tallied_) {
+    if (line.count == 1) {
+      DeliverLocked(line.severity, line.text);
+      continue;
+    }
+    const int count = static_cast<int>(line.count);
+    DeliverLocked(line.severity, FormatResourceString(MessageId::RepeatedInPlan, line.key, count, planType, planName));
+  }
+  tallied_.clear();
 }
 
 void CStderrLogReceiver::ReceiveLogLine(int, CString line) {

@@ -2,8 +2,10 @@
 // Where finished log lines go. A database holds at most one sink; a receiver (the log window of the user
 // interface, standard error for the command-line tools, a collector in tests) may be attached to it.
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "Runtime/KString.h"
 
@@ -46,10 +48,29 @@ public:
   // Hands one finished line to the receiver, or drops it when none is attached.
   void Deliver(int severity, CString line);
 
+  // A line a plan may meet many times over (once per area, once per edge), said `times` more times: while a
+  // plan runs it is counted and said once when the plan ends; outside a plan it is delivered at once. `key`
+  // is the line's fixed part, `text` the whole text of its first time, both without the severity's prefix.
+  void Tally(int severity, const CString& key, const CString& text, int times);
+  // Around one plan's run (nested runs count with the outer one). The end delivers each counted line: its
+  // first text when it came once, else its key with the count and the plan.
+  void BeginTally();
+  void EndTally(std::int32_t planType, const CString& planName);
+
 private:
+  struct Tallied {
+    int severity;
+    CString key, text;
+    long long count;
+  };
+
+  void DeliverLocked(int severity, const CString& text);
+
   CString name_;
   mutable std::mutex lock_;
   CLogLineReceiver* receiver_ = nullptr;
+  int tallyDepth_ = 0;
+  std::vector<Tallied> tallied_;
 };
 
 // Writes each line to standard error in UTF-8, in one write so that lines of several processes do not mix.

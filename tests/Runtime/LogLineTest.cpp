@@ -9,6 +9,7 @@
 
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogLineCollector.h"
+#include "Runtime/LogOncePerPlan.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/ThreadDatabase.h"
 
@@ -153,6 +154,32 @@ TEST_F(LogLine, ConcurrentLinesArriveWholeAndSeparate) {
   for (int t = 0; t < kThreads; ++t)
     for (int i = 0; i < kLinesEach; i += 61)
       EXPECT_TRUE(distinct.count("information: thread " + std::to_string(t) + " line " + std::to_string(i) + "\n"));
+}
+
+// A line said over and over in a plan's run comes once when the outermost run ends, with its count and the plan;
+// one said once comes as it was; outside a run each comes at once, as many times as it was said.
+TEST_F(LogLine, RepeatedLinesAreSaidOncePerPlanWithTheirCount) {
+  LogOncePerPlan(LogSeverity::Warning, u"Edge found.", u"Edge found.", 2, &database);
+  EXPECT_EQ(collector.Lines().size(), 2u);
+  collector.Clear();
+  CLogSink& sink = *database.GetLogSink();
+  sink.BeginTally();
+  sink.BeginTally();
+  for (int i = 0; i < 3; ++i) LogOncePerPlan(LogSeverity::Warning, u"Kink.", u"Kink.  0.5", 1, &database);
+  LogOncePerPlan(LogSeverity::Warning, u"Edge found.", u"Edge found.", 4, &database);
+  LogOncePerPlan(LogSeverity::Information, u"Kink.", u"Kink.  0.25", 1, &database);
+  LogOncePerPlan(LogSeverity::Warning, u"Once.", u"Once.  7", 1, &database);
+  sink.EndTally(5136, u"Rest Area Detection Plan");
+  EXPECT_TRUE(collector.Lines().empty());
+  sink.EndTally(5124, u"Raster Passes Plan");
+  std::vector<std::string> lines;
+  for (const auto& line : collector.Lines()) lines.push_back(line.text.ToUtf8());
+  EXPECT_EQ(lines, (std::vector<std::string>{"warning: Kink. (3 times in plan 5124 Raster Passes Plan)\n",
+                                             "warning: Edge found. (4 times in plan 5124 Raster Passes Plan)\n",
+                                             "information: Kink.  0.25\n", "warning: Once.  7\n"}));
+  collector.Clear();
+  LogOncePerPlan(LogSeverity::Warning, u"Kink.", u"Kink.  0.5", 1, &database);
+  EXPECT_EQ(OnlyLine(), "warning: Kink.  0.5\n");
 }
 
 TEST(LogSinkStderr, WritesEachLineToStandardError) {

@@ -13,6 +13,8 @@ namespace {
 
 CString Whole(double value) { return FormatReal(std::floor(value), 0, false, u".", true, false); }
 
+thread_local std::optional<CCheckedJob> lastChecked;
+
 }  // namespace
 
 void CheckJobSize(ParameterId parameterId, double value, double count, double bytesEach, double countLimit,
@@ -20,9 +22,24 @@ void CheckJobSize(ParameterId parameterId, double value, double count, double by
   const double budget = static_cast<double>(GetMemoryBudget());
   const double limit = std::min(countLimit, bytesEach > 0.0 ? budget / bytesEach : countLimit);
   // NaN counts come from parameters the plan refuses on its own.
-  if (!(count > limit)) return;
+  if (!(count > limit)) {
+    if (bytesEach > 0.0) lastChecked = CCheckedJob{parameterId, value, count, items};
+    return;
+  }
   throw CPlanAbortException(FormatResourceString(MessageId::TooLarge62242, LoadResourceString(parameterId),
                                                  FormatReal(value, 6, false, u".", true, false),
                                                  std::isfinite(count) ? Whole(count) : CString(u"unbounded"),
                                                  CString(items), Whole(limit)));
+}
+
+std::optional<CCheckedJob> LastMemoryCheckedJob() { return lastChecked; }
+
+void ForgetCheckedJobs() { lastChecked.reset(); }
+
+CString MemoryShortageCause(std::int32_t planType, const CString& planName) {
+  if (!lastChecked) return FormatResourceString(MessageId::MemoryAskedByPlan, planType, planName);
+  return FormatResourceString(MessageId::MemoryAskedByParameter, planType, planName,
+                              LoadResourceString(lastChecked->parameterId),
+                              FormatReal(lastChecked->value, 6, false, u".", true, false), Whole(lastChecked->count),
+                              CString(lastChecked->items));
 }

@@ -4,10 +4,26 @@
 // instead of filling the memory for minutes first.
 
 #include <cstdint>
+#include <optional>
 
 #include "Runtime/Ids.h"
+#include "Runtime/KString.h"
 
 // `count` items of `bytesEach`, made by parameter `parameterId` at `value`: refused (CPlanAbortException) when
 // they number more than `countLimit` or need more than the machine's memory budget.
 void CheckJobSize(ParameterId parameterId, double value, double count, double bytesEach, double countLimit,
                   const char16_t* items);
+
+// The last job whose memory a plan on this thread measured and let through: a shortage met later in the plan is
+// most likely that job's, so the report of it can name the parameter that asked for the memory.
+struct CCheckedJob {
+  ParameterId parameterId;
+  double value;
+  double count;
+  const char16_t* items;
+};
+std::optional<CCheckedJob> LastMemoryCheckedJob();
+// Called as a plan starts on the thread.
+void ForgetCheckedJobs();
+// What asked for the memory a plan ran short of: the plan, and the last checked job's parameter when there is one.
+CString MemoryShortageCause(std::int32_t planType, const CString& planName);

@@ -7,6 +7,8 @@
 #include "Database/Lists.h"
 #include "Database/TessCollection.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/LogOncePerPlan.h"
+#include "Runtime/LogSink.h"
 #include "Tessellation/Drawing/EdgeChainSet.h"
 #include "Tessellation/Evaluators/EdgeTableBuild.h"
 #include "Tessellation/Evaluators/SurfaceFeeding.h"
@@ -593,9 +595,10 @@ bool EvaTessArea::SmoothOffset(const CCutterShape& cutter, const CSmoothingParam
   }
   if (marks.kinkOrFold || total * prm.minProportionSmoothed >= smoothed) {
     if (database) {
-      CString text(u"Surface kink or fold encountered:  should not smooth this.  ");
-      text += FormatListReal(total == 0.0 ? 0.0 : smoothed / total);
-      database->LogLine(LogSeverity::Warning, text);
+      // Met once per area: a plan says it once, with the count.
+      const CString key(u"Surface kink or fold encountered:  should not smooth this.");
+      LogOncePerPlan(LogSeverity::Warning, key, key + u"  " + FormatListReal(total == 0.0 ? 0.0 : smoothed / total), 1,
+                     database);
     }
     return false;
   }

@@ -13,6 +13,7 @@
 
 #include "Geometry/Polylines/TriangleStripEncoder.h"
 #include "Runtime/LogFilePtr.h"
+#include "Runtime/LogOncePerPlan.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/Memory/SystemMemory.h"
@@ -327,8 +328,7 @@ private:
     if (scanParts > 1) LinkInParts(edges, inPlay, scanParts);
     else LinkInOrder(edges, inPlay);
     if (warnAtOnce_)
-      for (std::int32_t i = 0; i < counts_.nonManifoldEdges; ++i)
-        CLogFilePtr(LogSeverity::Warning).AppendText(kNonManifoldWarning);
+      LogOncePerPlan(LogSeverity::Warning, kNonManifoldWarning, kNonManifoldWarning, counts_.nonManifoldEdges);
   }
 
   // Walks the sorted edges once: the first two facets on an edge are linked, later ones kept apart.
@@ -536,7 +536,7 @@ CRawCleaningCounts CleanRawTrianglesQuietly(std::vector<CVector3f>& vertices, CT
 
 void ReportRawCleaning(const CRawCleaningCounts& counts, std::size_t recordCount, std::size_t vertexCount,
                        std::size_t wordCount) {
-  for (std::int32_t i = 0; i < counts.nonManifoldEdges; ++i)
-    CLogFilePtr(LogSeverity::Warning).AppendText(kNonManifoldWarning);
+  // One per edge: a plan says it once, with the count.
+  LogOncePerPlan(LogSeverity::Warning, kNonManifoldWarning, kNonManifoldWarning, counts.nonManifoldEdges);
   WriteCleaningLines(counts, recordCount, vertexCount, wordCount);
 }
