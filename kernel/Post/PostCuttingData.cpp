@@ -166,7 +166,15 @@ bool CheckToolNumbers(CEntityDatabase* database, const EntityList& toolpathPlans
       numbered.push_back({number, shape, toolpathPlan});
       continue;
     }
-    if (first->shape == shape || HasOwnToolNumber(database, plan)) continue;
+    if (first->shape == shape) continue;
+    // A number the macro gave both is its choice and is posted, but the control then cuts both with one tool.
+    if (HasOwnToolNumber(database, plan)) {
+      database->LogLine(LogSeverity::Warning,
+                        FormatResourceString(MessageId::ToolNumberGivenTwice, ToolpathPlanName(database, toolpathPlan),
+                                             ToolpathPlanName(database, first->plan), static_cast<int>(number),
+                                             postName));
+      continue;
+    }
     database->LogLine(LogSeverity::Error,
                       FormatResourceString(MessageId::ToolNumberShared, ToolpathPlanName(database, toolpathPlan),
                                            ToolpathPlanName(database, first->plan), static_cast<int>(number), postName));

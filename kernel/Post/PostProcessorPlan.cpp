@@ -9,11 +9,11 @@
 #include "Plans/Framework/PlanProgress.h"
 #include "Plans/Framework/PlanParameter.h"
 #include "Post/PostCuttingData.h"
+#include "Post/PostProblem.h"
 #include "Post/PostProcessor.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
-#include "Runtime/SettingsFileBackend.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
@@ -80,8 +80,7 @@ bool EvaPostProcessorPlan::Execute(CPlanProgress* progress) {
   PostProcessorPtr post = FindPostProcessor(postName);
   if (!post || !post->Load(database) || !post->SetFileNameAndUnits(SetUpUnits(units), fileName) ||
       !post->LoadSettings()) {
-    // A settings file that cannot be read is why no post is registered.
-    const CString why = NamedSettingsFileProblem();
+    const CString why = PostProcessorProblem(postName, post.get());
     database->LogLine(LogSeverity::Error, FormatResourceString(MessageId::PostNotUsable, postName) +
                                               (why.IsEmpty() ? CString() : u" " + why));
     return false;

@@ -128,9 +128,16 @@ CString KernelSettings::GetInspectionFolder() {
   return inspection_->folder.IsEmpty() ? ::GetInspectionFolder() : inspection_->folder;
 }
 
+namespace {
+bool backendInstalled = false;
+}  // namespace
+
 void KernelSettings::InstallBackend(std::shared_ptr<CKernelSettingsBackend> backend) {
+  backendInstalled = backend != nullptr;
   Get().backend_ = backend ? std::move(backend) : MakeProductionBackend();
 }
+
+bool KernelSettings::ReadsSettingsFile() { return !backendInstalled; }
 
 bool KernelSettings::OpenSection(SettingsRoot root, const CString& section) const {
   return backend_->HasSection(root, section);

@@ -64,6 +64,9 @@ public:
   // Puts `backend` behind the process's settings; null brings back the production store. For tests and a host
   // that keeps settings: call it while no kernel run is under way.
   static void InstallBackend(std::shared_ptr<CKernelSettingsBackend> backend);
+  // Whether the settings come from the kernel's settings file (no backend installed), so that a setting found
+  // missing can be blamed on the file.
+  static bool ReadsSettingsFile();
 
   // Sections below the version folder "6.0"; "PostProcessors" stands alone.
   static CString Section(const CString& below);

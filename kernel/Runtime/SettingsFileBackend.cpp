@@ -34,7 +34,12 @@ CFileSettingsBackend CFileSettingsBackend::FromText(std::string_view text) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   CString section;
   bool inSection = false;
+  std::size_t number = 0;
+  const auto skipped = [&] {
+    if (store.firstUnreadLine_ == 0) store.firstUnreadLine_ = number;
+  };
   while (!text.empty()) {
+    ++number;
     const std::size_t end = text.find('\n');
     const std::string_view line = Trimmed(text.substr(0, end));
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
@@ -42,17 +47,22 @@ CFileSettingsBackend CFileSettingsBackend::FromText(std::string_view text) {
     if (line.front() == '[') {
       const std::size_t close = line.rfind(']');
       inSection = close != std::string_view::npos && close > 1;
-      if (!inSection) continue;
+      if (!inSection) {
+        skipped();
+        continue;
+      }
       section = CString::FromUtf8(Trimmed(line.substr(1, close - 1)));
       store.sections_.emplace(Folded(section), section);
       continue;
     }
     const std::size_t equals = line.find('=');
-    if (!inSection || equals == std::string_view::npos || equals == 0) continue;
-    const std::string_view name = Trimmed(line.substr(0, equals));
+    const std::string_view name = Trimmed(line.substr(0, equals == std::string_view::npos ? 0 : equals));
+    if (!inSection || equals == std::string_view::npos || name.empty()) {
+      skipped();
+      continue;
+    }
     std::string_view value = Trimmed(line.substr(equals + 1));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-    if (name.empty()) continue;
     store.values_[ValueKey(section, CString::FromUtf8(name))] = CString::FromUtf8(value);
   }
   return store;

@@ -24,11 +24,14 @@ public:
   std::vector<CString> ListSubsections(SettingsRoot root, const CString& section) const override;
 
   std::size_t ValueCount() const { return values_.size(); }
+  // The number of the first line that was skipped (no section, value or comment), 0 when none was.
+  std::size_t FirstUnreadLine() const { return firstUnreadLine_; }
 
 private:
   // Keyed by the folded section and name; the section's own spelling is kept for listing.
   std::map<std::u16string, CString> values_;
   std::map<std::u16string, CString> sections_;
+  std::size_t firstUnreadLine_ = 0;
 };
 
 // The environment variable that names the kernel's settings file.

@@ -791,13 +791,14 @@ struct ToolChangeCase {
   ProgramToolpath second;
   const char* firstNumber;
   const char* changes;  // the program's tool changes in order; null: no program
+  bool warned = false;  // the two cutters posted under one number are said to be
 };
 
 class PostedToolChanges : public PostEndToEnd, public ::testing::WithParamInterface<ToolChangeCase> {};
 
 // A toolpath with another cutter than the one before it that would be written under the same tool number only
 // because neither was given one is refused, naming both; a toolpath with the tool of the one before it needs no
-// tool change.
+// tool change; two cutters the macro gave one number are posted under it, with a warning naming both.
 TEST_P(PostedToolChanges, EachToolIsChangedToOnceUnderANumberOfItsOwn) {
   const ToolChangeCase& c = GetParam();
   const std::string tape = std::string("tools-") + c.name + ".ngc";
@@ -821,6 +822,11 @@ TEST_P(PostedToolChanges, EachToolIsChangedToOnceUnderANumberOfItsOwn) {
   for (auto it = std::sregex_iterator(program.begin(), program.end(), change); it != std::sregex_iterator(); ++it)
     changes += (changes.empty() ? "" : " ") + (*it)[0].str();
   EXPECT_EQ(changes, c.changes) << run.output;
+  const std::regex warning("warning: The toolpath \"Raster Toolpath [^\"]+\" uses another tool than the toolpath "
+                           "\"Raster Toolpath [^\"]+\", but both are given tool [0-9]+: the post-processor LinuxCNC "
+                           "writes them under one tool change, so the control cuts both with one tool\\.");
+  EXPECT_EQ(std::regex_search(run.output, warning), c.warned) << run.output;
+  EXPECT_EQ(Count(run.output, "under one tool change"), c.warned ? 1 : 0) << run.output;
   const linuxcnc::Interpretation interpreted =
       linuxcnc::Interpret(*folder_, folder_->path() / tape, "T1 P1 D6.000 Z0\nT2 P2 D3.000 Z0\n");
   if (interpreted.exitCode == -1) GTEST_SKIP() << "rs274 is not unpacked (scripts/setup.sh)";
@@ -836,7 +842,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ToolChangeCase{"OtherToolUnnumbered", {"3", "1.5", "90", ""}, "", nullptr},
                       ToolChangeCase{"OtherToolUnnumberedAfterANumber", {"3", "1.5", "90", ""}, "1", nullptr},
                       ToolChangeCase{"OtherToolNumbered", {"3", "1.5", "90", "2"}, "1", "T1 M6 T2 M6"},
-                      ToolChangeCase{"OtherToolGivenTheSameNumber", {"3", "1.5", "90", "1"}, "", "T1 M6"}),
+                      ToolChangeCase{"OtherToolGivenTheSameNumber", {"3", "1.5", "90", "1"}, "", "T1 M6", true},
+                      ToolChangeCase{"OtherToolsGivenOneNumber", {"3", "1.5", "90", "2"}, "2", "T2 M6", true},
+                      ToolChangeCase{"SameToolGivenOneNumber", {"6", "3", "90", "2"}, "2", "T2 M6"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A toolpath without moves among others is written as nothing, with a warning that names it; the others are

@@ -48,6 +48,10 @@ TEST(SettingsFileBackend, ReadsValuesBySectionAndNameWithoutCase) {
     }
   }
   EXPECT_EQ(store.ValueCount(), 4u);
+  // "not a value" is the first line skipped; comments and blank lines are none.
+  EXPECT_EQ(store.FirstUnreadLine(), 6u);
+  EXPECT_EQ(CFileSettingsBackend::FromText("; a comment\n\n[A]\nB=1\n# more\n").FirstUnreadLine(), 0u);
+  EXPECT_EQ(CFileSettingsBackend::FromText("B=1\n[A]\n").FirstUnreadLine(), 1u);
 }
 
 TEST(SettingsFileBackend, ListsSubsectionsInTheFilesSpelling) {
