@@ -132,7 +132,7 @@ bool CMacroVariableNode::DeclareGlobal(const CMacroType& type) {
 bool CMacroVariableNode::Check(CMacroEnvironment& environment, const CMacroType&) {
   SetType(symbol_->GetType());
   if (!symbol_->IsVariable()) {
-    ReportErrorText(environment, FormatResourceString(MessageId::Redefinition, symbol_->GetName()));
+    if (!redefinitionReported_) ReportErrorText(environment, environment.RedefinitionText(symbol_->GetName()));
     return false;
   }
   return true;

@@ -118,7 +118,7 @@ bool CMacroEnvironment::DefineFunction(const CMacroType& type, CMacroSymbol* sym
       return function->Check(*this);
     }
     default:
-      ReportError(FormatResourceString(MessageId::Redefinition, symbol->GetName()));
+      ReportError(RedefinitionText(symbol->GetName()));
       return false;
   }
 }
@@ -139,6 +139,15 @@ CMacroFunctionHandle CMacroEnvironment::FindFunctionByName(const CString& name) 
   const auto found = functionNames_.find(name);
   if (found == functionNames_.end()) return {};
   return FindFunctionByNumber(found->second);
+}
+
+bool CMacroEnvironment::IsSystemFunctionName(const CString& name) const {
+  const CMacroFunctionHandle handle = FindFunctionByName(name);
+  return handle && handle.function->IsSystemFunction();
+}
+
+CString CMacroEnvironment::RedefinitionText(const CString& name) const {
+  return FormatResourceString(IsSystemFunctionName(name) ? MessageId::ReservedName : MessageId::Redefinition, name);
 }
 
 CMacroFunctionHandle CMacroEnvironment::FindFunctionByNumber(int number) const {

@@ -57,6 +57,10 @@ public:
     return number > 0 && static_cast<std::size_t>(number) < functions_.size() ? functions_[static_cast<std::size_t>(number)].get() : nullptr;
   }
   bool HasFunction(const CString& name) const { return functionNames_.count(name) != 0; }
+  // A name the language keeps for one of its system functions: no macro may declare it.
+  bool IsSystemFunctionName(const CString& name) const;
+  // "x - Redefinition of identifier.", or that x is reserved when a system function has that name.
+  CString RedefinitionText(const CString& name) const;
 
   void AddGlobalDeclaration(CMacroGlobalDeclaration declaration) { globalDeclarations_.push_back(std::move(declaration)); }
   const std::vector<CMacroGlobalDeclaration>& GetGlobalDeclarations() const { return globalDeclarations_; }

@@ -99,9 +99,12 @@ public:
   bool Check(CMacroEnvironment& environment, const CMacroType& returnType) override;
   bool Execute(CMacroProgram& program) override;
   CMacroSymbol* Symbol() const { return symbol_; }
+  // The parser said already that the declared name is taken: the check does not say it again.
+  void MarkRedefinitionReported() { redefinitionReported_ = true; }
 
 private:
   CMacroSymbol* symbol_;
+  bool redefinitionReported_ = false;
 };
 
 class CMacroFunctionCallNode : public CMacroNode {

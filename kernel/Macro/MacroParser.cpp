@@ -10,10 +10,6 @@
 
 namespace {
 
-namespace Msg {
-constexpr int StackOverflow = 4000;
-}  // namespace Msg
-
 using namespace MacroToken;
 
 CMacroType KeywordType(int token) {
@@ -74,6 +70,7 @@ void CMacroParser::Start(Macro_scan* scanner) {
   scanner_->DropScopes();
   scanner_->SetGlobalLookup(true);
   depth_ = 0;
+  openBrackets_ = 0;
   haveLookahead_ = false;
 }
 
@@ -127,15 +124,19 @@ int CMacroParser::Peek() {
 }
 
 void CMacroParser::Push() {
-  // The state stack holds one state per grammar symbol plus the start state, N + 1 in all.
+  // The state stack holds one state per grammar symbol plus the start state, N + 1 in all. Only nesting fills
+  // it, so the report says so and gives the limit.
   if (++depth_ > stackDepth_) {
-    ReportErrorId(Msg::StackOverflow);
+    const CString unit(stackDepth_ == CMacroEnvironment::kFileParserDepth ? u"a macro file" : u"a formula or macro text");
+    scanner_->ReportError(FormatResourceString(MessageId::NestedTooDeeply, openBrackets_, unit, stackDepth_));
     throw Failure{};
   }
 }
 
 void CMacroParser::Shift() {
-  Peek();
+  const int token = Peek();
+  if (token == '(' || token == '[' || token == '{' || (token >= IntListOpener && token <= PointListOpener)) ++openBrackets_;
+  if (token == ')' || token == ']' || token == '}') --openBrackets_;
   std::swap(shiftedValue_, lookaheadValue_);
   haveLookahead_ = false;
   Push();
@@ -180,7 +181,7 @@ std::unique_ptr<Node> CMacroParser::MakeAt(Place place, Args&&... args) {
 
 void CMacroParser::SetHeight(CMacroNode& node, int childHeight) {
   if (childHeight + 1 > kMaxExpressionHeight) {
-    ReportErrorId(Msg::StackOverflow);
+    scanner_->ReportError(FormatResourceString(MessageId::ExpressionTooDeep, kMaxExpressionHeight));
     throw Failure{};
   }
   node.SetHeight(childHeight + 1);
@@ -212,9 +213,14 @@ bool CMacroParser::DeclareGlobals(CMacroNodeList& declarators, const CMacroType&
   return true;
 }
 
+CString CMacroParser::RedefinitionText(const CMacroSymbol& symbol) const {
+  if (const CMacroEnvironment* environment = GetEnvironment()) return environment->RedefinitionText(symbol.GetName());
+  return FormatResourceString(MessageId::Redefinition, symbol.GetName());
+}
+
 void CMacroParser::DeclareParameter(CMacroSymbol* symbol, const CMacroType& type) {
   if (symbol->GetType().GetBase() != CMacroType::Unknown) {
-    scanner_->ReportError(FormatResourceString(MessageId::Redefinition, symbol->GetName()));
+    scanner_->ReportError(RedefinitionText(*symbol));
     return;
   }
   symbol->SetType(type);
@@ -222,7 +228,7 @@ void CMacroParser::DeclareParameter(CMacroSymbol* symbol, const CMacroType& type
 
 void CMacroParser::DeclarePrototype(const CMacroType& type, CMacroSymbol* symbol, CMacroParameterList parameters) {
   if (symbol->GetKind() != CMacroSymbol::Undeclared)
-    scanner_->ReportError(FormatResourceString(MessageId::Redefinition, symbol->GetName()));
+    scanner_->ReportError(RedefinitionText(*symbol));
   CMacroSymbolTablePtr scope = scanner_->PopScope();
   if (GetEnvironment()) GetEnvironment()->DeclareFunction(type, symbol, std::move(scope), std::move(parameters));
 }
@@ -230,9 +236,12 @@ void CMacroParser::DeclarePrototype(const CMacroType& type, CMacroSymbol* symbol
 bool CMacroParser::DefineFunction(const CMacroType& type, CMacroSymbol* symbol, std::unique_ptr<CMacroNodeList> body,
                                   CMacroParameterList parameters) {
   const int kind = symbol->GetKind();
-  if (kind != CMacroSymbol::Undeclared && kind != CMacroSymbol::FunctionPrototype)
-    scanner_->ReportError(FormatResourceString(MessageId::Redefinition, symbol->GetName()));
   CMacroSymbolTablePtr scope = scanner_->PopScope();
+  // Said here with its place; the environment would say it again with none.
+  if (kind != CMacroSymbol::Undeclared && kind != CMacroSymbol::FunctionPrototype) {
+    scanner_->ReportError(RedefinitionText(*symbol));
+    return false;
+  }
   if (!GetEnvironment()) return false;
   return GetEnvironment()->DefineFunction(type, symbol, std::move(scope), std::move(parameters), std::move(body));
 }
@@ -345,9 +354,12 @@ CMacroNodePtr CMacroParser::DeclaredName(CMacroSymbol* symbol) {
   const int next = Peek();
   if (next != ',' && next != '=' && next != ';') SyntaxError();
   Reduce(1);
-  if (symbol->GetType().GetBase() != CMacroType::Unknown)
-    scanner_->ReportError(FormatResourceString(MessageId::Redefinition, symbol->GetName()));
-  return Make<CMacroVariableNode>(symbol);
+  auto node = Make<CMacroVariableNode>(symbol);
+  if (symbol->GetType().GetBase() != CMacroType::Unknown) {
+    scanner_->ReportError(RedefinitionText(*symbol));
+    node->MarkRedefinitionReported();
+  }
+  return node;
 }
 
 std::unique_ptr<CMacroNodeList> CMacroParser::ParseDeclarators(CMacroSymbol* first) {

@@ -49,6 +49,7 @@ private:
   void Push();
   void Reduce(int length);
   [[noreturn]] void SyntaxError();
+  CString RedefinitionText(const CMacroSymbol& symbol) const;
   template <typename Node, typename... Args>
   std::unique_ptr<Node> Make(Args&&... args);
   // Where the token just shifted starts: a call or a variable is placed at its name.
@@ -82,4 +83,6 @@ private:
   MacroTokenValue lookaheadValue_;
   MacroTokenValue shiftedValue_;
   int depth_ = 0;
+  // Brackets, list openers and braces shifted and not yet closed, for the report of a nesting too deep.
+  int openBrackets_ = 0;
 };

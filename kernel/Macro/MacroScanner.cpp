@@ -4,6 +4,7 @@
 #include <limits>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "Macro/MacroEnvironment.h"
 #include "Runtime/Ids.h"
@@ -31,18 +32,20 @@ constexpr int kIncludeKeyword = -100;
 constexpr int kTrueKeyword = -101;
 constexpr int kFalseKeyword = -102;
 
+const std::pair<std::string_view, int> kKeywords[] = {
+    {"sorted", MacroToken::Sorted},       {"unsorted", MacroToken::Unsorted},     {"const", MacroToken::Const},
+    {"void", MacroToken::Void},           {"bool", MacroToken::Bool},             {"int", MacroToken::Int},
+    {"real", MacroToken::Real},           {"entity", MacroToken::Entity},         {"string", MacroToken::String},
+    {"point", MacroToken::Point},         {"intList", MacroToken::IntList},       {"realList", MacroToken::RealList},
+    {"pointList", MacroToken::PointList}, {"entityList", MacroToken::EntityList}, {"stringList", MacroToken::StringList},
+    {"intSet", MacroToken::IntSet},       {"realSet", MacroToken::RealSet},       {"entitySet", MacroToken::EntitySet},
+    {"stringSet", MacroToken::StringSet}, {"if", MacroToken::If},                 {"else", MacroToken::Else},
+    {"while", MacroToken::While},         {"do", MacroToken::Do},                 {"for", MacroToken::For},
+    {"in", MacroToken::In},               {"return", MacroToken::Return},         {"true", kTrueKeyword},
+    {"false", kFalseKeyword},             {"include", kIncludeKeyword}};
+
 int KeywordToken(std::string_view word) {
-  static const std::unordered_map<std::string_view, int> keywords{
-      {"sorted", MacroToken::Sorted},       {"unsorted", MacroToken::Unsorted},     {"const", MacroToken::Const},
-      {"void", MacroToken::Void},           {"bool", MacroToken::Bool},             {"int", MacroToken::Int},
-      {"real", MacroToken::Real},           {"entity", MacroToken::Entity},         {"string", MacroToken::String},
-      {"point", MacroToken::Point},         {"intList", MacroToken::IntList},       {"realList", MacroToken::RealList},
-      {"pointList", MacroToken::PointList}, {"entityList", MacroToken::EntityList}, {"stringList", MacroToken::StringList},
-      {"intSet", MacroToken::IntSet},       {"realSet", MacroToken::RealSet},       {"entitySet", MacroToken::EntitySet},
-      {"stringSet", MacroToken::StringSet}, {"if", MacroToken::If},                 {"else", MacroToken::Else},
-      {"while", MacroToken::While},         {"do", MacroToken::Do},                 {"for", MacroToken::For},
-      {"in", MacroToken::In},               {"return", MacroToken::Return},         {"true", kTrueKeyword},
-      {"false", kFalseKeyword},             {"include", kIncludeKeyword}};
+  static const std::unordered_map<std::string_view, int> keywords(std::begin(kKeywords), std::end(kKeywords));
   const auto found = keywords.find(word);
   return found == keywords.end() ? 0 : found->second;
 }
@@ -69,6 +72,12 @@ bool IsSingleCharToken(int c) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> MacroKeywords() {
+  std::vector<std::string_view> words;
+  for (const auto& [word, token] : kKeywords) words.push_back(word);
+  return words;
+}
 
 // ---- CScannerBase
 

@@ -23,6 +23,9 @@ constexpr int PlusAssign = 287, LessEqual = 288, GreaterEqual = 289, Equal = 290
 constexpr int If = 294, Else = 295, While = 296, Do = 297, For = 298, In = 299, Return = 300;
 }  // namespace MacroToken
 
+// The words of the language itself (types, statements, true, false, include): no name may be one.
+std::vector<std::string_view> MacroKeywords();
+
 // Scopes, the environment link, identifier resolution and diagnostics shared by every scanner.
 class CScannerBase {
 public:

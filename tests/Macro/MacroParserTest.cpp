@@ -90,9 +90,11 @@ TEST_F(MacroParserTest, PrototypeThenDefinitionThenRedefinition) {
   EXPECT_EQ(Ints(Call("f", CMacroType::Int)), std::vector<int>{1});
 }
 
-TEST_F(MacroParserTest, DefiningASystemFunctionIsARedefinition) {
+// A system function's name is reserved, said once with its place.
+TEST_F(MacroParserTest, DefiningASystemFunctionIsRefusedAsItsNameIsReserved) {
   EXPECT_FALSE(Compile("int abs(const int& i) { return i; }"));
-  EXPECT_TRUE(Logged("abs - Redefinition of identifier.")) << Log();
+  EXPECT_EQ(Log(), "(0): error: abs - the name is reserved: the macro language has a system function of that name. "
+                   "Choose another name (the macro guide lists the reserved names).\n");
 }
 
 TEST_F(MacroParserTest, PrototypeMismatchTakesTheDefinitionsParameters) {
@@ -153,12 +155,15 @@ TEST_F(MacroParserTest, StackDepthOfFilesAndTexts) {
   TempFolder folder;
   const auto file = folder.Write("deep.mco", Nested(80));
   EXPECT_FALSE(environment_->CompileFile(CString::FromUtf8(file.string())));
-  EXPECT_EQ(Log(), file.string() + "(1): error: Internal compiler error: Parser stack overflow.\n");
+  EXPECT_EQ(Log(), file.string() + "(1): error: The macro is nested too deeply: 49 brackets and blocks are open "
+                                    "here, and a macro file holds at most 150 steps of the compiler's stack. Move the "
+                                    "inner part into a variable or a function of its own.\n");
   log_.clear();
   EXPECT_TRUE(Compile(Nested(80))) << Log();
   EXPECT_EQ(Ints(Call("f", CMacroType::Int)), std::vector<int>{81});
   EXPECT_FALSE(Compile(Nested(400)));
-  EXPECT_TRUE(Logged("(0): error: Internal compiler error: Parser stack overflow.")) << Log();
+  EXPECT_TRUE(Logged("(0): error: The macro is nested too deeply: 340 brackets and blocks are open here, and a "
+                     "formula or macro text holds at most 1024 steps of the compiler's stack.")) << Log();
 }
 
 TEST_F(MacroParserTest, StackLimitIsExactForFiles) {
@@ -185,7 +190,8 @@ TEST_F(MacroParserTest, LongLeftChainsAreBoundedLikeDeepNesting) {
   std::string huge = "int g() { return 1";
   for (int i = 0; i < 200000; ++i) huge += "+1";
   EXPECT_FALSE(Compile(huge + "; }"));
-  EXPECT_TRUE(Logged("Internal compiler error: Parser stack overflow.")) << Log();
+  EXPECT_TRUE(Logged("The macro is nested too deeply: an expression may hold at most 2000 operations inside one "
+                     "another.")) << Log();
 }
 
 TEST_F(MacroParserTest, SyntaxErrorLineIsWhereTheTokenIs) {
