@@ -9,6 +9,7 @@
 #include "Database/EntityDatabase.h"
 #include "Database/EntityTypeTable.h"
 #include "Plans/Framework/ParameterRanges.h"
+#include "Plans/Framework/ValidationText.h"
 #include "Plans/Framework/PlanEditor.h"
 #include "UI/PlanDialogBase.h"
 #include "UI/PlanDialogFactory.h"
@@ -120,7 +121,7 @@ void Native_CreatePlan(CMacroProgram& program, CMacroList* result) {
       const CParameterRange* range = FindParameterRange(*refused);
       Refuse(program, FormatResourceString(MessageId::ValueOutsideRange, planType, planName,
                                            sheet->Editor().ParameterText(*refused), parameter.Name(),
-                                           range ? range->Text() : parameter.validationExpression));
+                                           range ? range->Text() : AllowedValuesText(parameter.validationExpression)));
     }
     // The catalogue's tip and holder override the macro's values of the same names; a plan whose chosen
     // tool cannot be had is not made.

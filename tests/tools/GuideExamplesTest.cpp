@@ -105,8 +105,9 @@ TEST_P(MacroGuideExample, RunsAndWritesWhatItNames) {
   const testing_support::ToolRun run = RunFrom(top.path(), {"--summary", path});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err.find("error: "), std::string::npos) << run.err;
-  // The returned plan's result is streamed to its end: a toolpath's, or a boundary collection's.
-  EXPECT_TRUE(run.out.find("code 700: 1") != std::string::npos || run.out.find("code 1100: 1") != std::string::npos)
+  // The returned plan's result is streamed to its end: a toolpath's, or each boundary of a collection.
+  EXPECT_TRUE(run.out.find("code 700: 1") != std::string::npos ||
+              std::regex_search(run.out, std::regex("code 1100: [1-9][0-9]*\n")))
       << run.out;
   for (const std::string& file : WrittenFiles(macro)) {
     EXPECT_TRUE(fs::exists(top / file)) << path << " did not write " << file;
@@ -151,6 +152,29 @@ TEST(MacroGuide, TheRestFinishIsPostedWithItsOwnTool) {
       changed += (changed.empty() ? "" : " ") + (*it)[1].str();
     EXPECT_EQ(changed, tools) << file;
   }
+}
+
+// The rest areas are where the plan's own tool finds what the tool of the toolpaths it is given left: the guide's
+// 2 mm ball after a 6 mm ball finds more of them than after a 2 mm ball, or than its own tool left at its
+// 20 mm default.
+TEST(MacroGuide, RestAreasAreThoseOfThePlansOwnToolAfterTheEarlierTool) {
+  TempFolder top;
+  fs::create_symlink(kSource / "examples", top / "examples");
+  const std::string guide = ReadFileBytes(kSource / "examples" / "guide" / "rest-areas.mco");
+  const auto areas = [&](const std::string& from, const std::string& to) {
+    std::string macro = guide;
+    const std::size_t at = macro.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) macro.replace(at, from.size(), to);
+    top.Write("rest.mco", macro);
+    const testing_support::ToolRun run = RunFrom(top.path(), {"--summary", "rest.mco"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::smatch count;
+    return std::regex_search(run.out, count, std::regex("code 1100: ([0-9]+)")) ? std::stoi(count[1].str()) : 0;
+  };
+  const int guided = areas("", "");
+  EXPECT_GT(guided, areas("[s: \"6\", \"3\", \"1\"]", "[s: \"2\", \"1\", \"1\"]"));
+  EXPECT_GT(guided, areas("[s: \"ToolCutterDiameter\", \"ToolCornerRadius\"], [s: \"2\", \"1\"]", "[s: ], [s: ]"));
 }
 
 // The holes the detection finds are printed with --verbose and drilled as found: from above, the through hole

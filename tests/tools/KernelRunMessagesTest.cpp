@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,6 +57,9 @@ struct HostileCase {
   std::string macro;
   // Texts standard error must hold; "@FILE@" stands for the macro's path.
   std::vector<std::string> said;
+  // Texts it must hold exactly once, and texts it must not hold.
+  std::vector<std::string> saidOnce = {};
+  std::vector<std::string> unsaid = {};
 };
 
 void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
@@ -75,6 +82,39 @@ TEST_P(KernelRunHostileMacros, SayWhatFailedAndWhereAndFail) {
   EXPECT_EQ(run.exitCode, 1) << run.err;
   for (const std::string& text : c.said)
     EXPECT_NE(run.err.find(Filled(text, macro.string())), std::string::npos) << "missing: " << text << "\n" << run.err;
+  for (const std::string& text : c.saidOnce) {
+    const std::size_t at = run.err.find(Filled(text, macro.string()));
+    EXPECT_NE(at, std::string::npos) << "missing: " << text << "\n" << run.err;
+    if (at != std::string::npos)
+      EXPECT_EQ(run.err.find(Filled(text, macro.string()), at + 1), std::string::npos) << "twice: " << text << "\n" << run.err;
+  }
+  for (const std::string& text : c.unsaid)
+    EXPECT_EQ(run.err.find(Filled(text, macro.string())), std::string::npos) << "said: " << text << "\n" << run.err;
+}
+
+// `text` nested `depth` times in parentheses.
+std::string Parenthesised(const std::string& text, int depth) {
+  return std::string(static_cast<std::size_t>(depth), '(') + text + std::string(static_cast<std::size_t>(depth), ')');
+}
+
+// `depth` if-blocks inside one another.
+std::string NestedBlocks(int depth) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += "if (true) {\n";
+  for (int i = 0; i < depth; ++i) text += "}\n";
+  return text;
+}
+
+// Holes in the stepped block spot drilled `depth` deep: a Drilling Data plan, its plan of plans and the cycle.
+std::string SpotDrilling(const std::string& depth) {
+  return "entity ekHoles = CreatePlan(5221, [s: \"Surfaces\"], [e: ekPlan2], [s: ], [s: ], false);\n"
+         "AddNewFormatDrillingDataToPlan(ekHoles, [r: 20.0, 20.0, 20.0, 0.0, 0.0, 1.0, 5.0, 6.0, 6.0]);\n"
+         "entity ekDrilled = CreatePlan(5175, [s: \"CollectionOfPlansIn\"], [e: CreateCollection([e: ekHoles])], "
+         "[s: ], [s: ], false);\n"
+         "entity ekCycle = CreatePlan(5222, [s: \"DrillingPlansIn\", \"ConstraintBoundaries\", \"Surfaces\"], "
+         "[e: ekDrilled, ekPlan3, ekPlan2], [s: \"DrillingCycleType\", \"DrillingDepth\"], [s: \"0\", \"" + depth +
+         "\"], false);\n"
+         "entity ekLinked = CreatePlan(5223, [s: \"MachiningPasses\"], [e: ekCycle], [s: ], [s: ], false);\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -112,7 +152,51 @@ INSTANTIATE_TEST_SUITE_P(
                      "kernel-run: 5163 101: plan 5163 Raster Linker Plan failed"}},
         HostileCase{"NegativeStepoverIsTheRastersFault",
                     Main(Road() + Raster("-2") + Linking("", "") + "return [e: ekPlan5];\n"),
-                    {"@FILE@(7,18): Plan 5124 Raster Passes Plan: the value -2 of parameter MachStepover is refused"}},
+                    {"@FILE@(7,18): Plan 5124 Raster Passes Plan: the value -2 of parameter MachStepover is refused; the "
+                     "parameter allows more than 0."}},
+        // A negative depth is the depth's fault, said with the values it allows, not the peck depth's "between 0
+        // and -3" at run time.
+        HostileCase{"NegativeSpotDrillingDepthIsTheDepthsFault",
+                    Main(Road() + SpotDrilling("-3") + "return [e: ekLinked];\n"),
+                    {"@FILE@(10,18): Plan 5222 \"Drilling Cycle Plan\": the value -3 of parameter DrillingDepth is "
+                     "refused; the parameter allows more than 0.",
+                     "the macro was rejected"},
+                    {},
+                    {"DrillingPeckDepth", "between 0 and"}},
+        HostileCase{"ComputedNegativeDrillingDepthIsTheDepthsFault",
+                    Main(Road() + SpotDrilling("min(-3, 1)") + "return [e: ekLinked];\n"),
+                    {"Validation of parameter DrillingDepth", "plan 5222 \"Drilling Cycle Plan\" failed"},
+                    {},
+                    {"DrillingPeckDepth"}},
+        // A model plan given no file says so: no reader tries a file of no name.
+        HostileCase{"EmptyModelFileName", Main(Road("") + "return [e: ekPlan3];\n"),
+                    {"kernel-run: 5153 101: plan 5153 Database Loader Plan failed"},
+                    {"error: Plan 5153 Database Loader Plan: FileName is empty, so there is no model file to load."}},
+        // A system function's name is reserved, and said so once; a name declared twice is a redefinition still.
+        HostileCase{"SystemFunctionNameForAVariable", Main("real floor = 1.0;\nreturn [e: ];\n"),
+                    {"the macro was rejected"},
+                    {"@FILE@(3): error: floor - the name is reserved: the macro language has a system function of that "
+                     "name."},
+                    {"Redefinition"}},
+        HostileCase{"SystemFunctionNameForAFunction", Main("return [e: ];\n") + "real sqrt(const real& r)\n{\nreturn r;\n}\n",
+                    {"the macro was rejected"},
+                    {"sqrt - the name is reserved"}},
+        HostileCase{"NameDeclaredTwice", Main("real x = 1.0;\nreal x = 2.0;\nreturn [e: ];\n"),
+                    {"the macro was rejected"},
+                    {"@FILE@(4): error: x - Redefinition of identifier."},
+                    {"reserved"}},
+        // Nesting deeper than the compiler's stack is said to be, with the limit.
+        HostileCase{"ParenthesesNestedAThousandDeep",
+                    Main("real x = " + Parenthesised("1.0", 1000) + ";\nreturn [e: ];\n"),
+                    {"the macro was rejected"},
+                    {"@FILE@(3): error: The macro is nested too deeply: ",
+                     " brackets and blocks are open here, and a macro file holds at most 150 steps of the compiler's "
+                     "stack."},
+                    {"Internal compiler error", "Parser stack overflow"}},
+        HostileCase{"BlocksNestedFortyDeep", Main(NestedBlocks(40) + "return [e: ];\n"),
+                    {"the macro was rejected"},
+                    {"error: The macro is nested too deeply: 25 brackets and blocks are open here"},
+                    {"Internal compiler error"}},
         HostileCase{"ComputedStepoverFailsTheRasterNotTheLinker",
                     Main(Road() + Raster("min(-2, 1)") + Linking("", "") + "return [e: ekPlan5];\n"),
                     {"Validation of parameter MachStepover", "kernel-run: 5124 101: plan 5124 Raster Passes Plan failed"}},
@@ -353,6 +437,192 @@ TEST(KernelRunSettingsFile, ThatCannotBeReadIsNamedAsTheCause) {
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "raster.ngc"));
 }
 
+// A post that cannot be had is refused with the reason: the settings file is no settings file or does not
+// register it, its registration lacks a value, its own file is not there or does not compile.
+struct PostFault {
+  const char* name;
+  std::string settings;  // the settings file's text; @POST@ stands for the post's file
+  std::string post;      // the post file's text; empty: no file
+  std::string said;      // @SETTINGS@ and @POST@ stand for the two paths
+};
+
+void PrintTo(const PostFault& c, std::ostream* out) { *out << c.name; }
+
+std::string Registration(const std::string& name, const std::string& values) {
+  return "[PostProcessors\\" + name + "]\n" + values;
+}
+
+const std::string kLinuxCnc = "Type=3\nVisible=1\nFilename=@POST@\nDescription=LinuxCNC\n";
+
+class KernelRunPostFaults : public ::testing::TestWithParam<PostFault> {};
+
+TEST_P(KernelRunPostFaults, NameTheFileAndWhatIsWrongWithIt) {
+  const PostFault& c = GetParam();
+  TempFolder folder;
+  const std::filesystem::path post = folder / "mine.mco", settings = folder / "settings.ini";
+  const auto fill = [&](std::string text) {
+    for (const auto& [mark, path] : {std::pair{std::string("@POST@"), post}, {std::string("@SETTINGS@"), settings}})
+      for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark))
+        text.replace(at, mark.size(), path.string());
+    return text;
+  };
+  folder.Write("settings.ini", fill(c.settings));
+  if (!c.post.empty()) folder.Write("mine.mco", c.post);
+  const std::filesystem::path macro = folder.Write("post.mco", PostExample(folder, "", ""));
+  const testing_support::ToolRun run = testing_support::RunTool(KERNEL_RUN_PATH, folder, {"--summary", macro.string()},
+                                                                {"MILLROOK_KERNEL_SETTINGS=" + settings.string()});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_NE(run.err.find("error: The post-processor LinuxCNC is not registered or cannot be loaded: no tape file was "
+                         "written. " + fill(c.said)),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "raster.ngc"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, KernelRunPostFaults,
+    ::testing::Values(
+        PostFault{"PostFileMissing", Registration("LinuxCNC", kLinuxCnc), "",
+                  "Its file @POST@ cannot be read: No such file or directory."},
+        PostFault{"PostFileThatDoesNotCompile", Registration("LinuxCNC", kLinuxCnc), "int ppStart(\n",
+                  "Its file @POST@ does not compile (see the errors above)."},
+        PostFault{"SettingsOfNoText", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\x03\0>\0", 16), "",
+                  "@SETTINGS@ is no settings file: its line 1 is neither a [section], a Name=Value line nor a "
+                  "comment."},
+        PostFault{"SettingsWithoutThePost", Registration("GRBL", kLinuxCnc), "",
+                  "The settings file @SETTINGS@ has no section [PostProcessors\\LinuxCNC]."},
+        PostFault{"SectionWithAMistypedLine", "[PostProcessors\\LinuxCNC\n" + kLinuxCnc, "",
+                  "@SETTINGS@ is no settings file: its line 1 is neither a [section], a Name=Value line nor a "
+                  "comment."},
+        PostFault{"MistypedLineBesideThePost", Registration("LinuxCNC", kLinuxCnc) + "Filename\n", "",
+                  "Its file @POST@ cannot be read: No such file or directory."},
+        PostFault{"RegistrationWithoutADescription",
+                  Registration("LinuxCNC", "Type=3\nVisible=1\nFilename=@POST@\n"), "",
+                  "Its section [PostProcessors\\LinuxCNC] in @SETTINGS@ gives no Description the kernel can use."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace guide_post
+
+// Out of memory the run names this program, the plan and the parameter that asked for the memory: a picture of
+// 16384 x 16384 pixels under a limit of about 1 GB of address space.
+TEST(KernelRunMemory, AShortageNamesTheProgramThePlanAndTheParameter) {
+  TempFolder folder;
+  const std::filesystem::path macro = folder.Write(
+      "picture.mco", Main(Road() + Picture("16384", "16384") + "return [e: ekPlan3];\n"));
+  const testing_support::ToolRun run = testing_support::RunTool(
+      "/bin/sh", folder, {"-c", "ulimit -v 1000000 && exec \"$0\" \"$@\"", KERNEL_RUN_PATH, macro.string()});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_NE(run.err.find("error: There is not enough memory to complete the requested task.\nPlease close all other "
+                         "applications, restart MillrookPRO and try again.\nPlan 5202 Bitmap Writer Plan asked for it: "
+                         "its BitmapWidth of 16384 makes 268435456 pixels."),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("kernel-run: 5202 101: plan 5202 Bitmap Writer Plan failed"), std::string::npos) << run.err;
+}
+
+// A catalogue tip whose corner radius is more than its radius is refused by catalogue, table, row and column,
+// where the plan is made; a tip within it is taken (the neighbour that must stay).
+TEST(KernelRunCatalogues, ATipOfNoShapeIsRefusedByItsRowAndColumns) {
+  TempFolder folder;
+  const std::filesystem::path database = folder / "shop.db";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(database.string().c_str(), &db), SQLITE_OK);
+  const int made = sqlite3_exec(
+      db,
+      "CREATE TABLE ToolTip (ToolTipID INTEGER PRIMARY KEY, Description TEXT, ToolCutterDiameter REAL, "
+      "ToolCornerRadius REAL);"
+      "CREATE TABLE ToolHolder (ToolHolderID INTEGER PRIMARY KEY, Description TEXT, ToolHolderDefinition TEXT);"
+      "CREATE TABLE Material (MaterialID INTEGER PRIMARY KEY);"
+      "CREATE TABLE MachineTool (MachineToolID INTEGER PRIMARY KEY);"
+      "INSERT INTO ToolTip VALUES (7, 'Worn', 5.0, 5.0);"
+      "INSERT INTO ToolTip VALUES (8, 'Ball 5', 5.0, 2.5);",
+      nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  ASSERT_EQ(made, SQLITE_OK);
+  const std::filesystem::path settings =
+      folder.Write("settings.ini", "[6.0\\ToolLibrary\\Catalogues]\nShop=" + database.string() + "\n");
+  const auto run = [&](const char* tip) {
+    const std::string passes =
+        "entity ekPlan4 = CreatePlan(5124, [s: \"ConstraintBoundaries\", \"Surfaces\"], [e: ekPlan3, ekPlan2], "
+        "[s: \"ToolLibraryCatalogue\", \"ToolLibraryToolTipID\", \"MachStepover\"], [s: \"\\\"Shop\\\"\", \"" +
+        std::string(tip) + "\", \"2\"], false);\n";
+    const std::filesystem::path macro =
+        folder.Write(std::string("tip") + tip + ".mco", Main(Road() + passes + Linking("", "") + "return [e: ekPlan5];\n"));
+    return testing_support::RunTool(KERNEL_RUN_PATH, folder, {"--summary", macro.string()},
+                                    {"MILLROOK_KERNEL_SETTINGS=" + settings.string()});
+  };
+  const testing_support::ToolRun refused = run("7");
+  EXPECT_EQ(refused.exitCode, 1) << refused.err;
+  EXPECT_NE(refused.err.find("(7,18): The tool library catalogue Shop, table ToolTip, row 7: column ToolCornerRadius "
+                             "(5) is more than half of column ToolCutterDiameter (5), which no cutter has: the plan "
+                             "was not made."),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(refused.err.find("ToolFlatRadius"), std::string::npos) << refused.err;
+  const testing_support::ToolRun taken = run("8");
+  EXPECT_EQ(taken.exitCode, 0) << taken.err;
+  EXPECT_NE(taken.out.find("code 700: 1"), std::string::npos) << taken.out;
+}
+
+// A warning a plan meets over and over (once per area, once per mesh edge) is said once, with its count and
+// the plan; said once, it is said as it was.
+struct RepeatedCase {
+  const char* name;
+  const char* example;  // a model of examples/, or null for the mesh below
+  std::string mesh;     // an STL text written beside the macro
+  bool raster;
+  std::string line;     // the one line said
+};
+
+void PrintTo(const RepeatedCase& c, std::ostream* out) { *out << c.name; }
+
+// `fans` fans of three facets on one edge each: one edge too many apiece.
+std::string Fans(int fans) {
+  std::string text = "solid fans\n";
+  for (int k = 0; k < fans; ++k) {
+    const std::string x = std::to_string(10 * k), x1 = std::to_string(10 * k + 1), xm = std::to_string(10 * k) + ".5";
+    for (const std::string third : {xm + " 1 0", xm + " -1 0", xm + " 0 1"})
+      text += " facet normal 0 0 1\n  outer loop\n   vertex " + x + " 0 0\n   vertex " + x1 + " 0 0\n   vertex " + third +
+              "\n  endloop\n endfacet\n";
+  }
+  return text + "endsolid fans\n";
+}
+
+class KernelRunRepeatedWarnings : public ::testing::TestWithParam<RepeatedCase> {};
+
+TEST_P(KernelRunRepeatedWarnings, AreSaidOncePerPlanWithTheirCount) {
+  const RepeatedCase& c = GetParam();
+  TempFolder folder;
+  const std::string model = c.example ? std::string(MILLROOK_SOURCE_DIR) + "/examples/" + c.example
+                                      : folder.Write("mesh.stl", c.mesh).string();
+  const std::filesystem::path macro = folder.Write(
+      "repeated.mco", Main(Road(model) + (c.raster ? Raster("2") + Linking("", "") + "return [e: ekPlan5];\n"
+                                                   : "return [e: ekPlan3];\n")));
+  const testing_support::ToolRun run = testing_support::RunTool(KERNEL_RUN_PATH, folder, {"--summary", macro.string()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const std::regex line(c.line);
+  std::ptrdiff_t said = 0, matching = 0;
+  const std::string key = c.line.substr(0, c.line.find_first_of("\\(["));
+  std::istringstream lines(run.err);
+  for (std::string text; std::getline(lines, text);) {
+    said += text.find(key) != std::string::npos;
+    matching += std::regex_match(text, line);
+  }
+  EXPECT_EQ(said, 1) << run.err;
+  EXPECT_EQ(matching, 1) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plans, KernelRunRepeatedWarnings,
+    ::testing::Values(
+        RepeatedCase{"EdgesOfManyFacets", nullptr, Fans(5), false,
+                     "warning: Non combinatoric edge found!!! \\(5 times in plan 5153 Database Loader Plan\\)"},
+        RepeatedCase{"OneEdgeOfManyFacets", nullptr, Fans(1), false, "warning: Non combinatoric edge found!!!"},
+        RepeatedCase{"AreasNotSmoothed", "drilled_plate.igs", "", true,
+                     "warning: Surface kink or fold encountered:  should not smooth this\\. \\([0-9]+ times in plan 5124 "
+                     "Raster Passes Plan\\)"},
+        RepeatedCase{"OneAreaNotSmoothed", "stepped_block.stl", "", true,
+                     "warning: Surface kink or fold encountered:  should not smooth this\\.  0\\.0[0-9]+"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

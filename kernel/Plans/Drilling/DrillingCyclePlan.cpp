@@ -30,7 +30,8 @@ CDrillingCyclePlan::CDrillingCyclePlan() : CMachiningBasePlan(kTypeNumber) {
   AddInput(ParameterId::ProtectedSurfaces, PlanLinkKind::Dependency, CEntityKey(), true);
 
   AddExpressionParameter(ParameterId::DrillingCycleType, CMacroType::Int, None, u"0", u"DDV_MinInt(%1, 0)");
-  AddRealParameter(ParameterId::DrillingDepth, Length, 1.0, u"DDV_MinDistanceEx(fabs(%1), 0)");
+  // A depth is measured down the hole: a negative one drilled nothing and blamed the peck depth.
+  AddRealParameter(ParameterId::DrillingDepth, Length, 1.0, u"DDV_MinDistanceEx(%1, 0)");
   AddRealExpressionParameter(
       ParameterId::DrillingPeckDepth, Length, u"min(ToolShankDiameter() / 10.0, DrillingDepth())",
       u"DDV_MinMaxDistance(%1, 0, DrillingDepth())", u"DrillingCycleType() == 1 || DrillingCycleType() == 2");

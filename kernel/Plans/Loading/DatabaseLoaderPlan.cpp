@@ -4,6 +4,7 @@
 #include "Database/Archive/EntityArchiveFile.h"
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
+#include "Database/EntityTypeTable.h"
 #include "Files/InputFileProperties.h"
 #include "Files/MemoryMappedFile.h"
 #include "Formats/GAXO/Toolkit/ToolkitBinding.h"
@@ -49,6 +50,12 @@ EvaDatabaseLoaderPlan::~EvaDatabaseLoaderPlan() = default;
 
 bool EvaDatabaseLoaderPlan::Execute(CPlanProgress* progress) {
   progress_ = progress;
+  // No reader recognises no file, and none would say why.
+  if (GetStringParameter(ParameterId::FileName).IsEmpty()) {
+    GetDatabase()->LogLine(LogSeverity::Error, FormatResourceString(MessageId::NoFileNamed, Plan().GetTypeNumber(),
+                                                                    GetEntityTypeName(Plan().GetTypeNumber())));
+    return false;
+  }
   try {
     using Step = bool (EvaDatabaseLoaderPlan::*)();
     static constexpr Step kSteps[] = {

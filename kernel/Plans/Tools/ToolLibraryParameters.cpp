@@ -9,6 +9,7 @@
 #include "Plans/Framework/PlanEditor.h"
 #include "Plans/Tools/ToolLibraryConnection.h"
 #include "Plans/Tools/ToolLibraryRecord.h"
+#include "Plans/Tools/ToolTipShapeCheck.h"
 #include "Runtime/Ids.h"
 #include "Runtime/Messages.h"
 
@@ -233,8 +234,10 @@ bool LoadToolLibraryParameters(CPlanEditor& editor, const KernelSettings* settin
   CToolLibraryRecord record;
   RowsFound tip{true, false}, holder{true, false};
   int tipToolFields = 0;
+  std::size_t tipFields = 0;
   try {
     if (tipId != kNone) tip = ReadPlanRow(connection, evaluator, "ToolTip", "ToolTipID", tipId, record);
+    tipFields = record.names.size();
     for (const CString& name : record.names) tipToolFields += DeclaredByName(evaluator, name) != nullptr ? 1 : 0;
     if (holderId != kNone) holder = ReadPlanRow(connection, evaluator, "ToolHolder", "ToolHolderID", holderId, record);
   } catch (const CToolLibraryError& error) {
@@ -245,6 +248,7 @@ bool LoadToolLibraryParameters(CPlanEditor& editor, const KernelSettings* settin
   // Two rows with one id: which tool the user chose is not known.
   if (tip.repeated) Refuse(FormatResourceString(MessageId::RepeatedTip, catalogue, static_cast<int>(tipId)));
   if (holder.repeated) Refuse(FormatResourceString(MessageId::RepeatedHolder, catalogue, static_cast<int>(holderId)));
+  CheckToolTipShape(record, tipFields, catalogue, tipId);
   const CToolLibraryRecord fields = FieldsToApply(editor, record, catalogue);
   // A tip whose row names no tool parameter would leave the plan its own cutter just the same.
   if (tipId != kNone && tipToolFields == 0)

@@ -226,7 +226,8 @@ TEST_F(DatabaseLoaderPlanTest, FilesThatCannotLoadFailWithTheirMessageOnly) {
   const CString missingPath = CString::FromUtf8((folder.path() / "missing.stl").string());
   const CString notesPath = CString::FromUtf8(folder.Write("notes.txt", "opaque").string());
   const Case cases[] = {
-      {u"\"\"", {}},
+      // No file named is said to be, not left to fail with no reason.
+      {u"\"\"", {u"error: Plan 5153 Database Loader Plan: FileName is empty, so there is no model file to load."}},
       {missing, {u"error: " + missingPath + u": The file was not found. A database has not been created."}},
       {Quoted(folder.Write("run.mco", "opaque")), {}},
       {Quoted(notesPath.ToUtf8()),
