@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <GL/gl.h>
 
 #include <cstdlib>
@@ -90,6 +93,19 @@ TEST_F(RenderingStateTest, SavesEachImageTypeWithItsEncoderAndRefusesOthers) {
     EXPECT_FALSE(std::filesystem::exists(path));
   }
   EXPECT_FALSE(state.SaveImage(CString::FromUtf8((folder / "missing" / "a.png").string()), 3)) << "no such folder";
+}
+
+// A picture that does not fit the disk fails with the system's reason left in errno for its writer to name,
+// whichever encoder writes it.
+TEST_F(RenderingStateTest, AFullDiskLeavesTheSystemsReasonForEveryEncoder) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  ASSERT_TRUE(Make(64, 64));
+  for (const int type : {0, 1, 2, 3}) {
+    SCOPED_TRACE(type);
+    errno = 0;
+    EXPECT_FALSE(state.SaveImage(u"/dev/full", type));
+    EXPECT_EQ(errno, ENOSPC) << std::strerror(errno);
+  }
 }
 
 class CStoppedRun : public CProgressStatus {

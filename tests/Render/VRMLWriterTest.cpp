@@ -279,17 +279,20 @@ TEST_F(VRMLWriterTest, RefusedLevelAndUnwritableFolderFailWithTheFileError) {
 }
 
 // A world that does not fit the disk fails by the name the user gave, with the system's reason, not by the
-// temporary file that stood in for it.
+// temporary file that stood in for it; compressed, whose bytes reach the disk only when it is finished, as well.
 TEST_F(VRMLWriterTest, AFullDiskNamesTheUsersFileAndTheReason) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   CBox3f origin;
-  try {
-    CVRMLWriter writer(origin, db.get(), u"/dev/full", false, -1, u"/jobs/world.wrl");
-    writer.Close();
-    ADD_FAILURE() << "the write did not fail";
-  } catch (const CFileException& error) {
-    EXPECT_EQ(error.Path(), CString(u"/jobs/world.wrl"));
-    EXPECT_EQ(error.SystemError(), ENOSPC);
+  for (const bool compressed : {false, true}) {
+    SCOPED_TRACE(compressed ? "compressed" : "plain");
+    try {
+      CVRMLWriter writer(origin, db.get(), u"/dev/full", compressed, -1, u"/jobs/world.wrl");
+      writer.Close();
+      ADD_FAILURE() << "the write did not fail";
+    } catch (const CFileException& error) {
+      EXPECT_EQ(error.Path(), CString(u"/jobs/world.wrl"));
+      EXPECT_EQ(error.SystemError(), ENOSPC);
+    }
   }
 }
 

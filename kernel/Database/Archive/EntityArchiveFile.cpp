@@ -160,6 +160,13 @@ bool EntityArchiveFile::Open(bool readOtherProduct) {
       result = readOtherProduct ? ReadOtherProductHeader() : ReadHeader();
   } catch (const CEntityArchiveException& error) {
     openFailure_ = error.MessageId();
+  } catch (const CFileException&) {
+    // A header that does not reach the disk (a full one, a size limit) fails the writer with the system's reason.
+    if (IsWriting()) {
+      open_ = false;
+      throw;
+    }
+    openFailure_ = ToInt(MessageId::UnknownException);
   } catch (const CException&) {
     openFailure_ = ToInt(MessageId::UnknownException);
   }

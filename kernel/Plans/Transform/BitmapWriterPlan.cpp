@@ -152,7 +152,9 @@ bool EvaBitmapWriterPlan::Execute(CPlanProgress* progress) {
   // that cannot be saved fails the run: the plan must not report a file it did not write.
   CSafeFileReplacement replacement(fileName);
   if (replacement.TemporaryPath().IsEmpty()) throw CFileException(errno ? errno : ENOENT, fileName);
-  if (!state.SaveImage(replacement.TemporaryPath(), ImageType::Png)) throw CFileException(EIO, fileName);
+  // The system's reason (a full disk, a size limit) where the encoder left one.
+  errno = 0;
+  if (!state.SaveImage(replacement.TemporaryPath(), ImageType::Png)) throw CFileException(errno ? errno : EIO, fileName);
   run.SetProgress(1.0f);
   replacement.Commit();
   return true;

@@ -1,5 +1,6 @@
 #include "Runtime/Compression/GzipTextFile.h"
 
+#include <cerrno>
 #include <string>
 
 #include "Runtime/Paths.h"
@@ -23,6 +24,7 @@ bool CGzipTextFile::Open(const CString& path, bool compressed, int level) {
   static_cast<void>(Close());  // the previous file's outcome was its owner's to ask for
   compressed_ = compressed;
   failed_ = false;
+  firstError_ = 0;
   crc_ = 0;
   if (!file_.Open(ToNativePath(path), platform::File::Mode::WriteTruncate)) return false;
   if (compressed_) {
@@ -33,9 +35,20 @@ bool CGzipTextFile::Open(const CString& path, bool compressed, int level) {
       return false;
     }
     streamOpen_ = true;
-    if (!file_.Write(kGzipHeader, sizeof kGzipHeader)) failed_ = true;
+    if (!file_.Write(kGzipHeader, sizeof kGzipHeader)) Fail();
   }
   return true;
+}
+
+// A compressed text reaches the disk late: the reason of the first loss is kept for the call that reports it.
+void CGzipTextFile::Fail() {
+  if (!failed_) firstError_ = errno;
+  failed_ = true;
+}
+
+bool CGzipTextFile::Outcome() const {
+  if (failed_ && firstError_ != 0) errno = firstError_;
+  return !failed_;
 }
 
 bool CGzipTextFile::WriteText(const char16_t* text) { return WriteString(CString(text)); }
@@ -43,8 +56,8 @@ bool CGzipTextFile::WriteText(const char16_t* text) { return WriteString(CString
 bool CGzipTextFile::WriteString(const CString& text) {
   if (!file_.IsOpen()) return false;
   const std::string bytes = text.ToWindows1252();
-  if (!WriteBytes(bytes.data(), bytes.size())) failed_ = true;
-  return !failed_;
+  if (!WriteBytes(bytes.data(), bytes.size())) Fail();
+  return Outcome();
 }
 
 bool CGzipTextFile::WriteBytes(const char* bytes, std::size_t count) {
@@ -89,15 +102,15 @@ bool CGzipTextFile::Close() {
   if (compressed_ && streamOpen_) {
     stream_.next_in = nullptr;
     stream_.avail_in = 0;
-    if (!Drain(kDeflateFinish)) failed_ = true;
+    if (!Drain(kDeflateFinish)) Fail();
     unsigned char trailer[8];
     PutLittleEndian32(trailer, crc_);
     // The trailer keeps the length modulo 2^32, as gzip readers expect.
     PutLittleEndian32(trailer + 4, static_cast<std::uint32_t>(stream_.total_in));
     DeflateEnd(stream_);
     streamOpen_ = false;
-    if (!file_.Write(trailer, sizeof trailer)) failed_ = true;
+    if (!file_.Write(trailer, sizeof trailer)) Fail();
   }
-  if (!file_.Close()) failed_ = true;
-  return !failed_;
+  if (!file_.Close()) Fail();
+  return Outcome();
 }

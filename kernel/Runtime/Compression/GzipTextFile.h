@@ -17,10 +17,11 @@ public:
 
   // Creates (or empties) the file; false when it cannot be opened or `level` is not a deflate level (-1 to 9).
   [[nodiscard]] bool Open(const CString& path, bool compressed, int level);
-  // False once any byte could not be written or compressed; the file is still finished by Close.
+  // False once any byte could not be written or compressed, with errno the system's reason for the first loss
+  // (a full disk, a size limit); the file is still finished by Close.
   [[nodiscard]] bool WriteText(const char16_t* text);
   [[nodiscard]] bool WriteString(const CString& text);
-  // Finishes the stream and closes the file; false when anything written since Open was lost.
+  // Finishes the stream and closes the file; false when anything written since Open was lost, errno as above.
   [[nodiscard]] bool Close();
 
   bool IsOpen() const { return file_.IsOpen(); }
@@ -28,6 +29,10 @@ public:
 private:
   [[nodiscard]] bool WriteBytes(const char* bytes, std::size_t count);
   [[nodiscard]] bool Drain(int flushMode);
+  // Records a loss, and the system's reason for the first one.
+  void Fail();
+  // False, with errno the reason of the first loss, once there was one.
+  bool Outcome() const;
 
   bool compressed_ = false;
   platform::File file_;
@@ -35,4 +40,5 @@ private:
   std::uint32_t crc_ = 0;
   bool streamOpen_ = false;
   bool failed_ = false;
+  int firstError_ = 0;
 };

@@ -193,6 +193,8 @@ TEST_F(DatabaseArchiverPlanTest, FailedSavesLeaveNoTemporaryFileBehind) {
          return folder.path() / "full.kra";
        }, 0},
       {"the disk fills up", [&] { return folder.Write("old.kra", "old archive"); }, 600},
+      // Not even the archive's header fits: the plan failed without a word.
+      {"the disk is full", [&] { return folder.Write("empty.kra", "old archive"); }, 1},
   };
   EntityList many;
   for (int i = 0; i < 200; ++i) many.Append(MakeCollection(db, EntityList()));
@@ -206,7 +208,16 @@ TEST_F(DatabaseArchiverPlanTest, FailedSavesLeaveNoTemporaryFileBehind) {
     {
       std::optional<FileSizeLimit> limit;
       if (c.fileSizeLimit) limit.emplace(c.fileSizeLimit);
-      EXPECT_THROW(archiver.Run(nullptr), CFileException);
+      try {
+        archiver.Run(nullptr);
+        ADD_FAILURE() << "the archive did not fail";
+      } catch (const CFileException& error) {
+        // Without room, the failure names the archive the user named and the system's reason.
+        if (c.fileSizeLimit) {
+          EXPECT_EQ(error.Path(), CString::FromUtf8(path.string()));
+          EXPECT_EQ(error.SystemError(), EFBIG);
+        }
+      }
     }
     EXPECT_EQ(FilesInFolder(), filesBefore);
     if (!before.empty()) {
