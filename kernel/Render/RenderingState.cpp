@@ -55,6 +55,7 @@ void CRenderingState::SetGeometry(int width, int height) {
 
 bool CRenderingState::Create(const CRenderingFormat& format, bool, int minimumBitCount) {
   Release();
+  createError_ = 0;
   kind_ = format.kind;
   if (kind_ != CRenderingFormat::kBitmap || !CMemoryBitmap::Create(cx, cy, minimumBitCount) ||
       !further_[0].Create(cx, cy, minimumBitCount) || !further_[1].Create(cx, cy, minimumBitCount)) {
@@ -64,6 +65,7 @@ bool CRenderingState::Create(const CRenderingFormat& format, bool, int minimumBi
   EGLDisplay display = SharedDisplay();
   EGLConfig config{};
   if (display == EGL_NO_DISPLAY || !eglBindAPI(EGL_OPENGL_API) || !ChooseConfig(display, format.depthBits, config)) {
+    createError_ = eglGetError();
     Release();
     return false;
   }
@@ -72,6 +74,7 @@ bool CRenderingState::Create(const CRenderingFormat& format, bool, int minimumBi
   surface_ = eglCreatePbufferSurface(display, config, size);
   context_ = surface_ ? eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr) : nullptr;
   if (!surface_ || !context_) {
+    createError_ = eglGetError();
     Release();
     return false;
   }
@@ -131,7 +134,8 @@ bool CRenderingState::ReadPixels() {
   if (!HasBits() || !MakeCurrent()) return false;
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glReadPixels(0, 0, cx, cy, GL_BGRA, GL_UNSIGNED_BYTE, Bits());
-  return glGetError() == GL_NO_ERROR;
+  readError_ = static_cast<int>(glGetError());
+  return readError_ == GL_NO_ERROR;
 }
 
 bool CRenderingState::HasDisplayList(int name) const {

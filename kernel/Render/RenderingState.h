@@ -51,6 +51,10 @@ public:
   bool InitGLState(std::uint32_t background);
   // Copies the finished picture into the bitmap rows.
   bool ReadPixels();
+  // Why the last Create or ReadPixels failed: the EGL error of the surface or context, the first OpenGL error
+  // of the drawing (GL_OUT_OF_MEMORY for a picture the renderer found no memory for); 0 when none was given.
+  int CreateError() const { return createError_; }
+  int ReadError() const { return readError_; }
 
   void AddDisplayList(int name) { displayLists_.push_back(name); }
   bool HasDisplayList(int name) const;
@@ -76,4 +80,6 @@ private:
   std::vector<int> displayLists_;
   CMemoryBitmap further_[2];
   int kind_ = 0;
+  int createError_ = 0;
+  int readError_ = 0;
 };

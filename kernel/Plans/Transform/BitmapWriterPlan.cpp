@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "Database/ColourDefinition.h"
 #include "Database/Archive/EntityArchive.h"
@@ -27,6 +29,7 @@
 #include "Runtime/FileException.h"
 #include "Runtime/KernelSettings.h"
 #include "Runtime/LengthUnits.h"
+#include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/SafeFileReplacement.h"
@@ -68,6 +71,12 @@ CVector3f Unit(const CVector3f& v) {
   double length = std::sqrt(v.Dot(v));
   if (length == 0.0) length = 1.0;
   return v / length;
+}
+
+std::string NumberToHex(int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04x", static_cast<unsigned>(value));
+  return text;
 }
 
 CString FileNameDefault() {
@@ -236,7 +245,7 @@ bool EvaBitmapWriterPlan::Render(CRenderingState& state, const CRenderingFormat&
   lights.push_back(PictureLight());
 
   state.SetGeometry(width, height);
-  if (!state.Create(format, false, 0) || !state.MakeCurrent()) return false;
+  if (!state.Create(format, false, 0) || !state.MakeCurrent()) RefuseUndrawnPicture(width, height, state.CreateError());
   state.font = &font;
 
   // The box fills the picture along its tighter axis, without margin.
@@ -280,9 +289,21 @@ bool EvaBitmapWriterPlan::Render(CRenderingState& state, const CRenderingFormat&
     database->SetModifiedFlags(true);
     glFinish();
     drawn = state.ReadPixels();
+    if (!drawn) RefuseUndrawnPicture(width, height, state.ReadError());
   }
   state.font = nullptr;
   return drawn;
+}
+
+void EvaBitmapWriterPlan::RefuseUndrawnPicture(int width, int height, int error) {
+  // EGL_BAD_ALLOC, GL_OUT_OF_MEMORY: the renderer's own buffers did not fit, though the plan's check let them by.
+  constexpr int kEglBadAlloc = 0x3003;
+  const CString fileName = GetStringParameter(ParameterId::FileName);
+  if (error == kEglBadAlloc || error == GL_OUT_OF_MEMORY)
+    throw CPlanAbortException(FormatResourceString(MessageId::PictureOutOfMemory, fileName, width, height));
+  const std::string code = error ? "error 0x" + NumberToHex(error) : std::string("no error given");
+  throw CPlanAbortException(FormatResourceString(MessageId::PictureNotDrawn, fileName, width, height,
+                                                 CString::FromUtf8(code)));
 }
 
 void EvaBitmapWriterPlan::SetupLights() {

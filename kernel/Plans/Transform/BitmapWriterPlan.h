@@ -59,6 +59,8 @@ public:
   bool CollectDrawables(const EntityList& plans, std::vector<EvaluatorHolder<EvaTessBase>>& drawables, CBox3f& box,
                         const CQuaternion& rotation, CProgressScope& progress);
   void SetupLights();
+  // Ends the run with the picture's file, size and the renderer's reason (error: its EGL or OpenGL error, 0 none).
+  [[noreturn]] void RefuseUndrawnPicture(int width, int height, int error);
   void RenderAxes(CRenderingState& state, const CQuaternion& rotation, const CVector3f& translation, float scale,
                   COutlineFont& font);
   // The point of the plane through the model origin shown at (a, b) half extents from the picture's centre.
