@@ -105,6 +105,8 @@ constexpr Entry kTable[] = {
      "separator, which the name of a program cannot hold."},
     {TMainMessage::PostScaleNotANumber,
      "The post processor file %1 cannot be used: its SCALING %2 (%3) is not a finite number."},
+    {TMainMessage::PostDefinitionTooLarge,
+     "The post processor file %1 cannot be used: it is %2 bytes long, more than the %3 a definition may be."},
     {TMainMessage::ArchiveNotOpened, "The archive file %1 could not be opened: %2"},
     {TMainMessage::ArchiveNotRecognised, "%1 is not an entity archive file."},
     {TMainMessage::ArchiveOlderOtherProduct,

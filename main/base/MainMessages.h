@@ -72,6 +72,7 @@ enum class TMainMessage : int {
   PostExtensionReadKind,  // %2 the FILE EXTENSION, %3 the kinds of file refused
   PostExtensionNotAName,  // %2 the FILE EXTENSION, control characters shown as \xNN
   PostScaleNotANumber,    // %2 the SCALING key, %3 its text
+  PostDefinitionTooLarge, // %2 its size in bytes, %3 the largest a definition may be
   // The properties of an entity archive file.
   ArchiveNotOpened,          // %1 the file, %2 why
   ArchiveNotRecognised,      // %1 the file

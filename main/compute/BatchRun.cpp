@@ -22,8 +22,10 @@ TBatchServices TBatchServices::Default() {
     TPlacedModel placed;
     if (!PlaceProjectModel(job.Options, placed, error)) return false;
     const TModelPlacement& p = placed.Placement;
-    if (!WriteTempModel(p, placed.Display, fileName)) {
-      error = MainMessage(TMainMessage::TempFileNotWritable).arg(fileName);
+    QString failure;
+    if (!WriteTempModel(p, placed.Display, fileName, &failure)) {
+      // A full disk or a file-size limit is no matter of permissions: the system's reason says which it is.
+      error = failure.isEmpty() ? MainMessage(TMainMessage::TempFileNotWritable).arg(fileName) : failure;
       return false;
     }
     job.Model.CutModelSizeX = p.CutModelSizeX;
@@ -53,6 +55,7 @@ TBatchServices TBatchServices::Default() {
                                                                : QStringLiteral("\"%1\"").arg(job.Options.LastPostName);
       error = MainMessage(TMainMessage::ProjectPostMissing)
                   .arg(named, ExtractFilePath(job.Options.get_EXE()), post.CommonPostsFolder());
+      for (const QString& unread : post.UnreadPosts) error += QStringLiteral("\r") + unread;
       return false;
     }
     const int index = job.Model.TorvexMode ? CarPostIndex(post.PostNamesList)

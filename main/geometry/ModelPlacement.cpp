@@ -183,7 +183,9 @@ TFreeForm TModelPlacement::MakeMachiningModel(const TFreeForm& display) const {
   return copy;
 }
 
-bool WriteTempModel(const TModelPlacement& placement, const TFreeForm& display, const QString& fileName) {
+bool WriteTempModel(const TModelPlacement& placement, const TFreeForm& display, const QString& fileName,
+                    QString* failure) {
   if (!display.HasVertices()) return false;
-  return WriteStlFile(display, fileName, [&placement](const TVector3f& v) { return placement.DisplayToBillet(v); });
+  return WriteStlFile(
+      display, fileName, [&placement](const TVector3f& v) { return placement.DisplayToBillet(v); }, failure);
 }

@@ -106,5 +106,7 @@ public:
 };
 
 // Writes the machining copy of the display model as binary STL; false with nothing written when the display
-// model holds no mesh or the file cannot be written.
-bool WriteTempModel(const TModelPlacement& placement, const TFreeForm& display, const QString& fileName);
+// model holds no mesh or the file cannot be written, then with the message naming the file and the system's
+// reason in `failure` (when asked for) if it was the writing that failed.
+bool WriteTempModel(const TModelPlacement& placement, const TFreeForm& display, const QString& fileName,
+                    QString* failure = nullptr);

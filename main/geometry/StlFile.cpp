@@ -243,7 +243,11 @@ QString ExportStlNameError(const QString& fileName) {
 namespace {
 
 // Whole or not at all, as every file the program saves; a FIFO or a device is written into, never replaced.
-bool SaveBytes(const QByteArray& data, const QString& path) { return static_cast<bool>(WriteFileAtomically(path, data)); }
+bool SaveBytes(const QByteArray& data, const QString& path, QString* failure = nullptr) {
+  const FileWriteResult written = WriteFileAtomically(path, data);
+  if (!written && failure) *failure = written.error;
+  return static_cast<bool>(written);
+}
 
 // Below this many facets a run of the encoding is not worth a thread.
 constexpr std::size_t kFacetsPerRun = std::size_t(1) << 15;
@@ -261,8 +265,9 @@ struct TTriangleRun {
 
 bool WriteStlFile(const TFreeForm& form, const QString& path) { return SaveBytes(WriteStl(form), path); }
 
-bool WriteStlFile(const TFreeForm& form, const QString& path, const std::function<TVector3f(const TVector3f&)>& place) {
-  return SaveBytes(WriteStl(form, place), path);
+bool WriteStlFile(const TFreeForm& form, const QString& path, const std::function<TVector3f(const TVector3f&)>& place,
+                  QString* failure) {
+  return SaveBytes(WriteStl(form, place), path, failure);
 }
 
 QByteArray WriteStl(const TFreeForm& form, const std::function<TVector3f(const TVector3f&)>& place) {

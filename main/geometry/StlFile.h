@@ -25,7 +25,9 @@ bool WriteStlFile(const TFreeForm& form, const QString& path);
 // The form's triangles with every vertex passed through `place` first, as WriteStl writes a form whose vertices
 // were moved so; the facets are encoded in runs on every core, with no copy of the mesh.
 QByteArray WriteStl(const TFreeForm& form, const std::function<TVector3f(const TVector3f&)>& place);
-bool WriteStlFile(const TFreeForm& form, const QString& path, const std::function<TVector3f(const TVector3f&)>& place);
+// A failed write gives the message naming the file and the system's reason in `failure` when one is asked for.
+bool WriteStlFile(const TFreeForm& form, const QString& path, const std::function<TVector3f(const TVector3f&)>& place,
+                  QString* failure = nullptr);
 
 // The message for an export name whose extension is not ".STL" in any case; empty when the name will do.
 QString ExportStlNameError(const QString& fileName);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/MainMessages.h"
 #include "base/NumberText.h"
 
 namespace {
@@ -47,12 +48,16 @@ std::vector<QStringView> SplitLines(QStringView text) {
 
 bool TPostDefinitionFile::Load(const QString& fileName) {
   sections_.clear();
+  loadFailure_.clear();
   // Opened without waiting for a writer (a FIFO) and read only when it is a regular file of a definition's size:
   // a device or a pipe in the posts folder must not hold up the program or fill its memory.
   const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kLargestDefinition) {
+    if (S_ISREG(info.st_mode) && info.st_size > kLargestDefinition)
+      loadFailure_ = MainMessage(TMainMessage::PostDefinitionTooLarge)
+                         .arg(fileName, QString::number(info.st_size), QString::number(kLargestDefinition));
     ::close(fd);
     return false;
   }

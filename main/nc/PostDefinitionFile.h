@@ -13,8 +13,10 @@
 
 class TPostDefinitionFile {
 public:
-  // False (and an empty definition) when the file cannot be read or is not a regular file of at most a megabyte.
+  // False (and an empty definition) when the file cannot be read or is not a regular file of at most a megabyte;
+  // a larger one then says so in LoadFailure (empty otherwise).
   bool Load(const QString& fileName);
+  const QString& LoadFailure() const { return loadFailure_; }
   void Parse(const QByteArray& bytes);
 
   bool SectionExists(const QString& section) const { return FindSection(section) != nullptr; }
@@ -29,6 +31,7 @@ public:
   QStringList SectionLines(const QString& section) const;
 
 private:
+  QString loadFailure_;
   struct Line {
     QString key;   // empty for a line without "="
     QString value;

@@ -74,6 +74,7 @@ void TPostProc::ScanPostFiles() {
   PostFilesList.clear();
   PostNamesList.clear();
   ScanMessage.clear();
+  UnreadPosts.clear();
   // Each definition by the name it is listed under (the common folder's in capitals) and its real path, which
   // keeps the name's case on file systems that tell cases apart.
   struct Entry {
@@ -99,7 +100,7 @@ void TPostProc::ScanPostFiles() {
 
   for (const Entry& entry : entries) {
     TPostDefinitionFile ini;
-    ini.Load(entry.path);
+    if (!ini.Load(entry.path) && !ini.LoadFailure().isEmpty()) UnreadPosts << ini.LoadFailure();
     const QString comment = ini.ReadString(kOptions, QStringLiteral("COMMENT"), {});
     QString name = entry.name;
     const qsizetype dot = name.lastIndexOf(u'.');

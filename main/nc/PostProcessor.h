@@ -30,6 +30,8 @@ public:
   QStringList PostFilesList;
   QStringList PostNamesList;
   QString ScanMessage;
+  // Why each definition found but not read (one too large) was not: a project naming it learns the reason.
+  QStringList UnreadPosts;
   void ScanPostFiles();
   const QString& CommonPostsFolder() const { return commonPostsFolder_; }
 

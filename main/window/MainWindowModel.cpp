@@ -236,8 +236,9 @@ bool TMLRK3DProForm::WriteTempModel(const QString& fileName) {
     ShowMessage(MainMessage(TMainMessage::NoModelToMachine));
     return false;
   }
-  if (::WriteTempModel(model_.Placement, model_.DisplayModel, fileName)) return true;
-  ShowMessage(MainMessage(TMainMessage::TempFileNotWritable).arg(fileName));
+  QString failure;
+  if (::WriteTempModel(model_.Placement, model_.DisplayModel, fileName, &failure)) return true;
+  ShowMessage(failure.isEmpty() ? MainMessage(TMainMessage::TempFileNotWritable).arg(fileName) : failure);
   return false;
 }
 

@@ -81,8 +81,11 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
   if (!postMissing && !options_.LastFileWasTorvex && options_.LastPostName.isEmpty() && !post_->PostNamesList.isEmpty())
     options_.LastPostName = post_->PostNamesList.value(OptionsPostIndex(options_, post_->PostNamesList));
   ApplyOptionsToControls();
-  if (postMissing)
-    ShowMessage(MainMessage(TMainMessage::ProjectPostMissing).arg(post, netUtil_.Get_app_path(), post_->CommonPostsFolder()));
+  if (postMissing) {
+    QString message = MainMessage(TMainMessage::ProjectPostMissing).arg(post, netUtil_.Get_app_path(), post_->CommonPostsFolder());
+    for (const QString& unread : post_->UnreadPosts) message += QStringLiteral("\r") + unread;
+    ShowMessage(message);
+  }
   if (!options_.LastFileWasBMP) {
     cutPlanePage_->ApplyProjectCutPlane();
     model_.CutPlaneChosen = true;

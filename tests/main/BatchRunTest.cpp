@@ -203,6 +203,32 @@ TEST_F(BatchRunning, AProjectsPostThatIsNotInstalledIsARefusal) {
   }
 }
 
+// A post the project names whose definition is too large to read is refused with that reason, where it was
+// said only not to be installed.
+TEST_F(BatchRunning, AProjectsPostTooLargeToReadSaysSo) {
+  Script("point 1 2 3 0\npoint 4 5 -1 1\nend\n");
+  QDir().mkpath(home.Path("bin"));
+  QByteArray definition = ReadBytes(MILLROOK_POSTS "/GRBL.ppl");
+  definition.prepend(";" + QByteArray(1 << 20, 'x') + "\n");
+  const QString big = home.Write("bin/GRBL.ppl", definition);
+  TBatchServices real = TBatchServices::Default();
+  real.WriteModel = services.WriteModel;
+  options->LastPostIndex = 0;
+  options->LastPostName = QStringLiteral("GRBL - GRBL 1.1 routers and mills, metric");
+  const QString project = SaveProject(1);
+  IniFile ini(project);
+  ini.WriteBool("FILES", "NATIVEOUTPUT", false);
+  ASSERT_TRUE(ini.UpdateFile());
+  TBatchRun run(library.Entry(), *options, real);
+  EXPECT_EQ(run.Run(project), 1);
+  const QString said = run.Messages.join('\n');
+  EXPECT_TRUE(said.contains(QStringLiteral("The post processor file %1 cannot be used: it is %2 bytes long, more than "
+                                           "the 1048576 a definition may be.")
+                                .arg(big, QString::number(definition.size()))))
+      << said.toStdString();
+  EXPECT_FALSE(QFile::exists(home.Path("jobs/X.nc")));
+}
+
 // Without the post the project names, the batch run writes nothing and says why.
 TEST_F(BatchRunning, NoPostNoProgram) {
   Script("point 1 2 3 0\npoint 4 5 -1 1\nend\n");
@@ -577,32 +603,50 @@ TEST(BatchProgram, TheProgramEndsNonzeroOnAProjectWithAMissingModel) {
   EXPECT_FALSE(QFile::exists(home.Path("X.fnc")));
 }
 
-// Past a file-size limit (ulimit -f) the program is not written and the batch run says why, keeping the old
-// program; the limit's signal ended the run without a word.
-TEST(BatchProgram, AFileSizeLimitIsAMessageAndKeepsTheOldProgram) {
-  TestHome home;
-  QDir().mkpath(home.Path("jobs"));
-  ASSERT_TRUE(QFile::copy(MILLROOK_EXAMPLES "/stepped_block.stl", home.Path("jobs/stepped_block.stl")));
-  // Passes 0.25 mm apart: a program of about 300 KB, past the limit, where the placed model is 100 KB.
-  QByteArray project = ReadBytes(MILLROOK_EXAMPLES "/stepped_block.MK3");
-  ASSERT_TRUE(project.contains("StepOverMM=2\r\n") || project.contains("StepOverMM=2\n"));
-  project.replace("StepOverMM=2", "StepOverMM=0.25");
-  const QString path = home.Write("jobs/stepped_block.MK3", project);
-  home.Write("jobs/stepped_block.fnc", "old");
-  QProcess program;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("QT_QPA_PLATFORM", "offscreen");
-  program.setProcessEnvironment(environment);
-  // 400 blocks of 512 bytes.
-  program.start("/bin/sh", {"-c", "ulimit -f 400 && exec \"$0\" \"$@\"", MILLROOK_PROGRAM, path});
-  ASSERT_TRUE(program.waitForFinished(120000));
-  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(program.exitCode(), 1);
-  const QByteArray errors = program.readAllStandardError();
-  EXPECT_TRUE(errors.contains("The program " + QFile::encodeName(home.Path("jobs/stepped_block.fnc")) +
-                              " was not written: ") && errors.contains("File too large"))
-      << errors.toStdString();
-  EXPECT_EQ(ReadBytes(home.Path("jobs/stepped_block.fnc")), "old");
+// Past a file-size limit (ulimit -f) the batch run names the file it could not write and the system's reason,
+// keeping the old program: the program itself (the limit's signal ended the run without a word), and the
+// temporary model when the limit is below the model's size (which was said to need "administrator mode").
+TEST(BatchProgram, AFileSizeLimitNamesTheFileAndTheReasonAndKeepsTheOldProgram) {
+  const struct {
+    const char* name;
+    const char* blocks;  // of 512 bytes
+    const char* stepOver;
+    const char* file;  // what is named: the program, or else the temporary model
+  } cases[] = {
+      // Passes 0.25 mm apart: a program of about 300 KB, past the limit, where the placed model is 100 KB.
+      {"the program", "400", "0.25", "program"},
+      {"the temporary model", "100", "2", "model"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestHome home;
+    QDir().mkpath(home.Path("jobs"));
+    ASSERT_TRUE(QFile::copy(MILLROOK_EXAMPLES "/stepped_block.stl", home.Path("jobs/stepped_block.stl")));
+    QByteArray project = ReadBytes(MILLROOK_EXAMPLES "/stepped_block.MK3");
+    ASSERT_TRUE(project.contains("StepOverMM=2\r\n") || project.contains("StepOverMM=2\n"));
+    project.replace("StepOverMM=2", QByteArray("StepOverMM=") + c.stepOver);
+    const QString path = home.Write("jobs/stepped_block.MK3", project);
+    home.Write("jobs/stepped_block.fnc", "old");
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(environment);
+    program.start("/bin/sh", {"-c", QStringLiteral("ulimit -f %1 && exec \"$0\" \"$@\"").arg(c.blocks), MILLROOK_PROGRAM, path});
+    ASSERT_TRUE(program.waitForFinished(120000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    const QByteArray errors = program.readAllStandardError();
+    if (std::string(c.file) == "program") {
+      EXPECT_TRUE(errors.contains("The program " + QFile::encodeName(home.Path("jobs/stepped_block.fnc")) +
+                                  " was not written: ") && errors.contains("File too large"))
+          << errors.toStdString();
+    } else {
+      EXPECT_TRUE(errors.contains("Could not write ") && errors.contains("temp.stl: File too large"))
+          << errors.toStdString();
+      EXPECT_FALSE(errors.contains("administrator")) << errors.toStdString();
+    }
+    EXPECT_EQ(ReadBytes(home.Path("jobs/stepped_block.fnc")), "old");
+  }
 }
 
 }  // namespace
