@@ -61,6 +61,14 @@ protected:
     EXPECT_TRUE(WriteProjectFile(path, *options, plans));
     return path;
   }
+  // A project whose program goes through its post only.
+  QString SavePostedProject() {
+    const QString project = SaveProject(1);
+    IniFile ini(project);
+    ini.WriteBool("FILES", "NATIVEOUTPUT", false);
+    EXPECT_TRUE(ini.UpdateFile());
+    return project;
+  }
 
   TestHome home;
   TKernelLibrary library;
@@ -215,10 +223,7 @@ TEST_F(BatchRunning, AProjectsPostTooLargeToReadSaysSo) {
   real.WriteModel = services.WriteModel;
   options->LastPostIndex = 0;
   options->LastPostName = QStringLiteral("GRBL - GRBL 1.1 routers and mills, metric");
-  const QString project = SaveProject(1);
-  IniFile ini(project);
-  ini.WriteBool("FILES", "NATIVEOUTPUT", false);
-  ASSERT_TRUE(ini.UpdateFile());
+  const QString project = SavePostedProject();
   TBatchRun run(library.Entry(), *options, real);
   EXPECT_EQ(run.Run(project), 1);
   const QString said = run.Messages.join('\n');
@@ -234,10 +239,7 @@ TEST_F(BatchRunning, NoPostNoProgram) {
   Script("point 1 2 3 0\npoint 4 5 -1 1\nend\n");
   TBatchServices real = TBatchServices::Default();
   real.WriteModel = services.WriteModel;
-  const QString project = SaveProject(1);
-  IniFile ini(project);
-  ini.WriteBool("FILES", "NATIVEOUTPUT", false);
-  ASSERT_TRUE(ini.UpdateFile());
+  const QString project = SavePostedProject();
   TBatchRun run(library.Entry(), *options, real);
   EXPECT_EQ(run.Run(project), 1);
   EXPECT_TRUE(run.Messages.join('\n').contains("There are no post processor files located in")) << run.Messages.join(" | ").toStdString();
@@ -399,13 +401,6 @@ protected:
     real.WriteModel = services.WriteModel;
     options->LastPostIndex = 0;
     options->LastPostName = "Test";
-  }
-  QString SavePostedProject() {
-    const QString project = SaveProject(1);
-    IniFile ini(project);
-    ini.WriteBool("FILES", "NATIVEOUTPUT", false);
-    EXPECT_TRUE(ini.UpdateFile());
-    return project;
   }
   TBatchServices real = TBatchServices::Default();
 };
