@@ -10,6 +10,7 @@
 #include "MacroTestSupport.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/SystemQueries.h"
+#include "support/ThreadSanitizerCases.h"
 
 namespace {
 
@@ -246,8 +247,11 @@ TEST_F(MacroTest, ADoublingStringEndsWithinItsShareOfTheMemory) {
   EXPECT_EQ(line, 5);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  // 64 MB strings (32 million units), of which a join holds three.
-  EXPECT_LT(usage.ru_maxrss, 512L << 10) << "kilobytes at the most";
+  // 64 MB strings (32 million units), of which a join holds three. The thread sanitizer's shadow of every byte
+  // the strings touch counts in the resident size too, so there the bound says nothing.
+  if (!testing_support::kUnderThreadSanitizer) {
+    EXPECT_LT(usage.ru_maxrss, 512L << 10) << "kilobytes at the most";
+  }
   SetMemoryBudgetFunction(previous);
 }
 
