@@ -82,10 +82,7 @@ CMemoryStatus CappedByCgroup(CMemoryStatus status, std::uint64_t limit, std::uin
 std::uint64_t GetMemoryBudget() {
   if (const MemoryBudgetFunction budget = budgetFunction.load(std::memory_order_acquire)) return budget();
   const platform::CgroupMemory group = platform::ReadCgroupMemory();
-  CMemoryStatus status = GetMemoryStatusEx();
-  // An address-space limit (ulimit -v) is a ceiling too: what the process may still map.
-  status.availablePageFile = std::min(status.availablePageFile, status.availableVirtual);
-  return MemoryBudgetOf(CappedByCgroup(status, group.limit, group.usage));
+  return MemoryBudgetOf(CappedByCgroup(GetMemoryStatusEx(), group.limit, group.usage));
 }
 
 MemoryBudgetFunction SetMemoryBudgetFunction(MemoryBudgetFunction budget) {

@@ -46,7 +46,7 @@ std::uint64_t MemoryBudgetOf(const CMemoryStatus& status);
 // limit and the page file at what the group has left. A limit of 0 changes nothing.
 CMemoryStatus CappedByCgroup(CMemoryStatus status, std::uint64_t limit, std::uint64_t usage);
 // The budget of the grids that size themselves to the machine: MemoryBudgetOf the status capped by the
-// process's address-space limit and its control group, or what the installed budget function says.
+// process's control group, or what the installed budget function says.
 std::uint64_t GetMemoryBudget();
 // Replaces the budget (null puts the system's figures back) and returns the previous function; lets tests
 // give a box set a budget of their choice.

@@ -367,26 +367,5 @@ INSTANTIATE_TEST_SUITE_P(Frames, BitmapWriterPassOnAFlat,
                                          PassOnAFlatCase{"CoverAbove", 0.0f, 30.0f, true}),
                          [](const testing::TestParamInfo<PassOnAFlatCase>& info) { return info.param.name; });
 
-// A picture larger than the process may map (ulimit -v) is refused before anything is drawn, naming the size
-// and the limit, where the renderer's buffers failed later and the plan failed without a reason.
-TEST(BitmapWriterLimits, APictureBeyondTheAddressSpaceIsRefusedWithTheReason) {
-  const std::filesystem::path prlimit = "/usr/bin/prlimit";
-  if (!std::filesystem::exists(prlimit)) GTEST_SKIP() << "no prlimit";
-  TempFolder folder;
-  const std::filesystem::path image = folder.path() / "large.png";
-  std::string macro = streamed::ReadText(kSource / "examples" / "bitmap_writer.mco.in");
-  macro.replace(macro.find("@MODEL@"), 7, (kSource / "examples" / "stepped_block.stl").string());
-  macro.replace(macro.find("@IMAGE@"), 7, image.string());
-  const std::string size = "\"600\", \"450\"";
-  macro.replace(macro.find(size), size.size(), "\"16384\", \"16384\"");
-  const std::filesystem::path path = folder.Write("large.mco", macro);
-  const testing_support::ToolRun run = testing_support::RunTool(
-      prlimit.string(), folder, {"--as=6000000000", MILLROOK_KERNEL_RUN, path.string()}, {"EGL_PLATFORM=surfaceless"});
-  EXPECT_NE(run.exitCode, 0);
-  EXPECT_NE(run.err.find("BitmapWidth 16384 would make 268435456 pixels: more than the "), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("plan 5202 Bitmap Writer Plan failed"), std::string::npos) << run.err;
-  EXPECT_FALSE(std::filesystem::exists(image));
-}
-
 }  // namespace
 #endif
