@@ -14,11 +14,14 @@
 #include "Runtime/Ids.h"
 #include "Runtime/LogSink.h"
 #include "Runtime/Messages.h"
+#include "Runtime/NumberText.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 
 namespace {
 
 constexpr std::int32_t kDrillingCycleLinking = 5223;
+// The plans whose toolpaths were read back from a file, with the feeds the file recorded.
+constexpr std::int32_t kLoadToolpaths = 5214, kUVFineFinishingMacro = 5224;
 
 template <class T>
 bool Value(EvaPlan& plan, ParameterId id, T& value) {
@@ -85,15 +88,64 @@ ToolShape ShapeOf(EvaPlan& plan) {
   return shape;
 }
 
-// A number the plan's type gives every plan (a Cutting Parameters plan's 1) is no number of the toolpath's own.
-bool HasOwnToolNumber(CEntityDatabase* database, const EvaPlan& plan) {
-  if (!plan.HasParameter(ParameterId::ToolpathToolNumber)) return false;
+// A value the macro gave the plan, not the one its type gives every plan (a Cutting Parameters plan's tool 1).
+bool IsGiven(CEntityDatabase* database, const EvaPlan& plan, ParameterId id) {
+  if (!plan.HasParameter(id)) return false;
   const CEntityKey fresh = database->GetSingletonEntity(database->GetEntityTypeNumber(plan.Plan().Key()));
   if (fresh.IsNull()) return true;
   CEntityHolderR<CPlanBase> defaults(database, fresh, true);
-  return !defaults->HasParameter(ParameterId::ToolpathToolNumber) ||
-         defaults->FindParameter(ParameterId::ToolpathToolNumber).defaultExpression !=
-             plan.FindParameter(ParameterId::ToolpathToolNumber).defaultExpression;
+  return !defaults->HasParameter(id) ||
+         defaults->FindParameter(id).defaultExpression != plan.FindParameter(id).defaultExpression;
+}
+
+bool HasOwnToolNumber(CEntityDatabase* database, const EvaPlan& plan) {
+  return IsGiven(database, plan, ParameterId::ToolpathToolNumber);
+}
+
+CString FeedText(double feed) { return FormatReal(feed, 3, false, u".", true, false); }
+
+// The toolpath's entries of ToolpathFeedrates with the feeds its file recorded: "1 (F600), 4 (F1500)".
+CString RecordedEntries(const std::set<std::int32_t>& indexes, const RealList& recorded) {
+  CString text;
+  for (const std::int32_t index : indexes) {
+    if (!text.IsEmpty()) text += u", ";
+    text += IntToString(index);
+    if (index < recorded.GetCount()) text += u" (F" + FeedText(recorded[index]) + u")";
+  }
+  return text;
+}
+
+// A toolpath read back from a file keeps the feeds it recorded, by its own entries of ToolpathFeedrates: a single
+// feed given over it has no moves to apply to, and a ToolpathFeedrates given over it needs a feed for each entry
+// its moves take. The refusal, logged as an error; false when there is one.
+bool CheckReadBackFeeds(CEntityDatabase* database, CEntityKey toolpathPlan, CEntityKey readBackPlan,
+                        const CString& postName) {
+  EvaPlan plan(database, toolpathPlan);
+  const std::set<std::int32_t> indexes = FeedIndexes(database, toolpathPlan);
+  RealList recorded;
+  {
+    EvaPlan readBack(database, readBackPlan);
+    Feeds(readBack, recorded);
+  }
+  const CString name = ToolpathPlanName(database, toolpathPlan);
+  for (const ParameterId id : {ParameterId::FeedrateRapid, ParameterId::FeedrateRampDown, ParameterId::FeedrateCutting,
+                               ParameterId::FeedrateRampUp}) {
+    if (!IsGiven(database, plan, id)) continue;
+    database->LogLine(LogSeverity::Error,
+                      FormatResourceString(MessageId::ReadBackFeedNotApplied, name, RecordedEntries(indexes, recorded),
+                                           LoadResourceString(id), postName));
+    return false;
+  }
+  RealList feeds;
+  const bool haveFeeds = Feeds(plan, feeds);
+  for (const std::int32_t index : indexes) {
+    if (haveFeeds && index < feeds.GetCount() && feeds[index] > 0.0) continue;
+    database->LogLine(LogSeverity::Error,
+                      FormatResourceString(MessageId::ReadBackFeedMissing, name, RecordedEntries(indexes, recorded),
+                                           static_cast<int>(index), postName));
+    return false;
+  }
+  return true;
 }
 
 const char16_t* FeedName(std::int32_t index) {
@@ -136,7 +188,11 @@ bool CheckCuttingData(CEntityDatabase* database, const EntityList& toolpathPlans
       CEntityHolderR<CPlanBase> plan(database, toolpathPlan, true);
       if (plan->HasInput(ParameterId::ToolpathIn)) linkingPlan = plan->GetInputKey(ParameterId::ToolpathIn);
     }
-    const bool drilling = database->GetEntityTypeNumber(linkingPlan) == kDrillingCycleLinking;
+    const std::int32_t linkingType = database->GetEntityTypeNumber(linkingPlan);
+    if (linkingPlan != toolpathPlan && (linkingType == kLoadToolpaths || linkingType == kUVFineFinishingMacro) &&
+        !CheckReadBackFeeds(database, toolpathPlan, linkingPlan, postName))
+      return false;
+    const bool drilling = linkingType == kDrillingCycleLinking;
     const std::vector<CString> missing = MissingCuttingData(database, toolpathPlan, drilling);
     if (missing.empty()) continue;
     CString names;

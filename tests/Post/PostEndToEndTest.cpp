@@ -917,4 +917,72 @@ TEST_F(PostEndToEnd, CuttingParametersOverClDataReadBackPostTheReadTool) {
   EXPECT_FALSE(posted.feedEnds.empty());
 }
 
+// Feeds given over read-back CL data: the toolpath keeps the feeds its file recorded (the example's 600 down the
+// ramps at entry 1 of ToolpathFeedrates, its 1500 at entry 4), so a ToolpathFeedrates with a feed at each of those
+// entries is what is posted, and a single feed (which has no moves of its own there) or a list without them is
+// refused naming the toolpath by its label and what is wrong, with no tape written.
+struct ReadBackFeedCase {
+  const char* name;
+  const char* names;
+  const char* values;
+  const char* refusal;  // nullptr: posted
+};
+
+class ReadBackFeeds : public PostEndToEnd, public ::testing::WithParamInterface<ReadBackFeedCase> {};
+
+TEST_P(ReadBackFeeds, AreTheGivenOnesOrARefusalNamingWhatDoesNotApply) {
+  const ReadBackFeedCase& c = GetParam();
+  const std::string cld = std::string("feeds-") + c.name + ".cld", tape = std::string("feeds-") + c.name + ".ngc";
+  const Streamed written = RunPosted("CLD", cld);
+  ASSERT_TRUE(fs::exists(folder_->path() / cld)) << written.output;
+  const std::string load = "entityList main(const entity& ekBoundaryPlan, const entityList& elSelectedPlans)\n{\n"
+                           "entity ekPlan0 = CreatePlan(5153, [s: ], [e: ], [s: \"FileName\"], [s: \"\\\"" +
+                           (folder_->path() / cld).string() +
+                           "\\\"\"], false);\n"
+                           "entity ekPlan1 = CreatePlan(5214, [s: \"MachiningPasses\"], [e: ekPlan0], [s: ], [s: ], false);\n"
+                           "entity ekCutting = CreatePlan(5194, [s: \"ToolpathIn\"], [e: ekPlan1], [s: " +
+                           c.names + "], [s: " + c.values + "], false);\n" +
+                           PostPlanLine("ekCutting", "LinuxCNC", tape) + "return [e: ekPlan1];\n}\n";
+  const Streamed read = Run(std::string("feeds-") + c.name + ".mco", load);
+  if (c.refusal) {
+    // Named by its label, as the plan list shows it.
+    EXPECT_NE(read.output.find("1300 3 error: The toolpath \"External Toolpath 1 [6x3] [:1]\" is read back"),
+              std::string::npos)
+        << read.output;
+    EXPECT_NE(read.output.find(c.refusal), std::string::npos) << read.output;
+    EXPECT_NE(read.output.find("its entries 1 (F600), 4 (F1500) of ToolpathFeedrates"), std::string::npos) << read.output;
+    EXPECT_EQ(read.output.find("Plan 3"), std::string::npos) << read.output;
+    EXPECT_EQ(read.output.find("stopped"), std::string::npos) << read.output;
+    EXPECT_FALSE(fs::exists(folder_->path() / tape));
+    return;
+  }
+  ASSERT_TRUE(fs::exists(folder_->path() / tape)) << read.output;
+  const linuxcnc::Interpretation posted =
+      linuxcnc::Interpret(*folder_, folder_->path() / tape, "T1 P1 D6.000 Z0\nT2 P2 D6.000 Z0\n");
+  if (posted.exitCode == -1) GTEST_SKIP() << "rs274 is not unpacked (scripts/setup.sh)";
+  ASSERT_EQ(posted.exitCode, 0) << posted.err;
+  EXPECT_TRUE(HasCall(posted.calls, "SET_SPINDLE_SPEED(0, 9000.0000)")) << Tape(tape).substr(0, 400);
+  EXPECT_TRUE(HasCall(posted.calls, "SET_FEED_RATE(400.0000)"));
+  EXPECT_TRUE(HasCall(posted.calls, "SET_FEED_RATE(1000.0000)"));
+  // No recorded feed is left (the interpreter's own reset sets 0).
+  for (const std::string& call : posted.calls)
+    if (call.rfind("SET_FEED_RATE(", 0) == 0 && call != "SET_FEED_RATE(0.0000)")
+      EXPECT_TRUE(call == "SET_FEED_RATE(400.0000)" || call == "SET_FEED_RATE(1000.0000)") << call;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Given, ReadBackFeeds,
+    ::testing::Values(
+        ReadBackFeedCase{"Cutting", "\"FeedrateCutting\", \"ToolpathSpindleSpeed\"", "\"1000\", \"9000\"",
+                         "so the FeedrateCutting given over it does not apply and the post-processor LinuxCNC wrote no "
+                         "tape file"},
+        ReadBackFeedCase{"RampDown", "\"FeedrateRampDown\"", "\"400\"",
+                         "so the FeedrateRampDown given over it does not apply"},
+        ReadBackFeedCase{"FourFeeds", "\"ToolpathFeedrates\"", "\"[r: 10000, 400, 1000, 1300]\"",
+                         "but the ToolpathFeedrates given over it has no positive feed at entry 4, so the "
+                         "post-processor LinuxCNC wrote no tape file"},
+        ReadBackFeedCase{"EveryEntry", "\"ToolpathFeedrates\", \"ToolpathSpindleSpeed\"",
+                         "\"[r: 10000, 400, 1000, 1300, 1000]\", \"9000\"", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

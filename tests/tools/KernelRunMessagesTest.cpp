@@ -292,6 +292,28 @@ TEST(KernelRunRefusals, AreSaidOnce) {
   EXPECT_EQ(run.err.find("the value -2", run.err.find("the value -2") + 1), std::string::npos) << run.err;
 }
 
+// The kernel ends its polling (104) after a failure as it does at a stop: the run is said to be stopped only when
+// a stop was asked for.
+TEST(KernelRunEndOfPolling, SaysStoppedOnlyWhenAStopWasAsked) {
+  TempFolder folder;
+  const std::filesystem::path failing = folder.Write(
+      "failing.mco", Main(Road() + Raster("min(-2, 1)") + Linking("", "") + "return [e: ekPlan5];\n"));
+  const testing_support::ToolRun failed =
+      testing_support::RunTool(KERNEL_RUN_PATH, folder, {"--poll-interval", "1", failing.string()});
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_NE(failed.err.find("kernel-run: 5124 101: plan 5124 Raster Passes Plan failed"), std::string::npos) << failed.err;
+  // Whether a poll saw the failure (and 104 follows) depends on when it came.
+  if (failed.err.find(" 104: ") != std::string::npos)
+    EXPECT_NE(failed.err.find("kernel-run: 0 104: the run ended after the failure above"), std::string::npos) << failed.err;
+  EXPECT_EQ(failed.err.find("stopped"), std::string::npos) << failed.err;
+  const std::filesystem::path raster =
+      folder.Write("raster.mco", Main(Road() + Raster("2") + Linking("", "") + "return [e: ekPlan5];\n"));
+  const testing_support::ToolRun stopped =
+      testing_support::RunTool(KERNEL_RUN_PATH, folder, {"--stop-on-progress", "--poll-interval", "1", raster.string()});
+  EXPECT_EQ(stopped.exitCode, 1);
+  EXPECT_NE(stopped.err.find("kernel-run: 0 104: the run was stopped, as asked"), std::string::npos) << stopped.err;
+}
+
 // Past a file-size limit (ulimit -f) the archiver fails by the archive's name and the system's reason, and the old
 // archive stays; the message once named no file.
 TEST(KernelRunArchives, AFileSizeLimitFailsTheArchiveByItsNameAndKeepsTheOldOne) {

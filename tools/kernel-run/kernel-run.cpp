@@ -40,6 +40,9 @@ bool refuseToolpath = false;
 bool progressAnswered = false;
 bool messages = false;
 bool runFailed = false;
+// What the kernel's end of polling (104) follows: a stop this host asked for, or a plan's failure.
+bool stopAsked = false;
+bool planFailed = false;
 
 constexpr const char* kUsage =
     "usage: kernel-run [--summary] [--verbose] [--messages] [--stop-on-progress] [--stop-on-plan TYPE]\n"
@@ -102,7 +105,10 @@ std::string StatusText(const StatusPayload& status) {
       return "the macro was rejected: it did not compile, its \"main\" failed, or it did not return exactly one "
              "linking or boundary plan";
     case ENTRY_STATUS_NO_MACRO_PATH: return "no macro path was given";
-    case ENTRY_STATUS_POLLING_STOPPED: return "the run was stopped";
+    case ENTRY_STATUS_POLLING_STOPPED:
+      // The kernel ends its polling after a failure too: only a stop that was asked for stopped the run.
+      if (stopAsked) return "the run was stopped, as asked";
+      return planFailed ? "the run ended after the failure above" : "the run ended before its plans completed";
     case ENTRY_STATUS_EXCEPTION: return "the kernel ended the run on an exception";
     case ENTRY_STATUS_NO_OUTPUT: return PlanText(status.value) + " completed with no output: there is nothing to stream";
     default: return "unknown status " + std::to_string(status.status);
@@ -114,6 +120,7 @@ void ReportStatus(const void* payload) {
   std::memcpy(&status, payload, sizeof status);
   // An empty boundary output is the plan's answer (no area of the kind it looks for), not a failure.
   if (status.status != ENTRY_STATUS_NO_OUTPUT) runFailed = true;
+  if (status.status == ENTRY_STATUS_PLAN_FAILED) planFailed = true;
   std::fprintf(stderr, "kernel-run: %d %d: %s\n", status.value, status.status, StatusText(status).c_str());
   std::fflush(stderr);
 }
@@ -235,6 +242,7 @@ void Callback(int code, void* payload) {
   if (code == CallbackCode::Progress && !progressAnswered &&
       (stopOnProgress || (stopOnPlan != 0 && Read<ProgressPayload>(payload).planType == stopOnPlan))) {
     progressAnswered = true;
+    stopAsked = true;
     Reply<ProgressPayload>(payload, 1);
   }
   if (code == CallbackCode::ToolpathHeader && refuseToolpath) Reply<ToolpathHeaderPayload>(payload, 1);
