@@ -25,7 +25,8 @@ TVector3f Single(const TKernelPoint& p) {
 }
 
 // A feed that goes down more than it goes across drives the cutter's end into the stock below the billet's top
-// (Z 0): it is a plunge, whatever kind of move the kernel made it, and runs at the plunge rate.
+// (Z 0): when it is the way into a cut (from a rapid, a link or a lead, whatever kind of move the kernel made
+// it), it is a plunge and runs at the plunge rate. A cutting move that follows the surface down is no plunge.
 bool SteepIntoStock(const TVector3f& from, const TVector3f& to) {
   const double down = double(from.Z) - to.Z;
   return to.Z < 0 && down > 0 && down > std::hypot(double(to.X) - from.X, double(to.Y) - from.Y);
@@ -262,6 +263,7 @@ void TPlanComputation::RunKernel(const QString& macroFile) {
   failureShown_ = false;
   toolpathEnded_ = false;
   entering_ = false;
+  cutting_ = false;
   TEscapeKeyFilter escape([this] { RequestStop(); });
   host_.StartCalculating();
   QCoreApplication::processEvents();
@@ -343,12 +345,15 @@ void TPlanComputation::KernelLine(int kind, const TKernelPoint& point) {
   if (plan_ && kind >= 0 && kind <= 3) {
     const TVector3f target{ClampX(static_cast<float>(point.X)), ClampY(static_cast<float>(point.Y)),
                            ClampZ(static_cast<float>(point.Z))};
-    // The kernel's ramp down (kind 1) straight after a rapid is the way into the stock, and so is any steep feed.
-    const bool plunge =
-        kind != 0 && point.Z < lastXYZ_.Z && ((kind == 1 && entering_) || SteepIntoStock(Single(lastXYZ_), target));
+    // The kernel's ramp down (kind 1) straight after a rapid is the way into the stock, and so is a steep feed
+    // that is not one of the kernel's cutting moves (kind 2) going on from another.
+    const bool goesOn = kind == 2 && cutting_;
+    const bool plunge = kind != 0 && point.Z < lastXYZ_.Z &&
+                        ((kind == 1 && entering_) || (!goesOn && SteepIntoStock(Single(lastXYZ_), target)));
     if (plunge) plan_->AddPlunge(target);
     else plan_->AddMove(target, {}, {}, kind == 0 ? TCNCMoveType::cncRapid : TCNCMoveType::cncContourMove);
     entering_ = kind == 0 || plunge;
+    cutting_ = kind == 2 && !plunge;
   }
   lastXYZ_ = point;
 }
@@ -358,11 +363,14 @@ void TPlanComputation::KernelArc(int kind, const TKernelPoint& start, const TKer
   TVector3f at = Single(lastXYZ_);
   lastXYZ_ = end;
   entering_ = false;
+  // An arc of a cut that goes on from a cutting move follows the surface; any other arc (a lead) may go in.
+  const bool goesOn = kind == 2 && cutting_;
+  cutting_ = kind == 2;
   if (!plan_ || kind < 1 || kind > 3) return;
   const auto clamped = [&](const TVector3f& p) { return TVector3f{ClampX(p.X), ClampY(p.Y), ClampZ(p.Z)}; };
   const auto contour = [&](const TVector3f& p) {
     const TVector3f to = clamped(p);
-    if (SteepIntoStock(at, to)) plan_->AddPlunge(to);
+    if (!goesOn && SteepIntoStock(at, to)) plan_->AddPlunge(to);
     else plan_->AddMove(to, {}, {}, TCNCMoveType::cncContourMove);
     at = to;
   };
@@ -386,7 +394,7 @@ void TPlanComputation::KernelArc(int kind, const TKernelPoint& start, const TKer
                        !(p.BoundsMax.Y >= max.Y) || p.BoundsMin.Z > min.Z;
   if (!outside) {
     TCNCMove arc{e, c, n, TCNCMoveType::cncContourArc};
-    arc.Plunge = ArcSteepIntoStock(s, e, c, n);
+    arc.Plunge = !goesOn && ArcSteepIntoStock(s, e, c, n);
     plan_->AddMove(arc);
     return;
   }

@@ -125,6 +125,7 @@ private:
   bool failureShown_ = false;  // ... with a message that says why
   bool toolpathEnded_ = false;
   bool entering_ = false;  // the last move was a rapid, or a ramp down after one
+  bool cutting_ = false;   // the last move was one of the kernel's cutting moves (kind 2), not the way into one
   std::atomic<bool> userStop_{false};    // cancelled or declined: the plan stays for recalculation
   std::atomic<bool> userCancel_{false};
   TPlanProgress progress_;

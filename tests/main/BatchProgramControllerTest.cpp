@@ -3,7 +3,7 @@
 // change and the spindle start before the first cut, and every cutting move inside the billet grown by the
 // cutter's radius and no higher than the safe height. With the plan's boundary inside the billet, as car mode
 // sets it, no traverse ends in stock that the moves before it have not cut, and every feed down into the stock
-// from a traverse runs at the project's plunge rate.
+// from a traverse runs at the project's plunge rate; a finishing pass keeps its cutting feed down a steep wall.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -16,6 +16,7 @@
 
 #include "base/IniFile.h"
 #include "model/MachiningTypes.h"
+#include "support/ModelFixtures.h"
 #include "support/Rs274.h"
 #include "support/StockMeeting.h"
 #include "support/TestFolders.h"
@@ -146,6 +147,95 @@ TEST_P(BatchProgramOfEveryStrategy, NoTraverseEndsInUncutStockWhenTheBoundaryIsI
                                << "), move " << worst.motion << " of the program";
   // Every way down into the stock from a traverse runs at the plunge rate.
   EXPECT_EQ(worst.entriesAtOtherRate, 0) << "of " << worst.entries << ", the first move " << worst.firstWrongEntry;
+}
+
+// A ball of radius 20 standing on a plate 60 x 60 x 4, as a text STL: 44 mm tall, its walls upright at its
+// middle.
+QByteArray SphereOnPlate() {
+  constexpr double kPi = 3.14159265358979323846;
+  TAffineVectorList triangles;
+  const auto face = [&](const TVector3f& a, const TVector3f& b, const TVector3f& c) {
+    triangles.insert(triangles.end(), {a, b, c});
+  };
+  const TVector3f p[8] = {{0, 0, 0}, {60, 0, 0}, {60, 60, 0}, {0, 60, 0}, {0, 0, 4}, {60, 0, 4}, {60, 60, 4}, {0, 60, 4}};
+  const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+  for (const auto& q : quads) {
+    face(p[q[0]], p[q[1]], p[q[2]]);
+    face(p[q[0]], p[q[2]], p[q[3]]);
+  }
+  const int rings = 36, sectors = 72;
+  const auto at = [&](int ring, int sector) {
+    const double down = kPi * ring / rings, round = 2 * kPi * sector / sectors;
+    return TVector3f{static_cast<float>(30 + 20 * std::sin(down) * std::cos(round)),
+                     static_cast<float>(30 + 20 * std::sin(down) * std::sin(round)),
+                     static_cast<float>(24 + 20 * std::cos(down))};
+  };
+  for (int r = 0; r < rings; ++r)
+    for (int k = 0; k < sectors; ++k) {
+      if (r > 0) face(at(r, k), at(r + 1, k), at(r, k + 1));
+      if (r + 1 < rings) face(at(r + 1, k), at(r + 1, k + 1), at(r, k + 1));
+    }
+  return TextStl(triangles, "solid sphere_on_plate");
+}
+
+// Raster finishing over a ball on a plate, posted for LinuxCNC: the passes follow the ball down its walls, where
+// they go far more down than across, at the plan's cutting feed; only the ways into the stock from a traverse
+// run at the plunge rate.
+TEST(BatchProgramFeeds, AFinishingPassDownASteepWallKeepsItsCuttingFeed) {
+  const auto controller = Controller::Find();
+  if (!controller) GTEST_SKIP() << "LinuxCNC's rs274 is not available: scripts/setup.sh unpacks it into "
+                                << Rs274Place().toStdString();
+  TestHome home;
+  const QString folder = home.Path(QStringLiteral("sphere"));
+  QDir().mkpath(folder);
+  home.Write("sphere/sphere.stl", SphereOnPlate());
+  const QString project = folder + "/sphere.MK3";
+  QFile::copy(MILLROOK_EXAMPLES "/stepped_block.MK3", project);
+  QFile::setPermissions(project, QFile::ReadOwner | QFile::WriteOwner);
+  const double billet[3] = {60, 60, 44};
+  {
+    IniFile ini(project);
+    ini.WriteString("FILES", "LASTFILEOPENED", "sphere.stl");
+    ini.WriteBool("FILES", "NATIVEOUTPUT", false);
+    ini.WriteString("FILES", "LASTPOSTNAME", "LinuxCNC - RS274/NGC controls, metric");
+    const char* names[3] = {"BILLETX", "BILLETY", "BILLETZ"};
+    for (int k = 0; k < 3; ++k) ini.WriteFloat("BILLET", names[k], billet[k]);
+    ini.WriteFloat("Params_1", "MaxX", billet[0]);
+    ini.WriteFloat("Params_1", "MaxY", billet[1]);
+    ini.WriteFloat("Params_1", "MinZ", -billet[2]);
+    ASSERT_TRUE(ini.UpdateFile());
+  }
+  const BatchResult run = RunBatch(project);
+  ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+  const Interpretation interpreted = controller->Run(folder + "/sphere.ngc", folder, 60);
+  ASSERT_EQ(interpreted.exitCode, 0) << interpreted.errors.toStdString();
+
+  constexpr double kCuttingFeed = 1200;  // the bundled project's
+  // The ball in the program's frame: Z 0 at the billet's top, 44 above the plate's bottom.
+  const double centre[3] = {30, 30, -20}, radius = 20;
+  int downWall = 0, downWallSlow = 0;
+  std::size_t firstSlow = 0;
+  std::array<double, 3> at{};
+  bool entering = true;  // every move since the last traverse went down: the way into the stock
+  for (std::size_t k = 0; k < interpreted.path.size(); ++k) {
+    const Motion& m = interpreted.path[k];
+    const double down = at[2] - m.end[2], across = std::hypot(m.end[0] - at[0], m.end[1] - at[1]);
+    if (m.kind == Motion::Traverse) entering = true;
+    else if (!(down > 0)) entering = false;
+    // The tool's tip on the ball's wall, below its equator's height and above the plate.
+    const bool onWall = std::hypot(m.end[0] - centre[0], m.end[1] - centre[1]) < radius && m.end[2] > -39;
+    if (m.kind == Motion::Feed && !entering && onWall && down > across && down > 0.05) {
+      ++downWall;
+      if (m.feedRate != kCuttingFeed && downWallSlow++ == 0) firstSlow = k;
+    }
+    at = m.end;
+  }
+  EXPECT_GT(downWall, 40);
+  EXPECT_EQ(downWallSlow, 0) << "of " << downWall << " feeds down the wall; the first, move " << firstSlow << " at F"
+                             << interpreted.path[firstSlow].feedRate;
+  const StockMeeting met = DeepestTraverseIntoStock(interpreted.path, billet, kCutterRadius, kPlungeRate);
+  EXPECT_GT(met.entries, 0);
+  EXPECT_EQ(met.entriesAtOtherRate, 0) << "of " << met.entries << ", the first move " << met.firstWrongEntry;
 }
 
 INSTANTIATE_TEST_SUITE_P(Strategies, BatchProgramOfEveryStrategy,

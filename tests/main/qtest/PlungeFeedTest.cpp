@@ -1,7 +1,10 @@
 // The way down into the stock, on a dome standing on a plate computed by the real kernel in the window: the user
-// sets the plunge rate on the Tooling page, and every feed of the posted program that goes down into stock left
-// uncut, steeper than a ramp, runs at that rate, whether it comes after a traverse or steps down between levels;
-// no climb crawls at it. LinuxCNC's rs274 makes the moves as a control does.
+// sets the plunge rate on the Tooling page, and every way into the stock of the posted program runs at that
+// rate: where the cuts are level (area clearance, corner offset), every feed that goes down into stock left
+// uncut, steeper than a ramp, whether it comes after a traverse or steps down between levels; where the cuts
+// follow the surface (raster roughing), every feed down into the stock from a traverse, the cuts down the
+// dome's side keeping the cutting feed. No climb crawls at it. LinuxCNC's rs274 makes the moves as a control
+// does.
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -53,15 +56,17 @@ private slots:
     QTest::addColumn<int>("strategy");
     QTest::addColumn<bool>("ballNose");
     QTest::addColumn<double>("diameter");
-    QTest::newRow("area clearance, 10 mm flat") << int(TMachiningType::mtAreaClear) << false << 10.0;
-    QTest::newRow("corner offset, 6 mm ball") << int(TMachiningType::mtCornerOffset) << true << 6.0;
-    QTest::newRow("raster roughing, 6 mm ball") << int(TMachiningType::mtRasterRoughing) << true << 6.0;
+    QTest::addColumn<bool>("levelCuts");
+    QTest::newRow("area clearance, 10 mm flat") << int(TMachiningType::mtAreaClear) << false << 10.0 << true;
+    QTest::newRow("corner offset, 6 mm ball") << int(TMachiningType::mtCornerOffset) << true << 6.0 << true;
+    QTest::newRow("raster roughing, 6 mm ball") << int(TMachiningType::mtRasterRoughing) << true << 6.0 << false;
   }
 
   void EveryWayDownIntoStockRunsAtThePlungeRate() {
     QFETCH(int, strategy);
     QFETCH(bool, ballNose);
     QFETCH(double, diameter);
+    QFETCH(bool, levelCuts);
     const auto controller = Controller::Find();
     if (!controller) QSKIP("LinuxCNC's rs274 is not available");
     TWindowFixture fixture;
@@ -121,9 +126,14 @@ private slots:
     const Interpretation run = controller->Run(program, fixture.home.path(), 60);
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
     const StockMeeting met = DeepestTraverseIntoStock(run.path, kBillet, diameter / 2, kPlungeRate, ballNose);
+    // Level cuts are gone into along ramps and steps down; the passes that follow the surface, from traverses.
+    if (!levelCuts) QVERIFY(met.entries > 0);
+    QVERIFY2(met.entriesAtOtherRate == 0, qPrintable(QStringLiteral("%1 of %2 entries from a traverse at another rate")
+                                                         .arg(met.entriesAtOtherRate)
+                                                         .arg(met.entries)));
     QVERIFY(met.plunges > 0);
     const Motion& wrong = run.path[met.firstWrongPlunge];
-    QVERIFY2(met.plungesAtOtherRate == 0,
+    QVERIFY2(!levelCuts || met.plungesAtOtherRate == 0,
              qPrintable(QStringLiteral("%1 of %2 plunges at another rate; the first, move %3 to %4 %5 %6, at F%7")
                             .arg(met.plungesAtOtherRate)
                             .arg(met.plunges)
