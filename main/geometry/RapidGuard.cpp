@@ -38,8 +38,8 @@ TVector3f Between(const TVector3f& a, const TVector3f& b, double t) {
 
 double LengthXY(const TVector3f& a, const TVector3f& b) { return std::hypot(b.X - a.X, b.Y - a.Y); }
 
-// Where a rapid from `from` to `to` must stop: at `to` when it meets no stock, else the last point from which
-// the tool is still the clearance above the stock (`from` itself when it is not).
+// Where a rapid from `from` to `to` must stop: at `to` when it meets no stock and does not come down onto it,
+// else the last point from which the tool is still the clearance above the stock (`from` itself when it is not).
 struct TRapidEnd {
   bool MeetsStock = false;
   double T = 1;  // along the rapid
@@ -51,7 +51,7 @@ TRapidEnd RapidEnd(TStockHeights& stock, const TVector3f& from, const TVector3f&
     return q.Z - stock.ContactHeight(q.X, q.Y);
   };
   // No stock stands above the billet's top.
-  if (std::min(from.Z, to.Z) >= 0) return {};
+  if (std::min(from.Z, to.Z) >= clearance) return {};
   const int samples = std::max(1, static_cast<int>(std::ceil(LengthXY(from, to) / (0.5 * stock.Spacing()))));
   int first = -1;  // the first sample closer to the stock than the clearance
   bool meets = false;
@@ -63,8 +63,11 @@ TRapidEnd RapidEnd(TStockHeights& stock, const TVector3f& from, const TVector3f&
       break;
     }
   }
-  if (!meets) return {};
-  if (first == 0) return {true, 0};
+  // A rapid down that would end closer above the stock than the clearance (on the block's top, on the floor of a
+  // level cut before) stops the clearance above it too: a block a little taller than typed is not hit at rapid.
+  if (!meets && !(to.Z < from.Z && gap(1) < clearance - kSideTolerance)) return {};
+  // From the clearance itself, to within the grid's certainty, the rapid is fed whole.
+  if (first == 0 || gap(0) < clearance + kContactTolerance) return {true, 0};
   // The clearance is crossed between two samples; along a rapid straight down that is one pair, so the point
   // is found by halving rather than by a finer walk.
   double clear = static_cast<double>(first - 1) / samples, close = static_cast<double>(first) / samples;

@@ -2,8 +2,8 @@
 // Rapids that would run the tool into stock it has not cut. The kernel is given the model and the plan's
 // boundary, never the billet, so it links as if everything outside the model were air: a lead-in just past the
 // model may begin deep inside the uncut block. The guard follows a plan's moves over the billet, lowered by
-// what its own moves have cut so far, and turns the part of a rapid that would meet stock into a feed from
-// where the tool is still the clearance above it.
+// what its own moves have cut so far, and turns the part of a rapid that would meet stock, or come down onto it,
+// into a feed from where the tool is still the clearance above it.
 
 #include <cstdint>
 #include <utility>

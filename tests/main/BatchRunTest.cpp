@@ -85,7 +85,9 @@ TEST_F(BatchRunning, TheProjectsPlansAreComputedAndWrittenBesideIt) {
   TBatchRun run(library.Entry(), *options, services);
   EXPECT_EQ(run.Run(project), 0) << run.Messages.join(" | ").toStdString();
   EXPECT_EQ(programs, QStringList{home.Path("jobs/X.fnc")});
-  EXPECT_EQ(movesWritten, 6);  // each plan: its tool selection and two points
+  // Each plan: its tool selection, its two points, and the rapid to the clearance above the billet before the
+  // first point, 3 above its top: the rest of the way there is fed.
+  EXPECT_EQ(movesWritten, 8);
   EXPECT_EQ(run.Plans.ItemAt(1)->Move(0).CNCMovetype, TCNCMoveType::cncSelectTool);
   EXPECT_EQ(run.Progress.size(), 3);  // a line per plan and the program written
   EXPECT_EQ(modelWrites.size(), 1);  // the model is written once for all plans

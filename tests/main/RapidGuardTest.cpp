@@ -1,6 +1,6 @@
 // The rapids of a computed plan against the billet it is cut from: a rapid that would meet stock the plan's
-// earlier moves have not cut ends the clearance above it and the rest is fed; rapids through air or through
-// what the plan has cut stay as they are.
+// earlier moves have not cut, or come down onto it, ends the clearance above it and the rest is fed; rapids
+// through air or through what the plan has cut stay as they are.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -66,8 +66,23 @@ TEST_P(RapidGuardCases, KeepsEveryRapidOutOfUncutStock) {
 INSTANTIATE_TEST_SUITE_P(
     Rapids, RapidGuardCases,
     ::testing::Values(
-        // The plunge at the slot's start is no rapid; down into the slot it has cut the rapid may go.
-        Case{"IntoWhatThePlanHasCut", Joined(kSlot, {{R, 50, 30, -8}}), Joined(kSlot, {{R, 50, 30, -8}}), {}},
+        // The plunge at the slot's start is no rapid; down into the slot it has cut the rapid may go, to the
+        // clearance above its floor, and is fed from there.
+        Case{"IntoWhatThePlanHasCut", Joined(kSlot, {{R, 50, 30, 5}, {R, 50, 30, -8}}),
+             Joined(kSlot, {{R, 50, 30, 5}, {R, 50, 30, -5}, {F, 50, 30, -8, true}}), {1, 0}},
+        Case{"IntoWhatThePlanHasCutToTheClearance", Joined(kSlot, {{R, 50, 30, 5}, {R, 50, 30, -5}}),
+             Joined(kSlot, {{R, 50, 30, 5}, {R, 50, 30, -5}}), {}},
+        // Down along the slot from the retract over its end: to the clearance above its floor.
+        Case{"AlongTheSlotFromItsEnd", Joined(kSlot, {{R, 50, 30, -8}}),
+             Joined(kSlot, {{R, 56.92f, 30, -5}, {F, 50, 30, -8, true}}), {1, 0}},
+        // Down onto the billet's top, or onto the floor it has cut, only to the clearance above it; then fed.
+        Case{"OntoTheBilletsTop", {{R, 50, 10, 20}, {R, 50, 10, 0}, {F, 60, 10, -1}},
+             {{R, 50, 10, 20}, {R, 50, 10, 5}, {F, 50, 10, 0, true}, {F, 60, 10, -1}}, {1, 0}},
+        Case{"OntoTheFloorCutBefore", Joined(kSlot, {{R, 50, 30, 5}, {R, 50, 30, -10}}),
+             Joined(kSlot, {{R, 50, 30, 5}, {R, 50, 30, -5}, {F, 50, 30, -10, true}}), {1, 0}},
+        // Level across the billet's top, however close above it, a rapid goes on as it is.
+        Case{"AcrossTheBilletsTop", {{R, 50, 10, 20}, {F, 50, 10, 0.2f}, {R, 90, 10, 0.2f}},
+             {{R, 50, 10, 20}, {F, 50, 10, 0.2f}, {R, 90, 10, 0.2f}}, {}},
         Case{"DownIntoTheUncutBillet", Joined(kSlot, {{R, 50, 10, 5}, {R, 50, 10, -12}, {F, 60, 10, -12}}),
              Joined(kSlot, {{R, 50, 10, 5}, {F, 50, 10, -12, true}, {F, 60, 10, -12}}), {0, 1}},
         // Half a millimetre past the slot's wall: stopped the clearance above the billet's top, not the slot's floor.
@@ -86,10 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
              {{R, 20, 30, 5}, {F, 20, 30, -10}, {R, 20, 30, 5}, {R, 90, 50, 5}}, {}},
         // Along the slot and on through its end wall: fed from where the tool is still clear of the wall.
         Case{"SidewaysThroughAWall", Joined(kSlot, {{R, 80, 30, -8}, {R, 95, 30, -8}}),
-             Joined(kSlot, {{R, 80, 30, -8}, {F, 95, 30, -8, true}}), {0, 1}},
+             Joined(kSlot, {{R, 80, 30, -5}, {F, 80, 30, -8, true}, {F, 95, 30, -8, true}}), {1, 1}},
         // Up through the wall: fed, at the cutting feed, since it climbs out of the stock.
         Case{"UpThroughAWall", Joined(kSlot, {{R, 80, 30, -8}, {R, 95, 30, -4}}),
-             Joined(kSlot, {{R, 80, 30, -8}, {F, 95, 30, -4}}), {0, 1}}),
+             Joined(kSlot, {{R, 80, 30, -5}, {F, 80, 30, -8, true}, {F, 95, 30, -4}}), {1, 1}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(RapidGuard, AnArcCutsTheStockItPasses) {
@@ -101,7 +116,7 @@ TEST(RapidGuard, AnArcCutsTheStockItPasses) {
   plan.AddMove({60, 30, -10}, {50, 30, -10}, {0, 0, -1}, TCNCMoveType::cncContourArc);
   plan.AddMove({60, 30, 5}, {}, {}, R);
   plan.AddMove({50, 40, 5}, {}, {}, R);
-  plan.AddMove({50, 40, -9}, {}, {}, R);
+  plan.AddMove({50, 40, -5}, {}, {}, R);
   const TGuardResult result = GuardRapids(plan, kBillet, kBall, kClearance, 0.3);
   EXPECT_EQ(result.RapidsShortened + result.RapidsFed, 0);
   ASSERT_EQ(plan.PathCount(), 7);

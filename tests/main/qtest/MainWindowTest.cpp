@@ -260,7 +260,8 @@ private slots:
     const TMachiningData& plan = *window->Plans().ItemAt(1);
     QCOMPARE(plan.MachiningParams.Feed, 777.0);
     QCOMPARE(plan.Status, TStatus::stEnabled);
-    QCOMPARE(plan.PathCount(), 4);
+    // As computed at Add: the tool selection, the way down to the first point fed from the clearance, the points.
+    QCOMPARE(plan.PathCount(), 5);
     QVERIFY(ReadAll(home_.path() + "/record.txt").contains("macro "));
     QTRY_COMPARE(TPlanListButts::CheckStatus(window->PlanPanel()->CheckButton(1)), TStatus::stEnabled);
     QVERIFY(window->NextButt()->isEnabled());
@@ -349,7 +350,9 @@ private slots:
     };
     QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
     QCOMPARE(window->Plans().Count(), 1);
-    QCOMPARE(window->Plans().ItemAt(1)->PathCount(), 4);
+    // The tool selection and the three streamed points (on the plan's floor, the billet's top), the rapid down
+    // onto the first stopped the clearance above it and fed the rest of the way.
+    QCOMPARE(window->Plans().ItemAt(1)->PathCount(), 5);
     QCOMPARE(window->Plans().ItemAt(1)->MachiningParams.StepOverPercent, 50.0);
     QVERIFY(window->CalculatingPanel()->isHidden());
     QCOMPARE(window->PlanPanel()->RowCount(), 1);

@@ -3,28 +3,37 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "simulation/Simulation.h"
 
 namespace {
 
-// How far stock that the moves before have left stands into the ball at `p`, on the simulation's height grid.
-double StockInTool(const TSimulationGrid& grid, const std::array<double, 3>& p) {
+// How far stock that the moves before have left stands into the tool at `p` (negative: how far the tool stands
+// clear above it), on the simulation's height grid; -infinity where none is under it.
+double StockAboveTool(const TSimulationGrid& grid, const std::array<double, 3>& p,
+                      double reach = std::numeric_limits<double>::infinity()) {
   const double cell = grid.Accuracy();
   const int ci = static_cast<int>(std::lround(p[0] / cell)), cj = static_cast<int>(std::lround(p[1] / cell));
   const TToolArray& table = grid.ToolTable();
   const int n = static_cast<int>(table.size());
-  double deepest = 0;
+  double highest = -std::numeric_limits<double>::infinity();
   for (int di = -n + 1; di < n; ++di)
     for (int dj = -n + 1; dj < n; ++dj) {
       const std::int32_t rise = table[static_cast<std::size_t>(std::abs(di))][static_cast<std::size_t>(std::abs(dj))];
       const int i = ci + di, j = cj + dj;
       if (rise < 0 || i < 0 || j < 0 || i > grid.CountX() || j > grid.CountY()) continue;
+      if (std::hypot(di * cell, dj * cell) > reach) continue;
       const double top = grid.Cell(i, j) / 10000.0;
       if (top <= -grid.BilletZ()) continue;  // cut through the billet's floor
-      deepest = std::max(deepest, top - (p[2] + rise / 10000.0));
+      highest = std::max(highest, top - (p[2] + rise / 10000.0));
     }
-  return deepest;
+  return highest;
+}
+
+// How far stock that the moves before have left stands into the tool at `p`, on the simulation's height grid.
+double StockInTool(const TSimulationGrid& grid, const std::array<double, 3>& p) {
+  return std::max(0.0, StockAboveTool(grid, p));
 }
 
 // How far stock stands into a ball of `radius` at `p`, over the cells within `reach` of its axis: the cells at
@@ -123,16 +132,19 @@ StockMeeting DeepestTraverseIntoStock(const std::vector<Motion>& path, const dou
   };
   StockMeeting worst;
   std::array<double, 3> at{0, 0, 0};
+  bool steepFromTraverse = false;  // every move since the last traverse went steeply down
   for (std::size_t k = 0; k < path.size(); ++k) {
     const Motion& m = path[k];
-    const bool afterTraverse = k > 0 && path[k - 1].kind == Motion::Traverse;
-    if (m.kind == Motion::Feed && afterTraverse && m.end[2] < at[2] && StockInTool(grid, m.end) > 0.05) {
+    const double down = at[2] - m.end[2], across = std::hypot(m.end[0] - at[0], m.end[1] - at[1]);
+    const bool steep = m.kind == Motion::Feed && down > 0.01 && down > across;
+    const bool onTheWayDown = k > 0 && (path[k - 1].kind == Motion::Traverse || (steepFromTraverse && steep));
+    if (m.kind == Motion::Feed && onTheWayDown && m.end[2] < at[2] && StockInTool(grid, m.end) > 0.05) {
       ++worst.entries;
       if (m.feedRate != plungeRate && worst.entriesAtOtherRate++ == 0) worst.firstWrongEntry = k;
     }
+    steepFromTraverse = m.kind == Motion::Traverse || (onTheWayDown && steep);
     if (m.kind == Motion::Feed) {
-      const double down = at[2] - m.end[2], across = std::hypot(m.end[0] - at[0], m.end[1] - at[1]);
-      if (down > 0.01 && across < down && StockInTool(grid, m.end) > 0.05) {
+      if (steep && StockInTool(grid, m.end) > 0.05) {
         ++worst.plunges;
         if (m.feedRate != plungeRate && worst.plungesAtOtherRate++ == 0) worst.firstWrongPlunge = k;
       }
@@ -147,6 +159,12 @@ StockMeeting DeepestTraverseIntoStock(const std::vector<Motion>& path, const dou
     } else {
       if (m.kind == Motion::Traverse) {
         ++worst.traverses;
+        // Measured two cells in from the tool's rim: a wall the rim runs along stands for stock it only grazes.
+        const double gap = -StockAboveTool(grid, m.end, radius - 2 * grid.Accuracy());
+        if (m.end[2] < at[2] && gap < worst.lowestDescentGap) {
+          worst.lowestDescentGap = gap;
+          worst.lowestDescent = k;
+        }
         const double depth = StockInTool(grid, m.end);
         if (depth > worst.depth) {
           worst.depth = depth;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 #include "support/Rs274.h"
@@ -15,13 +16,18 @@ struct StockMeeting {
   std::size_t motion = 0;
   std::array<double, 3> end{};
   int traverses = 0;
-  // Feeds down into stock straight after a traverse, and those of them not at the plunge rate.
+  // Feeds down into stock on the way down from a traverse (straight after it, or steeply down after feeds from it
+  // that all went steeply down), and those of them not at the plunge rate.
   int entries = 0, entriesAtOtherRate = 0;
   std::size_t firstWrongEntry = 0;
   // Feeds anywhere that go down into stock left uncut, steeper than a ramp (more down than across), and those of
   // them not at the plunge rate; feeds that climb at the plunge rate.
   int plunges = 0, plungesAtOtherRate = 0, climbsAtPlungeRate = 0;
   std::size_t firstWrongPlunge = 0;
+  // The least height above the stock (two grid cells in from the tool's rim) at which a traverse that goes down
+  // ends, and that traverse.
+  double lowestDescentGap = std::numeric_limits<double>::infinity();
+  std::size_t lowestDescent = 0;
 };
 
 StockMeeting DeepestTraverseIntoStock(const std::vector<Motion>& path, const double (&billet)[3], double radius,
