@@ -97,16 +97,6 @@ constexpr Entry kTable[] = {
      "The job has changed since it was last saved.\rSave it as a project before it is discarded?"},
     {TMainMessage::ProjectPostMissing,
      "The project's post processor %1 is not installed in %2 or %3: choose the post processor of your control"},
-    {TMainMessage::PostExtensionReadKind,
-     "The post processor file %1 cannot be used: its FILE EXTENSION \"%2\" is a kind of file the program reads (%3), "
-     "which a program written with it could replace."},
-    {TMainMessage::PostExtensionNotAName,
-     "The post processor file %1 cannot be used: its FILE EXTENSION \"%2\" holds a control character or a path "
-     "separator, which the name of a program cannot hold."},
-    {TMainMessage::PostScaleNotANumber,
-     "The post processor file %1 cannot be used: its SCALING %2 (%3) is not a finite number."},
-    {TMainMessage::PostDefinitionTooLarge,
-     "The post processor file %1 cannot be used: it is %2 bytes long, more than the %3 a definition may be."},
     {TMainMessage::ArchiveNotOpened, "The archive file %1 could not be opened: %2"},
     {TMainMessage::ArchiveNotRecognised, "%1 is not an entity archive file."},
     {TMainMessage::ArchiveOlderOtherProduct,
@@ -135,6 +125,42 @@ constexpr Entry kTable[] = {
     {TMainMessage::ProjectModelNotBeside, "The project's model %1 does not exist, nor does %2 beside the project"},
     {TMainMessage::ProjectToolTypeUnknown,
      "The project %1 holds %2 = %3, a tool type this program does not know (types %4 .. %5)"},
+    {TMainMessage::PostFileNotReadable,
+     "The post processor file %1 cannot be used: it is not a readable regular file of at most 1 MB."},
+    {TMainMessage::PostFileNotADefinition,
+     "The post processor file %1 cannot be used: it holds none of the sections of a post processor definition."},
+    {TMainMessage::PostDefinitionTooLarge,
+     "The post processor file %1 cannot be used: it is %2 bytes long, more than the %3 a definition may be."},
+    {TMainMessage::PostKeyOutsideRange,
+     "The post processor file %1 cannot be used: its %2 must lie between %4 and %5."},
+    {TMainMessage::PostKeyBelowLeast, "The post processor file %1 cannot be used: its %2 must be at least %4."},
+    {TMainMessage::PostLineNumbersRefused,
+     "The post processor file %1 cannot be used: its LINE NUMBER START must be 0 or more and its LINE NUMBER STEP 1 "
+     "or more."},
+    {TMainMessage::PostScaleOutsideRange,
+     "The post processor file %1 cannot be used: its SCALING %2 (%3) must lie between %4 and %5, or their "
+     "negatives."},
+    {TMainMessage::PostFormatNotWhole,
+     "The post processor file %1 cannot be used: its FORMAT STRINGS %2 \"%3\" cannot write a whole number (%d)."},
+    {TMainMessage::PostFormatNotDecimal,
+     "The post processor file %1 cannot be used: its FORMAT STRINGS %2 \"%3\" cannot write a decimal number (%f)."},
+    {TMainMessage::PostFormatTooWide,
+     "The post processor file %1 cannot be used: its FORMAT STRINGS %2 \"%3\" asks for a field wider than %5 "
+     "characters."},
+    {TMainMessage::PostExtensionReadKind,
+     "The post processor file %1 cannot be used: its FILE EXTENSION \"%3\" is a kind of file the program reads "
+     "(%6), which a program written with it could replace."},
+    {TMainMessage::PostExtensionNotAName,
+     "The post processor file %1 cannot be used: its FILE EXTENSION \"%3\" holds a control character or a path "
+     "separator, which the name of a program cannot hold."},
+    {TMainMessage::PostScaleNotANumber,
+     "The post processor file %1 cannot be used: its SCALING %2 (%3) is not a finite number."},
+    {TMainMessage::PostSeparatorNotWritten,
+     "The post processor file %1 cannot be used: its AXIS SEPERATOR cannot be written (%6)."},
+    {TMainMessage::PostFormatCannotWrite, "Format '%1' invalid or incompatible with argument"},
+    {TMainMessage::PostArcStartUnknown, "Error posting arc move - start point not defined"},
+    {TMainMessage::PostFilesMissing,
+     "There are no post processor files located in: \r%1\r\rCheck and retry installation of the software"},
 };
 
 struct Caption {

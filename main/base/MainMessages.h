@@ -68,11 +68,6 @@ enum class TMainMessage : int {
   NoModelToSave,
   SaveChangesQuestion,  // Exit, Restart and Clear with a job changed since it was saved
   ProjectPostMissing,   // %1 the post's name or number, %2 and %3 the folders looked in
-  // A post-processor definition whose value cannot serve; %1 the definition file.
-  PostExtensionReadKind,  // %2 the FILE EXTENSION, %3 the kinds of file refused
-  PostExtensionNotAName,  // %2 the FILE EXTENSION, control characters shown as \xNN
-  PostScaleNotANumber,    // %2 the SCALING key, %3 its text
-  PostDefinitionTooLarge, // %2 its size in bytes, %3 the largest a definition may be
   // The properties of an entity archive file.
   ArchiveNotOpened,          // %1 the file, %2 why
   ArchiveNotRecognised,      // %1 the file
@@ -93,6 +88,25 @@ enum class TMainMessage : int {
   ModelIsDevice,             // %1 the path
   ProjectModelNotBeside,     // %1 the model file as stored, %2 the same name beside the project
   ProjectToolTypeUnknown,    // %1 the project file, %2 the value's name, %3 its value, %4 .. %5 the types
+  // Post-processor definitions. The refusals of a key take %1 the file, %2 the key's name, %3 its value as read,
+  // %4 and %5 the least and most its check allows, %6 what the check found.
+  PostFileNotReadable,       // %1 the file
+  PostFileNotADefinition,    // %1 the file
+  PostDefinitionTooLarge,    // %1 the file, %2 its size in bytes, %3 the largest a definition may be
+  PostKeyOutsideRange,
+  PostKeyBelowLeast,
+  PostLineNumbersRefused,
+  PostScaleOutsideRange,
+  PostFormatNotWhole,
+  PostFormatNotDecimal,
+  PostFormatTooWide,
+  PostExtensionReadKind,     // %6 the kinds of file the program or its kernel reads or keeps
+  PostExtensionNotAName,     // %3 with control characters shown as \xNN
+  PostScaleNotANumber,
+  PostSeparatorNotWritten,   // %6 the formatting error
+  PostFormatCannotWrite,     // %1 the format: a value it cannot write, while the program is written
+  PostArcStartUnknown,
+  PostFilesMissing,          // %1 the common posts folder
   Count
 };
 

@@ -8,12 +8,8 @@
 #include <unistd.h>
 
 #include "base/MainMessages.h"
-#include "base/NumberText.h"
 
 namespace {
-
-// Definitions are a few kilobytes; anything far larger is not one.
-constexpr qsizetype kLargestDefinition = 1 << 20;
 
 bool IsBlank(QChar c) { return c.unicode() <= u' '; }
 
@@ -54,10 +50,10 @@ bool TPostDefinitionFile::Load(const QString& fileName) {
   const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kLargestDefinition) {
-    if (S_ISREG(info.st_mode) && info.st_size > kLargestDefinition)
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kLargestSize) {
+    if (S_ISREG(info.st_mode) && info.st_size > kLargestSize)
       loadFailure_ = MainMessage(TMainMessage::PostDefinitionTooLarge)
-                         .arg(fileName, QString::number(info.st_size), QString::number(kLargestDefinition));
+                         .arg(fileName, QString::number(info.st_size), QString::number(kLargestSize));
     ::close(fd);
     return false;
   }
@@ -123,21 +119,6 @@ std::optional<QString> TPostDefinitionFile::Value(const QString& section, const 
 
 QString TPostDefinitionFile::ReadString(const QString& section, const QString& key, const QString& fallback) const {
   return Value(section, key).value_or(fallback);
-}
-
-int TPostDefinitionFile::ReadInteger(const QString& section, const QString& key, int fallback) const {
-  const auto value = Value(section, key);
-  return value ? TextToInteger(*value).value_or(fallback) : fallback;
-}
-
-double TPostDefinitionFile::ReadFloat(const QString& section, const QString& key, double fallback) const {
-  const auto value = Value(section, key);
-  return value ? TextToFloat(*value).value_or(fallback) : fallback;
-}
-
-bool TPostDefinitionFile::ReadFlag(const QString& section, const QString& key) const {
-  const QString value = ReadString(section, key, {}).trimmed().toUpper();
-  return value == u"TRUE" || value == u"T" || value == u"1" || value == u"Y" || value == u"YES";
 }
 
 QStringList TPostDefinitionFile::SectionLines(const QString& section) const {

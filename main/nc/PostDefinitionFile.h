@@ -3,6 +3,7 @@
 // "key=value" lines, names matched in any case, blanks (and control characters) before a key, around the first
 // "=" and at the line's ends dropped (the blanks that end a value are kept), blank lines and lines starting
 // with ";" ignored; the first of two equal sections or keys counts. Template sections are read as their lines.
+// What the keys mean, and how their values are read, is nc/PostKeys.h.
 
 #include <QByteArray>
 #include <QString>
@@ -13,6 +14,9 @@
 
 class TPostDefinitionFile {
 public:
+  // Definitions are a few kilobytes; anything far larger is not one.
+  static constexpr qsizetype kLargestSize = 1 << 20;
+
   // False (and an empty definition) when the file cannot be read or is not a regular file of at most a megabyte;
   // a larger one then says so in LoadFailure (empty otherwise).
   bool Load(const QString& fileName);
@@ -22,11 +26,6 @@ public:
   bool SectionExists(const QString& section) const { return FindSection(section) != nullptr; }
   std::optional<QString> Value(const QString& section, const QString& key) const;
   QString ReadString(const QString& section, const QString& key, const QString& fallback) const;
-  // A value that is not a number gives the fallback; '.' is the decimal separator.
-  int ReadInteger(const QString& section, const QString& key, int fallback) const;
-  double ReadFloat(const QString& section, const QString& key, double fallback) const;
-  // True for "TRUE", "T", "1", "Y" and "YES" in any case; any other value or a missing key is false.
-  bool ReadFlag(const QString& section, const QString& key) const;
   // Every line of the section in file order, each with the blanks around its first "=" removed.
   QStringList SectionLines(const QString& section) const;
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/MainMessages.h"
+
 namespace {
 
 // Widths and precisions beyond this are refused rather than padding a line to gigabytes.
@@ -108,7 +110,7 @@ int TPostFormat::WidestField() const {
 }
 
 QString TPostFormat::ErrorText() const {
-  return QStringLiteral("Format '%1' invalid or incompatible with argument").arg(text_);
+  return MainMessage(TMainMessage::PostFormatCannotWrite).arg(text_);
 }
 
 QString TPostFormat::Integer(long long value) const {

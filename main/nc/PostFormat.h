@@ -40,7 +40,7 @@ public:
   // The largest width or precision any conversion asks for.
   int WidestField() const;
 
-  // The platform's formatting error for this format.
+  // The error of this format for a value it cannot write (main's message table).
   QString ErrorText() const;
 
 private:
@@ -61,6 +61,6 @@ private:
   bool hasLetterD_ = false;
 };
 
-// Fixed-point text of `value` with `decimals` decimals as the platform's formatter writes it: the value is
-// taken to 18 significant digits and rounded half away from zero; a result of zero carries no sign.
+// Fixed-point text of `value` with `decimals` decimals: the value is taken to 18 significant digits and
+// rounded half away from zero; a result of zero carries no sign.
 void AppendFixed(QString& out, TAxisValue value, int decimals);

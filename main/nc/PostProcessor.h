@@ -1,22 +1,24 @@
 #pragma once
-// The post-processor: lists the definition files (".ppl"), reads one of them or falls back to the built-in
-// definition, and turns rapids, feeds and arcs into the lines of an NC program for that control, keeping the
-// modal state of the program (last written axis values, feed word, last move template, arc plane, tool, line
-// number). It has no window: a progress window or any other caller watches it through OnProgress.
+// The post-processor: lists the definition files (".ppl"), reads one of them (its keys: nc/PostKeys.h) or falls
+// back to the built-in definition, and turns rapids, feeds and arcs into the lines of an NC program for that
+// control, keeping the modal state of the program (last written axis values, feed word, last move template, arc
+// plane, tool, line number). It has no window: a progress window or any other caller watches it through
+// OnProgress.
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "geometry/ArcInterpolator.h"
 #include "nc/PostDefinitionFile.h"
 #include "nc/PostFormat.h"
+#include "nc/PostKeys.h"
+#include "nc/PostPlaceholders.h"
 #include "nc/PostTypes.h"
-
-inline const QString kArcStartUnknownMessage = QStringLiteral("Error posting arc move - start point not defined");
 
 class TPostProc {
 public:
@@ -47,36 +49,36 @@ public:
   const QString& DefinitionError() const { return definitionError_; }
 
   // Job values.
-  int NumAxes() const { return numAxes_; }
+  int NumAxes() const { return def_.numAxes; }
   TAxisValue Billet(int axis) const { return AxisValue(billet_, axis); }
   void SetBillet(int axis, TAxisValue value) { SetAxisValue(billet_, axis, value); }
   TAxisValue Shift(int axis) const { return AxisValue(shift_, axis); }
   void SetShift(int axis, TAxisValue value) { SetAxisValue(shift_, axis, value); }
-  TAxisValue Safe(int axis) const { return AxisValue(safe_, axis); }
-  void SetSafe(int axis, TAxisValue value) { SetAxisValue(safe_, axis, value); }
+  TAxisValue Safe(int axis) const { return AxisValue(def_.safe, axis); }
+  void SetSafe(int axis, TAxisValue value) { SetAxisValue(def_.safe, axis, value); }
   int Tool() const { return currentTool_; }
   void SetTool(int tool);  // another tool writes the tool change
   TAxisValue Speed() const { return speed_; }
   void SetSpeed(TAxisValue speed) { speed_ = speed; }
   TAxisValue Feed() const { return feed_; }
   void SetFeed(TAxisValue feed);
-  TAxisValue PlungePercent() const { return plungePercent_; }
+  TAxisValue PlungePercent() const { return def_.plungePercent; }
   void SetPlungePercent(TAxisValue percent);
   const QString& AppName() const { return appName_; }
   void SetAppName(const QString& name) { appName_ = name; }
   const QString& SourceFile() const { return sourceFile_; }
   void SetSourceFile(const QString& file) { sourceFile_ = file; }
-  const QString& FileExtension() const { return fileExtension_; }
+  const QString& FileExtension() const { return def_.fileExtension; }
   int UpdateEvery() const { return updateEvery_; }
   void SetUpdateEvery(int lines);
-  bool InchMode() const { return inchMode_; }
-  void SetInchMode(bool inch) { inchMode_ = inch; }
+  bool InchMode() const { return def_.inchMode; }
+  void SetInchMode(bool inch) { def_.inchMode = inch; }
 
   // Output; each appends to CNCProg. A format that does not suit its value throws TPostFormatError.
   QStringList CNCProg;
-  void Header() { OutputTemplates(header_); }
-  void Footer() { OutputTemplates(footer_); }
-  void OutputToolChange() { OutputTemplates(toolChange_); }
+  void Header() { OutputTemplates(def_.header); }
+  void Footer() { OutputTemplates(def_.footer); }
+  void OutputToolChange() { OutputTemplates(def_.toolChange); }
   void AddComment(const QString& text);
   void AddDirectCode(const QString& text) { CNCProg.append(text); }
   // Positions holds one value per axis of the set in ascending axis order; a short list repeats its first value.
@@ -85,14 +87,6 @@ public:
   // An arc from the current position; false (after the message) when the start is not known.
   bool ArcMove(const TAxisSet& axes, const TAxisPositions& endPos, const TAxisPositions& centrePos,
                const TAxisPositions& normal);
-
-  // Template expansion and the formatters, as the output uses them.
-  QString ExpandLine(const QString& lineTemplate);
-  QString FormatAxisValue(int axis, TAxisValue value) const;
-  QString FormatPlainAxisValue(int axis, TAxisValue value) const;
-  QString FormatFeed(TAxisValue feed) const;
-
-  std::vector<TPostFormat> AxisFormat;
 
   // Progress: while ProgressShown, every UpdateEvery lines OnProgress gets the number of program lines.
   bool ProgressShown = false;
@@ -105,21 +99,30 @@ public:
   static constexpr TAxisValue kUnknownPosition = 9e9L;
 
 private:
+  // The words of the move a template line writes: its axis words and, for an arc, its centre or radius words.
+  // The header, footer, tool change and comment lines write no move.
+  struct TMoveWords {
+    QString position, centre;
+  };
+
   void ResetOutput();
-  void SizeAxisArrays();
   void SetBuiltInDefinition();
-  bool ReadDefinition(const TPostDefinitionFile& ini);
-  bool CheckFormats();
-  bool CheckScales();
-  QString GetPlaceholderValue(const QString& name);
+  // Puts a definition read and checked in place and expands its separator; false (the refusal given) when the
+  // separator cannot be written.
+  bool InstallDefinition(const TPostDefinition& definition, QString& refusal);
+  QString ExpandLine(const QString& lineTemplate, const TMoveWords& move = {});
+  std::optional<QString> PlaceholderValue(TPlaceholderId id, const QString& name, const TMoveWords& move);
   void OutputLine(QString line);
   void OutputTemplates(const QStringList& lines);
   void OutputArc(const TVector3f& start, const TVector3f& end, const TVector3f& centre, const TVector3f& normal);
   void OutputPlaneCode(int plane);
-  void BuildPositionString(const TAxisSet& axes, const TAxisPositions& positions);
-  void WriteMoveLine(const QString& move, const QString& firstMove, const QString& firstMoveNoFeed);
+  QString PositionWords(const TAxisSet& axes, const TAxisPositions& positions);
+  void WriteMoveLine(const TMoveWords& move, const QString& next, const QString& first, const QString& firstNoFeed);
   void ChopSeparator(QString& text) const;
   void AppendAxisValue(QString& out, int axis, TAxisValue value) const;
+  QString FormatAxisValue(int axis, TAxisValue value) const;
+  QString FormatPlainAxisValue(int axis, TAxisValue value) const;
+  QString FormatFeed(TAxisValue feed) const;
   int PlaceholderAxis(const QString& name) const;
   static TAxisValue AxisValue(const std::vector<TAxisValue>& values, int axis);
   static void SetAxisValue(std::vector<TAxisValue>& values, int axis, TAxisValue value);
@@ -128,34 +131,8 @@ private:
   QString postFile_;
   QString definitionError_;
 
-  // Definition.
-  int numAxes_ = 3;
-  bool modalPositions_ = true;
-  QString axisSeparator_;
-  bool inchMode_ = false;
-  QString inchCode_ = QStringLiteral("G20"), metricCode_ = QStringLiteral("G21");
-  bool useLineNumbers_ = false;
-  int lineNumberStart_ = 10, lineNumberStep_ = 10;
-  QString lineNumberChar_ = QStringLiteral("N");
-  bool addComments_ = true;
-  QString commentChar_ = QStringLiteral("(");
-  QStringList header_, footer_, toolChange_;
-  TPostFormat toolFormat_, spindleFormat_, feedFormat_, lineNumberFormat_;
-  std::vector<TAxisValue> scaleFactor_;
-  TAxisValue spindleScale_ = 1, feedScale_ = 1;
-  std::vector<QString> axesLetters_, centreLetters_;
-  std::vector<TAxisValue> safe_;
-  QString rapidString_, firstFeedString_, firstFeedStringNoFeed_, feedString_;
-  TAxisValue plungePercent_ = 50;
-  bool expandArcs_ = false;
-  double arcStepSize_ = 0.2;
-  bool planeSwitching_ = true;
-  QString plane01Code_, plane02Code_, plane12Code_;
-  bool outputCentre_ = true, absoluteCentre_ = false, singleQuadArcs_ = false;
-  QString radiusLetter_;
-  QString cwMove_, ccwMove_, firstCWMove_, firstCWMoveNoFeed_, firstCCWMove_, firstCCWMoveNoFeed_;
-  double minArcRadius_ = 0.1;
-  QString fileExtension_;
+  TPostDefinition def_;
+  QString axisSeparator_;  // AXIS SEPERATOR expanded
 
   // Job.
   std::vector<TAxisValue> billet_, shift_;
@@ -170,14 +147,9 @@ private:
   long long currentLineNumber_ = 10;
   std::vector<TAxisValue> lastPositions_;
   TAxisSet whichAxes_;
-  QString positionString_, centreString_;
   bool feedRateBeenSet_ = false;
   QString lastMoveCode_;
   int lastPlane_ = 0;
   int updateCounter_ = 1;
   TAffineVectorList arcPointList_;
 };
-
-// The default letters of axis n: from "X" for the axes and from "I" for arc centres, wrapping from Z to A.
-QString DefaultAxisLetter(int axis);
-QString DefaultCentreLetter(int axis);

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <memory>
 
+#include "base/MainMessages.h"
 #include "support/TestFolders.h"
 
 namespace {
@@ -132,6 +135,19 @@ TEST_F(PostDefinitions, AFileThatIsNotADefinitionIsRefusedWithItsReason) {
   EXPECT_EQ(Lines(*post), QStringList{"G0 X1.000Y2.000Z3.000"});
 }
 
+// A definition past the size limit is refused by its size when chosen, as when the list is made.
+TEST_F(PostDefinitions, ADefinitionTooLargeIsRefusedWithItsSize) {
+  QByteArray large = "[AXES]\nNUMBER OF AXES=3\n";
+  large += QByteArray(TPostDefinitionFile::kLargestSize, ';');
+  const QString file = home.Write("posts/large.ppl", large);
+  auto post = Post();
+  EXPECT_FALSE(post->SetPostFile(file));
+  EXPECT_EQ(post->DefinitionError(), MainMessage(TMainMessage::PostDefinitionTooLarge)
+                                         .arg(file, QString::number(large.size()),
+                                              QString::number(TPostDefinitionFile::kLargestSize)));
+  EXPECT_EQ(post->UnreadPosts, QStringList{post->DefinitionError()});
+}
+
 TEST_F(PostDefinitions, AnIntegerFeedFormatRoundsHalvesToEvenAndWritesAtLeastOne) {
   auto post = Read("[FORMAT STRINGS]\nFEEDRATE=%d\n");
   for (const long double feed : {0.3L, 2.5L, 3.5L, 0.0L}) {
@@ -230,7 +246,7 @@ TEST_F(PostDefinitions, AnArcWithoutAStartIsSkippedWithAMessage) {
   auto post = Read("");
   EXPECT_FALSE(post->ArcMove(kXYZ, AxisPositionsXYZ(1, 0, 0), AxisPositionsXYZ(0, 0, 0), AxisPositionsXYZ(0, 0, 1)));
   EXPECT_TRUE(post->CNCProg.isEmpty());
-  EXPECT_EQ(messages, QStringList{kArcStartUnknownMessage});
+  EXPECT_EQ(messages, QStringList{MainMessage(TMainMessage::PostArcStartUnknown)});
 }
 
 TEST_F(PostDefinitions, PercentagesAndUpdateCounts) {
@@ -270,6 +286,120 @@ TEST_F(PostDefinitions, TheBuiltInDefinitionKeepsNothingOfAFileReadBefore) {
   EXPECT_EQ(post->PlungePercent(), 50);
   post->RapidMove(kXYZ, AxisPositionsXYZ(1, 2, 3));
   EXPECT_EQ(Lines(*post), QStringList{"G0 X1.000Y2.000Z3.000"});
+}
+
+// A short job through every kind of line: comments, the header's placeholders, a tool change, rapids, feeds,
+// arcs in the three planes and about no axis, a feed after an arc, and the footer.
+QStringList ShortJob(TPostProc& post) {
+  post.SetBillet(0, 100);
+  post.SetShift(1, 2.5L);
+  post.SetSpeed(18000);
+  post.SetFeed(600);
+  post.SetAppName("Millrook PRO");
+  post.SetSourceFile("/models/part.stl");
+  post.AddComment("File: part (1).stl");
+  post.Header();
+  post.SetTool(2);
+  const TAxisSet xyz = TAxisSet::XYZ();
+  post.RapidMove(xyz, AxisPositionsXYZ(10, 5, 5));
+  post.FeedMove(xyz, AxisPositionsXYZ(10, 5, -1));
+  post.FeedMove(xyz, AxisPositionsXYZ(12, 5, -1));
+  post.ArcMove(xyz, AxisPositionsXYZ(16, 5, -1), AxisPositionsXYZ(14, 5, -1), AxisPositionsXYZ(0, 0, 1));
+  post.ArcMove(xyz, AxisPositionsXYZ(20, 5, -1), AxisPositionsXYZ(18, 5, -1), AxisPositionsXYZ(0, -1, 0));
+  post.ArcMove(xyz, AxisPositionsXYZ(20, 9, -1), AxisPositionsXYZ(20, 7, -1), AxisPositionsXYZ(1, 0, 0));
+  post.ArcMove(xyz, AxisPositionsXYZ(21, 10, -1), AxisPositionsXYZ(20, 10, -1), AxisPositionsXYZ(0.6L, 0, 0.8L));
+  post.FeedMove(xyz, AxisPositionsXYZ(22, 10, -2));
+  post.Footer();
+  QStringList lines = post.CNCProg;
+  lines << post.FileExtension() << QString::number(static_cast<double>(post.PlungePercent()));
+  return lines;
+}
+
+const QByteArray kPlaceholderHeader = "[HEADER]\n{MMINCHCODE} T{TOOL} S{SPINDLERPM} F{FEEDRATE} {BILLET0} {SAFE2} "
+                                      "{SHIFT1} {40}{APPLICATION} {SOURCEFILE} {DATE} {TIME}\n";
+
+// The text of a key the way the reference shows it: a file that writes it gets what the column says.
+QByteArray KeyLines(const TPostKey& key, const QString& value) {
+  QByteArray lines;
+  const QByteArray name(key.key);
+  const auto line = [&](const QByteArray& k, const QString& v) { lines += k + "=" + v.toUtf8() + "\n"; };
+  switch (key.axes) {
+    case TPostKeyAxes::None: line(name, value); break;
+    case TPostKeyAxes::First: line(name + "0", value); break;
+    case TPostKeyAxes::AfterFirst:
+      for (int a = 1; a < 3; ++a) line(name + QByteArray::number(a), value);
+      break;
+    case TPostKeyAxes::All:
+      for (int a = 0; a < 3; ++a)
+        line(name + QByteArray::number(a), key.fallback == TPostFallback::AxisLetter     ? DefaultAxisLetter(a)
+                                           : key.fallback == TPostFallback::CentreLetter ? DefaultCentreLetter(a)
+                                                                                         : value);
+      break;
+  }
+  return lines;
+}
+
+// A definition whose every key is written with the value `valueOf` gives it, section by section; a key for
+// which it gives nothing is left out.
+QByteArray DefinitionOf(const std::function<std::optional<QString>(const TPostKey&)>& valueOf) {
+  QByteArray text;
+  QByteArray section;
+  for (const TPostKey& key : PostKeys()) {
+    const std::optional<QString> value = valueOf(key);
+    if (!value) continue;
+    if (section != key.section) {
+      section = key.section;
+      text += "[" + section + "]\n";
+    }
+    text += key.kind == TPostKeyKind::Lines ? value->toUtf8() + "\n" : KeyLines(key, *value);
+  }
+  return text;
+}
+
+// The defaults the reference gives are the values a file that leaves the keys out gets.
+TEST_F(PostDefinitions, AFileGivingEveryKeyItsDefaultWritesWhatAnEmptyOneWrites) {
+  const QByteArray defaults = DefinitionOf([](const TPostKey& key) -> std::optional<QString> {
+    if (key.kind == TPostKeyKind::Lines || key.kind == TPostKeyKind::Label) return std::nullopt;
+    if (key.kind == TPostKeyKind::Flag) return QStringLiteral("NO");
+    switch (key.fallback) {
+      case TPostFallback::FirstAxis: return QString::fromLatin1(FindPostKey(key.section, "AXIS0")->fileDefault);
+      case TPostFallback::EarlierKey:
+        return QString::fromLatin1(FindPostKey(key.section, key.fallbackKey)->fileDefault);
+      default: return key.fileDefault ? QString::fromLatin1(key.fileDefault) : QString();
+    }
+  });
+  const QStringList empty = ShortJob(*Read(kPlaceholderHeader));
+  EXPECT_EQ(ShortJob(*Read(defaults + kPlaceholderHeader)), empty) << defaults.toStdString();
+  EXPECT_GT(empty.size(), 12);
+}
+
+// The built-in definition is the file that writes its built-in values, the other keys left at their defaults.
+TEST_F(PostDefinitions, TheBuiltInDefinitionIsItsColumnOfTheTable) {
+  const QByteArray builtIn = DefinitionOf([](const TPostKey& key) -> std::optional<QString> {
+    if (!key.builtIn) return std::nullopt;
+    return QString::fromLatin1(key.builtIn);
+  });
+  auto post = Post();
+  const QStringList fromTheTable = ShortJob(*Read(builtIn));
+  EXPECT_FALSE(post->SetPostFileIndex(-1));
+  EXPECT_EQ(ShortJob(*post), fromTheTable) << builtIn.toStdString();
+  EXPECT_TRUE(fromTheTable.contains("G91 G28 X0 Y0 Z0 M05"));
+}
+
+// The words of a move are the move's: a tool change after a move has no position to write, and the program
+// hands no tool diameter to the post.
+TEST_F(PostDefinitions, PositionsBelongToTheirMoveAndTheToolDiameterIsZero) {
+  auto post = Read("[AXES]\nMODAL POSITIONS=Y\n[TOOL CHANGE]\nT{TOOL} {POSITION}M6 D{TOOLDIAM}\n"
+                   "[LINEAR MOVES]\nINITIAL FEED NO FEED=G1 {POSITION} {CENTREPOSITION}F\n"
+                   "[ARC MOVES]\nOUTPUT CENTRE=Y\n");
+  post->RapidMove(kXYZ, AxisPositionsXYZ(1, 0, 0));
+  post->SetTool(3);
+  post->RapidMove(kXYZ, AxisPositionsXYZ(1, 0, 0));
+  post->FeedMove(kXYZ, AxisPositionsXYZ(1, 0, -1));
+  post->ArcMove(kXYZ, AxisPositionsXYZ(3, 0, -1), AxisPositionsXYZ(2, 0, -1), AxisPositionsXYZ(0, 0, 1));
+  post->FeedMove(kXYZ, AxisPositionsXYZ(4, 0, -1));
+  EXPECT_EQ(Lines(*post), (QStringList{"G0 X1.000 Y0.000 Z0.000", "M6 D0", "G0 X1.000 Y0.000 Z0.000",
+                                       "G1 Z-1.000 F0", "G17", "G3 X3.000 Y0.000 I1.000 J0.000", "F"}));
 }
 
 struct HostileCase {
@@ -326,6 +456,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"LineNumberAsFloat", "[OPTIONS]\nLINE NUMBERS=Y\n[FORMAT STRINGS]\nLINENUMBER=%f\n[HEADER]\nG90\n",
                     "its FORMAT STRINGS LINENUMBER \"%f\" cannot write a whole number (%d)."},
         HostileCase{"BilletWithIntegerAxis", "[FORMAT STRINGS]\nAXIS0=%d\n[HEADER]\n{BILLET0}\n", nullptr},
+        HostileCase{"SeparatorCannotBeWritten", "[FORMAT STRINGS]\nAXIS0=%d\n[AXES]\nAXIS SEPERATOR={BILLET0}\n",
+                    "its AXIS SEPERATOR cannot be written (Format '%d' invalid or incompatible with argument)."},
         HostileCase{"SecondArgument", "[FORMAT STRINGS]\nAXIS0=%1.3f%1.3f\n",
                     "its FORMAT STRINGS AXIS0 \"%1.3f%1.3f\" cannot write a decimal number (%f)."},
         HostileCase{"UnknownType", "[FORMAT STRINGS]\nFEEDRATE=%s\n",
