@@ -147,7 +147,8 @@ Directive ParseDirective(std::u16string_view format, std::size_t& i, CArgumentCu
         directive.precision = directive.precision * 10 + (format[i++] - u'0');
     }
   }
-  // Length modifiers: h, hh, l (32-bit on the original platform), ll, I64, I32, L, z, j, t, w.
+  // Length modifiers: h, hh, l (the 32-bit width of a plain conversion, as long is on 32-bit targets), ll, I64,
+  // I32, L, z, j, t, w.
   while (i < format.size()) {
     const std::u16string_view rest = format.substr(i);
     if (rest.starts_with(u"I64")) { directive.length = Directive::Length::Long64; i += 3; }

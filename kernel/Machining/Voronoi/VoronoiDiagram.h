@@ -228,7 +228,8 @@ public:
   bool BuildAttempt(const CMsArrayView& points, const std::vector<CGridCView>& profiles, double perturbation);
   void Reset();
 
-  // The offset radius pushed off the radii where the diagram changes shape (12.142).
+  // The offset radius, pushed off the radii where the diagram changes shape (its vertices, bottlenecks and
+  // edges of changing radius), so that no offset curve passes through a point where its topology changes.
   double ChooseOffsetRadius(double requested, double pushUp, double pushUpLimit);
   // Tags every object above the radius with its region; the number of regions.
   int32_t CountRegions(double radius);

@@ -31,7 +31,7 @@ void SetPlanDefaultsLoader(PlanDefaultsLoader loader) {
 CProjectSettingsPlan::CProjectSettingsPlan() : CPlanBase(kTypeNumber) {
   const auto declare = [this](ParameterId id, int base, std::int32_t kind, const char16_t* expression,
                               const char16_t* validation = u"true") {
-    // The Part's empty enabled expression: the framework compiles every enabled text, so "true".
+    // Always enabled. The framework compiles every enabled text, so an empty one would not compile: "true".
     AddParameter(id, CMacroType(base, CMacroType::Singlet), kind, expression, validation, u"true", 0);
   };
   declare(ParameterId::ProjectDirectory, CMacroType::String, QuantityKind::FileName, u"GetProjectDirectory()");

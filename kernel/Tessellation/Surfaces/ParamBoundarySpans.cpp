@@ -182,10 +182,10 @@ void ParamBoundaryTracer::RelocateOnBoxSide(PlacedPoint& p, bool uSide) {
 }
 
 void ParamBoundaryTracer::ChooseSeamSide(PlacedPoint& a, PlacedPoint& b) {
-  // The Part makes the choice only for boundaries without parameters. With parameters, a loop around a closed
-  // surface that ends on the seam has its last points moved to the seam side it reached (KeepSeamSide), and
-  // the next segment then ran from that side back across the whole box; a point exactly on a closed side is
-  // ambiguous with or without parameters, so the choice is made for both.
+  // The choice is made for boundaries with parameters as well as without: a point exactly on a closed side is
+  // ambiguous either way. Left to boundaries without parameters, a loop around a closed surface that ends on the
+  // seam would have its last points moved to the seam side it reached (KeepSeamSide), and the next segment
+  // would run from that side back across the whole box.
   auto side = [&](bool uSide) {
     const bool closed = uSide ? mesh->uClosed : mesh->vClosed;
     if (!closed) return;

@@ -378,8 +378,8 @@ void UntrimmedGridTriangulator::RestrictToTrimRange(HeapVector<double>& list, co
                                                     list.begin() + static_cast<std::ptrdiff_t>(l) + 1);
   if (list.size() < 2) return;
   const std::size_t m = list.size() - 1;
-  // The Part allows an end to land on its neighbour (lo' <= u[1]); that makes a column of zero width when the
-  // trimming range starts at an integral break value, so the ends stay strictly inside their neighbours.
+  // The ends stay strictly inside their neighbours: an end landing on its neighbour (lo' <= u[1]) would make a
+  // column of zero width whenever the trimming range starts at an integral break value.
   auto pullIn = [&](double low, double high) {
     if (list[0] < low && low < list[1]) list[0] = low;
     if (list[m - 1] < high && high < list[m]) list[m] = high;
