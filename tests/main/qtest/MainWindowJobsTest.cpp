@@ -312,9 +312,11 @@ private slots:
     QVERIFY(k > 3);
     QVERIFY(is(k + 1, TCNCMoveType::cncContourMove, 180, -24.87f));
     QVERIFY(is(k + 2, TCNCMoveType::cncRapid, 180, 5));
-    // Back down the cut it has made: a rapid.
-    QVERIFY(is(k + 3, TCNCMoveType::cncRapid, 206.87f, -20));
-    QCOMPARE(plan.PathCount(), k + 4);
+    // Back down the cut it has made: a rapid as far as the clearance above the cut floor, the last of the way fed.
+    const TCNCMove& back = plan.Move(k + 3);
+    QVERIFY(back.CNCMovetype == TCNCMoveType::cncRapid && back.EndV.X < 206.87f && back.EndV.Z > -20);
+    QVERIFY(is(k + 4, TCNCMoveType::cncContourMove, 206.87f, -20));
+    QCOMPARE(plan.PathCount(), k + 5);
   }
 
   // Without the car's post the user is told which to choose instead.
