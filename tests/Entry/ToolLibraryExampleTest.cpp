@@ -66,6 +66,17 @@ void BuildCatalogue(const std::filesystem::path& path, const std::string& tipDes
   ASSERT_EQ(rc, SQLITE_OK);
 }
 
+// The catalogue of BuildCatalogue in `folder`, then changed by `sql`.
+std::filesystem::path ChangedCatalogue(TempFolder& folder, const char* sql) {
+  const std::filesystem::path catalogue = folder.path() / "tools.db";
+  BuildCatalogue(catalogue);
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open(catalogue.string().c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  return catalogue;
+}
+
 // The bundled example with the bundled model filled in.
 std::string ToolLibraryMacro() {
   std::ifstream in(kSource / "examples" / "tool_library.mco.in");
@@ -132,16 +143,9 @@ TEST_F(ToolLibraryExample, StreamsTheToolpathOfTheCataloguesBall) {
 // the run ends stopped, as a stop during any other statement of "main" ends it.
 TEST(ToolLibraryStop, AHostsStopEndsACatalogueQueryThatDoesNotEnd) {
   TempFolder folder;
-  const std::filesystem::path catalogue = folder.path() / "tools.db";
-  BuildCatalogue(catalogue);
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(catalogue.string().c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db,
-                         "DROP TABLE ToolTip; CREATE VIEW ToolTip AS WITH RECURSIVE n(ToolTipID, ToolCutterDiameter) AS "
-                         "(SELECT 0, 6.0 UNION ALL SELECT ToolTipID + 2, 6.0 FROM n) SELECT * FROM n;",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(db);
+  const std::filesystem::path catalogue = ChangedCatalogue(
+      folder, "DROP TABLE ToolTip; CREATE VIEW ToolTip AS WITH RECURSIVE n(ToolTipID, ToolCutterDiameter) AS "
+              "(SELECT 0, 6.0 UNION ALL SELECT ToolTipID + 2, 6.0 FROM n) SELECT * FROM n;");
   auto backend = std::make_shared<CMapSettingsBackend>();
   ASSERT_TRUE(backend->Write(SettingsRoot::Maker, u"6.0\\ToolLibrary\\Catalogues", u"Test",
                              CString::FromUtf8(catalogue.string())));
@@ -170,16 +174,9 @@ TEST(ToolLibraryStop, AHostsStopEndsACatalogueQueryThatDoesNotEnd) {
 // though the text is longer than a catalogue's value may be.
 TEST(ToolLibraryColumns, ColumnsThatNameNoParameterAreNotRead) {
   TempFolder folder;
-  const std::filesystem::path catalogue = folder.path() / "tools.db";
-  BuildCatalogue(catalogue);
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(catalogue.string().c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db,
-                         "ALTER TABLE ToolTip ADD COLUMN Notes TEXT;"
-                         "UPDATE ToolTip SET Notes = replace(hex(zeroblob(1100000)), '00', 'cd');",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(db);
+  const std::filesystem::path catalogue =
+      ChangedCatalogue(folder, "ALTER TABLE ToolTip ADD COLUMN Notes TEXT;"
+                               "UPDATE ToolTip SET Notes = replace(hex(zeroblob(1100000)), '00', 'cd');");
   const std::filesystem::path settings =
       folder.Write("kernel-settings.ini", "[6.0\\ToolLibrary\\Catalogues]\nTest=Data Source=" + catalogue.string() + ";\n");
   const testing_support::ToolRun run = testing_support::RunTool(MILLROOK_KERNEL_RUN, folder, {WriteExampleMacro(folder).string()},
