@@ -5,8 +5,9 @@
 # parameters and the same 6 mm ball. The model is the STL file given by path, or with none the creased relief
 # (100 x 80 mm, 15,682 triangles) and the wave terrain (100 x 100 mm, 999,698 triangles) this script writes. The
 # boundary is the model's box grown by 5 mm in x and y, the Z window its height and 5 mm above. Prints each job's
-# wall and CPU seconds, peak memory, its wall time over the raster job's and the load as it started; and whether
-# each toolpath is the same at every thread count given.
+# wall and CPU seconds, peak memory, its wall time over the raster job's beside the aim (AIM, 10x unless given;
+# 15x is mount_rush's at 8 threads) and the load as it started; and whether each toolpath is the same at every
+# thread count given.
 # Usage: bench/main/pencil-job-times.sh [BUILD_DIR] [THREADS ...] [-- MESH.stl ...]   (default: build, 1 8)
 # JOBS="Raster Pencil" runs those jobs only (the first is the one the others are set against); KEEP_TOOLPATHS=DIR
 # keeps each toolpath there as MESH.JOB.THREADS. The window's macros give Parallel Pencil's pencil plan the
@@ -22,6 +23,7 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do counts+=("$1"); shift; done
 meshes=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(1 8)
 pin=${TASKSET:-}
+aim=${AIM:-10}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -96,9 +98,9 @@ for mesh in "${meshes[@]}"; do
       # Progress reports (200) come as the clock says; the rest is the toolpath.
       grep -v '^200 ' "$work/events" > "$work/toolpath.$name.$job.$threads" || true
       [ -n "$raster" ] || raster=$wall
-      printf '%-12s %-15s threads %s: wall %7.2f s, cpu %7.2f s, peak %5d MB, over raster %6.2f, load %s\n' \
+      printf '%-12s %-15s threads %s: wall %7.2f s, cpu %7.2f s, peak %5d MB, over raster %6.2f (aim %s), load %s\n' \
         "$name" "$job" "$threads" "$wall" "$(echo "$user + $sys" | bc)" $((peak / 1024)) \
-        "$(echo "$wall / $raster" | bc -l)" "$load"
+        "$(echo "$wall / $raster" | bc -l)" "$aim" "$load"
       [ -z "${KEEP_TOOLPATHS:-}" ] || cp "$work/toolpath.$name.$job.$threads" "$KEEP_TOOLPATHS/$name.$job.$threads"
     done
   done

@@ -304,6 +304,12 @@ public:
   int columns = 1, rows = 1;
 };
 
+// A region label and the engine its pieces go to.
+struct CRegionTarget {
+  int32_t label = -1;
+  CAreaOffsetEngine* engine = nullptr;
+};
+
 class CAreaOffsetEngine {
 public:
   CAreaOffsetEngine();
@@ -377,7 +383,12 @@ public:
   // Region labels and copies.
   void LabelPiecesByRegion(const std::vector<CScanChain>& chains);
   int CopyCells(std::vector<CScanCellList>& target, int32_t label);
+  // Each target's region moved out of this engine (which may be one of the targets) into that target's cells,
+  // the cells each keeps being those CopyCells keeps; pieces of other labels go back to the pool.
+  void MoveRegions(const std::vector<CRegionTarget>& targets);
   void KeepRegion(int32_t label);
+  // Everything of the source but its cells and counts.
+  void TakeSettingsFrom(const CAreaOffsetEngine& source);
   void CopyFrom(CAreaOffsetEngine& source, int32_t label);
 
   // Small-profile removal.

@@ -1,4 +1,4 @@
-// Region labels on the pieces of one offset, the grid reduced to one region or copied with one region only,
+// Region labels on the pieces of one offset, the grid's regions moved into engines of their own or copied one alone,
 // and the closing of chains removed before offsetting (small areas that should not be wrapped).
 
 #include <algorithm>
@@ -119,28 +119,122 @@ int CAreaOffsetEngine::CopyCells(std::vector<CScanCellList>& target, int32_t lab
   return static_cast<int>(rows.size()) - 1;
 }
 
-void CAreaOffsetEngine::KeepRegion(int32_t label) {
-  std::vector<CScanCellList> kept;
-  CopyCells(kept, label);
-  rows.swap(kept);
-  for (CScanCellList& row : kept)
-    for (CScanCell& cell : row) cell.RecyclePieces(pointPool);
+namespace {
+
+// Adds the targets of a list's pieces that `targets` lacks.
+void AddTargetsOf(const CScanPieceList& list, const std::vector<int>& targetOf, std::vector<int>& targets) {
+  for (const CScanPiece& p : list) {
+    if (p.regionLabel < 0 || static_cast<size_t>(p.regionLabel) >= targetOf.size()) continue;
+    const int t = targetOf[static_cast<size_t>(p.regionLabel)];
+    if (t >= 0 && std::find(targets.begin(), targets.end(), t) == targets.end()) targets.push_back(t);
+  }
+}
+
+void MovePiecesOf(CScanPieceList& from, CScanPieceList& to, int32_t label) {
+  for (auto it = from.begin(); it != from.end();) {
+    const auto next = std::next(it);
+    if (it->regionLabel == label) to.splice(to.end(), from, it);
+    it = next;
+  }
+}
+
+}  // namespace
+
+void CAreaOffsetEngine::MoveRegions(const std::vector<CRegionTarget>& targets) {
+  std::vector<int> targetOf;
+  for (size_t t = 0; t < targets.size(); ++t) {
+    const size_t label = static_cast<size_t>(targets[t].label);
+    if (targets[t].label < 0) continue;
+    if (label >= targetOf.size()) targetOf.resize(label + 1, -1);
+    targetOf[label] = static_cast<int>(t);
+  }
+  const auto targetOfLabel = [&](int32_t label) {
+    return label >= 0 && static_cast<size_t>(label) < targetOf.size() ? targetOf[static_cast<size_t>(label)] : -1;
+  };
+  std::vector<std::vector<CScanCellList>> moved(targets.size());
+  for (std::vector<CScanCellList>& out : moved) out.resize(rows.size());
+  // The targets of the top sides of the row below, by column: a cell above such a side is kept for them.
+  std::vector<std::pair<int32_t, int>> belowTops, tops;
+  std::vector<int> leftRights, rights, wanted;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    PollStop();
+    tops.clear();
+    leftRights.clear();
+    size_t belowCursor = 0;
+    int32_t previousColumn = -2;
+    for (CScanCell& cell : rows[i]) {
+      wanted.clear();
+      AddTargetsOf(cell.topEdge, targetOf, wanted);
+      const size_t topCount = wanted.size();
+      for (size_t k = 0; k < topCount; ++k) tops.emplace_back(cell.column, wanted[k]);
+      rights.clear();
+      AddTargetsOf(cell.rightEdge, targetOf, rights);
+      for (const int t : rights)
+        if (std::find(wanted.begin(), wanted.end(), t) == wanted.end()) wanted.push_back(t);
+      for (const CSplitLine& l : cell.splitLines) AddTargetsOf(l.pieces, targetOf, wanted);
+      if (cell.cornerComputed) {
+        const int t = targetOfLabel(cell.bottomFlag);
+        if (t >= 0 && std::find(wanted.begin(), wanted.end(), t) == wanted.end()) wanted.push_back(t);
+      }
+      // A cell whose bottom or left side carries a target's pieces stays in that target: the crossings there are
+      // linked in it.
+      if (previousColumn == cell.column - 1)
+        for (const int t : leftRights)
+          if (std::find(wanted.begin(), wanted.end(), t) == wanted.end()) wanted.push_back(t);
+      while (belowCursor < belowTops.size() && belowTops[belowCursor].first < cell.column) ++belowCursor;
+      for (size_t b = belowCursor; b < belowTops.size() && belowTops[b].first == cell.column; ++b)
+        if (std::find(wanted.begin(), wanted.end(), belowTops[b].second) == wanted.end())
+          wanted.push_back(belowTops[b].second);
+      std::sort(wanted.begin(), wanted.end());
+      for (const int t : wanted) {
+        const int32_t label = targets[static_cast<size_t>(t)].label;
+        CScanCellList& out = moved[static_cast<size_t>(t)][i];
+        out.emplace_back();
+        CScanCell& copy = out.back();
+        copy.CopyScalars(cell);
+        MovePiecesOf(cell.topEdge, copy.topEdge, label);
+        MovePiecesOf(cell.rightEdge, copy.rightEdge, label);
+        copy.splitLines.resize(cell.splitLines.size());
+        for (size_t k = 0; k < cell.splitLines.size(); ++k) {
+          copy.splitLines[k].coordinate = cell.splitLines[k].coordinate;
+          MovePiecesOf(cell.splitLines[k].pieces, copy.splitLines[k].pieces, label);
+        }
+        if (copy.bottomFlag != label) MarkOutside(copy.corner);
+      }
+      leftRights.swap(rights);
+      previousColumn = cell.column;
+    }
+    belowTops.swap(tops);
+  }
+  // What no target took goes back to the pool, and each target's earlier cells with it.
+  RecycleAllPieces();
+  for (size_t t = 0; t < targets.size(); ++t) {
+    CAreaOffsetEngine& target = *targets[t].engine;
+    if (&target != this) target.RecycleAllPieces();
+    target.rows.swap(moved[t]);
+  }
+}
+
+void CAreaOffsetEngine::KeepRegion(int32_t label) { MoveRegions({{label, this}}); }
+
+void CAreaOffsetEngine::TakeSettingsFrom(const CAreaOffsetEngine& source) {
+  step = source.step;
+  plan = source.plan;
+  pointPool = source.pointPool;
+  runContext = source.runContext;
+  toolpathKeys = source.toolpathKeys;
+  areaDetectMode = source.areaDetectMode;
+  detectedRowCover = source.detectedRowCover;
+  weave = source.weave;
+  referenceSet = source.referenceSet;
 }
 
 void CAreaOffsetEngine::CopyFrom(CAreaOffsetEngine& source, int32_t label) {
   if (&source != this) {
-    step = source.step;
-    plan = source.plan;
-    pointPool = source.pointPool;
-    runContext = source.runContext;
-    toolpathKeys = source.toolpathKeys;
-    areaDetectMode = source.areaDetectMode;
-    detectedRowCover = source.detectedRowCover;
-    weave = source.weave;
+    TakeSettingsFrom(source);
     for (CScanCellList& row : rows)
       for (CScanCell& cell : row) cell.RecyclePieces(pointPool);
     source.CopyCells(rows, label);
-    referenceSet = source.referenceSet;
   } else {
     KeepRegion(label);
   }

@@ -185,30 +185,37 @@ EvaConstantStepoverPassesPlan::StepResult EvaConstantStepoverPassesPlan::StepFro
   const double oldWork = engine.weightedCellCount;
   std::int32_t newCells = 0;
   double newWork = 0.0;
+  // Each further region's cells move into a front of its own, the first region's stay in this one.
+  std::vector<CRegionTarget> spawns;
   for (std::size_t g = static_cast<std::size_t>(firstKept) + 1; g < n; ++g) {
     if (groupKeys[g].IsNull()) continue;
     fronts.emplace_back();
     Front& spawned = fronts.back();
     CAreaOffsetEngine::ConstructEmpty(spawned.engine);
-    spawned.engine.CopyFrom(engine, static_cast<std::int32_t>(g));
+    spawned.engine.TakeSettingsFrom(engine);
     spawned.engine.offsetCount = engine.offsetCount;
-    spawned.engine.cellCount = spawned.engine.Reset();
-    spawned.engine.weightedCellCount = spawned.engine.cellCount * w;
-    newCells += spawned.engine.cellCount;
-    newWork += spawned.engine.weightedCellCount;
     spawned.region = front.region;
     std::swap(spawned.engine.passPoints, pointSlots[g]);
     std::swap(spawned.engine.passPolylines, polylineSlots[g]);
     SetOnlyKey(spawned.engine.toolpathKeys, groupKeys[g]);
+    spawns.push_back({static_cast<std::int32_t>(g), &spawned.engine});
   }
   SetOnlyKey(engine.toolpathKeys, groupKeys[static_cast<std::size_t>(firstKept)]);
   if (n > 1) {
     CLogFilePtr(LogSeverity::Information)
         .AppendText(u"Possible spawning offset pockets: ")
         .AppendInt(static_cast<int>(n));
-    engine.KeepRegion(firstKept);
+    spawns.push_back({firstKept, &engine});
+    engine.MoveRegions(spawns);
+    spawns.pop_back();
     engine.cellCount = engine.Reset();
     engine.weightedCellCount = engine.cellCount * w;
+  }
+  for (const CRegionTarget& spawn : spawns) {
+    spawn.engine->cellCount = spawn.engine->Reset();
+    spawn.engine->weightedCellCount = spawn.engine->cellCount * w;
+    newCells += spawn.engine->cellCount;
+    newWork += spawn.engine->weightedCellCount;
   }
   newCells += engine.cellCount;
   newWork += engine.weightedCellCount;

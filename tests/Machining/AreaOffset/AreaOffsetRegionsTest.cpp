@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <list>
 #include <numbers>
 #include <random>
+#include <set>
 #include <utility>
 
 #include "Machining/AreaOffsetTestSupport.h"
@@ -66,6 +68,85 @@ TEST(AreaOffsetRegions, LabelledRegionsCopyIntoEnginesOfTheirOwn) {
   run.engine.KeepRegion(99);
   for (const CScanCellList& row : run.engine.rows)
     for (const CScanCell& cell : row) EXPECT_FALSE(cell.HasPieces());
+}
+
+// What a region's cells hold: per cell its row, column, carried label, corner's outside mark and piece counts.
+std::vector<std::vector<int64_t>> CellsOf(const CAreaOffsetEngine& engine) {
+  std::vector<std::vector<int64_t>> out;
+  for (size_t i = 0; i < engine.rows.size(); ++i)
+    for (const CScanCell& cell : engine.rows[i]) {
+      std::vector<int64_t> c{static_cast<int64_t>(i), cell.column, cell.bottomFlag, IsOutside(cell.corner) ? 1 : 0,
+                             static_cast<int64_t>(cell.topEdge.size()), static_cast<int64_t>(cell.rightEdge.size())};
+      for (const CSplitLine& l : cell.splitLines) c.push_back(static_cast<int64_t>(l.pieces.size()));
+      out.push_back(std::move(c));
+    }
+  return out;
+}
+
+template <class Visit>
+void ForEachPiece(CAreaOffsetEngine& engine, Visit&& visit) {
+  for (CScanCellList& row : engine.rows)
+    for (CScanCell& cell : row) {
+      for (CScanPiece& p : cell.topEdge) visit(p);
+      for (CScanPiece& p : cell.rightEdge) visit(p);
+      for (CSplitLine& l : cell.splitLines)
+        for (CScanPiece& p : l.pieces) visit(p);
+    }
+}
+
+// Every region moved at once into an engine of its own (the first staying in the engine itself) keeps the cells a
+// copy of that region alone keeps and chains into the same points, and is made of the region's own point nodes:
+// a ring that spawns fronts hands them its pieces, copying none.
+TEST(AreaOffsetRegions, RegionsMovedAtOnceAreEachRegionCopiedAlone) {
+  const Shape shape = SquareWithIsland({0.13, 0.27}, 10.0, {5.33, 5.21}, 2.0);
+  OffsetRun run(shape, 0.5f, 0.8, 0.002);
+  Pass pass = run.FirstPass();
+  pass = run.Next(pass);
+  std::vector<CGridCCursor> cursors;
+  auto previous = run.AdvanceFrom(pass, cursors);
+  Chained whole = ChainOnly(run.engine, run.params, previous.get());
+  ASSERT_GE(whole.regions.size(), 4u);
+  run.engine.LabelPiecesByRegion(whole.chains);
+  const size_t count = whole.regions.size();
+  std::vector<std::vector<std::vector<int64_t>>> expectedCells(count);
+  std::vector<std::vector<CVector2d>> expectedPoints(count);
+  for (size_t r = 0; r < count; ++r) {
+    CAreaOffsetEngine copy;
+    copy.CopyFrom(run.engine, static_cast<int32_t>(r));
+    expectedCells[r] = CellsOf(copy);
+    const Chained alone = ChainOnly(copy, run.params, previous.get());
+    ASSERT_EQ(alone.regions.size(), 1u);
+    expectedPoints[r] = RegionPoints(copy, alone, 0);
+  }
+  std::vector<std::set<const CScanPoint*>> nodes(count);
+  ForEachPiece(run.engine, [&](CScanPiece& p) {
+    if (p.regionLabel >= 0 && static_cast<size_t>(p.regionLabel) < count)
+      for (const CScanPoint& q : p.points) nodes[static_cast<size_t>(p.regionLabel)].insert(&q);
+  });
+
+  std::list<CAreaOffsetEngine> spawned;
+  std::vector<CRegionTarget> targets;
+  for (size_t r = 1; r < count; ++r) {
+    spawned.emplace_back();
+    spawned.back().TakeSettingsFrom(run.engine);
+    targets.push_back({static_cast<int32_t>(r), &spawned.back()});
+  }
+  targets.push_back({0, &run.engine});
+  run.engine.MoveRegions(targets);
+
+  for (const CRegionTarget& target : targets) {
+    const size_t r = static_cast<size_t>(target.label);
+    SCOPED_TRACE(r);
+    EXPECT_EQ(CellsOf(*target.engine), expectedCells[r]);
+    std::set<const CScanPoint*> held;
+    ForEachPiece(*target.engine, [&](CScanPiece& p) {
+      for (const CScanPoint& q : p.points) held.insert(&q);
+    });
+    EXPECT_EQ(held, nodes[r]);
+    const Chained alone = ChainOnly(*target.engine, run.params, previous.get());
+    ASSERT_EQ(alone.regions.size(), 1u);
+    EXPECT_EQ(RegionPoints(*target.engine, alone, 0), expectedPoints[r]);
+  }
 }
 
 // Removing an island's chain closes its crossings: chained again, the region is the outer boundary alone, point
