@@ -184,7 +184,8 @@ const TPostKey kKeys[] = {
      .builtIn = "M05\nG90 M6 T{TOOL}\nM03 S{SPINDLERPM}",
      .meaning = "The lines written when the program changes to another tool, the first tool included. With "
                 "lines here, every axis's position is unknown after them, so the next move writes every axis; "
-                "with none, nothing is written and the positions stay known."},
+                "with none, nothing is written and the positions stay known. A plan that keeps the tool of the "
+                "plan before it at another speed writes only the lines holding {SPINDLERPM}."},
 };
 
 QString Latin(const char* text) { return QString::fromLatin1(text); }

@@ -56,6 +56,21 @@ const TPostDefinition& BuiltInDefinition() {
   return definition;
 }
 
+// Whether a template line writes the spindle speed: one of its placeholders is first matched by that row.
+bool WritesSpindleSpeed(const QString& lineTemplate) {
+  for (qsizetype open = lineTemplate.indexOf(u'{'); open >= 0; open = lineTemplate.indexOf(u'{', open + 1)) {
+    qsizetype close = lineTemplate.indexOf(u'}', open + 1);
+    if (close < 0) close = lineTemplate.size();
+    const QString name = lineTemplate.mid(open + 1, close - open - 1).toUpper();
+    for (const TPostPlaceholder& row : PostPlaceholders())
+      if (PlaceholderMatches(row, name)) {
+        if (row.id == TPlaceholderId::SpindleSpeed) return true;
+        break;
+      }
+  }
+  return false;
+}
+
 }  // namespace
 
 TPostProc::TPostProc(const QString& executableFolder, const QString& commonPostsFolder)
@@ -177,6 +192,9 @@ bool TPostProc::InstallDefinition(const TPostDefinition& definition, QString& re
     return false;
   }
   def_.lineNumbers = numbered;
+  spindleLines_.clear();
+  for (const QString& line : def_.toolChange)
+    if (WritesSpindleSpeed(line)) spindleLines_ << line;
   return true;
 }
 
@@ -185,6 +203,7 @@ void TPostProc::ResetOutput() {
   currentTool_ = 0;
   currentLineNumber_ = def_.lineNumberStart;
   speed_ = 0;
+  speedWritten_.reset();
   feedRateBeenSet_ = false;
   lastPlane_ = 0;
   lastMoveCode_.clear();
@@ -204,7 +223,11 @@ void TPostProc::SetAxisValue(std::vector<TAxisValue>& values, int axis, TAxisVal
 }
 
 void TPostProc::SetTool(int tool) {
-  if (tool == currentTool_) return;
+  if (tool == currentTool_) {
+    // A plan that keeps the tool may run it at another speed: the control is told without a tool change.
+    if (speedWritten_ != speed_) OutputTemplates(spindleLines_);
+    return;
+  }
   currentTool_ = tool;
   OutputToolChange();
   feedRateBeenSet_ = false;
@@ -282,7 +305,9 @@ std::optional<QString> TPostProc::PlaceholderValue(TPlaceholderId id, const QStr
     case Id::Position: return move.position;
     case Id::CentrePosition: return move.centre;
     case Id::Tool: return def_.toolFormat.Integer(currentTool_);
-    case Id::SpindleSpeed: return def_.spindleFormat.Float(speed_ * def_.spindleScale);
+    case Id::SpindleSpeed:
+      speedWritten_ = speed_;
+      return def_.spindleFormat.Float(speed_ * def_.spindleScale);
     case Id::FeedRate: return FormatFeed(feed_);
     case Id::Billet: {
       const int n = PlaceholderAxis(name);

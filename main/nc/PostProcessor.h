@@ -57,7 +57,9 @@ public:
   TAxisValue Safe(int axis) const { return AxisValue(def_.safe, axis); }
   void SetSafe(int axis, TAxisValue value) { SetAxisValue(def_.safe, axis, value); }
   int Tool() const { return currentTool_; }
-  void SetTool(int tool);  // another tool writes the tool change
+  // Another tool writes the tool change; the same tool at a speed the control was not given writes the tool
+  // change's lines that hold the spindle speed.
+  void SetTool(int tool);
   TAxisValue Speed() const { return speed_; }
   void SetSpeed(TAxisValue speed) { speed_ = speed; }
   TAxisValue Feed() const { return feed_; }
@@ -138,6 +140,8 @@ private:
   std::vector<TAxisValue> billet_, shift_;
   int currentTool_ = 0;
   TAxisValue speed_ = 0, feed_ = 0;
+  std::optional<TAxisValue> speedWritten_;  // the speed of the last line that wrote one
+  QStringList spindleLines_;                // the tool change's lines that write the speed
   QString appName_ = QStringLiteral("UNKNOWN");
   QString sourceFile_;
   int updateEvery_ = 1;

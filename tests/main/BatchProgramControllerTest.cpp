@@ -6,7 +6,6 @@
 // from a traverse runs at the project's plunge rate; a finishing pass keeps its cutting feed down a steep wall.
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 
 #include "base/IniFile.h"
 #include "model/MachiningTypes.h"
+#include "support/BatchRuns.h"
 #include "support/ModelFixtures.h"
 #include "support/Rs274.h"
 #include "support/StockMeeting.h"
@@ -57,26 +57,6 @@ QString BundledProject(const QString& folder, TMachiningType strategy, const Ins
   }
   EXPECT_TRUE(ini.UpdateFile());
   return project;
-}
-
-struct BatchResult {
-  int exitCode = -1;
-  QString output, errors;
-};
-
-// The program as a user starts it on a machine without a display.
-BatchResult RunBatch(const QString& project) {
-  QProcess program;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
-  program.setProcessEnvironment(environment);
-  program.start(MILLROOK_PROGRAM, {project});
-  BatchResult result;
-  if (!program.waitForFinished(600000)) return result;
-  result.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-  result.output = QString::fromLocal8Bit(program.readAllStandardOutput());
-  result.errors = QString::fromLocal8Bit(program.readAllStandardError());
-  return result;
 }
 
 // The batch run of the bundled project with one strategy, its program judged as a control takes it.

@@ -17,6 +17,7 @@
 #include "support/GoldenPrograms.h"
 #include "support/ModelFixtures.h"
 #include "support/TestFolders.h"
+#include "tests/support/ProgramJudge.h"
 
 namespace {
 
@@ -126,6 +127,28 @@ TEST_P(GoldenProgram, IsWrittenAsBefore) {
   ASSERT_FALSE(program.isEmpty());
   const QString golden = QString::fromStdString(StrategyName(strategy) + "_" + model.name + ".ngc");
   EXPECT_TRUE(MatchesGoldenProgram(ComparableProgram(program, folder), "golden_programs/" + golden));
+}
+
+// Each golden program runs its job on a control: tool 1 (the bundled project's default 6 mm ball) with its
+// length applied, at the plan's 12000 rpm, its cutting feed of 1200 and the plunge rate of 100, inside the
+// billet with the cutter's radius past its sides (and the links between passes, which turn within half the
+// step-over of 5 mm beyond that) and no higher than the safe height of 5 mm. The block's base is narrower than
+// the cutter, so base raster makes no cut there.
+TEST_P(GoldenProgram, RunsItsJobOnTheControl) {
+  if (!program_judge::InterpreterPresent()) GTEST_SKIP() << program_judge::Verdict{true, {}};
+  const auto& [strategy, model] = GetParam();
+  program_judge::Job job;
+  job.tools = {{1, 6, 31.25}, {2, 10, 47.5}};
+  program_judge::Box box;
+  box.min = {0, 0, -model.billet[2]};
+  box.max = {model.billet[0], model.billet[1], 5};
+  const bool noBase = strategy == TMachiningType::mtBaseRaster && std::string(model.name) == "SteppedBlock";
+  job.plans = {{TMachiningTypeNames[static_cast<std::size_t>(strategy)].toStdString(), "START Plan: ", 1, 12000,
+                {1200, 100}, box.Grown(3 + 2.5, 3 + 2.5, 0), !noBase}};
+  const QString golden = QString::fromStdString(StrategyName(strategy) + "_" + model.name + ".ngc");
+  const program_judge::Verdict verdict =
+      program_judge::JudgeProgram(QFile::encodeName(TestData("golden_programs/" + golden)).toStdString(), job);
+  EXPECT_TRUE(verdict.Passed()) << verdict;
 }
 
 INSTANTIATE_TEST_SUITE_P(Strategies, GoldenProgram,

@@ -184,6 +184,28 @@ TEST_F(PostDefinitions, AToolChangeForgetsThePositionsOnlyWhenItWritesLines) {
   EXPECT_EQ(Lines(*changing), (QStringList{"G0 X1.000 Y2.000 Z3.000", "M6 T0303", "G0 X1.000 Y2.000 Z4.000"}));
 }
 
+// Plans one after another: another tool writes the whole tool change, the same tool at another speed only the
+// lines that give the speed, and the same tool at the same speed nothing.
+TEST_F(PostDefinitions, APlanKeepingTheToolAtAnotherSpeedWritesTheSpindleLinesOnly) {
+  auto post = Read("[FORMAT STRINGS]\nTOOL=%d\n[TOOL CHANGE]\nM05\nT{TOOL} M6\nG43 H{TOOL}\nM03 S{SPINDLERPM}\n");
+  const struct {
+    int tool, speed;
+    QStringList lines;
+  } plans[] = {
+      {1, 12000, {"M05", "T1 M6", "G43 H1", "M03 S12000"}},
+      {1, 6000, {"M03 S6000"}},
+      {1, 6000, {}},
+      {2, 6000, {"M05", "T2 M6", "G43 H2", "M03 S6000"}},
+      {2, 16000, {"M03 S16000"}},
+  };
+  for (const auto& plan : plans) {
+    const qsizetype from = post->CNCProg.size();
+    post->SetSpeed(plan.speed);
+    post->SetTool(plan.tool);
+    EXPECT_EQ(Lines(*post, from), plan.lines) << "tool " << plan.tool << " at " << plan.speed;
+  }
+}
+
 TEST_F(PostDefinitions, TheFeedTemplatesFollowTheFeedWordAndTheLastMove) {
   auto post = Read("[AXES]\nMODAL POSITIONS=Y\n[LINEAR MOVES]\nINITIAL FEED=FIRST {POSITION} F{FEEDRATE}\n"
                    "INITIAL FEED NO FEED=NOFEED {POSITION}\nFEED=NEXT {POSITION}\n"

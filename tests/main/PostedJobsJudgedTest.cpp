@@ -1,0 +1,146 @@
+// The batch run of a saved project through every shipped post for an outside control, its program judged as
+// the control runs it (tests/support/ProgramJudge.h, with tools of different lengths in the control's table):
+// a job of two plans on one tool at two speeds and a job of two tools, each plan cut at its own speed, at its
+// own feeds, with its own tool and that tool's length, inside its box.
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "base/IniFile.h"
+#include "model/MachiningTypes.h"
+#include "model/ToolOffsets.h"
+#include "support/BatchRuns.h"
+#include "support/TestFolders.h"
+#include "tests/support/ProgramJudge.h"
+
+namespace {
+
+using program_judge::Job;
+using program_judge::ToolChanges;
+
+// The bundled block at 30 % in a billet as deep as the model, with coarse passes; the plunge rate is the
+// project's.
+constexpr double kBillet[3] = {34, 22, 16.5};
+constexpr double kSafeHeight = 5;
+constexpr double kPlungeRate = 100;
+constexpr double kStepOver = 5;
+
+struct PlanSetUp {
+  TMachiningType type;
+  const char* description;
+  int tool;
+  int speed;
+  double feed;
+};
+
+struct JobSetUp {
+  const char* name;
+  std::vector<PlanSetUp> plans;
+};
+
+const JobSetUp kJobs[] = {
+    {"one tool at two speeds",
+     {{TMachiningType::mtRaster, "Raster fast", 1, 12000, 1200}, {TMachiningType::mtRaster, "Raster slow", 1, 6000, 600}}},
+    {"two tools",
+     {{TMachiningType::mtAreaClear, "Roughing", 2, 18000, 1500}, {TMachiningType::mtRaster, "Finishing", 1, 12000, 1200}}},
+};
+
+struct Post {
+  const char* name;  // as the post list shows it
+  ToolChanges toolChanges;
+};
+
+const Post kPosts[] = {
+    {"LinuxCNC - RS274/NGC controls, metric", ToolChanges::FromTable},
+    {"Mach3 - Mach3 and UCCNC, metric", ToolChanges::FromTable},
+    {"RS274 Lines - generic RS274, arcs as lines, metric", ToolChanges::FromTable},
+    {"GRBL - GRBL 1.1 routers and mills, metric", ToolChanges::OperatorAtStop},
+};
+
+// Tool 1 a 6 mm ball, tool 2 a 10 mm flat cutter.
+constexpr double kDiameters[] = {6, 10};
+
+QString SaveProject(const QString& folder, const JobSetUp& job, const Post& post) {
+  QDir().mkpath(folder);
+  QFile::copy(MILLROOK_EXAMPLES "/stepped_block.stl", folder + "/stepped_block.stl");
+  const QString project = folder + "/job.MK3";
+  QFile::copy(MILLROOK_EXAMPLES "/stepped_block.MK3", project);
+  QFile::setPermissions(project, QFile::ReadOwner | QFile::WriteOwner);
+  IniFile ini(project);
+  ini.WriteBool("FILES", "NATIVEOUTPUT", false);
+  ini.WriteString("FILES", "LASTPOSTNAME", post.name);
+  ini.WriteInteger("MODEL", "SCALE", 30);
+  ini.WriteInteger("MACHINING", "PLUNGERATE", static_cast<int>(kPlungeRate));
+  const char* billet[3] = {"BILLETX", "BILLETY", "BILLETZ"};
+  for (int k = 0; k < 3; ++k) ini.WriteFloat("BILLET", billet[k], kBillet[k]);
+  TToolOffsets tools;
+  tools.SetCount(2);
+  for (int t = 1; t <= 2; ++t) {
+    tools.GetItemData(t).SetToolType(t == 1 ? TCutterTypes::ctBallNose : TCutterTypes::ctEndMill);
+    tools.GetItemData(t).SetDiameter(kDiameters[t - 1]);
+  }
+  tools.WriteTo(ini, QStringLiteral("PROJECT_TOOLS"));
+  ini.WriteInteger("MachiningList", "Count", static_cast<int>(job.plans.size()));
+  for (std::size_t n = 0; n < job.plans.size(); ++n) {
+    const PlanSetUp& plan = job.plans[n];
+    const QString section = QStringLiteral("Params_%1").arg(n + 1);
+    ini.WriteInteger("MachiningList", QStringLiteral("Type_%1").arg(n + 1), static_cast<int>(plan.type));
+    ini.WriteString(section, "Description", plan.description);
+    ini.WriteInteger(section, "ToolNum", plan.tool);
+    ini.WriteInteger(section, "Speed", plan.speed);
+    ini.WriteFloat(section, "Feed", plan.feed);
+    ini.WriteFloat(section, "StepOverMM", kStepOver);
+    ini.WriteFloat(section, "StepDown", 4);
+    ini.WriteFloat(section, "SafeHeight", kSafeHeight);
+    ini.WriteFloat(section, "MinX", 0);
+    ini.WriteFloat(section, "MinY", 0);
+    ini.WriteFloat(section, "MinZ", -kBillet[2]);
+    ini.WriteFloat(section, "MaxX", kBillet[0]);
+    ini.WriteFloat(section, "MaxY", kBillet[1]);
+    ini.WriteFloat(section, "MaxZ", 0);
+  }
+  EXPECT_TRUE(ini.UpdateFile());
+  return project;
+}
+
+// What the job asks of the control: each plan in the billet, its cutter's centre up to its radius past the
+// billet's sides (the links between passes turn within half the step-over beyond that), and no higher than the
+// safe height.
+Job JudgedJob(const JobSetUp& setUp, ToolChanges toolChanges) {
+  Job job;
+  job.toolChanges = toolChanges;
+  job.tools = {{1, kDiameters[0], 31.25}, {2, kDiameters[1], 47.5}};
+  for (const PlanSetUp& plan : setUp.plans) {
+    program_judge::Box box;
+    box.min = {0, 0, -kBillet[2]};
+    box.max = {kBillet[0], kBillet[1], kSafeHeight};
+    const double radius = kDiameters[plan.tool - 1] / 2;
+    job.plans.push_back({plan.description, std::string("START Plan: ") + plan.description, plan.tool,
+                         static_cast<double>(plan.speed), {plan.feed, kPlungeRate}, box.Grown(radius + kStepOver / 2, radius + kStepOver / 2, 0)});
+  }
+  return job;
+}
+
+TEST(PostedJobsJudged, EveryShippedPostRunsEachPlanAtItsOwnSpeedFeedsToolAndLength) {
+  if (!program_judge::InterpreterPresent()) GTEST_SKIP() << program_judge::Verdict{true, {}};
+  TestHome home;
+  for (const Post& post : kPosts)
+    for (const JobSetUp& job : kJobs) {
+      SCOPED_TRACE(std::string(post.name) + ", " + job.name);
+      const QString folder = home.Path(QString(post.name).section(u' ', 0, 0) + "/" + job.name);
+      const BatchResult run = RunBatch(SaveProject(folder, job, post));
+      ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+      static const QRegularExpression written(QStringLiteral("Written (.*)$"), QRegularExpression::MultilineOption);
+      const QRegularExpressionMatch program = written.match(run.output);
+      ASSERT_TRUE(program.hasMatch()) << run.output.toStdString();
+      const program_judge::Verdict verdict =
+          program_judge::JudgeProgram(QFile::encodeName(program.captured(1)).toStdString(), JudgedJob(job, post.toolChanges));
+      EXPECT_TRUE(verdict.Passed()) << verdict;
+    }
+}
+
+}  // namespace
