@@ -11,6 +11,7 @@
 #include "base/MainMessages.h"
 #include "compute/EscapeKeyFilter.h"
 #include "compute/ProgramSize.h"
+#include "geometry/StockEntries.h"
 
 namespace {
 
@@ -151,18 +152,7 @@ bool TPlanComputation::SizeAccepted() {
 
 void TPlanComputation::GuardRapids() {
   if (!Billet) return;
-  TGuardTool tool{TMacroTool{}.Radius, TGuardShape::Other};
-  if (tools_.Count() > 0) {
-    const TToolData& data = tools_.GetItemData(plan_->MachiningParams.ToolNum);
-    tool.Radius = TMacroTool::From(data).Radius;
-    switch (data.ToolType()) {
-      case TCutterTypes::ctBallNose: tool.Shape = TGuardShape::Ball; break;
-      case TCutterTypes::ctSlotMill:
-      case TCutterTypes::ctEndMill:
-      case TCutterTypes::ctSlabMill: tool.Shape = TGuardShape::Flat; break;
-      default: break;
-    }
-  }
+  const TGuardTool tool = GuardToolOf(tools_, plan_->MachiningParams.ToolNum);
   const double clearance = std::max(static_cast<double>(plan_->MachiningParams.SafeHeight), kLeastRapidClearance);
   ::GuardRapids(*plan_, Billet(), tool, clearance, ArcStepSize, EntryRampAngle ? EntryRampAngle() : 0.0);
 }

@@ -28,14 +28,6 @@ constexpr double kShortestRampLeg = 1.0;
 // A feed down steeper than this (drop over run) is a plunge.
 constexpr double kSteepness = 3.0;
 
-// Coordinates of 100000 or more mark a position without a place.
-bool Placed(const TVector3f& p) { return p.X < 100000 && p.Y < 100000 && p.Z < 100000; }
-
-TVector3f Between(const TVector3f& a, const TVector3f& b, double t) {
-  return {static_cast<float>(a.X + (b.X - a.X) * t), static_cast<float>(a.Y + (b.Y - a.Y) * t),
-          static_cast<float>(a.Z + (b.Z - a.Z) * t)};
-}
-
 double LengthXY(const TVector3f& a, const TVector3f& b) { return std::hypot(b.X - a.X, b.Y - a.Y); }
 
 // Where a rapid from `from` to `to` must stop: at `to` when it meets no stock and does not come down onto it,
@@ -47,35 +39,44 @@ struct TRapidEnd {
 
 TRapidEnd RapidEnd(TStockHeights& stock, const TVector3f& from, const TVector3f& to, double clearance) {
   const auto gap = [&](double t) {
-    const TVector3f q = Between(from, to, t);
+    const TVector3f q = PointBetween(from, to, t);
     return q.Z - stock.ContactHeight(q.X, q.Y);
   };
   // No stock stands above the billet's top.
   if (std::min(from.Z, to.Z) >= clearance) return {};
   const int samples = std::max(1, static_cast<int>(std::ceil(LengthXY(from, to) / (0.5 * stock.Spacing()))));
   int first = -1;  // the first sample closer to the stock than the clearance
-  bool meets = false;
+  int met = -1;    // the first sample in the stock
   for (int k = 0; k <= samples; ++k) {
     const double g = gap(static_cast<double>(k) / samples);
     if (first < 0 && g < clearance) first = k;
     if (g < -kContactTolerance) {
-      meets = true;
+      met = k;
       break;
     }
   }
   // A rapid down that would end closer above the stock than the clearance (on the block's top, on the floor of a
   // level cut before) stops the clearance above it too: a block a little taller than typed is not hit at rapid.
-  if (!meets && !(to.Z < from.Z && gap(1) < clearance - kSideTolerance)) return {};
+  if (met < 0 && !(to.Z < from.Z && gap(1) < clearance - kSideTolerance)) return {};
   // From the clearance itself, to within the grid's certainty, the rapid is fed whole.
   if (first == 0 || gap(0) < clearance + kContactTolerance) return {true, 0};
-  // The clearance is crossed between two samples; along a rapid straight down that is one pair, so the point
-  // is found by halving rather than by a finer walk.
-  double clear = static_cast<double>(first - 1) / samples, close = static_cast<double>(first) / samples;
-  for (int i = 0; i < kBisections; ++i) {
-    const double mid = 0.5 * (clear + close);
-    (gap(mid) < clearance ? close : clear) = mid;
-  }
-  return {true, clear};
+  // A crossing lies between two samples; along a rapid straight down that is one pair, so the point is found by
+  // halving rather than by a finer walk.
+  const auto crossing = [&](int k, double level) {
+    double before = static_cast<double>(k - 1) / samples, after = static_cast<double>(k) / samples;
+    for (int i = 0; i < kBisections; ++i) {
+      const double mid = 0.5 * (before + after);
+      (gap(mid) < level ? after : before) = mid;
+    }
+    return before;
+  };
+  double stop = crossing(first, clearance);
+  // Across or slanting into a wall, the rapid also stops the clearance short of it along its way.
+  const double length = std::hypot(LengthXY(from, to), static_cast<double>(to.Z) - from.Z);
+  if (met > 0 && LengthXY(from, to) > kShortestRapid)
+    stop = std::min(stop, crossing(met, -kContactTolerance) - clearance / length);
+  if (stop <= 0) return {true, 0};
+  return {true, stop};
 }
 
 // The straight feeds that follow move `k` as one path from `start`: its points, up to `reach` along it.
@@ -85,7 +86,7 @@ std::vector<TVector3f> FeedPathAfter(const TPathArray& moves, std::size_t k, con
   for (std::size_t n = k + 1; n < moves.size() && length < reach; ++n) {
     const TCNCMove& m = moves[n];
     if (m.CNCMovetype != TCNCMoveType::cncContourMove && m.CNCMovetype != TCNCMoveType::cncRoughingMove) break;
-    if (!Placed(m.EndV)) break;
+    if (!IsPlaced(m.EndV)) break;
     length += std::hypot(LengthXY(path.back(), m.EndV), static_cast<double>(m.EndV.Z) - path.back().Z);
     path.push_back(m.EndV);
   }
@@ -96,7 +97,7 @@ std::vector<TVector3f> FeedPathAfter(const TPathArray& moves, std::size_t k, con
 TVector3f AlongPath(const std::vector<TVector3f>& path, double distance) {
   for (std::size_t i = 1; i < path.size(); ++i) {
     const double length = LengthXY(path[i - 1], path[i]);
-    if (distance <= length) return length > 0 ? Between(path[i - 1], path[i], distance / length) : path[i];
+    if (distance <= length) return length > 0 ? PointBetween(path[i - 1], path[i], distance / length) : path[i];
     distance -= length;
   }
   return path.back();
@@ -138,7 +139,15 @@ std::vector<TVector3f> RampDownAlong(const std::vector<TVector3f>& path, double 
 
 }  // namespace
 
-TStockHeights::TStockHeights(const TGuardBillet& billet, const TGuardTool& tool) : billet_(billet), tool_(tool) {
+bool IsPlaced(const TVector3f& p) { return p.X < 100000 && p.Y < 100000 && p.Z < 100000; }
+
+TVector3f PointBetween(const TVector3f& a, const TVector3f& b, double t) {
+  return {static_cast<float>(a.X + (b.X - a.X) * t), static_cast<float>(a.Y + (b.Y - a.Y) * t),
+          static_cast<float>(a.Z + (b.Z - a.Z) * t)};
+}
+
+TStockHeights::TStockHeights(const TGuardBillet& billet, const TGuardTool& tool)
+    : billet_(billet), tool_(tool), tools_{tool} {
   spacing_ = std::max(kFinestSpacing, std::sqrt(billet.X * billet.Y / kMostNodes));
   countX_ = std::max(1, static_cast<int>(std::ceil(billet.X / spacing_)));
   countY_ = std::max(1, static_cast<int>(std::ceil(billet.Y / spacing_)));
@@ -155,9 +164,15 @@ TStockHeights::TNodes TStockHeights::NodesWithin(double x0, double x1, double y0
           std::min(countY_, static_cast<int>(std::floor(y1 / spacing_)))};
 }
 
+void TStockHeights::ChangeTool(const TGuardTool& tool) {
+  tool_ = tool;
+  tools_.push_back(tool);
+}
+
 template <class Visit>
-void TStockHeights::ForNodesUnder(double x, double y, double reach, const TNodes& clip, Visit&& visit) const {
-  const double r = tool_.Radius;
+void TStockHeights::ForNodesUnder(const TGuardTool& tool, double x, double y, double reach, const TNodes& clip,
+                                  Visit&& visit) const {
+  const double r = tool.Radius;
   const TNodes near = NodesWithin(x - reach, x + reach, y - reach, y + reach);
   const int i0 = std::max(near.I0, clip.I0), i1 = std::min(near.I1, clip.I1);
   const int j0 = std::max(near.J0, clip.J0), j1 = std::min(near.J1, clip.J1);
@@ -168,7 +183,7 @@ void TStockHeights::ForNodesUnder(double x, double y, double reach, const TNodes
       const double d2 = dx * dx + dy * dy;
       if (d2 > reach * reach) continue;
       // The tool's surface above its tip at this distance from its axis.
-      const double rise = tool_.Shape == TGuardShape::Ball ? r - std::sqrt(r * r - d2) : 0.0;
+      const double rise = tool.Shape == TGuardShape::Ball ? r - std::sqrt(r * r - d2) : 0.0;
       visit(static_cast<std::size_t>(i) * static_cast<std::size_t>(countY_ + 1) + static_cast<std::size_t>(j), rise);
     }
   }
@@ -182,7 +197,7 @@ void TStockHeights::Cut(const TVector3f& from, const TVector3f& to) {
                                    std::min(from.Y, to.Y) - r, std::max(from.Y, to.Y) + r);
   if (reach.I0 > reach.I1 || reach.J0 > reach.J1) return;  // beside the billet
   const auto cut = static_cast<std::uint32_t>(cuts_.size());
-  cuts_.push_back({from, to});
+  cuts_.push_back({from, to, static_cast<std::uint32_t>(tools_.size() - 1)});
   for (int ti = reach.I0 / kTileNodes; ti <= reach.I1 / kTileNodes; ++ti)
     for (int tj = reach.J0 / kTileNodes; tj <= reach.J1 / kTileNodes; ++tj)
       pending_[static_cast<std::size_t>(ti) * static_cast<std::size_t>(tilesY_) + static_cast<std::size_t>(tj)]
@@ -195,13 +210,15 @@ void TStockHeights::StampTile(int ti, int tj) {
   if (cuts.empty()) return;
   const TNodes tile{ti * kTileNodes, std::min(countX_, (ti + 1) * kTileNodes - 1), tj * kTileNodes,
                     std::min(countY_, (tj + 1) * kTileNodes - 1)};
-  // The stretch of each cut whose tool reaches the tile: the tile's box grown by the radius.
-  const double r = tool_.Radius;
-  const double x0 = tile.I0 * spacing_ - r, x1 = tile.I1 * spacing_ + r;
-  const double y0 = tile.J0 * spacing_ - r, y1 = tile.J1 * spacing_ + r;
   TVector3f stamped{1e30f, 1e30f, 1e30f};
+  std::uint32_t stampedTool = 0;
   for (const std::uint32_t k : cuts) {
-    const auto& [from, to] = cuts_[k];
+    const auto& [from, to, toolIndex] = cuts_[k];
+    const TGuardTool& tool = tools_[toolIndex];
+    // The stretch of the cut whose tool reaches the tile: the tile's box grown by the radius.
+    const double r = tool.Radius;
+    const double x0 = tile.I0 * spacing_ - r, x1 = tile.I1 * spacing_ + r;
+    const double y0 = tile.J0 * spacing_ - r, y1 = tile.J1 * spacing_ + r;
     double t0 = 0, t1 = 1;
     const auto clip = [&](double a, double b, double low, double high) {
       const double d = b - a;
@@ -223,10 +240,12 @@ void TStockHeights::StampTile(int ti, int tj) {
     const int first = std::max(0, static_cast<int>(std::floor(t0 * steps))),
               last = std::min(steps, static_cast<int>(std::ceil(t1 * steps)));
     for (int s = first; s <= last; ++s) {
-      const TVector3f p = Between(from, to, static_cast<double>(s) / steps);
-      if (p.Z >= 0 || p == stamped) continue;  // a cut's start is mostly the one before's end
+      const TVector3f p = PointBetween(from, to, static_cast<double>(s) / steps);
+      // A cut's start is mostly the one before's end.
+      if (p.Z >= 0 || (p == stamped && toolIndex == stampedTool)) continue;
       stamped = p;
-      ForNodesUnder(p.X, p.Y, r, tile, [&](std::size_t node, double rise) {
+      stampedTool = toolIndex;
+      ForNodesUnder(tool, p.X, p.Y, r, tile, [&](std::size_t node, double rise) {
         heights_[node] = std::min(heights_[node], static_cast<float>(p.Z + rise));
       });
     }
@@ -235,14 +254,25 @@ void TStockHeights::StampTile(int ti, int tj) {
 }
 
 double TStockHeights::ContactHeight(double x, double y) {
-  const double reach = std::max(0.0, tool_.Radius - kSideTolerance);
+  return HighestUnder(x, y, std::max(0.0, tool_.Radius - kSideTolerance), false);
+}
+
+double TStockHeights::TouchHeight(double x, double y) {
+  double touch = HighestUnder(x, y, std::max(0.0, tool_.Radius - kSideTolerance), false);
+  // Where nothing has cut them, the billet's own top and sides touch the tool's rim as well: no cut's stamp
+  // stands a hair short of them there.
+  return std::max(touch, HighestUnder(x, y, tool_.Radius, true));
+}
+
+double TStockHeights::HighestUnder(double x, double y, double reach, bool uncutOnly) {
   const TNodes under = NodesWithin(x - reach, x + reach, y - reach, y + reach);
   if (under.I0 > under.I1 || under.J0 > under.J1) return kNoStock;
   for (int ti = under.I0 / kTileNodes; ti <= under.I1 / kTileNodes; ++ti)
     for (int tj = under.J0 / kTileNodes; tj <= under.J1 / kTileNodes; ++tj) StampTile(ti, tj);
   double contact = kNoStock;
-  ForNodesUnder(x, y, reach, under, [&](std::size_t node, double rise) {
-    if (heights_[node] > -billet_.Z) contact = std::max(contact, heights_[node] - rise);
+  ForNodesUnder(tool_, x, y, reach, under, [&](std::size_t node, double rise) {
+    const float height = heights_[node];
+    if (height > -billet_.Z && (!uncutOnly || height >= 0)) contact = std::max(contact, height - rise);
   });
   return contact;
 }
@@ -270,8 +300,9 @@ TGuardResult GuardRapids(TMachiningData& plan, const TGuardBillet& billet, const
     TVector3f from{end.X, end.Y, static_cast<float>(top)};
     const TVector3f& last = plan.Move(plan.PathCount() - 1).EndV;
     if (std::hypot(LengthXY(last, from), static_cast<double>(last.Z) - from.Z) > kShortestRapid) plan.AddPlunge(from);
+    // A ramp that gentle runs at the cutting feed.
     for (const TVector3f& p : RampDownAlong(path, top, std::min(length, half), slope)) {
-      plan.AddPlunge(p);
+      plan.AddMove(p, {}, {}, TCNCMoveType::cncContourMove);
       stock.Cut(from, p);
       from = p;
     }
@@ -283,14 +314,14 @@ TGuardResult GuardRapids(TMachiningData& plan, const TGuardBillet& billet, const
     const TVector3f& end = move.EndV;
     switch (move.CNCMovetype) {
       case TCNCMoveType::cncRapid: {
-        if (!Placed(end)) break;
+        if (!IsPlaced(end)) break;
         // The first rapid comes down from wherever the tool change left the tool: above the billet's top.
         const TVector3f from = placed ? at : TVector3f{end.X, end.Y, std::max(end.Z, static_cast<float>(clearance))};
         const TRapidEnd stop = RapidEnd(stock, from, end, clearance);
         if (!stop.MeetsStock) break;
         // Where the stock under the tool begins, before this move cuts it.
         const double top = std::max(static_cast<double>(end.Z), stock.ContactHeight(end.X, end.Y));
-        const TVector3f clear = Between(from, end, stop.T);
+        const TVector3f clear = PointBetween(from, end, stop.T);
         if (std::hypot(LengthXY(from, clear), clear.Z - from.Z) > kShortestRapid) {
           plan.AddMove(clear, {}, {}, TCNCMoveType::cncRapid);
           stock.Cut(clear, end);
@@ -300,8 +331,8 @@ TGuardResult GuardRapids(TMachiningData& plan, const TGuardBillet& billet, const
           stock.Cut(from, end);
           ++result.RapidsFed;
         }
-        // Fed down or across, it enters the stock at the plunge rate, along a ramp where it can; a climb runs at
-        // the cutting feed.
+        // Fed down or across, it is a way into the stock, along a ramp where it can; a climb runs at the cutting
+        // feed.
         if (end.Z > clear.Z) plan.AddMove(end, {}, {}, TCNCMoveType::cncContourMove);
         else if (!RampInto(k, end, top)) plan.AddPlunge(end);
         at = end;
@@ -313,14 +344,14 @@ TGuardResult GuardRapids(TMachiningData& plan, const TGuardBillet& billet, const
       case TCNCMoveType::cncRoughingMove:
         // A feed the kernel sends steeply down into the stock (its way in below the link's ramp height) goes
         // in along a ramp too.
-        if (slope > 0 && placed && Placed(end) && at.Z - end.Z > kSteepness * LengthXY(at, end)) {
+        if (slope > 0 && placed && IsPlaced(end) && at.Z - end.Z > kSteepness * LengthXY(at, end)) {
           const double top = std::max(static_cast<double>(end.Z), stock.ContactHeight(end.X, end.Y));
           if (top <= at.Z + kContactTolerance && RampInto(k, end, top)) {
             at = end;
             continue;
           }
         }
-        if (placed && Placed(end)) stock.Cut(at, end);
+        if (placed && IsPlaced(end)) stock.Cut(at, end);
         break;
       case TCNCMoveType::cncContourArc:
         if (placed) {
@@ -339,7 +370,7 @@ TGuardResult GuardRapids(TMachiningData& plan, const TGuardBillet& billet, const
         continue;
     }
     plan.AddMove(move);
-    placed = Placed(end);
+    placed = IsPlaced(end);
     if (placed) at = end;
   }
   return result;

@@ -16,6 +16,11 @@ struct TGuardBillet {
   double X = 0, Y = 0, Z = 0;
 };
 
+// Coordinates of 100000 or more mark a position without a place.
+bool IsPlaced(const TVector3f& p);
+// The point the fraction `t` of the way from `a` to `b`.
+TVector3f PointBetween(const TVector3f& a, const TVector3f& b, double t);
+
 // A tool whose tip is neither flat nor a ball (a drill, a V cutter, one that undercuts) meets stock as a
 // cylinder of its radius would and is counted as cutting none.
 enum class TGuardShape : std::uint8_t { Flat, Ball, Other };
@@ -31,10 +36,10 @@ struct TGuardResult {
   int Ramps = 0;            // of those, the ones that go into the stock along a ramp
 };
 
-// Rewrites the moves of `plan` so that no rapid meets stock left by its earlier moves; `arcStep` is the
-// chord length its arcs are followed by. The way into the stock is fed straight down or, with a `rampAngle`
-// (degrees from the horizontal), along a ramp to and fro on the feeds that follow it, never below them. A
-// plan with a billet of no size is left as it is.
+// Rewrites the moves of `plan` so that no rapid meets stock left by its earlier moves, nor comes within the
+// clearance of it along its way; `arcStep` is the chord length its arcs are followed by. The way into the stock
+// is a plunge straight down or, with a `rampAngle` (degrees from the horizontal), a ramp at the cutting feed to
+// and fro on the feeds that follow it, never below them. A plan with a billet of no size is left as it is.
 TGuardResult GuardRapids(TMachiningData& plan, const TGuardBillet& billet, const TGuardTool& tool, double clearance,
                          double arcStep, double rampAngle = 0);
 
@@ -45,28 +50,40 @@ public:
   TStockHeights(const TGuardBillet& billet, const TGuardTool& tool);
 
   double Spacing() const { return spacing_; }
+  // The tool of the cuts and questions that follow; the cuts before keep the shape of the tool that made them.
+  void ChangeTool(const TGuardTool& tool);
   // The tool's tip along a straight line.
   void Cut(const TVector3f& from, const TVector3f& to);
   // The lowest tip height at (x, y) at which the tool meets no stock; -infinity where none is under it.
   double ContactHeight(double x, double y);
+  // The same, with the uncut billet its rim only grazes counted too.
+  double TouchHeight(double x, double y);
 
 private:
   struct TNodes {
     int I0 = 0, I1 = -1, J0 = 0, J1 = -1;  // inclusive
   };
   TNodes NodesWithin(double x0, double x1, double y0, double y1) const;
+  struct TCut {
+    TVector3f From, To;
+    std::uint32_t Tool = 0;  // in tools_
+  };
   // Every node within `reach` of (x, y) (no further than the tool's radius) and inside `clip`, with the
   // tool's rise there.
   template <class Visit>
-  void ForNodesUnder(double x, double y, double reach, const TNodes& clip, Visit&& visit) const;
+  void ForNodesUnder(const TGuardTool& tool, double x, double y, double reach, const TNodes& clip,
+                     Visit&& visit) const;
   void StampTile(int ti, int tj);
+  // The highest contact of the nodes within `reach`, of those never cut with `uncutOnly`.
+  double HighestUnder(double x, double y, double reach, bool uncutOnly);
 
   TGuardBillet billet_;
   TGuardTool tool_;
+  std::vector<TGuardTool> tools_;  // of the cuts
   double spacing_ = 0.2;
   int countX_ = 0, countY_ = 0;  // nodes 0..count in each direction
   std::vector<float> heights_;
-  std::vector<std::pair<TVector3f, TVector3f>> cuts_;
+  std::vector<TCut> cuts_;
   int tilesX_ = 0, tilesY_ = 0;
   std::vector<std::vector<std::uint32_t>> pending_;  // per tile, the cuts not yet stamped into it, in order
 };

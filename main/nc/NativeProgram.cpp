@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "geometry/StockEntries.h"
+
 namespace {
 
 constexpr float kNoCoordinate = 999999999.0f;
@@ -63,10 +65,11 @@ QStringList TNativeProgram::Build(const QString& fileName) {
                      L(2 * GetToolRadius(job_.Tools, p.ToolNum)));
   }
   AddDirectiveLine(QStringLiteral("(****************************************"));
+  TStockEntries entries({m.BilletSizeX, m.BilletSizeY, m.BilletSizeZ}, o.ArcStepSize);
   for (const TMachiningData* plan : plans) {
     AddDirectiveLine(QStringLiteral("(******************"));
     AddDirectiveLine(QStringLiteral("(START Plan: ") + plan->MachiningParams.Description);
-    WriteFNCMoves(*plan);
+    WriteFNCMoves(*plan, entries.Moves(*plan, GuardToolOf(job_.Tools, plan->MachiningParams.ToolNum)));
     AddDirectiveLine(QStringLiteral("(END Plan: ") + plan->MachiningParams.Description);
     AddDirectiveLine(QStringLiteral("(******************"));
   }
@@ -89,9 +92,9 @@ void TNativeProgram::RapidLineFNC(const TVector3f& end) {
   AddProgramLine(line);
 }
 
-void TNativeProgram::WriteFNCMoves(const TMachiningData& plan) {
-  for (int i = 0; i < plan.PathCount(); ++i) {
-    const TCNCMove& move = plan.Move(i);
+void TNativeProgram::WriteFNCMoves(const TMachiningData& plan, const TPathArray& moves) {
+  for (std::size_t i = 0; i < moves.size(); ++i) {
+    const TCNCMove& move = moves[i];
     switch (move.CNCMovetype) {
       case TCNCMoveType::cncRapid:
         RapidLineFNC(move.EndV);
@@ -113,7 +116,7 @@ void TNativeProgram::WriteFNCMoves(const TMachiningData& plan) {
         break;
       }
       case TCNCMoveType::cncSelectTool:
-        WriteFNCToolChange(plan, i);
+        WriteFNCToolChange(plan, moves, i);
         lastKind_ = move.CNCMovetype;
         continue;
       case TCNCMoveType::cncContourArc:
@@ -129,7 +132,7 @@ void TNativeProgram::WriteFNCMoves(const TMachiningData& plan) {
   }
 }
 
-void TNativeProgram::WriteFNCToolChange(const TMachiningData& plan, int index) {
+void TNativeProgram::WriteFNCToolChange(const TMachiningData& plan, const TPathArray& moves, std::size_t index) {
   const TMachiningParams& p = plan.MachiningParams;
   // The plan's own number, an integer: the move's coordinate copy is exact only up to 2^24.
   const int tool = p.ToolNum;
@@ -143,8 +146,8 @@ void TNativeProgram::WriteFNCToolChange(const TMachiningData& plan, int index) {
   plungeFeed_ = PlungeFeed(job_.Options, p.Feed);
   currentTool_ = tool;
   feedPending_ = true;
-  if (index + 1 < plan.PathCount() - 1 && IsMotion(plan.Move(index + 1).CNCMovetype)) {
-    const TVector3f& next = plan.Move(index + 1).EndV;
+  if (index + 2 < moves.size() && IsMotion(moves[index + 1].CNCMovetype)) {
+    const TVector3f& next = moves[index + 1].EndV;
     AddProgramLine(QStringLiteral("G0 X") + X(next.X) + QStringLiteral(" Y") + Y(next.Y));
     last_.X = next.X;
     last_.Y = next.Y;

@@ -26,8 +26,9 @@ private:
     if (job_.Options.QuarrowDirectives) lines_.append(line);
   }
   void RapidLineFNC(const TVector3f& end);
-  void WriteFNCMoves(const TMachiningData& plan);
-  void WriteFNCToolChange(const TMachiningData& plan, int index);
+  // The plan's moves as they are written (its ways into the stock settled over the job's stock).
+  void WriteFNCMoves(const TMachiningData& plan, const TPathArray& moves);
+  void WriteFNCToolChange(const TMachiningData& plan, const TPathArray& moves, std::size_t index);
   void WriteFNCArc(const TCNCMove& move);
 
   const TNcJob& job_;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "geometry/StockEntries.h"
 #include "nc/NativeProgram.h"
 
 namespace {
@@ -137,6 +138,7 @@ TNcResult TNcOutput::BuildPostedProgram(const TNcJob& job, int postIndex, const 
     post_.AddComment(QString(40, u'*'));
     if (leftHand) post_.AddDirectCode(QStringLiteral("M71"));
     post_.Header();
+    TStockEntries entries({m.BilletSizeX, m.BilletSizeY, m.BilletSizeZ}, o.ArcStepSize);
     for (const TMachiningData* plan : plans) {
       const TMachiningParams& p = plan->MachiningParams;
       post_.SetUpdateEvery(static_cast<int>(std::lrint(static_cast<float>(plan->PathCount()) / 3000.0f)));
@@ -144,7 +146,7 @@ TNcResult TNcOutput::BuildPostedProgram(const TNcJob& job, int postIndex, const 
       post_.SetFeed(p.Feed);
       post_.AddComment(QString(18, u'*'));
       post_.AddComment(QStringLiteral("START Plan: ") + p.Description);
-      PostPlanMoves(*plan, PlungeFeed(o, p.Feed));
+      PostPlanMoves(*plan, entries.Moves(*plan, GuardToolOf(job.Tools, p.ToolNum)), PlungeFeed(o, p.Feed));
       post_.AddComment(QStringLiteral("END Plan: ") + p.Description);
       post_.AddComment(QString(18, u'*'));
     }
@@ -156,11 +158,11 @@ TNcResult TNcOutput::BuildPostedProgram(const TNcJob& job, int postIndex, const 
   return {};
 }
 
-void TNcOutput::PostPlanMoves(const TMachiningData& plan, double plungeFeed) {
+void TNcOutput::PostPlanMoves(const TMachiningData& plan, const TPathArray& moves, double plungeFeed) {
   const double cuttingFeed = plan.MachiningParams.Feed;
-  const int count = plan.PathCount();
-  for (int i = 0; i < count; ++i) {
-    const TCNCMove& move = plan.Move(i);
+  const std::size_t count = moves.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const TCNCMove& move = moves[i];
     const TVector3f& e = move.EndV;
     switch (move.CNCMovetype) {
       case TCNCMoveType::cncContourMove:
@@ -174,8 +176,8 @@ void TNcOutput::PostPlanMoves(const TMachiningData& plan, double plungeFeed) {
       case TCNCMoveType::cncSelectTool: {
         // The plan's own number, an integer: the move's coordinate copy is exact only up to 2^24.
         post_.SetTool(plan.MachiningParams.ToolNum);
-        if (i + 1 < count - 1) {
-          const TCNCMove& next = plan.Move(i + 1);
+        if (i + 2 < count) {
+          const TCNCMove& next = moves[i + 1];
           const TCNCMoveType t = next.CNCMovetype;
           if (t == TCNCMoveType::cncContourMove || t == TCNCMoveType::cncRoughingMove ||
               t == TCNCMoveType::cncContourArc || t == TCNCMoveType::cncRapid)

@@ -82,7 +82,8 @@ public:
   static TNcResult WriteNativeProgram(const TNcJob& job, const QString& fileName);
 
 private:
-  void PostPlanMoves(const TMachiningData& plan, double plungeFeed);
+  // `moves`: the plan's moves as they are written (its ways into the stock settled over the job's stock).
+  void PostPlanMoves(const TMachiningData& plan, const TPathArray& moves, double plungeFeed);
 
   TPostProc& post_;
 };

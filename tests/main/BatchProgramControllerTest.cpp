@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -38,17 +40,25 @@ struct InsideJob {
   double bounds[4] = {10, 120, 10, 80};  // X from, to; Y from, to
 };
 
-// The bundled project and its model copied into `folder`, its one plan of the given strategy; `inside` replaces
-// its billet and the plan's bounds, which cover the whole billet.
-QString BundledProject(const QString& folder, TMachiningType strategy, const InsideJob* inside = nullptr) {
+// The bundled project and its model copied into `folder`, with a plan of each of the given strategies in turn,
+// all with the bundled plan's parameters; `inside` replaces its billet and the first plan's bounds, which cover
+// the whole billet.
+QString BundledProject(const QString& folder, const std::vector<TMachiningType>& strategies,
+                       const InsideJob* inside = nullptr) {
   QDir().mkpath(folder);
   QFile::copy(MILLROOK_EXAMPLES "/stepped_block.stl", folder + "/stepped_block.stl");
   const QString project = folder + "/stepped_block.MK3";
   QFile::copy(MILLROOK_EXAMPLES "/stepped_block.MK3", project);
   QFile::setPermissions(project, QFile::ReadOwner | QFile::WriteOwner);
   IniFile ini(project);
-  ini.WriteInteger("MachiningList", "Type_1", static_cast<int>(strategy));
-  ini.WriteString("Params_1", "Description", TMachiningTypeNames[static_cast<std::size_t>(strategy)]);
+  ini.WriteInteger("MachiningList", "Count", static_cast<int>(strategies.size()));
+  for (std::size_t k = 0; k < strategies.size(); ++k) {
+    const QString number = QString::number(k + 1), params = "Params_" + number;
+    if (k > 0)
+      for (const QString& key : ini.ReadSection("Params_1")) ini.WriteString(params, key, ini.ReadString("Params_1", key, {}));
+    ini.WriteInteger("MachiningList", "Type_" + number, static_cast<int>(strategies[k]));
+    ini.WriteString(params, "Description", TMachiningTypeNames[static_cast<std::size_t>(strategies[k])]);
+  }
   if (inside) {
     const char* billet[3] = {"BILLETX", "BILLETY", "BILLETZ"};
     for (int k = 0; k < 3; ++k) ini.WriteFloat("BILLET", billet[k], inside->billet[k]);
@@ -67,7 +77,7 @@ void ExpectRs274RunsTheBatchProgram(TMachiningType strategy) {
   TestHome home;
   const QString name = TMachiningTypeNames[static_cast<std::size_t>(strategy)];
   const QString folder = home.Path(QString::number(static_cast<int>(strategy)));
-  const BatchResult run = RunBatch(BundledProject(folder, strategy));
+  const BatchResult run = RunBatch(BundledProject(folder, {strategy}));
   ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
   EXPECT_EQ(run.output, "MillrookPRO: Computing machining plan 1 of 1: " + name + "\nMillrookPRO: Written " + folder +
                             "/stepped_block.fnc\n");
@@ -115,7 +125,7 @@ TEST_P(BatchProgramOfEveryStrategy, NoTraverseEndsInUncutStockWhenTheBoundaryIsI
   TestHome home;
   const QString folder = home.Path(QStringLiteral("inside"));
   const InsideJob job;
-  const BatchResult run = RunBatch(BundledProject(folder, GetParam(), &job));
+  const BatchResult run = RunBatch(BundledProject(folder, {GetParam()}, &job));
   ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
   const Interpretation interpreted = controller->Run(folder + "/stepped_block.fnc", folder, 60);
   ASSERT_EQ(interpreted.exitCode, 0) << interpreted.errors.toStdString();
@@ -217,6 +227,40 @@ TEST(BatchProgramFeeds, AFinishingPassDownASteepWallKeepsItsCuttingFeed) {
   EXPECT_GT(met.entries, 0);
   EXPECT_EQ(met.entriesAtOtherRate, 0) << "of " << met.entries << ", the first move " << met.firstWrongEntry;
 }
+
+// Jobs as a user sets them up, in batch over the bundled block: the plunge rate is for the ways down into the
+// stock, what the job's earlier plans have cut away counted as air; above the stock and across it the moves run
+// at the rapid or the cutting feed.
+struct AirJob {
+  std::string name;
+  std::vector<TMachiningType> plans;
+};
+
+class BatchProgramAboveTheStock : public ::testing::TestWithParam<AirJob> {};
+
+TEST_P(BatchProgramAboveTheStock, RunsNothingAtThePlungeRate) {
+  const auto controller = Controller::Find();
+  if (!controller) GTEST_SKIP() << "LinuxCNC's rs274 is not available: scripts/setup.sh unpacks it into "
+                                << Rs274Place().toStdString();
+  TestHome home;
+  const QString folder = home.Path(QStringLiteral("air"));
+  const BatchResult run = RunBatch(BundledProject(folder, GetParam().plans));
+  ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+  const Interpretation interpreted = controller->Run(folder + "/stepped_block.fnc", folder, 60);
+  ASSERT_EQ(interpreted.exitCode, 0) << interpreted.errors.toStdString();
+  const StockMeeting met = DeepestTraverseIntoStock(interpreted.path, kBillet, kCutterRadius, kPlungeRate);
+  EXPECT_LT(met.depth, 0.05) << "traverse to (" << met.end[0] << ", " << met.end[1] << ", " << met.end[2] << ")";
+  EXPECT_GT(met.entries, 0);
+  EXPECT_EQ(met.entriesAtOtherRate, 0) << "of " << met.entries << ", the first move " << met.firstWrongEntry;
+  // The plunge rate begins half a millimetre above the stock, which the judge knows to a fifth of a millimetre.
+  EXPECT_LT(met.plungeRateInAir, 1.0) << "mm; the first, move " << met.firstPlungeInAir;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, BatchProgramAboveTheStock,
+    ::testing::Values(AirJob{"RoughingThenRasterWaterline", {TMachiningType::mtRasterRoughing, TMachiningType::mtCombi}},
+                      AirJob{"Pencil", {TMachiningType::mtPencil}}),
+    [](const auto& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Strategies, BatchProgramOfEveryStrategy,
                          ::testing::Values(TMachiningType::mtRaster, TMachiningType::mtBaseRaster,

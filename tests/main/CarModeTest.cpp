@@ -96,8 +96,9 @@ QByteArray CarProgramForRs274(QByteArray program) {
 }
 
 // The car's side in batch, from the block the wizard gives it: each level's way down ends the plan's clearance
-// above the stock, where the level above (or the block's top) left it, and is fed from there; no rapid comes
-// down onto the stock.
+// above the stock, where the level above (or the block's top) left it, and is fed from there at the cutting
+// feed, along its 15 degree ramp into the stock too; no rapid comes down onto the stock, and nothing runs at the
+// plunge rate above it.
 TEST(CarProgram, RapidsDownOnlyToAClearanceAboveTheStock) {
   const auto controller = Controller::Find();
   if (!controller) GTEST_SKIP() << "LinuxCNC's rs274 is not available: scripts/setup.sh unpacks it into "
@@ -138,6 +139,8 @@ TEST(CarProgram, RapidsDownOnlyToAClearanceAboveTheStock) {
   const Motion& lowest = interpreted.path[met.lowestDescent];
   EXPECT_GT(met.lowestDescentGap, 4.8) << "traverse " << met.lowestDescent << " to " << lowest.end[0] << ", "
                                        << lowest.end[1] << ", " << lowest.end[2];
+  EXPECT_EQ(met.rampsAtPlungeRate, 0);
+  EXPECT_LT(met.plungeRateInAir, 1.0) << "mm; the first, move " << met.firstPlungeInAir;
 }
 
 }  // namespace

@@ -263,8 +263,9 @@ QStringList FeedWords(const QStringList& lines) {
   return words;
 }
 
-// The moves into the stock go at the project's plunge rate, never faster than the plan's feed; the cuts after
-// them return to the feed, in both programs.
+// The moves into the stock go at the project's plunge rate, never faster than the plan's feed, from half a
+// millimetre above the billet's top, down to which they are fed; the cuts after them return to the feed, in
+// both programs.
 TEST_F(NcJob, MovesIntoTheStockRunAtThePlungeRate) {
   list.SetCount(1);
   TMachiningData& plan = Plan(1, "Raster", 1, 600, 18000, 5);
@@ -284,7 +285,9 @@ TEST_F(NcJob, MovesIntoTheStockRunAtThePlungeRate) {
     int plungeRate;
     QStringList native, posted;
   } cases[] = {
-      {150, {"150.000", "600.000", "150.000", "600.000"}, {"150", "600", "150", "600"}},
+      {150,
+       {"600.000", "150.000", "600.000", "600.000", "150.000", "600.000"},
+       {"600", "150", "600", "600", "150", "600"}},
       // No plunge rate: the plan's feed throughout, its word after each rapid as before.
       {0, {"600.000", "600.000"}, {"600", "600"}},
       {900, {"600.000", "600.000"}, {"600", "600"}},  // never faster than the cutting feed

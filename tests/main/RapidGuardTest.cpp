@@ -102,6 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Along the slot and on through its end wall: fed from where the tool is still clear of the wall.
         Case{"SidewaysThroughAWall", Joined(kSlot, {{R, 80, 30, -8}, {R, 95, 30, -8}}),
              Joined(kSlot, {{R, 80, 30, -5}, {F, 80, 30, -8, true}, {F, 95, 30, -8, true}}), {1, 1}},
+        // Level from beside the billet into its side: stopped the clearance short of the wall, fed from there.
+        Case{"LevelIntoTheBilletsSide", {{R, -20, 10, 5}, {R, -20, 10, -6}, {R, 20, 10, -6}},
+             {{R, -20, 10, 5}, {R, -20, 10, -6}, {R, -7.95f, 10, -6}, {F, 20, 10, -6, true}}, {1, 0}},
         // Up through the wall: fed, at the cutting feed, since it climbs out of the stock.
         Case{"UpThroughAWall", Joined(kSlot, {{R, 80, 30, -8}, {R, 95, 30, -4}}),
              Joined(kSlot, {{R, 80, 30, -5}, {F, 80, 30, -8, true}, {F, 95, 30, -4}}), {1, 1}}),
@@ -157,9 +160,9 @@ TEST(StockHeights, TheToolsShapeDecidesWhereItMeetsTheSlotsWall) {
   EXPECT_EQ(ball.ContactHeight(120, 30), -std::numeric_limits<double>::infinity());
 }
 
-// With a ramp angle, the way into the stock runs to and fro along the feeds that follow it, no steeper than the
-// angle below the billet's top and never below those feeds, and ends where the plunge ended; with no feed after
-// it to run along, it stays a plunge.
+// With a ramp angle, the way into the stock runs to and fro along the feeds that follow it at the cutting feed,
+// no steeper than the angle below the billet's top and never below those feeds, and ends where the plunge ended;
+// with no feed after it to run along, it stays a plunge.
 TEST(RapidGuardRamps, GoIntoTheStockAlongTheFeedsThatFollow) {
   const struct {
     const char* name;
@@ -190,7 +193,8 @@ TEST(RapidGuardRamps, GoIntoTheStockAlongTheFeedsThatFollow) {
     for (; k < plan.PathCount(); ++k) {
       const TCNCMove& m = plan.Move(k);
       ASSERT_EQ(m.CNCMovetype, F) << "move " << k;
-      EXPECT_TRUE(m.Plunge) << "move " << k;
+      // Down to the stock, or into it where there is no ramp, it plunges; the ramp runs at the cutting feed.
+      EXPECT_EQ(m.Plunge, k == 3) << "move " << k;
       // Never below the pass: its height where the ramp is, between the feeds' ends along Y 10.
       double pass = -12;
       for (std::size_t n = 2; n < c.moves.size() && c.moves[n].type == F; ++n) {

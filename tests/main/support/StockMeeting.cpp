@@ -149,6 +149,20 @@ StockMeeting DeepestTraverseIntoStock(const std::vector<Motion>& path, const dou
         if (m.feedRate != plungeRate && worst.plungesAtOtherRate++ == 0) worst.firstWrongPlunge = k;
       }
       if (down < -0.01 && m.feedRate == plungeRate) ++worst.climbsAtPlungeRate;
+      if (m.feedRate == plungeRate) {
+        const int steps = std::max(1, static_cast<int>(std::ceil(std::hypot(across, down) / 0.2)));
+        const double piece = std::hypot(across, down) / steps;
+        double inAir = 0;
+        for (int s = 1; s <= steps; ++s) {
+          const double t = static_cast<double>(s) / steps;
+          const std::array<double, 3> p{at[0] + (m.end[0] - at[0]) * t, at[1] + (m.end[1] - at[1]) * t,
+                                        at[2] + (m.end[2] - at[2]) * t};
+          if (!(down > 0.01) || StockAboveTool(grid, p) < -1.0) inAir += piece;
+        }
+        if (inAir > 0 && worst.plungeRateInAir == 0) worst.firstPlungeInAir = k;
+        worst.plungeRateInAir += inAir;
+        if (down > 0.01 && down < across / 2 && StockInTool(grid, m.end) > 0.05) ++worst.rampsAtPlungeRate;
+      }
     }
     if (m.kind == Motion::Arc) {
       std::array<double, 3> from = at;

@@ -24,6 +24,12 @@ struct StockMeeting {
   // them not at the plunge rate; feeds that climb at the plunge rate.
   int plunges = 0, plungesAtOtherRate = 0, climbsAtPlungeRate = 0;
   std::size_t firstWrongPlunge = 0;
+  // Feeds at the plunge rate that do not go into the stock: the length of them run where the tool stands more
+  // than a millimetre clear above it or that does not go down, the first such feed; and feeds at the plunge rate
+  // that ramp into it, down by less than half of what they go across.
+  double plungeRateInAir = 0;
+  std::size_t firstPlungeInAir = 0;
+  int rampsAtPlungeRate = 0;
   // The least height above the stock (two grid cells in from the tool's rim) at which a traverse that goes down
   // ends, and that traverse.
   double lowestDescentGap = std::numeric_limits<double>::infinity();
