@@ -140,6 +140,9 @@ constexpr Entry kTable[] = {
     {TMainMessage::PostScaleOutsideRange,
      "The post processor file %1 cannot be used: its SCALING %2 (%3) must lie between %4 and %5, or their "
      "negatives."},
+    {TMainMessage::PostScaleNotPositive,
+     "The post processor file %1 cannot be used: its SCALING %2 (%3) must lie between %4 and %5, as a control "
+     "refuses a negative speed or feed."},
     {TMainMessage::PostFormatNotWhole,
      "The post processor file %1 cannot be used: its FORMAT STRINGS %2 \"%3\" cannot write a whole number (%d)."},
     {TMainMessage::PostFormatNotDecimal,

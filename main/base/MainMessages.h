@@ -97,6 +97,7 @@ enum class TMainMessage : int {
   PostKeyBelowLeast,
   PostLineNumbersRefused,
   PostScaleOutsideRange,
+  PostScaleNotPositive,
   PostFormatNotWhole,
   PostFormatNotDecimal,
   PostFormatTooWide,

@@ -37,6 +37,12 @@ void AppendAscii(QString& out, const char* text, std::size_t length) {
   out.append(QLatin1StringView(text, static_cast<qsizetype>(length)));
 }
 
+bool WritesZero(TAxisValue value, int decimals) {
+  QString text;
+  AppendFixed(text, value, decimals);
+  return std::all_of(text.begin(), text.end(), [](QChar c) { return c == u'0' || c == u'.' || c == u'-'; });
+}
+
 }  // namespace
 
 TPostFormat::TPostFormat(const QString& text) : text_(text) {
@@ -143,13 +149,24 @@ void TPostFormat::AppendInteger(QString& out, long long value) const {
   }
 }
 
-void TPostFormat::AppendFloat(QString& out, TAxisValue value) const {
+QString TPostFormat::FloatShowingNonZero(TAxisValue value) const {
+  QString out;
+  AppendFloat(out, value, true);
+  return out;
+}
+
+void TPostFormat::AppendFloat(QString& out, TAxisValue value) const { AppendFloat(out, value, false); }
+
+void TPostFormat::AppendFloat(QString& out, TAxisValue value, bool showNonZero) const {
   if (!parsed_ || !suitsFloat_) throw TPostFormatError(ErrorText());
   for (const Piece& p : pieces_) {
     out.append(p.literal);
     if (!p.converts) continue;
     const qsizetype start = out.size();
-    AppendFixed(out, value, p.precision < 0 ? 2 : std::min(p.precision, kSignificantDigits));
+    int decimals = p.precision < 0 ? 2 : std::min(p.precision, kSignificantDigits);
+    if (showNonZero && value != 0 && std::isfinite(value))
+      while (decimals < kSignificantDigits && WritesZero(value, decimals)) ++decimals;
+    AppendFixed(out, value, decimals);
     Pad(out, start, p.width, p.leftJustify);
   }
 }

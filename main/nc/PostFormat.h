@@ -34,6 +34,9 @@ public:
   QString Float(TAxisValue value) const;
   void AppendInteger(QString& out, long long value) const;
   void AppendFloat(QString& out, TAxisValue value) const;
+  // As Float, but a value other than 0 that the format's decimals would round to 0 gets the decimals it needs
+  // to show it: a feed of 0.04 through "%1.1f" is 0.04, never the 0.0 a control refuses.
+  QString FloatShowingNonZero(TAxisValue value) const;
 
   // The format parses and writes an integer (or a float) without a formatting error.
   bool Suits(bool integer) const { return parsed_ && (integer ? suitsInteger_ : suitsFloat_); }
@@ -52,6 +55,8 @@ private:
     int precision = -1;      // -1: none given
     bool integerType = false;
   };
+
+  void AppendFloat(QString& out, TAxisValue value, bool showNonZero) const;
 
   QString text_;
   std::vector<Piece> pieces_;

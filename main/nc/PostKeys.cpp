@@ -92,7 +92,8 @@ const TPostKey kKeys[] = {
     {.section = kFormats, .key = "FEEDRATE", .kind = K::Format, .field = &D::feedFormat, .fileDefault = "%1.0f",
      .check = TPostCheck::Writes, .most = kPostWidestField, .writes = TPostWrites::WholeWithLetterD,
      .meaning = "The feed of {FEEDRATE}. With a \"D\" anywhere in it, the feed is rounded to a whole number (halves "
-                "to the even one) and is at least 1."},
+                "to the even one) and is at least 1; otherwise a feed its decimals would round to 0 is written "
+                "with the decimals it needs."},
     {.section = kFormats, .key = "LINENUMBER", .kind = K::Format, .field = &D::lineNumberFormat,
      .fileDefault = "%6D", .check = TPostCheck::Writes, .most = kPostWidestField, .writes = TPostWrites::Whole,
      .meaning = "The line numbers of LINE NUMBERS and {LINENUM}."},
@@ -102,12 +103,12 @@ const TPostKey kKeys[] = {
      .most = kLargestScale,
      .meaning = "Every value of axis n is multiplied by it before it is written: -1 turns the axis round."},
     {.section = kScaling, .key = "SPINDLE", .kind = K::Number, .field = &D::spindleScale, .fileDefault = "1",
-     .numbersOnly = true,
-     .check = TPostCheck::Magnitude, .least = kSmallestScale, .most = kLargestScale,
+     .numbersOnly = true, .check = TPostCheck::Range, .least = kSmallestScale, .most = kLargestScale,
+     .refusal = TMainMessage::PostScaleNotPositive,
      .meaning = "The spindle speed is multiplied by it before it is written."},
     {.section = kScaling, .key = "FEEDRATE", .kind = K::Number, .field = &D::feedScale, .fileDefault = "1",
-     .numbersOnly = true,
-     .check = TPostCheck::Magnitude, .least = kSmallestScale, .most = kLargestScale,
+     .numbersOnly = true, .check = TPostCheck::Range, .least = kSmallestScale, .most = kLargestScale,
+     .refusal = TMainMessage::PostScaleNotPositive,
      .meaning = "The feed is multiplied by it before it is written."},
 
     {.section = kLinear, .key = "RAPID", .kind = K::Template, .field = &D::rapid, .fileDefault = "G0 {POSITION}",

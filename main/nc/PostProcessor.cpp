@@ -384,7 +384,7 @@ QString TPostProc::FormatFeed(TAxisValue feed) const {
     if (!(std::fabs(single) < kLargestRounded)) throw TPostFormatError(def_.feedFormat.ErrorText());
     return def_.feedFormat.Integer(std::max(1LL, static_cast<long long>(std::llrint(single))));
   }
-  return def_.feedFormat.Float(w);
+  return def_.feedFormat.FloatShowingNonZero(w);
 }
 
 void TPostProc::ChopSeparator(QString& text) const {

@@ -437,6 +437,11 @@ TEST_F(BatchPosting, ABadDefinitionIsRefusedByItsKeyAndWritesNothing) {
       {"AXIS0=%1.4f", "AXIS0=%1024.1024f", "its FORMAT STRINGS AXIS0 \"%1024.1024f\" asks for a field wider than 24"},
       {"AXIS0=1\n", "AXIS0=1e300\n", "its SCALING AXIS0 (1E300) must lie between 0.0001 and 10000"},
       {"SPINDLE=1\n", "SPINDLE=0\n", "its SCALING SPINDLE (0) must lie between"},
+      // A negative scale wrote M3 S-12000, or F-1200.0, which a control refuses.
+      {"SPINDLE=1\n", "SPINDLE=-1\n",
+       "its SCALING SPINDLE (-1) must lie between 0.0001 and 10000, as a control refuses a negative speed or feed."},
+      {"SPINDLE=1\n", "SPINDLE=1\nFEEDRATE=-0.5\n",
+       "its SCALING FEEDRATE (-0.5) must lie between 0.0001 and 10000, as a control refuses a negative speed or feed."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.to);

@@ -206,6 +206,26 @@ TEST_F(PostDefinitions, APlanKeepingTheToolAtAnotherSpeedWritesTheSpindleLinesOn
   }
 }
 
+// A feed the FEEDRATE format's decimals would write as 0 (which a control refuses) gets the decimals it needs.
+TEST_F(PostDefinitions, AFeedItsDecimalsWouldRoundToZeroGetsTheDecimalsItNeeds) {
+  const struct {
+    const char* format;
+    long double feed;
+    const char* line;
+  } cases[] = {
+      {"%1.1f", 0.04L, "G1 X1.000 Y0.000 Z0.000 F0.04"},   {"%1.0f", 0.4L, "G1 X1.000 Y0.000 Z0.000 F0.4"},
+      {"%1.3f", 0.0004L, "G1 X1.000 Y0.000 Z0.000 F0.0004"}, {"%6.1f", 0.04L, "G1 X1.000 Y0.000 Z0.000 F  0.04"},
+      {"%1.1f", 0.05L, "G1 X1.000 Y0.000 Z0.000 F0.1"},    {"%1.1f", 1200, "G1 X1.000 Y0.000 Z0.000 F1200.0"},
+      {"%1.1f", 0, "G1 X1.000 Y0.000 Z0.000 F0.0"},
+  };
+  for (const auto& c : cases) {
+    auto post = Read(QByteArray("[FORMAT STRINGS]\nFEEDRATE=") + c.format + "\n");
+    post->SetFeed(c.feed);
+    post->FeedMove(kXYZ, AxisPositionsXYZ(1, 0, 0));
+    EXPECT_EQ(Lines(*post), QStringList{c.line}) << c.format << " " << static_cast<double>(c.feed);
+  }
+}
+
 TEST_F(PostDefinitions, TheFeedTemplatesFollowTheFeedWordAndTheLastMove) {
   auto post = Read("[AXES]\nMODAL POSITIONS=Y\n[LINEAR MOVES]\nINITIAL FEED=FIRST {POSITION} F{FEEDRATE}\n"
                    "INITIAL FEED NO FEED=NOFEED {POSITION}\nFEED=NEXT {POSITION}\n"

@@ -47,6 +47,8 @@ const JobSetUp kJobs[] = {
      {{TMachiningType::mtRaster, "Raster fast", 1, 12000, 1200}, {TMachiningType::mtRaster, "Raster slow", 1, 6000, 600}}},
     {"two tools",
      {{TMachiningType::mtAreaClear, "Roughing", 2, 18000, 1500}, {TMachiningType::mtRaster, "Finishing", 1, 12000, 1200}}},
+    // Below the plunge rate, the plan's feed is its plunge feed too.
+    {"a feed of 0.04", {{TMachiningType::mtRaster, "Raster creeping", 1, 12000, 0.04}}},
 };
 
 struct Post {
