@@ -96,6 +96,8 @@ private:
   CQuaternion rotation_;
   double arcTolerance_ = kDefaultArcTolerance;
   CString failedCallback_;
+  // The values the failed function was to be handed, when one of them was no finite number.
+  CString nonFiniteValues_;
 };
 
 // The 67 constants compiled before every macro post.

@@ -17,6 +17,7 @@
 #include "Macro/MacroProgram.h"
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/Framework/PlanBase.h"
+#include "Plans/Framework/PlanParameter.h"
 #include "Post/MacroPostProcessor.h"
 #include "Post/ToolpathPlanName.h"
 #include "Runtime/Ids.h"
@@ -89,11 +90,48 @@ bool AnswersForTheArc(CMacroPostProcessor::Callback callback) {
          callback == CMacroPostProcessor::kGotoVArc;
 }
 
+CString NumberOrWhatItIs(double value) {
+  if (std::isnan(value)) return u"nan";
+  if (std::isinf(value)) return value < 0 ? u"-inf" : u"inf";
+  return FormatRealConstant(value);
+}
+
+// The reals and points among `arguments` as text, when one of their numbers is not finite; else empty. A
+// control reads a word without its number as the number it last had, or refuses the program.
+CString NonFiniteArgumentsText(std::initializer_list<CMacroList*> arguments) {
+  bool nonFinite = false;
+  for (const CMacroList* list : arguments)
+    if (CMacroList::UsesReals(list->GetBase()))
+      for (const double value : list->Reals()) nonFinite = nonFinite || !std::isfinite(value);
+  if (!nonFinite) return CString();
+  CString text;
+  for (const CMacroList* list : arguments) {
+    if (!CMacroList::UsesReals(list->GetBase())) continue;
+    const std::vector<double>& values = list->Reals();
+    const std::size_t group = list->GetBase() == CMacroType::Point ? 3 : 1;
+    for (std::size_t i = 0; i < values.size(); i += group) {
+      if (!text.IsEmpty()) text += u", ";
+      if (group == 3) text += u"(";
+      for (std::size_t k = i; k < i + group && k < values.size(); ++k)
+        text += (k > i ? u", " : u"") + NumberOrWhatItIs(values[k]);
+      if (group == 3) text += u")";
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
 bool CMacroPostProcessor::CallCallback(Callback callback, CMacroList* result, std::initializer_list<CMacroList*> arguments) {
   const CMacroFunctionHandle& handle = callbacks_[callback];
   if (!handle) return true;
+  if (const CString values = NonFiniteArgumentsText(arguments); !values.IsEmpty()) {
+    if (failedCallback_.IsEmpty()) {
+      failedCallback_ = kCallbackNames[callback];
+      nonFiniteValues_ = values;
+    }
+    return false;
+  }
   // A callback that returns a value the walk does not ask for still needs a place to put it.
   std::unique_ptr<CMacroList> scratch;
   if (!handle.function->ReturnsValue()) result = nullptr;
@@ -117,7 +155,10 @@ void CMacroPostProcessor::LogStopped(CEntityKey toolpathPlan) const {
   if (!database_) return;
   const CString toolpath = toolpathPlan.IsNull() ? CString() : ToolpathPlanName(database_, toolpathPlan);
   CString text;
-  if (failedCallback_.IsEmpty())
+  if (!nonFiniteValues_.IsEmpty())
+    text = FormatResourceString(MessageId::PostValueNotFinite, Name(), toolpath.IsEmpty() ? Name() : toolpath,
+                                failedCallback_, nonFiniteValues_);
+  else if (failedCallback_.IsEmpty())
     text = FormatResourceString(MessageId::ToolpathNotWritten, Name(), toolpath);
   else if (toolpathPlan.IsNull())
     text = FormatResourceString(MessageId::PostFunctionFailed, Name(), failedCallback_);
@@ -154,6 +195,7 @@ bool CMacroPostProcessor::WriteTapefile(CProgressScope& progress, const EntityLi
   unitList.AddInt(units);
   names.AddString(fileName);
   failedCallback_ = CString();
+  nonFiniteValues_ = CString();
   if (callbacks_[kTapefile]) {
     const bool written = CallCallback(kTapefile, nullptr, {&list, &unitList, &names});
     if (!written) LogStopped(CEntityKey());

@@ -113,7 +113,7 @@ void Native_CreatePlan(CMacroProgram& program, CMacroList* result) {
     if (ChecksParameterTexts()) {
       if (const std::optional<ParameterId> uncompiled = sheet->Editor().FirstUncompiledText(given))
         refuseValue(MessageId::ValueNotAnExpression, *uncompiled);
-      if (const std::optional<ParameterId> nonFinite = sheet->Editor().FirstNonFinitePlainValue(given))
+      if (const std::optional<ParameterId> nonFinite = sheet->Editor().FirstNonFiniteValue(given))
         refuseValue(MessageId::ValueNotFinite, *nonFinite);
     }
     if (const std::optional<ParameterId> refused = sheet->Editor().FirstRefusedPlainValue(given)) {

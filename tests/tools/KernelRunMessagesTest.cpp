@@ -253,6 +253,31 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"StepoverOfNoNumber", Main(Road() + Raster("0.0/0.0") + Linking("", "") + "return [e: ekPlan5];\n"),
                     {"@FILE@(7,18): Plan 5124 Raster Passes Plan: the value 0.0/0.0 of parameter MachStepover does not "
                      "compute to a finite number.", "the macro was rejected"}},
+        // A value past the doubles passes a check with only a lower bound: it is refused before any check, where
+        // it is given when it computes from arithmetic alone, else before its plan runs.
+        HostileCase{"StepoverPastTheDoubles",
+                    Main(Road() + Raster("pow(10.0, 400.0)") + Linking("", "") + "return [e: ekPlan5];\n"),
+                    {"@FILE@(7,18): Plan 5124 Raster Passes Plan: the value pow(10.0, 400.0) of parameter MachStepover "
+                     "does not compute to a finite number.", "the macro was rejected"}},
+        HostileCase{"LinkerRotationPastTheDoubles",
+                    Main(Road() + Raster("2") + Linking("\"ToolARotation\"", "\"pow(10.0, 400.0)\"") +
+                         "return [e: ekPlan5];\n"),
+                    {"@FILE@(8,18): Plan 5163 Raster Linker Plan: the value pow(10.0, 400.0) of parameter "
+                     "ToolARotation does not compute to a finite number.", "the macro was rejected"}},
+        HostileCase{"ComputedStepoverPastTheDoublesFailsTheRaster",
+                    Main(Road() + Raster("ToolCutterDiameter() * pow(10.0, 400.0)") + Linking("", "") +
+                         "return [e: ekPlan5];\n"),
+                    {"Plan 5124 Raster Passes Plan: the value ToolCutterDiameter() * pow(10.0, 400.0) of parameter "
+                     "MachStepover does not compute to a finite number.",
+                     "kernel-run: 5124 101: plan 5124 Raster Passes Plan failed"},
+                    {},
+                    {"Validation of parameter"}},
+        HostileCase{"ComputedLinkerRotationPastTheDoublesFailsTheLinker",
+                    Main(Road() + Raster("2") + Linking("\"ToolARotation\"", "\"MachStepover() * pow(10.0, 400.0)\"") +
+                         "return [e: ekPlan5];\n"),
+                    {"Plan 5163 Raster Linker Plan: the value MachStepover() * pow(10.0, 400.0) of parameter "
+                     "ToolARotation does not compute to a finite number.",
+                     "kernel-run: 5163 101: plan 5163 Raster Linker Plan failed"}},
         HostileCase{"ToolNumberNoControlTakes",
                     Main(Road() + Raster("2") + Linking("", "") +
                          "entity ekPlan6 = CreatePlan(5194, [s: \"ToolpathIn\"], [e: ekPlan5], [s: "
@@ -290,6 +315,17 @@ TEST(KernelRunRefusals, AreSaidOnce) {
   EXPECT_NE(run.err.find("the value -2 of parameter MachStepover is refused"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("A runtime error"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("the value -2", run.err.find("the value -2") + 1), std::string::npos) << run.err;
+}
+
+// A formula of arithmetic that computes a number is taken as the number.
+TEST(KernelRunRefusals, AFormulaOfArithmeticThatComputesANumberIsTaken) {
+  TempFolder folder;
+  const std::filesystem::path macro = folder.Write(
+      "power.mco", Main(Road() + Raster("pow(2.0, 1.0)") + Linking("\"ToolARotation\"", "\"min(0.0, 1.0)\"") +
+                           "return [e: ekPlan5];\n"));
+  const testing_support::ToolRun run = testing_support::RunTool(KERNEL_RUN_PATH, folder, {"--summary", macro.string()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err.find("finite"), std::string::npos) << run.err;
 }
 
 // The kernel ends its polling (104) after a failure as it does at a stop: the run is said to be stopped only when
@@ -442,6 +478,29 @@ TEST(KernelRunMisspeltParameter, FailsWithNoProgramUnlessAllowed) {
   EXPECT_EQ(allowed.exitCode, 0) << allowed.err;
   EXPECT_NE(allowed.err.find("has no parameter MachStepOver; its value is ignored."), std::string::npos) << allowed.err;
   EXPECT_TRUE(std::filesystem::exists(folder.path() / "raster.ngc"));
+}
+
+// A feed past the doubles would be written as a bare F: the run fails where the feed is given, or before the
+// plan that computes it runs, and no program is written.
+TEST(KernelRunNonFiniteFeed, FailsTheRunAndWritesNoProgram) {
+  const std::pair<std::string, std::string> feeds[] = {
+      {"pow(10.0, 400.0)", "@FILE@(17,20): Plan 5194 Cutting Parameters Plan: the value pow(10.0, 400.0) of parameter "
+                           "FeedrateCutting does not compute to a finite number."},
+      {"FeedrateRampDown() * pow(10.0, 400.0)",
+       "error: Plan 5194 Cutting Parameters Plan: the value FeedrateRampDown() * pow(10.0, 400.0) of parameter "
+       "FeedrateCutting does not compute to a finite number."}};
+  for (const auto& [feed, said] : feeds) {
+    TempFolder folder;
+    const std::filesystem::path macro =
+        folder.Write("post.mco", PostExample(folder, "\"12000\", \"1500\"", "\"12000\", \"" + feed + "\""));
+    const testing_support::ToolRun run =
+        testing_support::RunTool(KERNEL_RUN_PATH, folder, {"--summary", macro.string()}, {kSettings});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    std::string expected = said;
+    if (expected.rfind("@FILE@", 0) == 0) expected.replace(0, 6, macro.string());
+    EXPECT_NE(run.err.find(expected), std::string::npos) << feed << "\n" << run.err;
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "raster.ngc")) << feed;
+  }
 }
 
 // A settings file that is not there is why the post is not registered, and the run says so once.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -250,7 +251,49 @@ bool EvaPlan::AddKeyToVariable(ParameterId id, CEntityKey key) {
   return true;
 }
 
+bool EvaPlan::ComputesNonFiniteValue(ParameterId id) {
+  if (!plan_->HasParameter(id)) return false;
+  const CPlanParameter& parameter = plan_->FindParameter(id);
+  const int base = parameter.type.GetBase();
+  if (base != CMacroType::Real && base != CMacroType::Point) return false;
+  try {
+    if (base == CMacroType::Real && parameter.type.IsSinglet()) {
+      double value = 0.0;
+      return GetParameter(id, value) && !std::isfinite(value);
+    }
+    RealList reals;
+    PointList points;
+    RealList& values = base == CMacroType::Point ? points : reals;
+    if (!(base == CMacroType::Point ? GetListParameter(id, points) : GetListParameter(id, reals))) return false;
+    for (int i = 0; i < values.GetCount(); ++i)
+      if (!std::isfinite(values[i])) return true;
+  } catch (const CException&) {
+    // A value that cannot be had is the validation's or the run's to report.
+  }
+  return false;
+}
+
 bool EvaPlan::Validate() {
+  // A number past the doubles passes a check with only a lower bound, and every check after it means nothing.
+  std::vector<ParameterId> nonFinite;
+  for (const auto& [id, parameter] : plan_->Parameters())
+    if (ComputesNonFiniteValue(id)) nonFinite.push_back(id);
+  if (!nonFinite.empty()) {
+    // The value to name is the one whose own formula goes past the doubles, not those computed from it.
+    const auto readsAnother = [&](ParameterId id) {
+      const std::u16string& text = plan_->FindParameter(id).defaultExpression.str();
+      return std::any_of(nonFinite.begin(), nonFinite.end(), [&](ParameterId other) {
+        return other != id && text.find((plan_->FindParameter(other).Name() + u"(").str()) != std::u16string::npos;
+      });
+    };
+    const auto cause = std::find_if_not(nonFinite.begin(), nonFinite.end(), readsAnother);
+    const CPlanParameter& parameter = plan_->FindParameter(cause != nonFinite.end() ? *cause : nonFinite.front());
+    CLogFilePtr(kErrorSeverity, GetDatabase())
+        .AppendString(FormatResourceString(MessageId::ValueNotFinite, Plan().GetTypeNumber(),
+                                           GetEntityTypeName(Plan().GetTypeNumber()), parameter.defaultExpression,
+                                           parameter.Name()));
+    return false;
+  }
   for (const auto& [id, parameter] : plan_->Parameters()) {
     bool valid = false;
     if (EvaluateBoolFunction(parameter.Name() + u"_Validate", valid) && valid) continue;

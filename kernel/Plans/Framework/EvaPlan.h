@@ -85,8 +85,11 @@ public:
     plan_->AddListToOutputCollection(outputId, list);
   }
 
-  // Calls every validation function in id order; the first failure logs one summary line and ends it. A plan
-  // whose inputs cannot be what its parameters read says so instead.
+  // Whether the number parameter computes (singlet or list, reals or points) and holds a value that is not a
+  // finite number; a value that cannot be computed is not one.
+  bool ComputesNonFiniteValue(ParameterId id);
+  // First every number of the plan is finite, then every validation function holds in id order; the first
+  // failure logs one line and ends it. A plan whose inputs cannot be what its parameters read says so instead.
   virtual bool Validate();
   // Execute, then the outputs are marked changed (except for the plan types that keep them as they are).
   bool Run(CPlanProgress* progress);

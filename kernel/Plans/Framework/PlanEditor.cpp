@@ -99,6 +99,31 @@ bool ChecksOnlyItself(const CString& validation, const CString& name) {
   return true;
 }
 
+// Whether a formula calls nothing but the language's arithmetic and names nothing else: no other parameter,
+// no input, no variable.
+bool CallsOnlyArithmetic(const CString& formula) {
+  static constexpr std::u16string_view kArithmetic[] = {
+      u"abs",  u"fabs",  u"square", u"cube",  u"sqrt",    u"log",     u"log10", u"floor", u"ceil",
+      u"pow",  u"round", u"radians", u"arg",  u"integer", u"RoundUp", u"sin",   u"asin",  u"tan",
+      u"atan", u"cos",   u"acos",   u"min",   u"max"};
+  const std::u16string& text = formula.str();
+  for (std::size_t i = 0; i < text.size();) {
+    const bool digitRun = i > 0 && (std::iswdigit(text[i - 1]) || text[i - 1] == u'.');
+    if (!(std::iswalpha(text[i]) || text[i] == u'_') || digitRun) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && (std::iswalnum(text[end]) || text[end] == u'_')) ++end;
+    const std::u16string_view word(text.data() + i, end - i);
+    i = end;
+    while (end < text.size() && text[end] == u' ') ++end;
+    if (end >= text.size() || text[end] != u'(') return false;
+    if (std::find(std::begin(kArithmetic), std::end(kArithmetic), word) == std::end(kArithmetic)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<ParameterId> CPlanEditor::FirstRefusedPlainValue(const std::vector<ParameterId>& ids) {
@@ -159,9 +184,15 @@ std::optional<ParameterId> CPlanEditor::FirstUncompiledText(const std::vector<Pa
   return std::nullopt;
 }
 
-std::optional<ParameterId> CPlanEditor::FirstNonFinitePlainValue(const std::vector<ParameterId>& ids) {
+std::optional<ParameterId> CPlanEditor::FirstNonFiniteValue(const std::vector<ParameterId>& ids) {
   for (const ParameterId id : ids) {
-    if (!evaluator_.HasParameter(id) || ParameterText(id).Find(u'(') >= 0) continue;
+    if (!evaluator_.HasParameter(id)) continue;
+    const CString text = ParameterText(id);
+    if (text.Find(u'(') >= 0) {
+      // A formula of arithmetic alone (pow(10.0, 400.0)) computes what it will compute when the plan runs.
+      if (CallsOnlyArithmetic(text) && evaluator_.ComputesNonFiniteValue(id)) return id;
+      continue;
+    }
     const CPlanParameter& parameter = evaluator_.FindParameter(id);
     if (!parameter.type.IsSinglet()) continue;
     // A plain value reads no other parameter: a failure to compute it is the value's own.

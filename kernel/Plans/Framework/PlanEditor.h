@@ -38,9 +38,10 @@ public:
   std::optional<ParameterId> FirstRefusedPlainValue(const std::vector<ParameterId>& ids);
   // The first of `ids` whose text does not compile, or 0.
   std::optional<ParameterId> FirstUncompiledText(const std::vector<ParameterId>& ids) const;
-  // The first of `ids`, a number parameter with a plain value, whose value cannot be computed or is no finite
-  // number (0.0/0.0), or 0.
-  std::optional<ParameterId> FirstNonFinitePlainValue(const std::vector<ParameterId>& ids);
+  // The first of `ids` whose value is no finite number (0.0/0.0, pow(10.0, 400.0)), or 0: a plain number value
+  // that cannot be computed, or one that computes past the doubles, plain or a formula of arithmetic alone.
+  // Formulas that read more are left to the validation before the plan runs.
+  std::optional<ParameterId> FirstNonFiniteValue(const std::vector<ParameterId>& ids);
   bool SetInputKey(ParameterId id, CEntityKey key);
   // A parameter that came from the tool library, set by hand, detaches the plan from the library. False when
   // the plan declares no such parameter or the text does not compile (it is kept all the same).
