@@ -1,7 +1,8 @@
 // The batch run of a saved project through every shipped post for an outside control, its program judged as
 // the control runs it (tests/support/ProgramJudge.h, with tools of different lengths in the control's table):
-// a job of two plans on one tool at two speeds and a job of two tools, each plan cut at its own speed, at its
-// own feeds, with its own tool and that tool's length, inside its box.
+// a job of two plans on one tool at two speeds, a job of two tools, one of four plans on three tools and one
+// at a feed below a tenth of a millimetre a minute, each plan cut at its own speed, at its own feeds, with its
+// own tool and that tool's length, inside its box.
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -47,6 +48,12 @@ const JobSetUp kJobs[] = {
      {{TMachiningType::mtRaster, "Raster fast", 1, 12000, 1200}, {TMachiningType::mtRaster, "Raster slow", 1, 6000, 600}}},
     {"two tools",
      {{TMachiningType::mtAreaClear, "Roughing", 2, 18000, 1500}, {TMachiningType::mtRaster, "Finishing", 1, 12000, 1200}}},
+    // The raster on tool 1 after another on tool 1 ran at the speed of the first.
+    {"four plans on three tools",
+     {{TMachiningType::mtAreaClear, "Roughing", 2, 18000, 1500},
+      {TMachiningType::mtRaster, "Raster semi-finish", 1, 16000, 1200},
+      {TMachiningType::mtRaster, "Raster finish", 1, 12000, 1000},
+      {TMachiningType::mtRaster, "Raster detail", 3, 20000, 800}}},
     // Below the plunge rate, the plan's feed is its plunge feed too.
     {"a feed of 0.04", {{TMachiningType::mtRaster, "Raster creeping", 1, 12000, 0.04}}},
 };
@@ -63,8 +70,9 @@ const Post kPosts[] = {
     {"GRBL - GRBL 1.1 routers and mills, metric", ToolChanges::OperatorAtStop},
 };
 
-// Tool 1 a 6 mm ball, tool 2 a 10 mm flat cutter.
-constexpr double kDiameters[] = {6, 10};
+// Tool 1 a 6 mm ball, tool 2 a 10 mm flat cutter, tool 3 a 4 mm ball.
+constexpr double kDiameters[] = {6, 10, 4};
+constexpr int kTools = 3;
 
 QString SaveProject(const QString& folder, const JobSetUp& job, const Post& post) {
   QDir().mkpath(folder);
@@ -80,9 +88,9 @@ QString SaveProject(const QString& folder, const JobSetUp& job, const Post& post
   const char* billet[3] = {"BILLETX", "BILLETY", "BILLETZ"};
   for (int k = 0; k < 3; ++k) ini.WriteFloat("BILLET", billet[k], kBillet[k]);
   TToolOffsets tools;
-  tools.SetCount(2);
-  for (int t = 1; t <= 2; ++t) {
-    tools.GetItemData(t).SetToolType(t == 1 ? TCutterTypes::ctBallNose : TCutterTypes::ctEndMill);
+  tools.SetCount(kTools);
+  for (int t = 1; t <= kTools; ++t) {
+    tools.GetItemData(t).SetToolType(t == 2 ? TCutterTypes::ctEndMill : TCutterTypes::ctBallNose);
     tools.GetItemData(t).SetDiameter(kDiameters[t - 1]);
   }
   tools.WriteTo(ini, QStringLiteral("PROJECT_TOOLS"));
@@ -115,7 +123,7 @@ QString SaveProject(const QString& folder, const JobSetUp& job, const Post& post
 Job JudgedJob(const JobSetUp& setUp, ToolChanges toolChanges) {
   Job job;
   job.toolChanges = toolChanges;
-  job.tools = {{1, kDiameters[0], 31.25}, {2, kDiameters[1], 47.5}};
+  job.tools = {{1, kDiameters[0], 31.25}, {2, kDiameters[1], 47.5}, {3, kDiameters[2], 22.75}};
   for (const PlanSetUp& plan : setUp.plans) {
     program_judge::Box box;
     box.min = {0, 0, -kBillet[2]};
