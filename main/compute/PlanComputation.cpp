@@ -25,27 +25,6 @@ TVector3f Single(const TKernelPoint& p) {
   return {static_cast<float>(p.X), static_cast<float>(p.Y), static_cast<float>(p.Z)};
 }
 
-// A feed that goes down more than it goes across drives the cutter's end into the stock below the billet's top
-// (Z 0): when it is the way into a cut (from a rapid, a link or a lead, whatever kind of move the kernel made
-// it), it is a plunge and runs at the plunge rate. A cutting move that follows the surface down is no plunge.
-bool SteepIntoStock(const TVector3f& from, const TVector3f& to) {
-  const double down = double(from.Z) - to.Z;
-  return to.Z < 0 && down > 0 && down > std::hypot(double(to.X) - from.X, double(to.Y) - from.Y);
-}
-
-// An arc in a vertical plane (a lead into the stock) plunges where its direction, at either end, does: the
-// direction at p of an arc turning right-handed about n is n x (p - c).
-bool ArcSteepIntoStock(const TVector3f& s, const TVector3f& e, const TVector3f& c, const TVector3f& n) {
-  if (!(e.Z < s.Z)) return false;
-  for (const TVector3f& p : {s, e}) {
-    const double rx = double(p.X) - c.X, ry = double(p.Y) - c.Y, rz = double(p.Z) - c.Z;
-    const TVector3f along{static_cast<float>(n.Y * rz - n.Z * ry), static_cast<float>(n.Z * rx - n.X * rz),
-                          static_cast<float>(n.X * ry - n.Y * rx)};
-    if (SteepIntoStock({0, 0, 0}, along) && e.Z < 0) return true;
-  }
-  return false;
-}
-
 QString KernelErrorText(int status) {
   switch (status) {
     case 101: return MainMessage(TMainMessage::ToolpathFailedParameters);
@@ -252,8 +231,7 @@ void TPlanComputation::RunKernel(const QString& macroFile) {
   cancelled_ = false;
   failureShown_ = false;
   toolpathEnded_ = false;
-  entering_ = false;
-  cutting_ = false;
+  kinds_.Restart();
   TEscapeKeyFilter escape([this] { RequestStop(); });
   host_.StartCalculating();
   QCoreApplication::processEvents();
@@ -335,15 +313,9 @@ void TPlanComputation::KernelLine(int kind, const TKernelPoint& point) {
   if (plan_ && kind >= 0 && kind <= 3) {
     const TVector3f target{ClampX(static_cast<float>(point.X)), ClampY(static_cast<float>(point.Y)),
                            ClampZ(static_cast<float>(point.Z))};
-    // The kernel's ramp down (kind 1) straight after a rapid is the way into the stock, and so is a steep feed
-    // that is not one of the kernel's cutting moves (kind 2) going on from another.
-    const bool goesOn = kind == 2 && cutting_;
-    const bool plunge = kind != 0 && point.Z < lastXYZ_.Z &&
-                        ((kind == 1 && entering_) || (!goesOn && SteepIntoStock(Single(lastXYZ_), target)));
-    if (plunge) plan_->AddPlunge(target);
-    else plan_->AddMove(target, {}, {}, kind == 0 ? TCNCMoveType::cncRapid : TCNCMoveType::cncContourMove);
-    entering_ = kind == 0 || plunge;
-    cutting_ = kind == 2 && !plunge;
+    const TMoveKind named = kinds_.Line(kind, point.Z < lastXYZ_.Z, Single(lastXYZ_), target);
+    if (named == TMoveKind::Rapid) plan_->AddMove(target, {}, {}, TCNCMoveType::cncRapid);
+    else plan_->AddFeed(target, named);
   }
   lastXYZ_ = point;
 }
@@ -352,16 +324,12 @@ void TPlanComputation::KernelArc(int kind, const TKernelPoint& start, const TKer
                                  const TKernelPoint& centre, const TKernelPoint& normal) {
   TVector3f at = Single(lastXYZ_);
   lastXYZ_ = end;
-  entering_ = false;
-  // An arc of a cut that goes on from a cutting move follows the surface; any other arc (a lead) may go in.
-  const bool goesOn = kind == 2 && cutting_;
-  cutting_ = kind == 2;
+  kinds_.StartArc(kind);
   if (!plan_ || kind < 1 || kind > 3) return;
   const auto clamped = [&](const TVector3f& p) { return TVector3f{ClampX(p.X), ClampY(p.Y), ClampZ(p.Z)}; };
   const auto contour = [&](const TVector3f& p) {
     const TVector3f to = clamped(p);
-    if (!goesOn && SteepIntoStock(at, to)) plan_->AddPlunge(to);
-    else plan_->AddMove(to, {}, {}, TCNCMoveType::cncContourMove);
+    plan_->AddFeed(to, kinds_.ArcPiece(at, to));
     at = to;
   };
   const TVector3f s = Single(start), e = Single(end), c = Single(centre), n = Single(normal);
@@ -383,9 +351,7 @@ void TPlanComputation::KernelArc(int kind, const TKernelPoint& start, const TKer
   const bool outside = p.BoundsMin.X > min.X || !(p.BoundsMax.X >= max.X) || p.BoundsMin.Y > min.Y ||
                        !(p.BoundsMax.Y >= max.Y) || p.BoundsMin.Z > min.Z;
   if (!outside) {
-    TCNCMove arc{e, c, n, TCNCMoveType::cncContourArc};
-    arc.Plunge = !goesOn && ArcSteepIntoStock(s, e, c, n);
-    plan_->AddMove(arc);
+    plan_->AddMove({e, c, n, TCNCMoveType::cncContourArc, false, kinds_.Arc(s, e, c, n)});
     return;
   }
   // An arc that leaves the plan's bounds follows its own curve as clamped line moves; its chord would cut into

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "base/MainMessages.h"
+#include "compute/KernelMoveKinds.h"
 #include "compute/KernelRun.h"
 #include "compute/MacroWriter.h"
 #include "compute/RunFolder.h"
@@ -124,8 +125,7 @@ private:
   bool cancelled_ = false;     // the running kernel call has been reported as failed
   bool failureShown_ = false;  // ... with a message that says why
   bool toolpathEnded_ = false;
-  bool entering_ = false;  // the last move was a rapid, or a ramp down after one
-  bool cutting_ = false;   // the last move was one of the kernel's cutting moves (kind 2), not the way into one
+  TKernelMoveKinds kinds_;
   std::atomic<bool> userStop_{false};    // cancelled or declined: the plan stays for recalculation
   std::atomic<bool> userCancel_{false};
   TPlanProgress progress_;

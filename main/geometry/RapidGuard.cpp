@@ -299,10 +299,11 @@ TGuardResult GuardRapids(TMachiningData& plan, const TGuardBillet& billet, const
     if (length < kShortestRampLeg) return false;
     TVector3f from{end.X, end.Y, static_cast<float>(top)};
     const TVector3f& last = plan.Move(plan.PathCount() - 1).EndV;
-    if (std::hypot(LengthXY(last, from), static_cast<double>(last.Z) - from.Z) > kShortestRapid) plan.AddPlunge(from);
+    if (std::hypot(LengthXY(last, from), static_cast<double>(last.Z) - from.Z) > kShortestRapid)
+      plan.AddFeed(from, TMoveKind::Plunge);
     // A ramp that gentle runs at the cutting feed.
     for (const TVector3f& p : RampDownAlong(path, top, std::min(length, half), slope)) {
-      plan.AddMove(p, {}, {}, TCNCMoveType::cncContourMove);
+      plan.AddFeed(p, TMoveKind::Lead);
       stock.Cut(from, p);
       from = p;
     }
@@ -333,8 +334,8 @@ TGuardResult GuardRapids(TMachiningData& plan, const TGuardBillet& billet, const
         }
         // Fed down or across, it is a way into the stock, along a ramp where it can; a climb runs at the cutting
         // feed.
-        if (end.Z > clear.Z) plan.AddMove(end, {}, {}, TCNCMoveType::cncContourMove);
-        else if (!RampInto(k, end, top)) plan.AddPlunge(end);
+        if (end.Z > clear.Z) plan.AddFeed(end, TMoveKind::Link);
+        else if (!RampInto(k, end, top)) plan.AddFeed(end, TMoveKind::Plunge);
         at = end;
         placed = true;
         continue;

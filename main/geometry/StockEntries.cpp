@@ -53,7 +53,7 @@ TPathArray TStockEntries::Moves(const TMachiningData& plan, const TGuardTool& to
       case TCNCMoveType::cncContourMove:
       case TCNCMoveType::cncRoughingMove:
         if (placed && IsPlaced(end)) {
-          if (move.Plunge) AddPlunge(at, move, moves);
+          if (move.Kind == TMoveKind::Plunge) AddPlunge(at, move, moves);
           else moves.push_back(move);
           stock_->Cut(at, end);
         } else {
@@ -64,7 +64,7 @@ TPathArray TStockEntries::Moves(const TMachiningData& plan, const TGuardTool& to
         if (placed) {
           InterpolateArc(at, end, move.CentreV, &arcPoints_, arcStep_, move.NormalV);
           // A lead arc that meets no stock is no plunge.
-          if (move.Plunge) move.Plunge = ArcMeetsStock();
+          if (move.Kind == TMoveKind::Plunge && !ArcMeetsStock()) move.Kind = TMoveKind::Lead;
           TVector3f from = at;
           for (const TVector3f& p : arcPoints_) {
             stock_->Cut(from, p);
@@ -90,9 +90,9 @@ TPathArray TStockEntries::Moves(const TMachiningData& plan, const TGuardTool& to
 
 void TStockEntries::AddPlunge(const TVector3f& at, TCNCMove move, TPathArray& moves) {
   const TVector3f end = move.EndV;
-  move.Plunge = false;
-  // Across or up, a feed into the stock goes at the cutting rate.
+  // Across or up, a way into the stock cuts its way in.
   if (!(end.Z < at.Z)) {
+    move.Kind = TMoveKind::Cut;
     moves.push_back(move);
     return;
   }
@@ -107,6 +107,7 @@ void TStockEntries::AddPlunge(const TVector3f& at, TCNCMove move, TPathArray& mo
   for (int k = 0; k <= samples && met < 0; ++k)
     if (meets(static_cast<double>(k) / samples)) met = k;
   if (met < 0) {
+    move.Kind = TMoveKind::Link;
     moves.push_back(move);
     return;
   }
@@ -124,9 +125,9 @@ void TStockEntries::AddPlunge(const TVector3f& at, TCNCMove move, TPathArray& mo
   if (start * length > kShortestFeed) {
     TCNCMove feed = move;
     feed.EndV = PointBetween(at, end, start);
+    feed.Kind = TMoveKind::Link;
     moves.push_back(feed);
   }
-  move.Plunge = true;
   moves.push_back(move);
 }
 

@@ -110,18 +110,19 @@ void TMachiningData::AddMove(const TVector3f& endV, const TVector3f& centreV, co
                              TCNCMoveType type, bool) {
   // Room is reserved, not filled: a doubling then neither clears the new half nor touches its pages.
   if (path_.size() == path_.capacity()) path_.reserve(path_.empty() ? 500 : path_.capacity() * 2);
-  path_.push_back({endV, centreV, normalV, type, false});
+  path_.push_back({endV, centreV, normalV, type, false,
+                   type == TCNCMoveType::cncRapid ? TMoveKind::Rapid : TMoveKind::Cut});
   ++pathCount_;
 }
 
-void TMachiningData::AddPlunge(const TVector3f& endV) {
+void TMachiningData::AddFeed(const TVector3f& endV, TMoveKind kind) {
   AddMove(endV, {}, {}, TCNCMoveType::cncContourMove);
-  path_.Back().Plunge = true;
+  path_.Back().Kind = kind;
 }
 
 void TMachiningData::AddMove(const TCNCMove& move) {
   AddMove(move.EndV, move.CentreV, move.NormalV, move.CNCMovetype);
-  path_.Back().Plunge = move.Plunge;
+  path_.Back().Kind = move.Kind;
 }
 
 void TMachiningData::ClearPaths() {

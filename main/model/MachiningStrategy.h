@@ -79,12 +79,13 @@ public:
   std::size_t Capacity() const { return path_.capacity(); }
   const TCNCMove& Move(int index) const { return path_[static_cast<std::size_t>(index)]; }
 
-  // Appends one move; a full array grows to twice its length (500 the first time).
+  // Appends one move, a rapid of its kind and any other a cut; a full array grows to twice its length (500 the
+  // first time).
   void AddMove(const TVector3f& endV, const TVector3f& centreV, const TVector3f& normalV, TCNCMoveType type,
                bool firstPass = false);
-  // A contour move into the stock, at the plunge rate.
-  void AddPlunge(const TVector3f& endV);
-  // A copy of a move of another plan, its plunge mark kept.
+  // A contour move of the given kind.
+  void AddFeed(const TVector3f& endV, TMoveKind kind);
+  // A copy of a move of another plan, its kind kept.
   void AddMove(const TCNCMove& move);
   void ClearPaths();
   // Clears the moves and starts them with the selection of the plan's tool, which carries its feed and speed

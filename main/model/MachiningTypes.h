@@ -12,6 +12,7 @@
 
 #include "base/OptionEnumerations.h"
 #include "base/Vector3f.h"
+#include "model/MoveKind.h"
 
 enum class TCNCMoveType : std::uint8_t {
   cncZFeed, cncContourMove, cncRoughingMove, cncRapid, cncSelectRoughTool, cncSelectTool, cncSetZPlane,
@@ -46,8 +47,7 @@ struct TCNCMove {
   TVector3f NormalV;
   TCNCMoveType CNCMovetype = TCNCMoveType::cncZFeed;
   bool FirstPass = false;
-  // A feed (line or arc) that goes down into the stock: written at the job's plunge rate, not the cutting feed.
-  bool Plunge = false;
+  TMoveKind Kind = TMoveKind::Cut;
 };
 
 // The moves of a plan. Growth goes through realloc, so that a long toolpath's array is extended in place (the

@@ -104,7 +104,7 @@ void TNativeProgram::WriteFNCMoves(const TMachiningData& plan, const TPathArray&
       case TCNCMoveType::cncRoughingMove: {
         if (move.EndV == last_) continue;
         if (move.FirstPass != lastFirstPass_) feedPending_ = true;
-        SetActiveFeed(move.Plunge ? plungeFeed_ : cuttingFeed_);
+        SetActiveFeed(FeedOfKind(move.Kind, cuttingFeed_, plungeFeed_));
         QString line = feedPending_ || lastKind_ == TCNCMoveType::cncContourArc ? QStringLiteral("G1 ") : QString();
         if (move.EndV.X != last_.X) line += QStringLiteral("X") + X(move.EndV.X);
         if (move.EndV.Y != last_.Y) line += QStringLiteral("Y") + Y(move.EndV.Y);
@@ -121,7 +121,7 @@ void TNativeProgram::WriteFNCMoves(const TMachiningData& plan, const TPathArray&
         continue;
       case TCNCMoveType::cncContourArc:
         if (move.EndV == last_) continue;
-        SetActiveFeed(move.Plunge ? plungeFeed_ : cuttingFeed_);
+        SetActiveFeed(FeedOfKind(move.Kind, cuttingFeed_, plungeFeed_));
         WriteFNCArc(move);
         break;
       default:

@@ -167,7 +167,7 @@ void TNcOutput::PostPlanMoves(const TMachiningData& plan, const TPathArray& move
     switch (move.CNCMovetype) {
       case TCNCMoveType::cncContourMove:
       case TCNCMoveType::cncRoughingMove:
-        post_.SetFeed(move.Plunge ? plungeFeed : cuttingFeed);
+        post_.SetFeed(FeedOfKind(move.Kind, cuttingFeed, plungeFeed));
         post_.FeedMove(TAxisSet::XYZ(), AxisPositionsXYZ(e.X, e.Y, e.Z));
         break;
       case TCNCMoveType::cncRapid:
@@ -188,7 +188,7 @@ void TNcOutput::PostPlanMoves(const TMachiningData& plan, const TPathArray& move
       case TCNCMoveType::cncContourArc: {
         const TVector3f& c = move.CentreV;
         const TVector3f& n = move.NormalV;
-        post_.SetFeed(move.Plunge ? plungeFeed : cuttingFeed);
+        post_.SetFeed(FeedOfKind(move.Kind, cuttingFeed, plungeFeed));
         post_.ArcMove(TAxisSet::XYZ(), AxisPositionsXYZ(e.X, e.Y, e.Z), AxisPositionsXYZ(c.X, c.Y, c.Z),
                       AxisPositionsXYZ(n.X, n.Y, n.Z));
         break;

@@ -272,13 +272,13 @@ TEST_F(NcJob, MovesIntoTheStockRunAtThePlungeRate) {
   plan.ClearPaths();
   plan.AddMove({1, 0, 0}, {}, {}, M::cncSelectTool);
   plan.AddMove({10, 5, 5}, {}, {}, M::cncRapid);
-  plan.AddPlunge({10, 5, -1});
+  plan.AddFeed({10, 5, -1}, TMoveKind::Plunge);
   plan.AddMove({12, 5, -1}, {}, {}, M::cncContourMove);
   plan.AddMove({14, 5, -1}, {13, 5, -1}, {0, 0, 1}, M::cncContourArc);
   plan.AddMove({14, 5, 5}, {}, {}, M::cncRapid);
   plan.AddMove({20, 5, 5}, {}, {}, M::cncRapid);
-  plan.AddPlunge({20, 5, -2});
-  plan.AddPlunge({21, 5, -3});  // a ramp goes on down at the plunge rate
+  plan.AddFeed({20, 5, -2}, TMoveKind::Plunge);
+  plan.AddFeed({21, 5, -3}, TMoveKind::Plunge);  // a ramp goes on down at the plunge rate
   plan.AddMove({30, 5, -3}, {}, {}, M::cncContourMove);
   options.QuarrowDirectives = false;
   const struct {
@@ -299,6 +299,33 @@ TEST_F(NcJob, MovesIntoTheStockRunAtThePlungeRate) {
     auto post = Post();
     const QStringList posted = Posted(*post);
     EXPECT_EQ(FeedWords(posted), c.posted) << posted.join('\n').toStdString();
+  }
+}
+
+// A move's feed comes from its kind alone, in both programs: the plunge rate for a plunge, the cutting feed for a
+// link, a lead or a cut.
+TEST_F(NcJob, EveryKindOfMoveRunsAtItsFeed) {
+  list.SetCount(1);
+  options.QuarrowDirectives = false;
+  options.LastPlungeRate = 150;
+  const struct {
+    TMoveKind kind;
+    const char *native, *posted;
+  } cases[] = {{TMoveKind::Link, "600.000", "600"},
+               {TMoveKind::Lead, "600.000", "600"},
+               {TMoveKind::Plunge, "150.000", "150"},
+               {TMoveKind::Cut, "600.000", "600"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    TMachiningData& plan = Plan(1, "Raster", 1, 600, 18000, 5);
+    plan.ClearPaths();
+    plan.AddMove({1, 0, 0}, {}, {}, M::cncSelectTool);
+    // From within the stock, so that the whole move goes into it.
+    plan.AddMove({10, 5, -1}, {}, {}, M::cncRapid);
+    plan.AddFeed({10, 5, -3}, c.kind);
+    EXPECT_EQ(FeedWords(Native()), QStringList{c.native});
+    auto post = Post();
+    EXPECT_EQ(FeedWords(Posted(*post)), QStringList{c.posted});
   }
 }
 

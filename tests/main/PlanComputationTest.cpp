@@ -242,18 +242,21 @@ TEST_F(StubKernelRun, AnUnreasonablyLargeProgramIsAskedAboutFirst) {
   EXPECT_TRUE(host.questions.isEmpty());
 }
 
-// The kernel's ramp down straight after a rapid enters the stock, and so does any feed below the billet's top
-// that goes down more than across: they are marked to be written at the plunge rate; a gentle ramp down between
-// cuts, a climb and the cutting moves are not.
+// Each move the kernel streams is named once, from the kernel's mark and the way it goes: the kernel's ramp down
+// straight after a rapid enters the stock, and so does any feed below the billet's top that goes down more than
+// across, unless it is a cut going on from another: they are the plunges; the kernel's other ramps and leads are
+// leads and its cutting moves cuts, a climb among them.
 TEST_F(StubKernelRun, TheWaysDownIntoTheStockAreThePlunges) {
   Script("point 5 5 10 0\npoint 5 5 -4 1\npoint 5 6 -6 1\npoint 9 6 -6 2\npoint 9 7 -8 1\npoint 9 8 -7 1\n"
          "point 9 8 10 0\npoint 20 8 -3 2\npoint 22 8 -3 2\npoint 27 8 -4 1\npoint 27 8 -6 2\npoint 27 8 2 2\n"
          "point 27 8 1 2\nend\n");
   TPlanComputation run(library.Entry(), list, tools, host);
   ASSERT_TRUE(run.RunPlan(*made, true));
-  std::vector<bool> plunges;
-  for (int i = 0; i < made->PathCount(); ++i) plunges.push_back(made->Move(i).Plunge);
-  EXPECT_EQ(plunges, (std::vector<bool>{false, true, true, false, true, false, false, true, false, false, true, false, false}));
+  std::vector<TMoveKind> kinds;
+  for (int i = 0; i < made->PathCount(); ++i) kinds.push_back(made->Move(i).Kind);
+  using K = TMoveKind;
+  EXPECT_EQ(kinds, (std::vector<K>{K::Rapid, K::Plunge, K::Plunge, K::Cut, K::Plunge, K::Lead, K::Rapid, K::Plunge,
+                                   K::Cut, K::Lead, K::Plunge, K::Cut, K::Cut}));
 }
 
 TEST_F(StubKernelRun, UnwritableTemporaryFilesRemoveTheNewPlan) {

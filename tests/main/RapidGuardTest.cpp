@@ -19,9 +19,10 @@ constexpr double kClearance = 5;
 struct Move {
   TCNCMoveType type;
   float x, y, z;
-  bool plunge = false;  // a feed into the stock, at the plunge rate
+  TMoveKind kind = TMoveKind::Cut;  // of a feed
 };
 constexpr TCNCMoveType R = TCNCMoveType::cncRapid, F = TCNCMoveType::cncContourMove;
+constexpr TMoveKind P = TMoveKind::Plunge, L = TMoveKind::Link;
 
 // A slot 10 mm deep along Y = 30 from X 20 to 80, then the retract above it.
 const std::vector<Move> kSlot = {{R, 20, 30, 5}, {F, 20, 30, -10}, {F, 80, 30, -10}, {R, 80, 30, 5}};
@@ -44,7 +45,7 @@ TEST_P(RapidGuardCases, KeepsEveryRapidOutOfUncutStock) {
   TMachiningData plan;
   plan.AddMove({1, 0, 0}, {}, {}, TCNCMoveType::cncSelectTool);
   for (const Move& m : c.moves) {
-    if (m.plunge) plan.AddPlunge({m.x, m.y, m.z});
+    if (m.type == F) plan.AddFeed({m.x, m.y, m.z}, m.kind);
     else plan.AddMove({m.x, m.y, m.z}, {}, {}, m.type);
   }
   const TGuardResult result = GuardRapids(plan, kBillet, kBall, kClearance, 0.3);
@@ -59,7 +60,7 @@ TEST_P(RapidGuardCases, KeepsEveryRapidOutOfUncutStock) {
     EXPECT_NEAR(got.EndV.X, want.x, 0.01) << "move " << k;
     EXPECT_NEAR(got.EndV.Y, want.y, 0.01) << "move " << k;
     EXPECT_NEAR(got.EndV.Z, want.z, 0.01) << "move " << k;
-    EXPECT_EQ(got.Plunge, want.plunge) << "move " << k;
+    EXPECT_EQ(got.Kind, want.type == R ? TMoveKind::Rapid : want.kind) << "move " << k;
   }
 }
 
@@ -69,45 +70,45 @@ INSTANTIATE_TEST_SUITE_P(
         // The plunge at the slot's start is no rapid; down into the slot it has cut the rapid may go, to the
         // clearance above its floor, and is fed from there.
         Case{"IntoWhatThePlanHasCut", Joined(kSlot, {{R, 50, 30, 5}, {R, 50, 30, -8}}),
-             Joined(kSlot, {{R, 50, 30, 5}, {R, 50, 30, -5}, {F, 50, 30, -8, true}}), {1, 0}},
+             Joined(kSlot, {{R, 50, 30, 5}, {R, 50, 30, -5}, {F, 50, 30, -8, P}}), {1, 0}},
         Case{"IntoWhatThePlanHasCutToTheClearance", Joined(kSlot, {{R, 50, 30, 5}, {R, 50, 30, -5}}),
              Joined(kSlot, {{R, 50, 30, 5}, {R, 50, 30, -5}}), {}},
         // Down along the slot from the retract over its end: to the clearance above its floor.
         Case{"AlongTheSlotFromItsEnd", Joined(kSlot, {{R, 50, 30, -8}}),
-             Joined(kSlot, {{R, 56.92f, 30, -5}, {F, 50, 30, -8, true}}), {1, 0}},
+             Joined(kSlot, {{R, 56.92f, 30, -5}, {F, 50, 30, -8, P}}), {1, 0}},
         // Down onto the billet's top, or onto the floor it has cut, only to the clearance above it; then fed.
         Case{"OntoTheBilletsTop", {{R, 50, 10, 20}, {R, 50, 10, 0}, {F, 60, 10, -1}},
-             {{R, 50, 10, 20}, {R, 50, 10, 5}, {F, 50, 10, 0, true}, {F, 60, 10, -1}}, {1, 0}},
+             {{R, 50, 10, 20}, {R, 50, 10, 5}, {F, 50, 10, 0, P}, {F, 60, 10, -1}}, {1, 0}},
         Case{"OntoTheFloorCutBefore", Joined(kSlot, {{R, 50, 30, 5}, {R, 50, 30, -10}}),
-             Joined(kSlot, {{R, 50, 30, 5}, {R, 50, 30, -5}, {F, 50, 30, -10, true}}), {1, 0}},
+             Joined(kSlot, {{R, 50, 30, 5}, {R, 50, 30, -5}, {F, 50, 30, -10, P}}), {1, 0}},
         // Level across the billet's top, however close above it, a rapid goes on as it is.
         Case{"AcrossTheBilletsTop", {{R, 50, 10, 20}, {F, 50, 10, 0.2f}, {R, 90, 10, 0.2f}},
              {{R, 50, 10, 20}, {F, 50, 10, 0.2f}, {R, 90, 10, 0.2f}}, {}},
         Case{"DownIntoTheUncutBillet", Joined(kSlot, {{R, 50, 10, 5}, {R, 50, 10, -12}, {F, 60, 10, -12}}),
-             Joined(kSlot, {{R, 50, 10, 5}, {F, 50, 10, -12, true}, {F, 60, 10, -12}}), {0, 1}},
+             Joined(kSlot, {{R, 50, 10, 5}, {F, 50, 10, -12, P}, {F, 60, 10, -12}}), {0, 1}},
         // Half a millimetre past the slot's wall: stopped the clearance above the billet's top, not the slot's floor.
         Case{"JustBesideTheSlot", Joined(kSlot, {{R, 50, 33.5, 20}, {R, 50, 33.5, -9}}),
-             Joined(kSlot, {{R, 50, 33.5, 20}, {R, 50, 33.5, 5}, {F, 50, 33.5, -9, true}}), {1, 0}},
+             Joined(kSlot, {{R, 50, 33.5, 20}, {R, 50, 33.5, 5}, {F, 50, 33.5, -9, P}}), {1, 0}},
         Case{"FromHighAboveTheBillet", {{R, 50, 10, 40}, {R, 50, 10, -12}},
-             {{R, 50, 10, 40}, {R, 50, 10, 5}, {F, 50, 10, -12, true}}, {1, 0}},
+             {{R, 50, 10, 40}, {R, 50, 10, 5}, {F, 50, 10, -12, P}}, {1, 0}},
         // The tool change leaves the tool above the billet: the first rapid comes down from there.
-        Case{"FirstRapidOfThePlan", {{R, 50, 10, -12}}, {{R, 50, 10, 5}, {F, 50, 10, -12, true}}, {0, 1}},
+        Case{"FirstRapidOfThePlan", {{R, 50, 10, -12}}, {{R, 50, 10, 5}, {F, 50, 10, -12, P}}, {0, 1}},
         // The kernel's own way into the stock keeps its mark through the guard.
-        Case{"AKernelPlungeStaysOne", {{R, 50, 10, 5}, {F, 50, 10, -12, true}, {F, 60, 10, -12}},
-             {{R, 50, 10, 5}, {F, 50, 10, -12, true}, {F, 60, 10, -12}}, {}},
+        Case{"AKernelPlungeStaysOne", {{R, 50, 10, 5}, {F, 50, 10, -12, P}, {F, 60, 10, -12}},
+             {{R, 50, 10, 5}, {F, 50, 10, -12, P}, {F, 60, 10, -12}}, {}},
         Case{"OutsideTheBillet", {{R, 110, 10, 5}, {R, 110, 10, -25}, {F, 110, 40, -25}, {R, 110, 40, 5}},
              {{R, 110, 10, 5}, {R, 110, 10, -25}, {F, 110, 40, -25}, {R, 110, 40, 5}}, {}},
         Case{"UpFromTheCut", {{R, 20, 30, 5}, {F, 20, 30, -10}, {R, 20, 30, 5}, {R, 90, 50, 5}},
              {{R, 20, 30, 5}, {F, 20, 30, -10}, {R, 20, 30, 5}, {R, 90, 50, 5}}, {}},
         // Along the slot and on through its end wall: fed from where the tool is still clear of the wall.
         Case{"SidewaysThroughAWall", Joined(kSlot, {{R, 80, 30, -8}, {R, 95, 30, -8}}),
-             Joined(kSlot, {{R, 80, 30, -5}, {F, 80, 30, -8, true}, {F, 95, 30, -8, true}}), {1, 1}},
+             Joined(kSlot, {{R, 80, 30, -5}, {F, 80, 30, -8, P}, {F, 95, 30, -8, P}}), {1, 1}},
         // Level from beside the billet into its side: stopped the clearance short of the wall, fed from there.
         Case{"LevelIntoTheBilletsSide", {{R, -20, 10, 5}, {R, -20, 10, -6}, {R, 20, 10, -6}},
-             {{R, -20, 10, 5}, {R, -20, 10, -6}, {R, -7.95f, 10, -6}, {F, 20, 10, -6, true}}, {1, 0}},
+             {{R, -20, 10, 5}, {R, -20, 10, -6}, {R, -7.95f, 10, -6}, {F, 20, 10, -6, P}}, {1, 0}},
         // Up through the wall: fed, at the cutting feed, since it climbs out of the stock.
         Case{"UpThroughAWall", Joined(kSlot, {{R, 80, 30, -8}, {R, 95, 30, -4}}),
-             Joined(kSlot, {{R, 80, 30, -5}, {F, 80, 30, -8, true}, {F, 95, 30, -4}}), {1, 1}}),
+             Joined(kSlot, {{R, 80, 30, -5}, {F, 80, 30, -8, P}, {F, 95, 30, -4, L}}), {1, 1}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(RapidGuard, AnArcCutsTheStockItPasses) {
@@ -193,8 +194,8 @@ TEST(RapidGuardRamps, GoIntoTheStockAlongTheFeedsThatFollow) {
     for (; k < plan.PathCount(); ++k) {
       const TCNCMove& m = plan.Move(k);
       ASSERT_EQ(m.CNCMovetype, F) << "move " << k;
-      // Down to the stock, or into it where there is no ramp, it plunges; the ramp runs at the cutting feed.
-      EXPECT_EQ(m.Plunge, k == 3) << "move " << k;
+      // Down to the stock, or into it where there is no ramp, it plunges; the ramp is a lead, at the cutting feed.
+      EXPECT_EQ(m.Kind, k == 3 ? TMoveKind::Plunge : TMoveKind::Lead) << "move " << k;
       // Never below the pass: its height where the ramp is, between the feeds' ends along Y 10.
       double pass = -12;
       for (std::size_t n = 2; n < c.moves.size() && c.moves[n].type == F; ++n) {

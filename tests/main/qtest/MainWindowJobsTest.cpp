@@ -298,12 +298,13 @@ private slots:
     };
     QVERIFY(is(1, TCNCMoveType::cncRapid, 206.87f, 5));
     // Fed from the safe height straight down to the block (move 2), then to and fro along the pass down to its
-    // start at the cutting feed.
+    // start, a lead at the cutting feed.
     const double slope = std::tan(kCarEntryRampAngle * std::acos(-1.0) / 180);
     int k = 2;
     for (; k < plan.PathCount() && !is(k, TCNCMoveType::cncContourMove, 206.87f, -24.87f); ++k) {
       const TCNCMove& move = plan.Move(k);
-      QVERIFY2(move.CNCMovetype == TCNCMoveType::cncContourMove && move.Plunge == (k == 2),
+      QVERIFY2(move.CNCMovetype == TCNCMoveType::cncContourMove &&
+                   move.Kind == (k == 2 ? TMoveKind::Plunge : TMoveKind::Lead),
                qPrintable(QString::number(k)));
       const TVector3f& from = plan.Move(k - 1).EndV;
       if (k > 2)
