@@ -1,7 +1,7 @@
 // The model side of the desktop program: reading a binary STL (Assimp reading the same bytes beside it, the
 // counter "ratio" its time over ours), rasterising 1,000,000 triangles into the 600,000-point model grid, and
-// simulating 10 m of toolpath with a 6 mm ball at 0.2 mm cells, and keeping the rapids of that toolpath out of
-// the stock it has not cut.
+// simulating 10 m of toolpath with a 6 mm ball at 0.2 mm cells, keeping the rapids of that toolpath out of the
+// stock it has not cut, and finding where its ways into the job's stock begin.
 #include <benchmark/benchmark.h>
 
 #include <assimp/Importer.hpp>
@@ -14,6 +14,7 @@
 #include "geometry/HeightGrid.h"
 #include "geometry/RapidGuard.h"
 #include "geometry/StlFile.h"
+#include "geometry/StockEntries.h"
 #include "model/MachiningStrategy.h"
 #include "model/ToolOffsets.h"
 #include "simulation/Simulation.h"
@@ -153,5 +154,31 @@ void BM_GuardRapidsOfTenMetres(benchmark::State& state) {
   state.counters["rapids_into_stock"] = changed;
 }
 BENCHMARK(BM_GuardRapidsOfTenMetres)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// What writing a program adds to it: following the job's stock to find where the ways into it begin, on the
+// guarded raster after a plan of the same raster cut it before. The counter "ratio" is the material-removal
+// simulation of both plans over it.
+void BM_StockEntriesOfTenMetres(benchmark::State& state) {
+  TToolOffsets tools;
+  BallTools(tools);
+  TMachiningList plans;
+  plans.SetCount(2);
+  for (int k = 1; k <= 2; ++k) {
+    TenMetreRaster(plans.GetItemData(k), true);
+    GuardRapids(plans.GetItemData(k), {200, 100, 20}, {3, TGuardShape::Ball}, 5, 0.3);
+  }
+  TSimulationGrid grid;
+  std::size_t moves = 0;
+  CompareWithPeer(
+      state,
+      [&] {
+        TStockEntries entries({200, 100, 20}, 0.3);
+        moves = 0;
+        for (int k = 1; k <= 2; ++k) moves += entries.Moves(plans.GetItemData(k), {3, TGuardShape::Ball}).size();
+      },
+      [&] { RunSimulation(grid, plans, tools); });
+  state.counters["moves"] = static_cast<double>(moves);
+}
+BENCHMARK(BM_StockEntriesOfTenMetres)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
