@@ -24,6 +24,21 @@ void AssignPollingStop(Vector& v, std::size_t n, const typename Vector::value_ty
   }
 }
 
+// For the hottest loops (a cell of a shaft's walk): the first step and every `Period`-th after it look at the
+// run, counted by the loop's own member, since a thread-local access in the shared kernel costs a call.
+template <int Period>
+class CStopPollCounter {
+public:
+  void Step() {
+    if (--left_ > 0) return;
+    left_ = Period;
+    PollStop();
+  }
+
+private:
+  int left_ = 1;
+};
+
 // This thread's run, for the workers of a pool to install on their threads.
 CProgressStatus* StopPollStatus() noexcept;
 

@@ -323,8 +323,7 @@ private:
   bool Visit(const CAreaEdge& record) { return stamps_.Visit(record); }
 
   void VisitCell(std::int64_t cell, double h, bool edges) {
-    // A wide shaft over a large model walks many thousands of cells from one position.
-    PollStop();
+    stopPoll_.Step();
     const double level = h + p_.tipHeight;
     if (edges) {
       for (const CBoxCellEntry& e : set_.CellEdges(cell)) {
@@ -357,6 +356,9 @@ private:
   const double top_;
   std::int32_t c0_ = 0, r0_ = 0;
   std::uint32_t flags_ = 0;
+  // A wide shaft over a large model walks many thousands of cells from one position, and a job hundreds of
+  // millions: the stop is looked at every few thousand.
+  CStopPollCounter<4096> stopPoll_;
 };
 
 }  // namespace
