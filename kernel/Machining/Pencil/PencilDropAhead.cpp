@@ -9,6 +9,7 @@
 #include "Machining/Pencil/PencilNet.h"
 #include "Machining/Pencil/PencilNetDrops.h"
 #include "Machining/Pencil/PencilNetPlan.h"
+#include "Runtime/StopPoll.h"
 
 namespace {
 
@@ -41,6 +42,8 @@ void DropQuadAhead(const CQuadAhead& start, bool ownSides, int levels, const CPe
                    CPencilPointTable& local, std::vector<CQuadAhead>* left) {
   const auto point = [&](float x, float y, CPencilPoint& p) {
     if (shared.Get(x, y, p, true) || local.Get(x, y, p, true)) return;
+    // One quad refined to its end makes thousands of drops over a fine model: the stop is heard among them.
+    PollStop();
     p = plan.DropPencilPointWith(static_cast<double>(x), static_cast<double>(y), stamps);
     p.link = nullptr;
     local.Put(x, y, p, 0, false);

@@ -30,17 +30,17 @@ inline std::vector<std::pair<double, double>> PocketProfile() {
   return p;
 }
 
-inline std::vector<Triangle> FilletedPocketWithIsland() {
+// `around` steps a turn.
+inline std::vector<Triangle> FilletedPocketWithIsland(int around) {
   const auto profile = PocketProfile();
-  constexpr int kAround = 120;
   std::vector<Triangle> out;
-  const auto at = [](double r, double z, int k) {
-    const double a = 2.0 * std::numbers::pi * k / kAround;
+  const auto at = [around](double r, double z, int k) {
+    const double a = 2.0 * std::numbers::pi * k / around;
     return CVector3f(static_cast<float>(kCentreX + r * std::cos(a)), static_cast<float>(kCentreY + r * std::sin(a)),
                      static_cast<float>(z));
   };
   for (size_t i = 0; i + 1 < profile.size(); ++i)
-    for (int k = 0; k < kAround; ++k) {
+    for (int k = 0; k < around; ++k) {
       const auto [r0, z0] = profile[i];
       const auto [r1, z1] = profile[i + 1];
       const CVector3f a = at(r0, z0, k), b = at(r1, z1, k), c = at(r1, z1, k + 1), d = at(r0, z0, k + 1);
@@ -51,5 +51,7 @@ inline std::vector<Triangle> FilletedPocketWithIsland() {
     }
   return out;
 }
+
+inline std::vector<Triangle> FilletedPocketWithIsland() { return FilletedPocketWithIsland(120); }
 
 }  // namespace pencil_models
