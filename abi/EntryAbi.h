@@ -26,7 +26,8 @@ enum EntryCallbackCode {
   ENTRY_CODE_BOUNDARY_ARC = 1000,        /* BoundaryArcPayload */
   ENTRY_CODE_BOUNDARY_END = 1100,
   ENTRY_CODE_RAPID_BREAK = 1200,
-  ENTRY_CODE_MESSAGE = 1300              /* MessagePayload */
+  ENTRY_CODE_MESSAGE = 1300,             /* MessagePayload */
+  ENTRY_CODE_STOP_WAKE = 1400            /* StopWakePayload */
 };
 
 /* The status word of a status record. */
@@ -105,6 +106,17 @@ typedef struct MessagePayload {
 } MessagePayload;
 #pragma pack(pop)
 
+#pragma pack(push, 1)
+/* Sent once, before the macro runs: the kernel asks the host for a stop only at its progress messages, every
+   2000 milliseconds while plans run. A host that decides to stop from another thread calls `wake(run)` after
+   it has set the reply it will give, and the kernel sends its next progress message at once. `wake` may be
+   called from any thread at any time until the library is unloaded; once the run has ended it does nothing. */
+typedef struct StopWakePayload {
+  uint64_t run;
+  void (*wake)(uint64_t run);
+} StopWakePayload;
+#pragma pack(pop)
+
 typedef void (*EntryCallback)(int code, void* payload);
 typedef void (*EntryFunction)(const EntryChar16* macroPath, EntryCallback callback);
 
@@ -176,6 +188,10 @@ ENTRY_ABI_ASSERT(offsetof(MessagePayload, severity) == 0, "message severity");
 ENTRY_ABI_ASSERT(offsetof(MessagePayload, length) == 4, "message length");
 ENTRY_ABI_ASSERT(offsetof(MessagePayload, text) == 8, "message text");
 
+ENTRY_ABI_ASSERT(sizeof(StopWakePayload) == 8 + sizeof(void (*)(uint64_t)), "stop wake record");
+ENTRY_ABI_ASSERT(offsetof(StopWakePayload, run) == 0, "stop wake run");
+ENTRY_ABI_ASSERT(offsetof(StopWakePayload, wake) == 8, "stop wake function");
+
 #ifdef __cplusplus
 }  /* extern "C" */
 
@@ -194,6 +210,7 @@ inline constexpr int BoundaryArc = ENTRY_CODE_BOUNDARY_ARC;
 inline constexpr int BoundaryEnd = ENTRY_CODE_BOUNDARY_END;
 inline constexpr int RapidBreak = ENTRY_CODE_RAPID_BREAK;
 inline constexpr int Message = ENTRY_CODE_MESSAGE;
+inline constexpr int StopWake = ENTRY_CODE_STOP_WAKE;
 }  // namespace CallbackCode
 
 enum class EntryStatus : int32_t {

@@ -12,6 +12,7 @@
 #include "abi/EntryAbi.h"
 #include "Runtime/KernelSettings.h"
 #include "Entry/HostLog.h"
+#include "Entry/HostStopWake.h"
 #include "Entry/PlanDefaults.h"
 #include "Entry/PlanExecution.h"
 #include "Entry/PlanPauseGuard.h"
@@ -39,10 +40,10 @@ constexpr std::array<std::int32_t, 14> kLinkingPlanTypes = {5148, 5149, 5152, 51
                                                             5167, 5186, 5196, 5214, 5215, 5217, 5223};
 
 // Compiles the file and calls its "main" with the null key and an empty list; false when either fails. While
-// "main" runs the host hears from it every main progress interval and can stop it by its reply; `stopped`
-// then tells so.
+// "main" runs the host hears from it every main progress interval, or at once when it wakes the poll, and can
+// stop it by its reply; `stopped` then tells so.
 bool RunMainMacro(CEntityDatabase& database, const CString& path, EntityList& result, KernelCallback callback,
-                  std::chrono::milliseconds interval, bool& stopped) {
+                  std::chrono::milliseconds interval, CPlanScheduler& scheduler, bool& stopped) {
   // The language's own log lines (compile errors, refusals of system functions) go to the thread's database.
   CThreadDatabaseScope logTo(&database);
   CMacroEnvironment environment(&database);
@@ -51,7 +52,7 @@ bool RunMainMacro(CEntityDatabase& database, const CString& path, EntityList& re
   auto lastReport = std::chrono::steady_clock::now();
   program.SetInterruptCheck([&] {
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastReport < interval) return;
+    if (now - lastReport < interval && !scheduler.TakePollWake()) return;
     lastReport = now;
     // No plan executes yet: the record names none.
     ProgressPayload payload{0, 0, 0};
@@ -155,6 +156,7 @@ void PollAndStream(CEntityDatabase& database, CPlanExecution& execution, CEntity
     }
     if (stop) break;
     stop = PollPlanProgress(execution, callback);
+    // A host that wakes the wait is about to stop: the next poll asks it at once.
     if (!stop) scheduler.WaitForEndOrFailure(std::chrono::steady_clock::now() + options.pollInterval);
   }
   SendEntryStatus(callback, 0, EntryStatus::PollingStopped);
@@ -213,10 +215,14 @@ void RunGuarded(const CString& macroPath, KernelCallback callback, const CEntryO
   LoadPlanDefaults(database, KernelSettings::Get(), KernelSettings::Get().GetDefaultPlanDefaults());
   CPlanExecution& execution = CPlanExecution::AttachTo(database, options.workerCount);
   execution.Scheduler().SetPauseSleep(options.pauseSleep);
+  // Gone before the scheduler it wakes.
+  const CHostStopWake wake(execution.Scheduler());
+  wake.Announce(callback);
   CPlanPauseGuard pause(database);
   EntityList result;
   bool stopped = false;
-  const bool ran = RunMainMacro(database, macroPath, result, callback, options.mainProgressInterval, stopped);
+  const bool ran = RunMainMacro(database, macroPath, result, callback, options.mainProgressInterval,
+                                execution.Scheduler(), stopped);
   if (stopped) {
     SendEntryStatus(callback, 0, EntryStatus::PollingStopped);
     return;  // the guard cancels the plans "main" made before it ends the pause

@@ -109,7 +109,7 @@ void CPlanScheduler::RecordFinished(CPlanRecord& record, PlanRecordState state) 
     summary_.AddLine(directory_.GetPlanName(record.GetPlanKey()), record.GetState(), record.GetElapsed(),
                      record.GetMemory());
   if (summary_.IsArmed() && allDone_) summary_.Write();
-  finished_.notify_all();
+  NotifyFinished();
 }
 
 void CPlanScheduler::PlanFinished(CEntityKey plan, PlanRecordState state, bool& allLetThrough, int& dependants) {
@@ -147,7 +147,7 @@ void CPlanScheduler::CancelAll() {
   std::lock_guard guard(lock_);
   for (const auto& record : records_)
     if (record->IsPending()) record->SetState(PlanRecordState::Cancelled);
-  finished_.notify_all();
+  NotifyFinished();
 }
 
 void CPlanScheduler::SetPaused(bool paused) {
@@ -170,14 +170,46 @@ bool CPlanScheduler::AllPlansDone() const {
   return allDone_;
 }
 
-void CPlanScheduler::WaitForEndOrFailure(std::chrono::steady_clock::time_point deadline) const {
-  std::unique_lock guard(lock_);
-  finished_.wait_until(guard, deadline, [this] {
-    if (allDone_) return true;
-    for (const auto& record : records_)
-      if (record->GetState() == PlanRecordState::Failed && !record->IsFailureSuppressed()) return true;
-    return false;
-  });
+bool CPlanScheduler::WaitForEndOrFailure(std::chrono::steady_clock::time_point deadline) const {
+  for (;;) {
+    std::uint64_t seen = 0;
+    {
+      std::lock_guard wait(waitLock_);
+      if (pollWoken_.exchange(false)) return true;
+      seen = finishedCount_;
+    }
+    {
+      std::lock_guard guard(lock_);
+      if (allDone_) return false;
+      for (const auto& record : records_)
+        if (record->GetState() == PlanRecordState::Failed && !record->IsFailureSuppressed()) return false;
+    }
+    // A plan that finishes after the look above has counted already, and the wait returns at once.
+    std::unique_lock wait(waitLock_);
+    if (!finished_.wait_until(wait, deadline, [&] { return pollWoken_ || finishedCount_ != seen; })) return false;
+  }
+}
+
+void CPlanScheduler::WakePoll() {
+  {
+    std::lock_guard wait(waitLock_);
+    pollWoken_ = true;
+  }
+  finished_.notify_all();
+}
+
+bool CPlanScheduler::TakePollWake() {
+  if (!pollWoken_.load(std::memory_order_relaxed)) return false;
+  std::lock_guard wait(waitLock_);
+  return pollWoken_.exchange(false);
+}
+
+void CPlanScheduler::NotifyFinished() {
+  {
+    std::lock_guard wait(waitLock_);
+    ++finishedCount_;
+  }
+  finished_.notify_all();
 }
 
 void CPlanScheduler::DropRecords(const std::vector<CEntityKey>& sortedPlans) {

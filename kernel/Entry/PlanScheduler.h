@@ -3,6 +3,7 @@
 // unblocks or fails the dependants of a finished plan, pauses, resumes and cancels, and tells the polling
 // loop of the kernel entry whether all plans are done.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -40,7 +41,13 @@ public:
   bool AllPlansDone() const;
   // Blocks until every plan is done or one has failed with a failure the run reports, or until `deadline`:
   // the polling loop of the kernel entry returns as soon as the work is over instead of at its next poll.
-  void WaitForEndOrFailure(std::chrono::steady_clock::time_point deadline) const;
+  // Returns early, and true, when WakePoll was called since the last wait.
+  bool WaitForEndOrFailure(std::chrono::steady_clock::time_point deadline) const;
+  // The host is about to stop the run: the wait above ends at once. Any thread may call it, one holding the
+  // lock or not: it takes only the wait's own lock, which is never held while the scheduler's is taken.
+  void WakePoll();
+  // True, once, when WakePoll was called since the last wait or take.
+  bool TakePollWake();
 
   // Callers that walk the records hold this lock, scoped.
   std::mutex& GetLock() const { return lock_; }
@@ -72,8 +79,14 @@ private:
   CPlanDirectory& directory_;
   CThreadDatabaseBase* log_;
   mutable std::mutex lock_;
-  // Signalled under lock_ whenever a plan finishes or the run is cancelled.
+  // Counts the finished plans and cancellations (under lock_ too) for the poll's wait, which a host's wake
+  // ends as well: a lock of their own, so that a wake never waits for the lock held while the host is called.
+  void NotifyFinished();
+  mutable std::mutex waitLock_;
   mutable std::condition_variable finished_;
+  std::uint64_t finishedCount_ = 0;
+  // Written under waitLock_; read without it by TakePollWake's first look, made in every macro statement.
+  mutable std::atomic<bool> pollWoken_{false};
   bool allDone_ = true;
   bool paused_ = false;
   Records records_;

@@ -9,6 +9,7 @@
 
 #include "base/MainMessages.h"
 #include "base/SpecialFolders.h"
+#include "base/WorkStop.h"
 #include "compute/BatchRunModel.h"
 #include "compute/BatchStopSignals.h"
 #include "model/CarMode.h"
@@ -140,7 +141,13 @@ int TBatchRun::Fail(const QString& text) {
 
 bool TBatchRun::WriteTempModel(const QString& fileName) {
   QString error;
-  if (services_.WriteModel({options_, Plans, Tools, Model}, fileName, error)) return true;
+  // A stop signal ends the model's reading, placing and writing too: the run then ends as stopped.
+  const TWorkStopScope stop([] { return TBatchStopSignals::Received() != 0; });
+  try {
+    if (services_.WriteModel({options_, Plans, Tools, Model}, fileName, error)) return true;
+  } catch (const TWorkStopped&) {
+    return false;
+  }
   ShowMessage(error);
   return false;
 }

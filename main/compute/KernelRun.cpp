@@ -67,6 +67,16 @@ void TKernelRun::Callback(int code, void* payload) {
       break;
     }
     case CallbackCode::ToolpathEnd: break;
+    case CallbackCode::StopWake: {
+      if (!payload) return;
+      const auto wake = Read<StopWakePayload>(payload);
+      const std::lock_guard hold(run->wakeLock_);
+      run->wake_ = wake.wake;
+      run->wakeRun_ = wake.run;
+      // A stop asked for before the kernel could hear it.
+      if (run->stop_.load() && run->wake_) run->wake_(run->wakeRun_);
+      return;
+    }
     case CallbackCode::Message: {
       if (!payload) return;
       const auto message = Read<MessagePayload>(payload);
@@ -78,6 +88,12 @@ void TKernelRun::Callback(int code, void* payload) {
     default: return;  // headers, boundaries and markers are not used
   }
   run->Push(event);
+}
+
+void TKernelRun::RequestStop() {
+  stop_.store(true);
+  const std::lock_guard hold(wakeLock_);
+  if (wake_) wake_(wakeRun_);
 }
 
 void TKernelRun::Push(const Event& event) {
@@ -141,6 +157,10 @@ void TKernelRun::Run(const QString& macroPath, TKernelEventSink& sink) {
       // Whatever the kernel throws ends the run; its callbacks have said what happened.
     }
     currentRun = nullptr;
+    {
+      const std::lock_guard hold(wakeLock_);
+      wake_ = nullptr;
+    }
     Push(Event{0, 0, 0, {}, {}});  // entry has returned
   });
   loop.exec();

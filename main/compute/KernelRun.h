@@ -2,7 +2,7 @@
 // One call of the kernel's `entry`, made on a worker thread so that the window keeps handling its events. The
 // callback copies each payload (the kernel's memory is valid only during the call) into a queue that the
 // user-interface thread drains in the order the kernel sent it; a stop request becomes the reply to the next
-// progress message.
+// progress message, which the kernel, woken by the stop, sends at once.
 
 #include <QObject>
 #include <QString>
@@ -49,8 +49,8 @@ public:
   // Calls `entry` with the macro path and returns when it has returned and every event has reached `sink`;
   // meanwhile the calling thread runs a local event loop.
   void Run(const QString& macroPath, TKernelEventSink& sink);
-  // May be called from any thread; the kernel learns of it at its next progress message.
-  void RequestStop() { stop_.store(true); }
+  // May be called from any thread; the kernel learns of it at its next progress message, asked at once.
+  void RequestStop();
   bool StopRequested() const { return stop_.load(); }
   bool Running() const { return running_; }
 
@@ -70,6 +70,10 @@ private:
 
   KernelEntryFunction entry_;
   std::atomic<bool> stop_{false};
+  // The running call's wake (code 1400), null outside a call.
+  std::mutex wakeLock_;
+  void (*wake_)(std::uint64_t) = nullptr;
+  std::uint64_t wakeRun_ = 0;
   bool running_ = false;
   TKernelEventSink* sink_ = nullptr;
   // The worker waits while this many events are queued: the two buffers stay small and are reused.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/WorkStop.h"
+
 namespace {
 
 // From the oriented model to the grid frame: its box moved to X and Y from 0 and its top to Z = 0.
@@ -64,6 +66,7 @@ void RebuildModelGrid(THeightGrid& grid, const TFreeForm& loaded, const TModelPl
 void BuildCutModel(const TFreeForm& loaded, double requestedAccuracy, bool accurate, TModelPlacement& placement,
                    THeightGrid& grid, TFreeForm& display) {
   RebuildModelGrid(grid, loaded, placement, requestedAccuracy, accurate);
+  ThrowIfWorkStopped();
 
   THeightGrid::TCutExtent extent = grid.FindCutExtent(placement.CutPlane);
   placement.CutGridSizeX = std::fabs(extent.Max.X - extent.Min.X);
@@ -93,6 +96,7 @@ void BuildCutModel(const TFreeForm& loaded, double requestedAccuracy, bool accur
 
   // The display mesh carries the orientation in its vertices, its XY origin at the cut model's centre and the
   // model's box centred in Z, so that scale and the Z turn act about that centre.
+  ThrowIfWorkStopped();
   display = TFreeForm{};
   display.MeshObjects = loaded.MeshObjects;
   const TMatrix3 m = loaded.Matrix();

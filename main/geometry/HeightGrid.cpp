@@ -6,6 +6,7 @@
 
 #include "base/GeneralUtils.h"
 #include "base/ProgramThreads.h"
+#include "base/WorkStop.h"
 
 std::int32_t RoundHalfEven(double value) {
   const double r = std::nearbyint(value);  // the default rounding mode rounds halves to even
@@ -66,6 +67,7 @@ void THeightGrid::Rasterise(const TAffineVectorList& triangles, bool accurate) {
   // keeps the highest height it is given, so the grid is the same at any count.
   const auto band = [&](std::size_t firstColumn, std::size_t endColumn) {
     for (std::size_t k = 0; k + 2 < triangles.size(); k += 3) {
+      if (k % (3 << 14) == 0 && WorkStopRequested()) return;
       TVector3f v[3];
       for (int m = 0; m < 3; ++m) {
         const TVector3f& p = triangles[k + static_cast<std::size_t>(m)];
@@ -95,6 +97,7 @@ void THeightGrid::Rasterise(const TAffineVectorList& triangles, bool accurate) {
   RunInRanges(columns, minimum, [&](std::size_t first, std::size_t end) {
     band(first, end == columns ? std::numeric_limits<std::size_t>::max() : end);
   });
+  ThrowIfWorkStopped();
 }
 
 THeightGrid::TCutExtent THeightGrid::FindCutExtent(double cutPlane) const {

@@ -1,6 +1,7 @@
 #include "geometry/ModelImport.h"
 
 #include "base/MainMessages.h"
+#include "base/WorkStop.h"
 
 #include <QFileInfo>
 
@@ -62,8 +63,10 @@ TModelLoadResult OpenModelFile(const QString& path, TFreeForm& loaded, TModelPla
     host.ShowMessage(UnreadableModelText(path, error));
     return TModelLoadResult::Unreadable;
   }
+  ThrowIfWorkStopped();
   CentreModelOnOrigin(loaded);
   Measure(loaded, placement, host);
+  ThrowIfWorkStopped();
   if (placement.ModelSizeX < 20 && placement.ModelSizeY < 20 && placement.ModelSizeZ < 20 &&
       host.Confirm(MainMessage(TMainMessage::ModelInInches))) {
     ScaleVertices(loaded, 25.4f);

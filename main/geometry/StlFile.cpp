@@ -19,6 +19,7 @@
 #include "base/AtomicFile.h"
 #include "base/MainMessages.h"
 #include "base/ProgramThreads.h"
+#include "base/WorkStop.h"
 
 namespace {
 
@@ -58,6 +59,9 @@ bool AllFinite(const char* p, int floats) {
   return any == 0;
 }
 
+// A model of millions of facets takes seconds to read, place and write: a stop is looked at this often.
+constexpr std::uint32_t kFacetsPerStopLook = (1u << 16) - 1;
+
 std::optional<TMeshObject> ReadBinary(const QByteArray& data) {
   if (data.size() < kHeaderBytes) return std::nullopt;
   std::uint32_t count;
@@ -73,6 +77,7 @@ std::optional<TMeshObject> ReadBinary(const QByteArray& data) {
   AdviseHugePages(mesh.Normals.data(), n * sizeof(TVector3f));
   const char* p = data.constData() + kHeaderBytes;
   for (std::uint32_t k = 0; k < count; ++k, p += kFacetBytes) {
+    if ((k & kFacetsPerStopLook) == 0) ThrowIfWorkStopped();
     if (!AllFinite(p + 12, 9)) return std::nullopt;
     const TVector3f a{FloatAt(p + 12), FloatAt(p + 16), FloatAt(p + 20)};
     const TVector3f b{FloatAt(p + 24), FloatAt(p + 28), FloatAt(p + 32)};
@@ -178,9 +183,11 @@ std::optional<TMeshObject> ReadText(const QByteArray& data) {
   mesh.Normals.reserve((lines.Count() - 1) / 7 * 3);
   try {
     std::size_t current = 1;
+    std::uint32_t facets = 0;
     for (;;) {
       if (current >= lines.Count()) break;
       const std::string line = Trimmed(lines.Raw(current));
+      if ((++facets & kFacetsPerStopLook) == 0) ThrowIfWorkStopped();
       if (Contains(line, "FACET NORMAL", "FACETNORMAL")) {
         const std::vector<std::string_view> items = Items(lines.Raw(current));
         const bool oneWord = items.size() == 4 && Trimmed(items[0]) == "FACETNORMAL";
@@ -244,6 +251,7 @@ namespace {
 
 // Whole or not at all, as every file the program saves; a FIFO or a device is written into, never replaced.
 bool SaveBytes(const QByteArray& data, const QString& path, QString* failure = nullptr) {
+  ThrowIfWorkStopped();
   const FileWriteResult written = WriteFileAtomically(path, data);
   if (!written && failure) *failure = written.error;
   return static_cast<bool>(written);
@@ -301,6 +309,7 @@ QByteArray WriteStl(const TFreeForm& form, const std::function<TVector3f(const T
     if (begin >= end) return;
     std::size_t r = static_cast<std::size_t>(std::upper_bound(firsts.begin(), firsts.end(), begin) - firsts.begin()) - 1;
     for (std::size_t k = begin; k < end; ++k) {
+      if (((k - begin) & kFacetsPerStopLook) == 0 && WorkStopRequested()) return;
       while (k >= firsts[r] + runs[r].facets) ++r;
       const TTriangleRun& run = runs[r];
       const TVector3f* corner = run.vertices + (k - firsts[r]) * 3;
@@ -314,6 +323,7 @@ QByteArray WriteStl(const TFreeForm& form, const std::function<TVector3f(const T
       p[48] = p[49] = 0;
     }
   });
+  ThrowIfWorkStopped();
   // Facets whose bytes all look like text (flat ones at coordinates such as 0 and 10) would be read back as a text
   // file and refused: the header's last byte then marks the file binary.
   if (facets > 0 && !IsBinaryStl(data)) data[79] = kBinaryMark;

@@ -228,6 +228,8 @@ void Reply(void* payload, std::int16_t reply) {
 }
 
 void Callback(int code, void* payload) {
+  // kernel-run stops only in its replies, so it needs no wake to be heard at once.
+  if (code == CallbackCode::StopWake) return;
   if (code == CallbackCode::Message) {
     if (!messages || summary) return;
     const auto message = Read<MessagePayload>(payload);
