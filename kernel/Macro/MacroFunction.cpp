@@ -1,5 +1,7 @@
 #include "Macro/MacroFunction.h"
 
+#include <string>
+
 #include "Macro/MacroEnvironment.h"
 #include "Macro/MacroLog.h"
 #include "Macro/MacroProgram.h"
@@ -48,8 +50,21 @@ bool CMacroFunction::Check(CMacroEnvironment& environment) {
   return checked_;
 }
 
+namespace {
+
+CString ArgumentsText(std::size_t count) {
+  return CString::FromUtf8(std::to_string(count) + (count == 1 ? " argument" : " arguments"));
+}
+
+}  // namespace
+
 bool CMacroFunction::MatchParameters(CMacroEnvironment& environment, CMacroNodeList& arguments, CMacroNode& call) const {
-  if (arguments.size() != parameters_.size()) return false;
+  if (arguments.size() != parameters_.size()) {
+    call.ReportErrorText(environment, FormatResourceString(MessageId::ArgumentCountDiffers, GetName(),
+                                                           ArgumentsText(parameters_.size()),
+                                                           ArgumentsText(arguments.size())));
+    return false;
+  }
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const CMacroType declared = parameters_[i]->GetType();
     // A reference the function may write must not reach a literal or another value the caller cannot change:

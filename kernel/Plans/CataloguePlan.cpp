@@ -16,7 +16,11 @@
 #include "Plans/Framework/PlanEvaluatorTable.h"
 #include "Plans/Framework/PlanOfPlans.h"
 #include "Plans/Passes/SisterToolingPlan.h"
+#include "Database/EntityTypeTable.h"
+#include "Plans/Framework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/KernelSettings.h"
+#include "Runtime/LogFilePtr.h"
 #include "Runtime/Messages.h"
 #include "Runtime/Ids.h"
 
@@ -136,8 +140,7 @@ CUVFineFinishingMacroPlan::CUVFineFinishingMacroPlan() : CPlanBase(kTypeNumber) 
   AddParameter(ParameterId::ToolHolderDefinition, CMacroType(CMacroType::Real, 0), Length, u"[r: ]",
                u"DDV_ToolHolderDefinition(%1)", u"true", 0);
   real(ParameterId::ToolHolderThickness, Length, u"1", u"DDV_MinDistance(%1, 0)");
-  // No default tool catalogue is configured in the kernel yet: an empty string literal.
-  AddStringParameter(ParameterId::ToolLibraryCatalogue, CString());
+  AddStringParameter(ParameterId::ToolLibraryCatalogue, KernelSettings::Get().GetDefaultToolCatalogue());
   AddIntParameter(ParameterId::ToolLibraryToolTipID, -1);
   AddIntParameter(ParameterId::ToolLibraryToolHolderID, -1);
   AddParameter(ParameterId::SurfaceIndices, CMacroType(CMacroType::Int, 0), QuantityKind::None, u"[i: ]", u"true",
@@ -164,6 +167,14 @@ bool CUVFineFinishingMacroPlan::CreateOutputs(EvaPlan& evaluator) {
   return AddOutput(ParameterId::Toolpath, CollectionType::Toolpath);
 }
 
+bool EvaUVFineFinishingMacroPlan::Execute(CPlanProgress* progress) {
+  if (progress) progress->SetProgress(1.0f);
+  CLogFilePtr(LogSeverity::Error, GetDatabase())
+      .AppendString(FormatResourceString(MessageId::PlanComputesNothing, CUVFineFinishingMacroPlan::kTypeNumber,
+                                         GetEntityTypeName(CUVFineFinishingMacroPlan::kTypeNumber)));
+  return false;
+}
+
 void RegisterPlanFramework() {
   static const bool registered = [] {
     RegisterPlanNatives();
@@ -183,6 +194,7 @@ void RegisterPlanFramework() {
     RegisterEntityClass(CUVFineFinishingMacroPlan::kTypeNumber,
                         [](std::int32_t) -> CEntityBase* { return new CUVFineFinishingMacroPlan(); });
     RegisterPlanDialog(CUVFineFinishingMacroPlan::kTypeNumber, MakePlanDialog<CUVFineFinishingMacroDlg>);
+    RegisterPlanEvaluatorClass<EvaUVFineFinishingMacroPlan>(CUVFineFinishingMacroPlan::kTypeNumber);
     RegisterEntityClass(CPlanOfPlans::kTypeNumber, [](std::int32_t) -> CEntityBase* { return new CPlanOfPlans(); });
     // Without its own evaluator a plan of plans would run the base's, which computes nothing and fails.
     RegisterPlanEvaluatorClass<EvaPlanOfPlans>(CPlanOfPlans::kTypeNumber);

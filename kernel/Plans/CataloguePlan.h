@@ -16,7 +16,8 @@ public:
 // The input ids, in declaration order, that the strategy of a catalogue plan type declares first.
 std::vector<ParameterId> CatalogueInputsOf(std::int32_t planType);
 
-// The UV fine finishing macro plan: the parameter set of that strategy, computed by no evaluator of its own.
+// The UV fine finishing macro plan: the parameter set of that strategy, which macros read; it computes no
+// toolpath.
 class CUVFineFinishingMacroPlan : public CPlanBase {
 public:
   static constexpr std::int32_t kTypeNumber = 5224;
@@ -26,6 +27,13 @@ public:
   void Read(EntityArchive& archive) override;
   // The toolpath collection "Toolpath".
   bool CreateOutputs(EvaPlan& evaluator) override;
+};
+
+// Its run: the parameters are validated as any plan's, then the run fails, saying that the plan computes nothing.
+class EvaUVFineFinishingMacroPlan : public EvaPlan {
+public:
+  using EvaPlan::EvaPlan;
+  bool Execute(CPlanProgress* progress) override;
 };
 
 // Its sheet: the machining page, the tool page and the link page, in that order.

@@ -71,11 +71,11 @@ CLoadToolpathsPlan::CLoadToolpathsPlan() : CPlanBase(kTypeNumber) {
   AddParameter(ParameterId::ToolpathFeedrates, CMacroType(CMacroType::Real, 0), QuantityKind::Length,
                L(ParameterId::ToolpathFeedrates), u"true", u"true", 0);
   AddExpressionParameter(ParameterId::ToolpathCoolant, kInt, QuantityKind::None, I(ParameterId::ToolpathCoolant));
-  AddStringParameter(ParameterId::ToolLibraryCatalogue, QuoteMacroString(GetDefaultToolCatalogue()));
+  AddStringParameter(ParameterId::ToolLibraryCatalogue, GetDefaultToolCatalogue());
   AddIntParameter(ParameterId::ToolLibraryToolTipID, -1);
   AddIntParameter(ParameterId::ToolLibraryToolHolderID, -1);
   AddBoolParameter(ParameterId::DisplayGlobalRotation, false);
-  AddStringParameter(ParameterId::PreferredRotationModel, u"\"\"");
+  AddStringParameter(ParameterId::PreferredRotationModel, CString());
   AddExpressionParameter(ParameterId::ToolIsBallNosed, CMacroType::Bool, QuantityKind::None,
                          u"fabs(ToolCutterDiameterAdjusted() - (ToolCornerRadius() * 2.0)) / 2.0 < 0.001");
   AddExpressionParameter(ParameterId::ToolFlatRadius, kReal, QuantityKind::Length,

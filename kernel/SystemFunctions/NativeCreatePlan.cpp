@@ -8,6 +8,7 @@
 
 #include "Database/EntityDatabase.h"
 #include "Database/EntityTypeTable.h"
+#include "Plans/Framework/CollectionInputs.h"
 #include "Plans/Framework/ParameterRanges.h"
 #include "Plans/Framework/ValidationText.h"
 #include "Plans/Framework/PlanEditor.h"
@@ -17,6 +18,7 @@
 #include "Plans/Tools/ToolLibraryConnection.h"
 #include "Plans/Tools/ToolLibraryParameters.h"
 #include "Macro/MacroLog.h"
+#include "Runtime/Exceptions.h"
 #include "Runtime/KernelSettings.h"
 #include "Runtime/Messages.h"
 #include "Runtime/ThreadDatabase.h"
@@ -44,6 +46,23 @@ bool RefusesUnknownParameters() {
 // that computes no finite number, refused where it is given; others, such as a writer rebuilding stored plans,
 // store any text, as the language has it.
 bool ChecksParameterTexts() { return std::getenv(kUnknownParametersVariable) != nullptr; }
+
+// The declared inputs that are given no plan, separated by ", ".
+CString MissingInputNames(EvaPlan& evaluator) {
+  CString names;
+  for (const CPlanLink& link : evaluator.Plan().Inputs()) {
+    CEntityKey key;
+    try {
+      evaluator.GetParameter(link.id, key);
+    } catch (const CException&) {
+      key = CEntityKey();
+    }
+    if (!key.IsNull()) continue;
+    if (!names.IsEmpty()) names += u", ";
+    names += LoadResourceString(link.id);
+  }
+  return names;
+}
 
 CPlanEditorNames NamesOf(const CMacroList& list) {
   CPlanEditorNames names;
@@ -77,6 +96,14 @@ void Native_CreatePlan(CMacroProgram& program, CMacroList* result) {
 
   std::vector<CEntityKey> keys;
   for (int i = 0; i < inputKeys.GetCount(); ++i) keys.emplace_back(inputKeys.GetEntity(i));
+  for (int i = 0; i < inputKeys.GetCount(); ++i) {
+    const std::optional<CString> members = CollectionInputMembers(planType, inputNames.GetString(i));
+    const CEntityKey given = keys[static_cast<std::size_t>(i)];
+    if (!members || !IsSingleEntity(database, given)) continue;
+    const std::int32_t givenType = database->GetEntityTypeNumber(given);
+    Refuse(program, FormatResourceString(MessageId::InputTakesACollection, planType, planName,
+                                         inputNames.GetString(i), *members, givenType, GetEntityTypeName(givenType)));
+  }
   std::vector<CString> texts;
   for (int i = 0; i < parameterTexts.GetCount(); ++i) texts.push_back(parameterTexts.GetString(i));
 
@@ -135,7 +162,14 @@ void Native_CreatePlan(CMacroProgram& program, CMacroList* result) {
       const int result = screenShots ? DoModalWithAutoAccept(*sheet) : sheet->DoModal();
       program.Require(result == CPlanBaseDlg::kIdOK);
     }
-    sheet->Store(plan, true, displayDialogs || screenShots);
+    try {
+      sheet->Store(plan, true, displayDialogs || screenShots);
+    } catch (const CException&) {
+      // A plan that makes its outputs from an input cannot be made without it.
+      const CString missing = MissingInputNames(sheet->Editor().Evaluator());
+      if (missing.IsEmpty()) throw;
+      Refuse(program, FormatResourceString(MessageId::InputMissing, planType, planName, missing));
+    }
   }
   program.Require(!plan.IsNull());
   if (database->SubmitPlan(plan) && planType == kProjectSettingsPlanType) database->RunPlanNow(plan);

@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A name never declared is shown where it was first written.
         CheckCase{"void f() { { y = 1; } }", false, AT "error: y - identifier not defined\n" AT "error: y - identifier not defined\n"},
         CheckCase{"int f() { return abs(2.5); }", true, AT "warning: Conversion from real to int. Possible loss of data.\n"},
-        CheckCase{"int f() { return abs(1, 2); }", false, ""},
+        CheckCase{"int f() { return abs(1, 2); }", false, AT "error: abs takes 1 argument, but the call gives it 2 arguments.\n"},
         CheckCase{"int f(int abs) { return abs(abs); }", false, AT "error: abs - Redefinition of identifier.\n"},
         CheckCase{"int f() { return abs(\"x\"); }", false, AT "error: cannot convert from constant singlet string to constant singlet int\n"}));
 #undef AT

@@ -1,8 +1,8 @@
 // The guide's drilling macros as a user edits them, run through kernel-run and judged by LinuxCNC's rs274 on
 // the drilled plate (holes along y 20: through 8 mm at x 8, blind 6 mm 12 deep with a drill point at x 23, a
 // counterbore at x 38, a 10 mm bore at x 53): a drilling-data list that is not whole records, a record with no
-// direction or one opening away from the tool, a drilling data plan where the plan of plans belongs and a cycle
-// type no post writes are each refused or left out with a line naming them; no hole is drilled past a floor it
+// direction or one opening away from the tool, a drilling data plan where the plan of plans or its collection
+// belongs and a cycle type no post writes are each refused or left out with a line naming them; no hole is drilled past a floor it
 // is known to have unless asked; and the drill is checked against the part, so the guide's drill cuts no wall.
 
 #include <gtest/gtest.h>
@@ -97,13 +97,19 @@ TEST(GuideDrilling, RecordsAndInputsThatCannotBeDrilledAreRefusedOrLeftOutByName
       {"a hole opening downwards",
        {{kFirstRecord, "8.0, 20.0, 20.0, 0.0, 0.0, -1.0, 20.0,  8.0,  8.0,"}},
        0,
-       "information: Hole CP1-1 (8,  20,  20) is not drilled: it opens away from the tool.",
+       "warning: Hole CP1-1 (8,  20,  20) is not drilled: it opens away from the tool.",
        {23, 38, 53}},
       {"a tilted hole",
        {{kFirstRecord, "8.0, 20.0, 20.0, 0.0, 0.6, 0.8, 20.0,  8.0,  8.0,"}},
        0,
        "warning: Hole CP1-1 (8,  20,  20) is not drilled: its direction is 36.869898 degrees off the tool axis.",
        {23, 38, 53}},
+      {"a plan given to the plan of plans where its collection belongs",
+       {{"[e: CreateCollection([e: ekHoles])]", "[e: ekHoles]"}},
+       1,
+       "drilling.mco(18,20): Plan 5175 Plan of Plans Plan: the input CollectionOfPlansIn takes a collection of plans, "
+       "as CreateCollection([e: ...]) makes, not the one entity 5221 \"Drilling Data Plan\" given.",
+       {}},
       {"the drilling data plan given to the cycle directly",
        {{"[e: ekDrilled, ekBox, ekSurfaces]", "[e: ekHoles, ekBox, ekSurfaces]"}},
        1,

@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {kText + ": The format of the file was not recognised. A database has not been created.",
                      "kernel-run: 5153 101: plan 5153 Database Loader Plan failed"}},
         HostileCase{"MissingMacroFolder",
-                    Main(Road() + "entity ekPlan4 = CreatePlan(5161, [s: \"Entities\"], [e: ekPlan3], "
+                    Main(Road() + "entity ekPlan4 = CreatePlan(5161, [s: \"Entities\"], [e: CreateCollection([e: ekPlan3])], "
                                   "[s: \"FileName\"], [s: \"\\\"/nonexistent-folder/box.kra\\\"\"], false);\n"
                                   "return [e: ekPlan3];\n"),
                     {"/nonexistent-folder", "plan 5161"}},
@@ -278,6 +278,53 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Plan 5163 Raster Linker Plan: the value MachStepover() * pow(10.0, 400.0) of parameter "
                      "ToolARotation does not compute to a finite number.",
                      "kernel-run: 5163 101: plan 5163 Raster Linker Plan failed"}},
+        // An input that takes a collection refuses the one plan given for it, saying what it takes.
+        HostileCase{"ArchiverGivenAPlanForItsEntities",
+                    Main(Road() + "entity ekPlan4 = CreatePlan(5161, [s: \"Entities\"], [e: ekPlan3], [s: ], [s: ], "
+                                  "false);\nreturn [e: ekPlan3];\n"),
+                    {"@FILE@(7,18): Plan 5161 Database Archiver Plan: the input Entities takes a collection of entities, "
+                     "as CreateCollection([e: ...]) makes, not the one entity 5157 Bounding Box Plan given.",
+                     "the macro was rejected"}},
+        // A plan that makes its outputs from its input is not made without it.
+        HostileCase{"CuttingParametersWithoutItsInput",
+                    Main("entity ekPlan6 = CreatePlan(5194, [s: ], [e: ], [s: ], [s: ], false);\nreturn [e: ekPlan6];\n"),
+                    {"@FILE@(3,18): Plan 5194 Cutting Parameters Plan cannot be made without its input ToolpathIn: no "
+                     "plan is given for it.", "the macro was rejected"},
+                    {},
+                    {"ended the run on an exception"}},
+        HostileCase{"ExternalToolpathWithoutItsInput",
+                    Main("entity ekPlan6 = CreatePlan(5214, [s: ], [e: ], [s: ], [s: ], false);\nreturn [e: ekPlan6];\n"),
+                    {"@FILE@(3,18): Plan 5214 LoadToolpathsPlan cannot be made without its input MachiningPasses: no "
+                     "plan is given for it.", "the macro was rejected"}},
+        // A call of a function with another number of arguments than it takes names the function and both counts.
+        HostileCase{"FunctionGivenTooManyArguments",
+                    "real Half(const real& r)\n{\nreturn r / 2.0;\n}\n" +
+                        Main("real x = Half(1.0, 2.0);\nreturn [e: ];\n"),
+                    {"@FILE@(7): error: Half takes 1 argument, but the call gives it 2 arguments.",
+                     "the macro was rejected"}},
+        HostileCase{"SystemFunctionGivenNoArguments", Main("real x = sqrt();\nreturn [e: ];\n"),
+                    {"@FILE@(3): error: sqrt takes 1 argument, but the call gives it 0 arguments.",
+                     "the macro was rejected"}},
+        // The UV fine finishing plan holds its strategy's parameters for macros and computes nothing: its run says so.
+        HostileCase{"UVFineFinishingComputesNothing",
+                    Main(Road() + "entity ekPlan4 = CreatePlan(5224, [s: \"ConstraintBoundaries\", \"Surfaces\"], "
+                                  "[e: ekPlan3, ekPlan2], [s: ], [s: ], false);\nreturn [e: ekPlan3];\n"),
+                    {"error: Plan 5224 UV Fine Finishing Macro Plan holds the parameters of its strategy for macros to "
+                     "read but computes no toolpath: its run ends in failure.",
+                     "kernel-run: 5224 101: plan 5224 UV Fine Finishing Macro Plan failed"},
+                    {},
+                    {"Cannot create an evaluator"}},
+        // A linker's tangent longer than a machine's travel would grow the link's curve until the memory runs out.
+        HostileCase{"LinkerTangentPastAMachinesTravel",
+                    Main(Road() + Raster("2") + Linking("\"SurfaceRampTangentFactor\"", "\"100000000\"") +
+                         "return [e: ekPlan5];\n"),
+                    {"@FILE@(8,18): Plan 5163 Raster Linker Plan: the value 100000000 of parameter "
+                     "SurfaceRampTangentFactor is refused; the parameter allows 0 to 1000.", "the macro was rejected"}},
+        HostileCase{"ComputedLinkerTangentPastAMachinesTravelFailsTheLinker",
+                    Main(Road() + Raster("2") + Linking("\"SurfaceRampTangentFactor\"", "\"MachStepover() * 50000000\"") +
+                         "return [e: ekPlan5];\n"),
+                    {"Validation of parameter SurfaceRampTangentFactor",
+                     "kernel-run: 5163 101: plan 5163 Raster Linker Plan failed"}},
         HostileCase{"ToolNumberNoControlTakes",
                     Main(Road() + Raster("2") + Linking("", "") +
                          "entity ekPlan6 = CreatePlan(5194, [s: \"ToolpathIn\"], [e: ekPlan5], [s: "
@@ -316,6 +363,56 @@ TEST(KernelRunRefusals, AreSaidOnce) {
   EXPECT_EQ(run.err.find("A runtime error"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("the value -2", run.err.find("the value -2") + 1), std::string::npos) << run.err;
 }
+
+// A stepover that makes a program of some hundred megabytes is warned of before the passes are made, naming the
+// plan, the value and the size; one past the points the passes hold is refused; a usual one says nothing. The
+// run is stopped at the passes plan's first progress, after the estimate.
+struct LargeJobCase {
+  const char* name;
+  int passesType, linkingType;
+  const char* stepover;
+  std::string said;  // empty: no estimate is said
+};
+
+void PrintTo(const LargeJobCase& c, std::ostream* out) { *out << c.name; }
+
+class KernelRunLargeJobs : public ::testing::TestWithParam<LargeJobCase> {};
+
+TEST_P(KernelRunLargeJobs, AreWarnedOfOrRefusedBeforeThePassesAreMade) {
+  const LargeJobCase& c = GetParam();
+  const std::string passes = std::to_string(c.passesType), linking = std::to_string(c.linkingType);
+  const std::string macro = Main(Road() + "entity ekPlan4 = CreatePlan(" + passes +
+                                 ", [s: \"ConstraintBoundaries\", \"Surfaces\"], [e: ekPlan3, ekPlan2], [s: "
+                                 "\"ToolCornerRadius\", \"ToolCutterDiameter\", \"MachStepover\"], [s: \"3\", "
+                                 "\"6\", \"" + c.stepover + "\"], false);\nentity ekPlan5 = CreatePlan(" + linking +
+                                 ", [s: \"MachiningPasses\"], [e: ekPlan4], [s: ], [s: ], false);\nreturn [e: ekPlan5];\n");
+  TempFolder folder;
+  const std::filesystem::path path = folder.Write("large.mco", macro);
+  const testing_support::ToolRun run = testing_support::RunTool(
+      KERNEL_RUN_PATH, folder, {"--stop-on-plan", passes, "--poll-interval", "1", path.string()});
+  if (c.said.empty())
+    EXPECT_EQ(run.err.find("points of passes"), std::string::npos) << run.err;
+  else
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stepovers, KernelRunLargeJobs,
+    ::testing::Values(
+        LargeJobCase{"RasterAtTwoMicrons", 5124, 5163, "0.002",
+                     "warning: Plan 5124 Raster Passes Plan: its MachStepover of 0.002 makes about 4367507 points of "
+                     "passes, a program of about 139 MB: it takes long to compute and post, and some controls cannot "
+                     "hold it."},
+        LargeJobCase{"RadialAtTwoMicrons", 5143, 5165, "0.002",
+                     "warning: Plan 5143 Radial Passes Plan: its MachStepover of 0.002 makes about 15626324 points of "
+                     "passes, a program of about 500 MB"},
+        LargeJobCase{"SpiralAtTwoMicrons", 5144, 5164, "0.002",
+                     "warning: Plan 5144 Spiral Passes Plan: its MachStepover of 0.002 makes about 4945543 points of "
+                     "passes, a program of about 158 MB"},
+        LargeJobCase{"RasterPastThePointsThePassesHold", 5124, 5163, "0.0002",
+                     "error: MachStepover 0.0002 would make 43673765 points: more than the "},
+        LargeJobCase{"RasterAtHalfAMillimetre", 5124, 5163, "0.5", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A formula of arithmetic that computes a number is taken as the number.
 TEST(KernelRunRefusals, AFormulaOfArithmeticThatComputesANumberIsTaken) {

@@ -189,12 +189,14 @@ CString HoleName(CEntityDatabase* database, CEntityKey key, const CVector3d& top
 
 CString DegreesText(double radians) { return FormatReal(RadiansToDegrees(radians), 6, false, u".", true, false); }
 
-// Why a hole is not drilled: one that opens away from the tool is the cycle's rule (said with the plan's
-// information), one tilted off the tool axis a hole the user may have meant (a warning); a detected hole's axis
-// is fitted within its plan's tolerance, a typed direction is taken as typed.
+// Why a hole is not drilled: a detected one that opens away from the tool is the cycle's rule (said with the
+// plan's information); a typed record that does, or any hole tilted off the tool axis, is a hole the user may
+// have meant (a warning). A detected hole's axis is fitted within its plan's tolerance, a typed direction is
+// taken as typed.
 void ReportHoleLeftOut(CEntityDatabase* database, const CString& name, double off, std::optional<double> tolerance) {
   if (off > std::numbers::pi / 2) {
-    CLogFilePtr(LogSeverity::Information, database).AppendString(FormatResourceString(MessageId::HoleOpensAway, name));
+    CLogFilePtr(tolerance ? LogSeverity::Information : LogSeverity::Warning, database)
+        .AppendString(FormatResourceString(MessageId::HoleOpensAway, name));
     return;
   }
   CLogFilePtr(LogSeverity::Warning, database)

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Database/EntityTypeTable.h"
 #include "Runtime/Exceptions.h"
+#include "Runtime/LogFilePtr.h"
 #include "Runtime/Ids.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"
@@ -30,6 +32,17 @@ void CheckJobSize(ParameterId parameterId, double value, double count, double by
                                                  FormatReal(value, 6, false, u".", true, false),
                                                  std::isfinite(count) ? Whole(count) : CString(u"unbounded"),
                                                  CString(items), Whole(limit)));
+}
+
+void WarnOfLargeProgram(CEntityDatabase* database, std::int32_t planType, ParameterId parameterId, double value,
+                        double points) {
+  // A block of a program is some 32 characters ("G1 X12.345678 Y12.345678 Z1.234567").
+  constexpr double kLargeProgramPoints = double(1 << 21), kBytesPerBlock = 32.0;
+  if (!(points > kLargeProgramPoints)) return;
+  CLogFilePtr(LogSeverity::Warning, database)
+      .AppendString(FormatResourceString(MessageId::LargeProgram, planType, GetEntityTypeName(planType),
+                                         LoadResourceString(parameterId), FormatReal(value, 6, false, u".", true, false),
+                                         Whole(points), Whole(points * kBytesPerBlock / 1e6)));
 }
 
 std::optional<CCheckedJob> LastMemoryCheckedJob() { return lastChecked; }

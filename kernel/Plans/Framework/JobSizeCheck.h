@@ -9,10 +9,17 @@
 #include "Runtime/Ids.h"
 #include "Runtime/KString.h"
 
+class CEntityDatabase;
+
 // `count` items of `bytesEach`, made by parameter `parameterId` at `value`: refused (CPlanAbortException) when
 // they number more than `countLimit` or need more than the machine's memory budget.
 void CheckJobSize(ParameterId parameterId, double value, double count, double bytesEach, double countLimit,
                   const char16_t* items);
+
+// Warns, naming the plan and the parameter at `value`, when `points` points of passes would make a program of
+// some tens of megabytes or more: slow to compute and post, and more than some controls hold.
+void WarnOfLargeProgram(CEntityDatabase* database, std::int32_t planType, ParameterId parameterId, double value,
+                        double points);
 
 // The last job whose memory a plan on this thread measured and let through: a shortage met later in the plan is
 // most likely that job's, so the report of it can name the parameter that asked for the memory.

@@ -18,6 +18,9 @@ using namespace link_validation;
 
 thread_local LinkingDeclarationRecorder* tRecorder = nullptr;
 
+// A metre: more than the travel of the machines the linker's moves are made for.
+constexpr const char16_t* kLongestTangent = u"1000";
+
 constexpr std::int32_t kDrillingCycleLinking = 5223;
 
 // The extents of the surfaces plan's first output in the orientation given by three angle texts.
@@ -141,7 +144,13 @@ void CGeneralLinkerPlan::DeclareSurfaceRampGroup(const SurfaceRampVariant& varia
   Int(ParameterId::SurfaceRampSteps, 10, AtLeastOne);
   Real(ParameterId::SurfaceRampAngleDiff, None, 10, PositiveEx);
   Real(ParameterId::SurfaceRampMaxDeviation, Length, variant.maxDeviation, PositiveEx);
-  RealExpr(ParameterId::SurfaceRampTangentFactor, Length, variant.tangentFactor, variant.tangentValidation);
+  // The tangent is a length along the passes' ends: one beyond a machine's travel makes a link that leaves the
+  // machine, and its curve's points grow with the length until the memory runs out.
+  const CString tangentValidation =
+      CString(variant.tangentValidation) == MinD
+          ? CString(u"DDV_MinMaxDistance(%1, 0, ") + kLongestTangent + u")"
+          : CString(u"DDV_MaxDistance(%1, ") + kLongestTangent + u") && (" + variant.tangentValidation + u")";
+  RealExpr(ParameterId::SurfaceRampTangentFactor, Length, variant.tangentFactor, tangentValidation.str().c_str());
   RealExpr(ParameterId::SurfaceRampMaxVerticalChange, Length, u"2.1 * StepMachTolerance()", MinD);
 }
 

@@ -63,7 +63,7 @@ CEntityKey EvaMachBoundaryBasePlan::GetBoundariesKey(CEntityDatabase* database, 
   CBox3f grown;
   grown.AddPoint(CVector3f(box.xmin - w, box.ymin - h, box.zmin));
   grown.AddPoint(CVector3f(box.xmax + w, box.ymax + h, box.zmax));
-  const CEntityKey rectangle = CreateBoundaryFromBox(database, grown, false);
+  const CEntityKey rectangle = BoundaryFromBox(database, grown, false);
   CEntityKey tripled;
   CEntityHolderW<CTessBoundaryCollection> target(database, tripled, CollectionType::Boundary);
   if (!rectangle.IsNull()) target->Add(rectangle);

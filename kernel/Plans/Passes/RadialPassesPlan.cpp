@@ -30,6 +30,8 @@ void EvaRadialPassesPlan::RefuseOversizedLayout() {
   const double pointsPerLine = step > 0.0 ? length / step + 1.0 : 2.0;
   CheckJobSize(ParameterId::MachStepover, layout.stepover, lines * pointsPerLine, kBytesPerPassPoint, kMaxPassPoints,
                u"points");
+  WarnOfLargeProgram(GetDatabase(), Plan().GetTypeNumber(), ParameterId::MachStepover, layout.stepover,
+                     lines * pointsPerLine);
 }
 
 void EvaRadialPassesPlan::LayOutLines(GridLineStore& store) { LayOutRadialLines(store, ReadLayout()); }

@@ -35,9 +35,14 @@ void EvaRasterPassesPlan::RefuseOversizedLayout() {
   if (!(across.Minimum() <= across.Maximum())) return;
   const double passes = (double(across.Maximum()) - double(across.Minimum())) / stepover + 1.0;
   CheckJobSize(ParameterId::MachStepover, stepover, passes, kBytesPerLinearPass, kMaxLinearPasses, u"passes");
-  if (along.Minimum() <= along.Maximum())
-    RefuseTooManyPassDrops(passes, double(along.Maximum()) - double(along.Minimum()),
-                           ReadReal(ParameterId::MaxHorizontalStepChange));
+  if (!(along.Minimum() <= along.Maximum())) return;
+  const double length = double(along.Maximum()) - double(along.Minimum());
+  const double step = ReadReal(ParameterId::MaxHorizontalStepChange);
+  RefuseTooManyPassDrops(passes, length, step);
+  // Every pass keeps a point at least every longest step, as a radial one does.
+  const double points = passes * (step > 0.0 ? length / step + 1.0 : 2.0);
+  CheckJobSize(ParameterId::MachStepover, stepover, points, kBytesPerPassPoint, kMaxPassPoints, u"points");
+  WarnOfLargeProgram(GetDatabase(), Plan().GetTypeNumber(), ParameterId::MachStepover, stepover, points);
 }
 
 void RefuseTooManyPassDrops(double passes, double length, double step) {

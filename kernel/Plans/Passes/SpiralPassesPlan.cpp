@@ -20,6 +20,8 @@ void EvaSpiralPassesPlan::RefuseOversizedLayout() {
   CheckJobSize(ParameterId::MachStepover, layout.stepover, 4.0 * turns, kBytesPerPassPoint, kMaxPassPoints, u"points");
   CheckJobSize(ParameterId::SpiralLinearisationTolerance, layout.spiralLinearisationTolerance, SpiralPointCount(layout),
                kBytesPerPassPoint, kMaxPassPoints, u"points");
+  WarnOfLargeProgram(GetDatabase(), Plan().GetTypeNumber(), ParameterId::MachStepover, layout.stepover,
+                     SpiralPointCount(layout));
 }
 
 void EvaSpiralPassesPlan::BuildPasses() {

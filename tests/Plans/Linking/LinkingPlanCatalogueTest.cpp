@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "Database/EntityFactory.h"
@@ -263,6 +264,15 @@ struct Ramp {
   const char16_t* tangent;
   const char16_t* tangentValidation;
 };
+constexpr const char16_t* kStayOrPositive = u"LinkMaxStayOnSurface() == 0 || DDV_MinRealEx(%1, 0)";
+
+// The tangent's own check, with a metre as its longest.
+const char16_t* TangentWithinAMetre(const char16_t* check) {
+  return std::u16string_view(check) == MinD
+             ? u"DDV_MinMaxDistance(%1, 0, 1000)"
+             : u"DDV_MaxDistance(%1, 1000) && (LinkMaxStayOnSurface() == 0 || DDV_MinRealEx(%1, 0))";
+}
+
 Rows SurfaceRamp(const Ramp& r) {
   return {{ParameterId::LinkMaxStayOnSurface, 'R', 'L', r.stay, MinD},
           {ParameterId::SurfaceRampStyle, 'I', '-', r.style},
@@ -271,11 +281,9 @@ Rows SurfaceRamp(const Ramp& r) {
           {ParameterId::SurfaceRampSteps, 'I', '-', u"10", u"DDV_MinInt(%1, 1)"},
           {ParameterId::SurfaceRampAngleDiff, 'R', '-', u"10", u"DDV_MinRealEx(%1, 0)"},
           {ParameterId::SurfaceRampMaxDeviation, 'R', 'L', r.deviation, u"DDV_MinRealEx(%1, 0)"},
-          {ParameterId::SurfaceRampTangentFactor, 'R', 'L', r.tangent, r.tangentValidation},
+          {ParameterId::SurfaceRampTangentFactor, 'R', 'L', r.tangent, TangentWithinAMetre(r.tangentValidation)},
           {ParameterId::SurfaceRampMaxVerticalChange, 'R', 'L', u"2.1 * StepMachTolerance()", MinD}};
 }
-
-constexpr const char16_t* kStayOrPositive = u"LinkMaxStayOnSurface() == 0 || DDV_MinRealEx(%1, 0)";
 
 Rows GridSurfaceLink() {
   return SurfaceRamp({u"LinkRampDownToPasses() ? 0.0 : (EvaluateR(MachiningPasses(), 6873) * 2)", u"1", u"10",
@@ -440,7 +448,8 @@ Rows DrillingCycle() {
                        {ParameterId::SurfaceRampSteps, 'I', '-', u"10", u"DDV_MinInt(%1, 1)"},
                        {ParameterId::SurfaceRampAngleDiff, 'R', '-', u"10", u"DDV_MinRealEx(%1, 0)"},
                        {ParameterId::SurfaceRampMaxDeviation, 'R', 'L', u"0.005", u"DDV_MinRealEx(%1, 0)"},
-                       {ParameterId::SurfaceRampTangentFactor, 'R', 'L', u"LinkMaxStayOnSurface() / 2.0", kStayOrPositive},
+                       {ParameterId::SurfaceRampTangentFactor, 'R', 'L', u"LinkMaxStayOnSurface() / 2.0",
+                        TangentWithinAMetre(kStayOrPositive)},
                        {ParameterId::SurfaceRampMaxVerticalChange, 'R', 'L', u"2.1 * StepMachTolerance()", MinD}};
   Retract retract = kAreaRetract;
   retract.r0 = u"false";
