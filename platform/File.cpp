@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@ File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = other.fd_;
+    keepWaiting_ = other.keepWaiting_;
     other.fd_ = -1;
   }
   return *this;
@@ -26,6 +28,7 @@ bool HoldsControlCharacter(const std::string& name) {
 
 bool File::Open(const std::string& path, Mode mode) {
   Close();
+  keepWaiting_ = nullptr;
   if (HoldsNul(path) || (mode != Mode::Read && HoldsControlCharacter(path))) {
     errno = EINVAL;
     return false;
@@ -48,12 +51,30 @@ bool File::Write(const void* data, std::size_t size) {
     errno = EBADF;
     return false;
   }
+  return WriteAll(fd_, data, size, keepWaiting_);
+}
+
+void File::WaitForRoomAsking(bool (*keepWaiting)()) {
+  struct stat info {};
+  if (fd_ < 0 || ::fstat(fd_, &info) != 0 || (!S_ISFIFO(info.st_mode) && !S_ISCHR(info.st_mode))) return;
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags >= 0 && ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK) == 0) keepWaiting_ = keepWaiting;
+}
+
+bool WriteAll(int fd, const void* data, std::size_t size, bool (*keepWaiting)()) {
   const char* next = static_cast<const char*>(data);
   while (size > 0) {
-    const ssize_t written = ::write(fd_, next, size);
+    const ssize_t written = ::write(fd, next, size);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return false;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+      pollfd room{fd, POLLOUT, 0};
+      (void)::poll(&room, 1, 20);
+      if (keepWaiting && !keepWaiting()) {
+        errno = ECANCELED;
+        return false;
+      }
+      continue;
     }
     next += written;
     size -= static_cast<std::size_t>(written);

@@ -18,7 +18,7 @@ public:
 
   File() = default;
   ~File();
-  File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  File(File&& other) noexcept : fd_(other.fd_), keepWaiting_(other.keepWaiting_) { other.fd_ = -1; }
   File& operator=(File&& other) noexcept;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
@@ -31,6 +31,9 @@ public:
 
   // False when not every byte could be written.
   [[nodiscard]] bool Write(const void* data, std::size_t size);
+  // From here on a FIFO or a device is written without blocking: a write that finds no room waits for it,
+  // asking `keepWaiting` between looks (see WriteAll). A regular file is written as before.
+  void WaitForRoomAsking(bool (*keepWaiting)());
   // Bytes read, 0 at the end, -1 on an error.
   std::int64_t Read(void* data, std::size_t size);
   // The new position, -1 on an error.
@@ -44,7 +47,13 @@ public:
 
 private:
   int fd_ = -1;
+  bool (*keepWaiting_)() = nullptr;
 };
+
+// Writes all `size` bytes to `fd`, through signals and short writes. Where `fd` does not block and finds no room
+// (a pipe its reader has not emptied), waits for room, asking `keepWaiting` every few hundredths of a second; false
+// with errno ECANCELED once it answers false, or with the write's errno (EPIPE once a pipe's reader has left).
+[[nodiscard]] bool WriteAll(int fd, const void* data, std::size_t size, bool (*keepWaiting)() = nullptr);
 
 // True when `name` holds a byte that no file name the system writes may hold: NUL, another control character or
 // DEL. A NUL would end the name early when it is opened.

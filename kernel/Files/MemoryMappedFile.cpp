@@ -10,7 +10,9 @@
 #include <unistd.h>
 #include <utility>
 
+#include "Runtime/Exceptions.h"
 #include "Runtime/FileException.h"
+#include "Runtime/StopPoll.h"
 #include "platform/File.h"
 
 namespace {
@@ -143,7 +145,15 @@ bool CMemoryMappedFile::MapView(std::uint64_t size, ReadPattern pattern) {
 
 bool CMemoryMappedFile::OpenForWriting(const CString& path, std::int64_t length) {
   Close();
-  handle_ = OpenRetrying(NativePath(path), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  const std::string native = NativePath(path);
+  // A FIFO or a device (a DNC sender's pipe) is opened for writing only: a descriptor that could read the pipe
+  // would keep it open for reading, so a reader that leaves would never be heard and a full pipe would wait
+  // for ever. Writes into it wait without blocking, so that a stop is heard meanwhile.
+  struct stat status {};
+  const bool special = !platform::HoldsNul(native) && ::stat(native.c_str(), &status) == 0 &&
+                       (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode));
+  handle_ = special ? OpenRetrying(native, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
+                    : OpenRetrying(native, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (handle_ < 0) {
     const int error = errno;
     Reset();
@@ -166,16 +176,10 @@ bool CMemoryMappedFile::OpenForWriting(const CString& path, std::int64_t length)
 
 bool CMemoryMappedFile::Write(const void* bytes, std::size_t count) {
   if (!open_ || !writing_) ThrowFileException(EBADF);
-  const auto* next = static_cast<const std::uint8_t*>(bytes);
-  while (count > 0) {
-    const ssize_t written = ::write(handle_, next, count);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      ThrowFileException(errno);
-    }
-    // A short write is only a pause (a signal, a full pipe); the rest follows, and a real failure reports errno.
-    next += written;
-    count -= static_cast<std::size_t>(written);
+  // A pipe its reader has not emptied yet is waited for, the run's stop heard meanwhile.
+  if (!platform::WriteAll(handle_, bytes, count, [] { return !RunIsStopping(); })) {
+    if (errno == ECANCELED) throw CPlanTerminationException();
+    ThrowFileException(errno);
   }
   return true;
 }

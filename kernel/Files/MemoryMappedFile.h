@@ -35,10 +35,12 @@ public:
   // closed again and the result is false. Readers share the file with each other but not with a writer.
   [[nodiscard]] bool OpenForReading(const CString& path, ReadPattern pattern = ReadPattern::Whole);
   // Opens or creates the file for writing, keeping its contents; a length other than 0 pre-sizes it (cutting a
-  // longer old file) and the position goes back to 0. Failure raises CFileException; the result is true.
+  // longer old file) and the position goes back to 0. A FIFO or a device is opened for writing only. Failure
+  // raises CFileException; the result is true.
   [[nodiscard]] bool OpenForWriting(const CString& path, std::int64_t length);
 
-  // Writes all `count` bytes at the file position, or raises CFileException.
+  // Writes all `count` bytes at the file position, or raises CFileException (EPIPE once a pipe's reader has
+  // left). While a pipe is full it waits, and a stop of the calling thread's run ends the wait.
   bool Write(const void* bytes, std::size_t count);
   std::int64_t GetPosition() const;
   // The new position from the start; a move before the start raises CFileException.

@@ -7,6 +7,7 @@
 #include "Database/ColourDefinition.h"
 #include "Database/EntityDatabase.h"
 #include "Render/ArcChords.h"
+#include "Runtime/Exceptions.h"
 #include "Runtime/FileException.h"
 #include "Runtime/NumberText.h"
 #include "Runtime/NumericHelpers.h"
@@ -80,7 +81,13 @@ void CVRMLWriter::Close() {
   WriteViewpoints();
   Flush();
   errno = 0;
-  if (!file_.Close()) throw CFileException(errno ? errno : EIO, fileName_);
+  if (!file_.Close()) Refuse();
+}
+
+void CVRMLWriter::Refuse() const {
+  // A write that waited for a pipe's reader until the run's stop ends with the stop, not as a failure.
+  if (errno == ECANCELED) throw CPlanTerminationException();
+  throw CFileException(errno ? errno : EIO, fileName_);
 }
 
 void CVRMLWriter::Put(std::u16string_view text) {
@@ -94,7 +101,7 @@ void CVRMLWriter::Flush() {
   const bool written = file_.WriteText(pending_.c_str());
   pending_.clear();
   // The system's reason (a full disk, a size limit) where the writer left one.
-  if (!written) throw CFileException(errno ? errno : EIO, fileName_);
+  if (!written) Refuse();
 }
 
 void CVRMLWriter::PutNumber(double value) {

@@ -98,6 +98,8 @@ private:
   // Three numbers separated by single blanks.
   void PutTriple(double a, double b, double c);
   void Flush();
+  // Raises the failure of the last write or close: the stop of the run it waited through, or the file and errno's reason.
+  [[noreturn]] void Refuse() const;
 
   CGzipTextFile file_;
   CString fileName_;

@@ -28,6 +28,8 @@ void PollStop() {
   if (tStatus->IsStopRequested()) throw CPlanTerminationException();
 }
 
+bool RunIsStopping() { return tStatus && tStatus->IsStopRequested(); }
+
 CProgressStatus* StopPollStatus() noexcept { return tStatus; }
 
 CStopPollScope::CStopPollScope(CProgressStatus* status) noexcept : previous_(tStatus) {

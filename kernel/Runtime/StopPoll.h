@@ -11,6 +11,9 @@ class CProgressStatus;
 // Throws CPlanTerminationException when this thread's run is to stop; blocks while it is paused.
 void PollStop();
 
+// Whether this thread's run is to stop, looked at now; blocks while it is paused. For a wait that must not throw.
+bool RunIsStopping();
+
 // `v.assign(n, value)` a slice at a time, looking at the stop between slices: filling a grid's cells for a
 // large box takes seconds, and a vector's own fill cannot be interrupted.
 template <class Vector>

@@ -3,12 +3,15 @@
 // of a temporary folder.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/TempFolder.h"
@@ -17,7 +20,10 @@ extern char** environ;
 
 namespace testing_support {
 
-// exitCode: the tool's exit status; 128 + the signal that ended it; -1 when it could not be started.
+// exitCode: the tool's exit status; 128 + the signal that ended it; -1 when it could not be started; kStillRunning
+// when it was still running at the time limit it was given, and was killed then.
+constexpr int kStillRunning = -3;
+
 struct ToolRun {
   int exitCode = -1;
   std::string out;
@@ -25,9 +31,11 @@ struct ToolRun {
 };
 
 // `environment` entries ("NAME=value") are added to the tool's environment, replacing the process's own of that
-// name; the process's environment is left as it is, as other threads may be reading it.
+// name; the process's environment is left as it is, as other threads may be reading it. A tool that may hang is
+// given `limit`: it is killed once that has passed.
 inline ToolRun RunTool(const std::string& tool, const TempFolder& folder, const std::vector<std::string>& arguments,
-                       const std::vector<std::string>& environment = {}) {
+                       const std::vector<std::string>& environment = {},
+                       std::chrono::seconds limit = std::chrono::seconds::zero()) {
   std::vector<std::string> variables = environment;
   for (char** entry = environ; *entry; ++entry) {
     const std::string variable(*entry);
@@ -53,7 +61,22 @@ inline ToolRun RunTool(const std::string& tool, const TempFolder& folder, const 
   ToolRun run;
   const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
   int status = 0;
-  if (spawned == 0)
+  bool killed = false;
+  if (spawned == 0 && limit > std::chrono::seconds::zero()) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (pid_t ended = 0; ended != child;) {
+      ended = waitpid(child, &status, WNOHANG);
+      if (ended == -1 && errno != EINTR) break;
+      if (ended == child) break;
+      if (std::chrono::steady_clock::now() >= deadline) {
+        killed = true;
+        ::kill(child, SIGKILL);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  if (spawned == 0 && (killed || limit == std::chrono::seconds::zero()))
     while (waitpid(child, &status, 0) == -1 && errno == EINTR) {
     }
   posix_spawn_file_actions_destroy(&actions);
@@ -61,6 +84,9 @@ inline ToolRun RunTool(const std::string& tool, const TempFolder& folder, const 
   run.err = ReadFileBytes(errPath);
   if (spawned != 0) {
     run.err += "[could not be started: " + std::string(std::strerror(spawned)) + "]";
+  } else if (killed) {
+    run.exitCode = kStillRunning;
+    run.err += "[still running after " + std::to_string(limit.count()) + " s: killed]";
   } else if (WIFSIGNALED(status)) {
     run.exitCode = 128 + WTERMSIG(status);
     run.err += "[ended by signal " + std::to_string(WTERMSIG(status)) + "]";

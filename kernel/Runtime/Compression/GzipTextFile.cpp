@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Runtime/Paths.h"
+#include "Runtime/StopPoll.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ bool CGzipTextFile::Open(const CString& path, bool compressed, int level) {
   firstError_ = 0;
   crc_ = 0;
   if (!file_.Open(ToNativePath(path), platform::File::Mode::WriteTruncate)) return false;
+  // A pipe its reader has not emptied yet is waited for, the run's stop heard meanwhile.
+  file_.WaitForRoomAsking([] { return !RunIsStopping(); });
   if (compressed_) {
     InitCompressionStream(stream_);
     // A level zlib refuses would leave a file that no reader accepts.
