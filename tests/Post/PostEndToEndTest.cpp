@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -846,6 +847,42 @@ INSTANTIATE_TEST_SUITE_P(
                       ToolChangeCase{"OtherToolsGivenOneNumber", {"3", "1.5", "90", "2"}, "2", "T2 M6", true},
                       ToolChangeCase{"SameToolGivenOneNumber", {"6", "3", "90", "2"}, "2", "T2 M6"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// After each tool change the control applies the new tool's length from its tool table before the tool moves:
+// without it, tools of different lengths cut off by the difference.
+TEST_F(PostEndToEnd, EachToolChangeAppliesTheToolsLengthBeforeItMoves) {
+  const ProgramToolpath rough{"6", "3", "0", "1"}, fine{"3", "1.5", "90", "2"};
+  const Streamed run = Run("lengths.mco", ProgramMacro({rough, fine}, "LinuxCNC", folder_->path() / "lengths.ngc"));
+  const linuxcnc::Interpretation interpreted =
+      linuxcnc::Interpret(*folder_, folder_->path() / "lengths.ngc", "T1 P1 D6.000 Z30.000\nT2 P2 D3.000 Z55.000\n");
+  if (interpreted.exitCode == -1) GTEST_SKIP() << "rs274 is not unpacked (scripts/setup.sh)";
+  ASSERT_EQ(interpreted.exitCode, 0) << interpreted.err << run.output;
+  // rs274 reads the table in inches and gives lengths in the program's millimetres.
+  const std::map<int, double> lengths{{1, 30.0 * 25.4}, {2, 55.0 * 25.4}};
+  int tool = 0, changes = 0, movesWithoutTheLength = 0;
+  double applied = 0.0;
+  const std::regex number(R"(-?[0-9]+(\.[0-9]+)?)");
+  const auto values = [&](const std::string& call) {
+    std::vector<double> v;
+    for (auto it = std::sregex_iterator(call.begin(), call.end(), number); it != std::sregex_iterator(); ++it)
+      v.push_back(std::stod((*it)[0]));
+    return v;
+  };
+  for (const std::string& call : interpreted.calls) {
+    if (call.rfind("CHANGE_TOOL(", 0) == 0) {
+      ++changes;
+      tool = static_cast<int>(values(call).at(0));
+      applied = 0.0;
+    } else if (call.rfind("USE_TOOL_LENGTH_OFFSET(", 0) == 0) {
+      applied = values(call).at(2);
+    } else if (tool != 0 && (call.rfind("STRAIGHT_", 0) == 0 || call.rfind("ARC_FEED(", 0) == 0) &&
+               std::fabs(applied - lengths.at(tool)) > 1e-3 && ++movesWithoutTheLength <= 3) {
+      ADD_FAILURE() << call << " with tool " << tool << " under a length of " << applied;
+    }
+  }
+  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(movesWithoutTheLength, 0);
+}
 
 // A toolpath without moves among others is written as nothing, with a warning that names it; the others are
 // written whole.
