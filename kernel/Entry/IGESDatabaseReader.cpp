@@ -5,6 +5,8 @@
 #include "Formats/IGES/IGESSendingSystem.h"
 #include "Plans/Loading/DatabaseFileType.h"
 #include "Runtime/FileException.h"
+#include "Runtime/LogSink.h"
+#include "Runtime/Messages.h"
 
 void RegisterIGESDatabaseReader() {
   InstallIGESPolynomialFlagTest();
@@ -27,7 +29,10 @@ void RegisterIGESDatabaseReader() {
     if (!file.IsIGESFile()) return false;
     file.SetCollectErrors(true);
     file.SetCollectWarnings(verbose);
-    if (!LoadIGESFile(file, database, keys, progress)) return false;
+    if (!LoadIGESFile(file, database, keys, progress)) {
+      database.LogLine(LogSeverity::Error, FormatResourceString(MessageId::DamagedInputFile, u"IGES", path));
+      return false;
+    }
     properties = file.TakeProperties();
     return true;
   };

@@ -448,7 +448,12 @@ int CIGESFile::ReadParameterRecord(CEntityKey key, EntityList& createdByReading,
     CEntityKey previous;
     for (std::int64_t index = range->second.first; index <= range->second.second; ++index) {
       const std::int64_t record = parameterSectionStart_ + index;
-      if (!RecordInFile(record)) break;
+      // A record the directory points past the file's end: the file was cut short, and nothing after the cut
+      // can be read either.
+      if (!RecordInFile(record)) {
+        AddError(MessageId::NoParameterRecord, directoryNumber);
+        return kStopLoad;
+      }
       const char* columns = Record(record);
       if (columns[72] != 'P') {
         AddError(MessageId::InvalidSectionColumn, directoryNumber, static_cast<char16_t>(static_cast<unsigned char>(columns[72])));
