@@ -7,7 +7,9 @@
 
 #include <memory>
 
-class QTemporaryDir;
+namespace platform {
+class RunFolder;
+}
 
 class TRunFolder {
 public:
@@ -24,6 +26,5 @@ public:
   static void RemoveStaleFolders(const QString& tempFolder);
 
 private:
-  std::unique_ptr<QTemporaryDir> folder_;
-  int lock_ = -1;
+  std::unique_ptr<platform::RunFolder> folder_;
 };

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -318,6 +319,33 @@ TEST(PlanReference, LeavesNothingInTheTemporaryFolder) {
                                                                 {"TMPDIR=" + (folder / "tmp").string()});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_TRUE(fs::is_empty(folder / "tmp"));
+}
+
+// A run that was killed leaves its folder behind; the next run removes it, and leaves a running one's and the
+// folders no run of it made.
+TEST(PlanReference, RemovesTheFoldersOfRunsThatWereKilled) {
+  TempFolder folder;
+  const auto made = [&](const std::string& name, bool lockFile) {
+    fs::create_directories(folder / ("tmp/" + name));
+    folder.Write("tmp/" + name + "/pages.0001", "page");
+    if (lockFile) folder.Write("tmp/" + name + "/.owner", "");
+    return folder / ("tmp/" + name);
+  };
+  const fs::path killed = made("plan-reference-kill01", true), running = made("plan-reference-live01", true),
+                 unknown = made("plan-reference-made01", false), other = made("Other-kill01", true);
+  const int held = ::open((running / ".owner").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  const testing_support::ToolRun run = testing_support::RunTool(PLAN_REFERENCE_PATH, folder, {(folder / "plans.md").string()},
+                                                                {"TMPDIR=" + (folder / "tmp").string()});
+  ::close(held);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_FALSE(fs::exists(killed));
+  EXPECT_TRUE(fs::exists(running / "pages.0001"));
+  EXPECT_TRUE(fs::exists(unknown));
+  EXPECT_TRUE(fs::exists(other));
+  // The run's own folder went with it.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder / "tmp"), fs::directory_iterator()), 3);
 }
 
 }  // namespace

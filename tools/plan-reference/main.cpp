@@ -23,6 +23,7 @@
 #include "Runtime/Messages.h"
 #include "Runtime/ThreadDatabase.h"
 #include "Templates/TypedDtbObjectPtrR.h"
+#include "platform/RunFolder.h"
 #include "platform/SaveFile.h"
 #include "platform/TempFolder.h"
 #include "PlanNotes.h"
@@ -138,26 +139,6 @@ void WritePlan(std::ostream& out, CEntityDatabase& db, std::int32_t type) {
   out << "\n" << PlanNotes(type);
 }
 
-// A folder of this run's own in the kernel's temporary folder ($TMPDIR only when it is a usable folder), removed
-// with everything in it when the run ends: two runs never share one, and none is left behind.
-class PrivateFolder {
-public:
-  PrivateFolder() {
-    std::string pattern = platform::TempFolder() + "plan-reference-XXXXXX";
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~PrivateFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  PrivateFolder(const PrivateFolder&) = delete;
-  PrivateFolder& operator=(const PrivateFolder&) = delete;
-  const std::string& Path() const { return path_; }
-
-private:
-  std::string path_;
-};
-
 void WriteReference(std::ostream& out, const std::string& pages) {
   CEntityDatabaseOptions options;
   options.pageFileFolder = pages;
@@ -217,7 +198,8 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::ostringstream text;
   {
-    const PrivateFolder pages;
+    // The kernel's pages go to a folder of this run's own, which the next run removes should this one be killed.
+    const platform::RunFolder pages("plan-reference-");
     if (pages.Path().empty()) {
       std::fprintf(stderr, "plan-reference: no folder could be made in %s: %s\n", platform::TempFolder().c_str(),
                    std::strerror(errno));
