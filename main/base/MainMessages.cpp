@@ -59,6 +59,8 @@ constexpr Entry kTable[] = {
     {TMainMessage::ProjectNotRead, "The project %1 could not be read: it holds no plan list"},
     {TMainMessage::ProjectNotWritten, "The project was not saved: %1: %2"},
     {TMainMessage::ProjectModelMissing, "The project's model %1 does not exist"},
+    {TMainMessage::ProjectNamesNoModel,
+     "The project names no model or picture: its [FILES] LASTFILEOPENED or LASTBMPFILE is empty"},
     {TMainMessage::ProjectHasNoPlans, "The project %1 holds no machining plans"},
     {TMainMessage::BatchPlanFailed, "Machining plan %1 (%2) could not be computed"},
     {TMainMessage::BatchKernelPlanFailed, "The kernel's plan %1 %2 failed"},

@@ -40,6 +40,7 @@ enum class TMainMessage : int {
   ProjectNotRead,           // %1 the project file
   ProjectNotWritten,        // %1 the project file, %2 what failed
   ProjectModelMissing,      // %1 the model file
+  ProjectNamesNoModel,
   ProjectHasNoPlans,        // %1 the project file
   BatchPlanFailed,          // %1 the plan's number, %2 its description
   BatchKernelPlanFailed,    // %1 the kernel plan's type number, %2 its name

@@ -9,8 +9,10 @@
 #include "base/MainMessages.h"
 
 QString ModelFileProblem(const QString& path) {
+  // Only a project read from its file names no path at all.
+  if (path.isEmpty()) return MainMessage(TMainMessage::ProjectNamesNoModel);
   struct stat info {};
-  if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0)
     return MainMessage(TMainMessage::ModelFileMissing).arg(path);
   if (S_ISREG(info.st_mode)) return {};
   if (S_ISDIR(info.st_mode)) return MainMessage(TMainMessage::ModelIsFolder).arg(path);

@@ -285,6 +285,18 @@ TEST_F(BatchRunning, AProjectMovedWithItsModelFindsTheModelBesideIt) {
 
 // A model that is a folder, a FIFO or a device is refused with what it is; the FIFO is never opened, so the run
 // does not wait for a writer.
+// A project whose LASTFILEOPENED was emptied by hand is told it names no model, not that some file is missing.
+TEST_F(BatchRunning, AProjectThatNamesNoModelSaysSo) {
+  Script("point 1 2 3 0\nend\n");
+  const QString project = SaveProject(1, QString());
+  TBatchRun run(library.Entry(), *options, services);
+  EXPECT_EQ(run.Run(project), 1);
+  EXPECT_EQ(run.Messages.join('\n').toStdString(),
+            "The project names no model or picture: its [FILES] LASTFILEOPENED or LASTBMPFILE is empty");
+  EXPECT_TRUE(modelWrites.isEmpty());
+  EXPECT_TRUE(programs.isEmpty());
+}
+
 TEST_F(BatchRunning, AModelThatIsNoFileIsRefusedWithWhatItIs) {
   Script("point 1 2 3 0\nend\n");
   QDir().mkpath(home.Path("folder.stl"));
