@@ -24,6 +24,8 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan-suppressions.txt}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
-export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan-suppressions.txt}
+# A test program that starts a child after its threads (the batch run from the window's tests) goes on: the
+# sanitizer otherwise ends it at the child's first thread.
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$root/scripts/tsan-suppressions.txt}
 # The sweeps' own tests are left out: they would start themselves again.
 ctest --test-dir "$build" -LE slow -E '^sanitizer_sweep' -j "$tests" --timeout 900 --output-on-failure
