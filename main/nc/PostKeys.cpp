@@ -22,6 +22,12 @@ constexpr const char* kArcs = "ARC MOVES";
 constexpr double kSmallestScale = 1e-4;
 constexpr double kLargestScale = 1e4;
 
+// The built-in definition sets AXIS SEPERATOR, FILE EXTENSION and PLUNGE FEED PERCENTAGE to these values rather
+// than keeping what a definition read before it gave, so that a job's program never depends on which
+// definitions were read earlier in the session.
+constexpr const char* kBuiltInEmpty = "";
+constexpr const char* kBuiltInPlungePercent = "50";
+
 const TPostKey kKeys[] = {
     {.section = kAxes, .key = "NUMBER OF AXES", .kind = K::AxisCount, .field = &D::numAxes, .fileDefault = "3",
      .check = TPostCheck::Range, .least = 3, .most = 32,
@@ -31,7 +37,7 @@ const TPostKey kKeys[] = {
      .meaning = "On: a move writes only the axes whose value changed, and a move that changes none writes no "
                 "line. Off: every move line repeats every axis whose position is known."},
     {.section = kAxes, .key = "AXIS SEPERATOR", .kind = K::Template, .field = &D::axisSeparator,
-     .fileDefault = "{32}", .builtIn = "", .check = TPostCheck::Expands,
+     .fileDefault = "{32}", .builtIn = kBuiltInEmpty, .check = TPostCheck::Expands,
      .meaning = "Written after every axis, centre and radius word (the key is spelt so). Expanded once when the "
                 "definition is read, so \"{32}\" is one blank; a line never ends in a one-character separator."},
     {.section = kAxes, .key = "AXIS LETTER", .kind = K::TrimmedText, .field = &D::axisLetters,
@@ -45,7 +51,7 @@ const TPostKey kKeys[] = {
      .meaning = "On: lengths and feeds are written in inches (divided by 25.4), and {MMINCHCODE} writes INCH "
                 "CODE."},
     {.section = kOptions, .key = "FILE EXTENSION", .kind = K::Text, .field = &D::fileExtension,
-     .fileDefault = "fnc", .builtIn = "", .check = TPostCheck::FileKind,
+     .fileDefault = "fnc", .builtIn = kBuiltInEmpty, .check = TPostCheck::FileKind,
      .meaning = "The file type of the programs written for this control, without the dot: the type \"Save CNC "
                 "File . . .\" proposes and the batch run writes."},
     {.section = kOptions, .key = "INCH CODE", .kind = K::Text, .field = &D::inchCode, .fileDefault = "G20",
@@ -122,7 +128,8 @@ const TPostKey kKeys[] = {
     {.section = kLinear, .key = "FEED", .kind = K::Template, .field = &D::feed, .fileDefault = "{POSITION}",
      .meaning = "A feed move after another feed move."},
     {.section = kLinear, .key = "PLUNGE FEED PERCENTAGE", .kind = K::Number, .field = &D::plungePercent,
-     .fileDefault = "25", .builtIn = "50", .check = TPostCheck::Clamp, .least = 1, .most = 200, .below = 50,
+     .fileDefault = "25", .builtIn = kBuiltInPlungePercent, .check = TPostCheck::Clamp, .least = 1, .most = 200,
+     .below = 50,
      .meaning = "Read and kept with the definition, but no line depends on it: the "
                 "program's plunge feed is the plunge rate of the Tooling page."},
 
