@@ -18,7 +18,7 @@
 #include "Runtime/NumericHelpers.h"
 #include "Runtime/StopPoll.h"
 #include "Runtime/SystemQueries.h"
-#include "Runtime/HugePageVector.h"
+#include "Runtime/Memory/HugePageVector.h"
 #include "Runtime/ThreadParts.h"
 #include "Runtime/Memory/ThreadHeap.h"
 #include "Runtime/Ids.h"

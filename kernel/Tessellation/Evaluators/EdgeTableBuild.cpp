@@ -5,8 +5,8 @@
 #include <numeric>
 #include <utility>
 
+#include "Runtime/Memory/HugePageVector.h"
 #include "Runtime/StopPoll.h"
-#include "Runtime/HugePageVector.h"
 #include "Runtime/ThreadParts.h"
 #include "Tessellation/Evaluators/StoredTriangleRuns.h"
 #include "Tessellation/Evaluators/SurfaceFeeding.h"
