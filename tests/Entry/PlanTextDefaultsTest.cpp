@@ -25,8 +25,9 @@ TEST_P(PlanTextDefaultsTest, TakeTheConfiguredCatalogueAndAnEmptyRotationModel) 
   ASSERT_TRUE(created);
   EvaPlan plan(&db, key);
   EXPECT_EQ(plan.GetStringParameter(ParameterId::ToolLibraryCatalogue), CString(u"Shop"));
-  if (plan.HasParameter(ParameterId::PreferredRotationModel))
+  if (plan.HasParameter(ParameterId::PreferredRotationModel)) {
     EXPECT_EQ(plan.GetStringParameter(ParameterId::PreferredRotationModel), CString());
+  }
 }
 
 // Raster passes, a read-back toolpath (Load Toolpaths), UV fine finishing.

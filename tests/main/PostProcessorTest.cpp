@@ -509,7 +509,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"WideField", "[FORMAT STRINGS]\nAXIS1=%25.3f\n",
                     "its FORMAT STRINGS AXIS1 \"%25.3f\" asks for a field wider than 24 characters."},
         HostileCase{"ScaleZero", "[SCALING]\nFEEDRATE=0\n",
-                    "its SCALING FEEDRATE (0) must lie between 0.0001 and 10000, or their negatives."},
+                    "its SCALING FEEDRATE (0) must lie between 0.0001 and 10000, as a control refuses a negative "
+                    "speed or feed."},
         HostileCase{"IntegerAxisOutOfRange", "[FORMAT STRINGS]\nAXIS2=%d\n[SCALING]\nAXIS2=1e300\n",
                     "its SCALING AXIS2 (1E300) must lie between 0.0001 and 10000, or their negatives."},
         HostileCase{"IntegerAxisPastItsRange", "[FORMAT STRINGS]\nAXIS2=%d\n[SCALING]\nAXIS2=10000\n[HEADER]\n"

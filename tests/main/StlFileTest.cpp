@@ -185,7 +185,7 @@ TEST(StlWrite, APlacedFormIsTheMovedFormOnEveryThreadCount) {
   TMeshObject grouped = Cuboid({-5, -5, -5}, {-1, -1, -1});
   grouped.FaceGroupMode = true;
   grouped.FaceGroups.push_back({TFaceGroup::TMode::Triangles, {0, 1, 2, 3, 4, 5}});
-  grouped.FaceGroups.push_back({TFaceGroup::TMode::Strip, {6, 7, 8, 9, 500}});
+  grouped.FaceGroups.push_back({TFaceGroup::TMode::Strip, {6, 7, 8, 9, 500}, QString()});
   form.MeshObjects.push_back(grouped);
   form.MeshObjects.push_back(Cuboid({1, 1, 1}, {2, 3, 4}));
   const auto place = [](const TVector3f& v) { return TVector3f{v.X * 0.5f + 3.0f, v.Z - 1.0f, -v.Y}; };
