@@ -72,10 +72,11 @@ long long StopAndTime(const std::string& macro, WakingHost& waking) {
   return std::chrono::duration_cast<milliseconds>(returned - waking.decided).count();
 }
 
-// Raster over a box of 20,000 x 20,000 mm: its drops take hours.
+// Raster over a box of 4,800 x 4,800 mm: its drops outlast every stop the tests decide, and its layout stays
+// within the points a raster may have.
 std::string LongRaster() {
   return example_macros::Replaced(example_macros::BundledRaster(), R"("0.0000", "100.0000", "0.0000", "60.0000")",
-                                  R"("0", "20000", "0", "20000")");
+                                  R"("0", "4800", "0", "4800")");
 }
 
 TEST(HostStopWake, AWokenPollAsksForTheStopAtOnceWhilePlansRun) {
