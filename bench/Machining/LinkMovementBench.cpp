@@ -138,7 +138,7 @@ void BM_ConnectLinksBetweenRasterPasses(benchmark::State& state) {
     for (const auto& [S, E] : ends) {
       CLinkMovementConnect m = part.Movement();
       m.Build(S, E, true);
-      benchmark::DoNotOptimize(m.linkResult);
+      benchmark::DoNotOptimize(m.LinkResult());
       ++links;
     }
   }
@@ -161,7 +161,7 @@ void BM_RefinementAcrossAVerticalWall(benchmark::State& state) {
       const double y = j * kSize / 20;
       CLinkMovementConnect m = part.Movement();
       m.Build(part.OnSurface(kSize / 2 - 10, y), part.OnSurface(kSize / 2 + 10, y), true);
-      pieces += m.pieceCount;
+      pieces += m.PieceCount();
       ++links;
     }
   }

@@ -56,10 +56,10 @@ inline std::vector<PathSample> SampleMoves(CLinkMovementConnect& m, PiecePos fir
   PiecePos p = first;
   while (p != last) {
     PiecePos q = std::next(p);
-    if (q == m.pieces.end()) break;
+    if (q == m.Pieces().end()) break;
     if (q->IsCentre()) {
       const PiecePos n = std::next(q);
-      if (n == m.pieces.end()) break;
+      if (n == m.Pieces().end()) break;
       const CVector3d P = p->Position(), C = q->Position(), N = n->Position();
       if (q->IsTurnCentre()) {
         const double r = std::hypot(P.x - C.x, P.y - C.y);
@@ -114,10 +114,10 @@ inline void ExpectClear(CLinkMovementConnect& m, LinkPart& part, PiecePos first,
                         const std::string& what) {
   for (PiecePos p = first;; ++p) {
     if (!p->IsCentre()) {
-      const bool end = p == first || p == last || (m.startGuardSet && p == m.startGuard) ||
-                       (m.endGuardSet && p == m.endGuard);
+      const bool end = p == first || p == last || (m.HasStartGuard() && p == m.StartGuard()) ||
+                       (m.HasEndGuard() && p == m.EndGuard());
       const CCutterShape& cutter = p->selector == 0 || end ? part.Settings().PlanCutter() : part.Settings().LinkCutter();
-      const double offset = p->selector == 0 || end ? m.offsetA : m.offsetB;
+      const double offset = p->selector == 0 || end ? m.OffsetOf(m.PlanSelector()) : m.OffsetOf(m.LinkSelector());
       const double h = part.Height(cutter, p->Position().x, p->Position().y);
       EXPECT_GE(p->Position().z - offset, h - 1e-6)
           << what << ": piece at " << p->Position().x << ", " << p->Position().y << " selector " << p->selector;

@@ -77,7 +77,7 @@ void LeadBuilder::BuildCoreRoughingLeads(EvaToolpathFrag* A, EvaToolpathFrag* B,
     auto arc = probe(Q.z), line = probe(Q.z);
     if (v != 1) {
       arc->BuildArc(Q, {C, Q.z}, {T, Q.z}, side);
-      if (arc->raised) {
+      if (arc->IsRaised()) {
         Trace("FragLinker abandoned a gouging core roughing lead out extension arc\n");
         T = {Q.x, Q.y};
         v = v == 3 ? 1 : 0;
@@ -85,7 +85,7 @@ void LeadBuilder::BuildCoreRoughingLeads(EvaToolpathFrag* A, EvaToolpathFrag* B,
     }
     if (v == 3 || v == 1) {
       line->Build({T, Q.z}, {E, Q.z}, false);
-      if (line->raised) {
+      if (line->IsRaised()) {
         Trace("FragLinker abandoned a gouging core roughing lead out extension straight\n");
         E = T;
         v = v == 3 ? 2 : 0;
@@ -137,7 +137,7 @@ void LeadBuilder::BuildCoreRoughingLeads(EvaToolpathFrag* A, EvaToolpathFrag* B,
     auto arc = probe(Q.z), line = probe(Q.z);
     if (v != 1) {
       arc->BuildArc({T, Q.z}, {C, Q.z}, Q, !side);
-      if (arc->raised) {
+      if (arc->IsRaised()) {
         Trace("FragLinker abandoned a gouging core roughing lead in extension arc\n");
         T = {Q.x, Q.y};
         v = v == 3 ? 1 : 0;
@@ -145,7 +145,7 @@ void LeadBuilder::BuildCoreRoughingLeads(EvaToolpathFrag* A, EvaToolpathFrag* B,
     }
     if (v == 3 || v == 1) {
       line->Build({E, Q.z}, {T, Q.z}, false);
-      if (line->raised) {
+      if (line->IsRaised()) {
         Trace("FragLinker abandoned a gouging core roughing lead in extension straight\n");
         E = T;
         v = v == 3 ? 2 : 0;

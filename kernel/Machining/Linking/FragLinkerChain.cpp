@@ -77,11 +77,11 @@ CEntityKey FragLinker::StartChain(CEntityKey fragKey, const LinkRecord& record, 
       s = m->GetLeadStatistics();
       leadOk = false;
     }
-    if (m->Begin() != m->End() && m->linkResult > 0.0) {
+    if (m->Begin() != m->End() && m->LinkResult() > 0.0) {
       // The approach comes down to where the written lead begins.
-      leadStart = m->linkStart->Position();
+      leadStart = m->GetFirstNode()->Position();
       chain.AddPoint(leadStart, true, 25, true);
-      AppendLinkPieces(chain, *m, m->linkStart, m->linkEnd);
+      AppendLinkPieces(chain, *m, m->GetFirstNode(), m->GetLastNode());
       chain.EndProfile();
     }
     if (!s.leadInCurveKey.IsNull()) {
@@ -181,12 +181,12 @@ CEntityKey FragLinker::EndChain(CEntityKey pendingKey, const LinkRecord& record,
     } else {
       output_.SpoolFrag(pendingKey, progress);
     }
-    if (m->Begin() != m->End() && m->linkResult > 0.0) {
-      out.AddPoint(m->linkStart->Position(), true, 25, true);
-      AppendLinkPieces(out, *m, m->linkStart, m->linkEnd);
+    if (m->Begin() != m->End() && m->LinkResult() > 0.0) {
+      out.AddPoint(m->GetFirstNode()->Position(), true, 25, true);
+      AppendLinkPieces(out, *m, m->GetFirstNode(), m->GetLastNode());
       out.EndProfile();
       // The retract rises from where the written lead ends.
-      leadEnd = m->linkEnd->Position();
+      leadEnd = m->GetLastNode()->Position();
     }
   } else {
     if (trim != 0.0) pendingKey = output_.TrimFrag(pendingKey, trim, false);

@@ -80,7 +80,7 @@ void FragLinker::StoreRetractLink(EntityList& keys, const CVector3d& P, const CV
       H = P.z;
     } else {
       m.Build(P, Q, false);
-      H = m.topHeight;
+      H = m.TopHeight();
     }
   }
   ToolpathBuilder builder;
@@ -132,9 +132,9 @@ CEntityKey FragLinker::LinkByConnect(CEntityKey pendingKey, CEntityKey nextKey, 
   std::unique_ptr<CLinkMovementConnect> movement = build(record);
   const bool followingKind =
       kind == LinkPassKind::Raster || kind == LinkPassKind::BoundaryPasses || kind == LinkPassKind::Radial;
-  if (followingKind && record.Kind != 1 && movement->maxRaise > host_->linker.surfaceRampMaxVerticalChange)
+  if (followingKind && record.Kind != 1 && movement->MaxRaise() > host_->linker.surfaceRampMaxVerticalChange)
     movement = build(LinkRecord(1));
-  if (movement->linkResult > 0.0 && movement->Begin() != movement->End()) {
+  if (movement->LinkResult() > 0.0 && movement->Begin() != movement->End()) {
     ToolpathBuilder builder;
     SetUpLinkerBuilder(builder, context_.ThinningParameters());
     builder.AddPoint(movement->Begin()->Position(), true, 25, false);
@@ -190,7 +190,7 @@ RapidChain FragLinker::BuildRapidPath(double z, double s, const CVector3d& P, bo
   if (!useHome) return chain;
   auto traverse = shortMovement(H0.z);
   traverse->BuildAtHeights({H0.x, H0.y}, {chain.front().point.x, chain.front().point.y});
-  const double T = std::max({traverse->topHeight, z, s});
+  const double T = std::max({traverse->TopHeight(), z, s});
   const double r = host_->link.linkSmoothingRadius;
   if (r != 0.0 && chain.size() >= 2) {
     const CVector3d A1 = chain[0].point, A2 = chain[1].point;
@@ -235,8 +235,8 @@ void FragLinker::EmitApproachRapid(double z, double s, const CVector3d& P, CProg
                                   context_.LinkClearance(), MovementRecordOf(LinkRecord(1)), low, -1.0, false);
     traverse.SetToolpathLevels(&context_);
     traverse.BuildAtHeights({from.x, from.y}, {to.x, to.y});
-    if (traverse.topHeight > low) {
-      const double T = std::max({traverse.topHeight, from.z, to.z});
+    if (traverse.TopHeight() > low) {
+      const double T = std::max({traverse.TopHeight(), from.z, to.z});
       if (chain.empty()) chain = {{P, 0}};
       const CVector3d above(to.x, to.y, T);
       if (!(above == chain.front().point)) chain.insert(chain.begin(), {above, 0});

@@ -11,11 +11,11 @@
 
 namespace {
 
-bool HasLead(CLinkMovementConnect& m) { return m.linkResult > 0.0 && m.Begin() != m.End(); }
+bool HasLead(CLinkMovementConnect& m) { return m.LinkResult() > 0.0 && m.Begin() != m.End(); }
 
 void WriteLead(ToolpathBuilder& builder, CLinkMovementConnect& m) {
-  builder.AddPoint(m.linkStart->Position(), true, 25, true);
-  AppendLinkPieces(builder, m, m.linkStart, m.linkEnd);
+  builder.AddPoint(m.GetFirstNode()->Position(), true, 25, true);
+  AppendLinkPieces(builder, m, m.GetFirstNode(), m.GetLastNode());
   builder.EndProfile();
 }
 
@@ -93,7 +93,7 @@ void FragLinker::BuildLeadOutLinkLeadIn(EntityList& result, CEntityKey fromKey, 
     WriteLeadOutAlongFrag(builder, *from, *L);
     if (HasLead(*L)) {
       WriteLead(builder, *L);
-      E = L->linkEnd->Position();
+      E = L->GetLastNode()->Position();
     }
   }
   if (includeFrom) result.Add(fromKey);
@@ -107,7 +107,7 @@ void FragLinker::BuildLeadOutLinkLeadIn(EntityList& result, CEntityKey fromKey, 
   if (!toPosition.Equals(to->Frag().GetStartEnd()))
     to = OpenLinkerFrag(database_, CreateZeroLengthFrag(database_, toKey, toPosition));
   CVector3d S = I->BuildLeadIn(*to, host_->link.linkTrimmingStyle == 2, false, height);
-  if (HasLead(*I)) S = I->linkStart->Position();
+  if (HasLead(*I)) S = I->GetFirstNode()->Position();
 
   if (link.retractStyleNonZero) {
     StoreRetractLink(result, E, S);
@@ -148,7 +148,7 @@ void FragLinker::BuildLeadOutAndLinkToPoint(EntityList& result, CEntityKey fromK
     WriteLeadOutAlongFrag(builder, *from, *M);
     if (HasLead(*M)) {
       WriteLead(builder, *M);
-      E = M->linkEnd->Position();
+      E = M->GetLastNode()->Position();
     }
     if (!builder.firstSet.empty()) H.Add(output_.StoreBuilder(builder, ToolpathType::RampUp));
   }

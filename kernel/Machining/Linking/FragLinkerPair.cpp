@@ -233,7 +233,7 @@ CEntityKey FragLinker::LinkFragPair(CEntityKey a, CEntityKey b, const LinkRecord
     for (const CEntityKey key : outKeys) output_.SpoolFrag(key, progress);
   }
 
-  if (M->Begin() != M->End() && M->linkResult != 0.0) {
+  if (M->Begin() != M->End() && M->LinkResult() != 0.0) {
     EntityList linkKeys(false);
     output_.StoreLinkMovement(LB, *M, linkKeys);
     for (const CEntityKey key : linkKeys) output_.SpoolFrag(key, progress);

@@ -115,11 +115,11 @@ bool LeadBuilder::FitHorizontalLeadArc(EvaToolpathFrag& frag, HorizontalLeadArcF
           const double mid = z0 + (target - z0) * 0.5;
           first->BuildArc({P, z0}, {C, (z0 + mid) * 0.5}, {opposite, mid}, side);
           second->BuildArc({opposite, mid}, {C, (mid + target) * 0.5}, {T, target}, side);
-          gouges = first->raised || second->raised;
+          gouges = first->IsRaised() || second->IsRaised();
         }
       } else {
         first->BuildArc({P, z0}, {C, (z0 + target) * 0.5}, {T, target}, side);
-        gouges = first->raised;
+        gouges = first->IsRaised();
       }
     }
     if (gouges) return false;
@@ -176,13 +176,13 @@ bool LeadBuilder::FitHorizontalLeadLine(EvaToolpathFrag& frag, HorizontalLeadLin
       } else {
         first->BuildArc({W, z + O}, {C, z + 0.75 * O}, {opposite, z + 0.5 * O}, side);
         second->BuildArc({opposite, z + 0.5 * O}, {C, z + 0.25 * O}, {W, z}, side);
-        gouges = first->raised || second->raised;
+        gouges = first->IsRaised() || second->IsRaised();
       }
     } else if (first->HeightAt(start) > M) {
       gouges = true;
     } else {
       first->BuildArc({start, M}, {C, (M + z) * 0.5}, {W, z}, side);
-      gouges = first->raised;
+      gouges = first->IsRaised();
     }
     if (gouges) return false;
     // A tested last turn starts at W itself: the lead keeps its own start, where its turns begin.

@@ -29,15 +29,15 @@ bool LeadBuilder::FindHorizontalLeadArc(EvaToolpathFrag& frag, const CToolpathFr
   left->BuildAtHeights(P, CL);
   right->BuildAtHeights(P, CR);
   // A free side whose circle would take the tool out past the toolpaths is the second choice.
-  const bool leftFree = !left->raised && LeadCircleInBounds(CL, R);
-  const bool rightFree = !right->raised && LeadCircleInBounds(CR, R);
-  if (leftFree || (!left->raised && !rightFree)) {
+  const bool leftFree = !left->IsRaised() && LeadCircleInBounds(CL, R);
+  const bool rightFree = !right->IsRaised() && LeadCircleInBounds(CR, R);
+  if (leftFree || (!left->IsRaised() && !rightFree)) {
     centre = CL;
     side = false;
-  } else if (!right->raised) {
+  } else if (!right->IsRaised()) {
     centre = CR;
     side = true;
-  } else if (left->topHeight < right->topHeight) {
+  } else if (left->TopHeight() < right->TopHeight()) {
     centre = CL;
     side = false;
   } else {

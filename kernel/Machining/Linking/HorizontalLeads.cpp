@@ -276,7 +276,7 @@ bool LeadBuilder::BuildLeads(HorizontalLeadRequest& r) {
       bool attempt = true;
       if (!SameXY(tangentOut, tangentIn)) {
         state.surfaceLine->Build({tangentOut, out.startZ}, {tangentIn, in.top}, false);
-        if (state.surfaceLine->raised) {
+        if (state.surfaceLine->IsRaised()) {
           state.surfaceLine = SurfaceLineMovement(*r.record);
           attempt = false;
         }
@@ -302,7 +302,7 @@ bool LeadBuilder::BuildLeads(HorizontalLeadRequest& r) {
           if (!SameXY(tangentOut, tangentIn)) {
             state.surfaceLine = SurfaceLineMovement(*r.record);
             state.surfaceLine->Build({tangentOut, out.startZ}, {tangentIn, in.top}, true);
-            if (state.surfaceLine->raised) {
+            if (state.surfaceLine->IsRaised()) {
               state.surfaceLine = SurfaceLineMovement(*r.record);
               take = false;
             }

@@ -189,6 +189,27 @@ public:
   // A fresh piece at a point: no flags, selector 2, parameter 0.
   static CSCutLConnect PieceAt(const CVector3d& p);
 
+  // What a finished movement tells its caller: the link's ends, how it went and how high it climbed.
+  PiecePos GetFirstNode() const { return linkStart; }
+  PiecePos GetLastNode() const { return linkEnd; }
+  CVector3d GetLinkStartPoint() const { return linkStart->Position(); }
+  CVector3d GetLinkEndPoint() const { return linkEnd->Position(); }
+  // Names the link's first and last pieces of a path laid by hand.
+  void SetLinkEnds(PiecePos first, PiecePos last) {
+    linkStart = first;
+    linkEnd = last;
+  }
+  const PieceList& Pieces() const { return pieces; }
+  int32_t PieceCount() const { return pieceCount; }
+  std::size_t SpareNodeCount() const { return spareNodes.size(); }
+  double LinkResult() const { return linkResult; }
+  bool IsRaised() const { return raised; }
+  double TopHeight() const { return topHeight; }
+  double MaxRaise() const { return maxRaise; }
+  int32_t PlanSelector() const { return selectorA; }
+  int32_t LinkSelector() const { return selectorB; }
+
+protected:
   PieceList pieces;
   PiecePos linkStart;
   PiecePos linkEnd;
@@ -219,7 +240,6 @@ public:
   double chordTolerance;
   std::vector<LinkCrossing, HeapAllocator<LinkCrossing>> crossings;
 
-protected:
   // A new piece at (p, planned - offset) raised by the part; maxRaise takes the raise. Returns the piece with
   // its z still without the offset.
   CSCutLConnect DropNewPiece(const CVector2d& p, double planned, int32_t selector);

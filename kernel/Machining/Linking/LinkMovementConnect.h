@@ -112,10 +112,6 @@ public:
   bool LeadArcUnchanged(PiecePos foot, PiecePos centre, PiecePos top, const CVector3d& footAt,
                         const CVector3d& centreAt, const CVector3d& topAt) const;
 
-  PiecePos GetFirstNode() const { return linkStart; }
-  PiecePos GetLastNode() const { return linkEnd; }
-  CVector3d GetLinkStartPoint() const { return linkStart->Position(); }
-  CVector3d GetLinkEndPoint() const { return linkEnd->Position(); }
   struct LeadStatistics {
     double leadOutTrim = 0.0, leadInTrim = 0.0;
     double leadOutLengthError = 0.0, leadInLengthError = 0.0;
@@ -127,6 +123,23 @@ public:
   void ClearLeadStatistics();
   static CSCutLConnect MakePieceAtPoint(const CVector3d& p) { return PieceAt(p); }
 
+  // The lead's guards: the pieces where each lead meets the link, once set.
+  PiecePos StartGuard() const { return startGuard; }
+  PiecePos EndGuard() const { return endGuard; }
+  bool HasStartGuard() const { return startGuardSet; }
+  bool HasEndGuard() const { return endGuardSet; }
+  // Sets both guards of a path laid by hand.
+  void SetGuards(PiecePos start, PiecePos end) {
+    startGuard = start;
+    endGuard = end;
+    startGuardSet = endGuardSet = true;
+  }
+  CVector3d StartPoint() const { return startPoint; }
+  // The lead's frag side: whether it is closed at that end and its length; side 1 is the lead-out.
+  bool SideClosed(int side) const { return side == 1 ? fromFragClosedAtEnd : toFragClosedAtEnd; }
+  double SideFragLength(int side) const { return side == 1 ? fromFragLength : toFragLength; }
+
+private:
   std::shared_ptr<EvaToolpathFrag> startGuide;
   std::shared_ptr<EvaToolpathFrag> endGuide;
   bool fromFragClosed = false;
@@ -165,7 +178,6 @@ public:
   float leadRadiusFactor = 0.0f;
   const LinkToolpathLevels* toolpathLevels = nullptr;
 
-private:
   void SetUpTangentGuide();
   void BeginLink(const CVector3d& S, const CVector3d& E);
   void WanderTest(PiecePos first, PiecePos last);
@@ -183,10 +195,7 @@ private:
   // Corner rounding helpers.
   bool CircleExit(PiecePos B, bool forwards, const CVector3d& N, CVector3d& F, const CVector3d& centre,
                   double radius, PiecePos& exit, CVector3d& extra, bool& hasExtra);
-  // The lead's frag side flags.
-  bool SideClosed(int side) const { return side == 1 ? fromFragClosedAtEnd : toFragClosedAtEnd; }
   bool SideLevel(int side) const { return side == 1 ? fromFragIsLevel : toFragIsLevel; }
-  double SideFragLength(int side) const { return side == 1 ? fromFragLength : toFragLength; }
   // Erases the pieces between the side's link end and the far guard.
   void EraseLeadTrial(int side);
   void SetSideStatistics(int side, double trim, double lengthError, double extraLength);

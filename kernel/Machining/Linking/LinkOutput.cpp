@@ -25,14 +25,14 @@ CEntityKey LinkOutput::StoreBuilder(ToolpathBuilder& builder, std::int32_t type)
 }
 
 void LinkOutput::StoreLinkMovement(ToolpathBuilder& builder, CLinkMovementConnect& movement, EntityList& keys) {
-  PiecePos p = movement.linkStart;
-  const PiecePos last = movement.linkEnd;
+  PiecePos p = movement.GetFirstNode();
+  const PiecePos last = movement.GetLastNode();
   for (int run = 0;; ++run) {
     const PiecePos e = movement.NextSelectorRun(p);
     builder.AddPoint(p->Position(), true, 25, true);
     AppendLinkPieces(builder, movement, p, e);
     builder.EndProfile();
-    const bool plan = p->selector != movement.selectorB;
+    const bool plan = p->selector != movement.LinkSelector();
     const std::int32_t type = run == 0 ? (plan ? ToolpathType::RampUp : ToolpathType::Rapid)
                                        : (plan ? ToolpathType::RampDown : ToolpathType::Rapid);
     const bool onlyRun = e == last && run == 0;

@@ -16,16 +16,16 @@ void CLinkPieceCursor::Init(CLinkMovementBase* movement, bool startPortion, bool
 }
 
 PiecePos CLinkPieceCursor::WalkFirst() const {
-  if (startPortion_) return backwards_ ? movement_->linkStart : movement_->Begin();
-  return backwards_ ? movement_->Last() : movement_->linkEnd;
+  if (startPortion_) return backwards_ ? movement_->GetFirstNode() : movement_->Begin();
+  return backwards_ ? movement_->Last() : movement_->GetLastNode();
 }
 
 void CLinkPieceCursor::SetRange() {
   current_ = WalkFirst();
   if (startPortion_) {
-    stop_ = backwards_ ? std::next(movement_->Begin()) : std::prev(movement_->linkStart);
+    stop_ = backwards_ ? std::next(movement_->Begin()) : std::prev(movement_->GetFirstNode());
   } else {
-    stop_ = backwards_ ? std::next(movement_->linkEnd) : std::prev(movement_->Last());
+    stop_ = backwards_ ? std::next(movement_->GetLastNode()) : std::prev(movement_->Last());
   }
 }
 
@@ -72,8 +72,8 @@ bool CLinkPieceCursor::ArcClockwise(PiecePos piece) const {
 CVector3d CLinkPieceCursor::WalkStartPoint() const { return WalkFirst()->Position(); }
 
 CVector3d CLinkPieceCursor::WalkEndPoint() const {
-  if (startPortion_) return (backwards_ ? movement_->Begin() : movement_->linkStart)->Position();
-  return (backwards_ ? movement_->linkEnd : movement_->Last())->Position();
+  if (startPortion_) return (backwards_ ? movement_->Begin() : movement_->GetFirstNode())->Position();
+  return (backwards_ ? movement_->GetLastNode() : movement_->Last())->Position();
 }
 
 double CLinkPieceCursor::HorizontalLength() const {

@@ -190,8 +190,8 @@ bool SurfaceLink::LinkOnSurfaceByConnect(ToolpathBuilder& builder, const Surface
   CLinkMovementConnect m(context_.Host(), context_.GetLinkToolBoxSet(), &context_.StepCriteria(), 0,
                          context_.ToolThicknessZ(), MovementRecordOf(LinkRecord(1)), Z, -1.0, true);
   m.Build(P0, P1, false);
-  if (m.raised) return false;
-  double total = m.linkResult;
+  if (m.IsRaised()) return false;
+  double total = m.LinkResult();
   if (arcs.startRadius != 0.0) total += ArcLengthOf(first);
   if (arcs.endRadius != 0.0) total += ArcLengthOf(last);
   if (total > maxStay) return false;
@@ -200,7 +200,7 @@ bool SurfaceLink::LinkOnSurfaceByConnect(ToolpathBuilder& builder, const Surface
     const CLinkCircle& c = first.SelectedCircle();
     builder.AddArcXY(P0, c.centre, c.radius, c.clockwise, 0, true, 0);
   }
-  AppendLinkPieces(builder, m, m.linkStart, m.linkEnd);
+  AppendLinkPieces(builder, m, m.GetFirstNode(), m.GetLastNode());
   if (!endOnCircle) {
     if (!(last.entry == last.exit)) {
       const CLinkCircle& c = last.SelectedCircle();

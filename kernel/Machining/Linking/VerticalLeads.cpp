@@ -25,12 +25,12 @@ double SquaredDistanceToSegment(const CVector3d& C, const CVector3d& S0, const C
 
 // Writes the movement's lead from linkStart to linkEnd as one profile.
 void WriteLeadPieces(ToolpathBuilder& builder, CLinkMovementConnect& m) {
-  builder.AddPoint(m.linkStart->Position(), true, 25, true);
-  AppendLinkPieces(builder, m, m.linkStart, m.linkEnd);
+  builder.AddPoint(m.GetFirstNode()->Position(), true, 25, true);
+  AppendLinkPieces(builder, m, m.GetFirstNode(), m.GetLastNode());
   builder.EndProfile();
 }
 
-bool HasLead(CLinkMovementConnect& m) { return m.linkResult > 0.0 && m.Begin() != m.End(); }
+bool HasLead(CLinkMovementConnect& m) { return m.LinkResult() > 0.0 && m.Begin() != m.End(); }
 
 }  // namespace
 
@@ -60,7 +60,7 @@ double LeadBuilder::BuildVerticalLeadOut(EvaToolpathFrag& frag, const LinkRecord
   }
   if (HasLead(*m)) {
     WriteLeadPieces(builder, *m);
-    end = m->linkEnd->Position();
+    end = m->GetLastNode()->Position();
   }
   return s.leadOutTrim;
 }
@@ -80,7 +80,7 @@ double LeadBuilder::BuildVerticalLeadIn(EvaToolpathFrag& frag, const LinkRecord&
   const CLinkMovementConnect::LeadStatistics s = m->GetLeadStatistics();
   if (HasLead(*m)) {
     WriteLeadPieces(builder, *m);
-    start = m->linkStart->Position();
+    start = m->GetFirstNode()->Position();
   }
   if (!s.leadInCurveKey.IsNull()) {
     EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(context_.Database(), s.leadInCurveKey);

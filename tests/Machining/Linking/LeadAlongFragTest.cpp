@@ -27,9 +27,9 @@ protected:
   // The pieces from linkStart to linkEnd.
   static std::vector<CSCutLConnect> LinkPieces(CLinkMovementConnect& m) {
     std::vector<CSCutLConnect> out;
-    for (PiecePos p = m.linkStart;; ++p) {
+    for (PiecePos p = m.GetFirstNode();; ++p) {
       out.push_back(*p);
-      if (p == m.linkEnd) break;
+      if (p == m.GetLastNode()) break;
     }
     return out;
   }
@@ -58,15 +58,15 @@ TEST_F(Leads, WalksCopyAtLeastThreeMovesOfAnOpenFragAndAllOfAClosedOne) {
     EvaToolpathFrag frag = FragEvaluator(key);
     CLinkMovementConnect m = Movement(part);
     EXPECT_EQ(m.WalkAlongFrag(frag, c.side, c.walk, 0.25), c.pieces) << c.name;
-    EXPECT_EQ(m.pieceCount, c.pieces) << c.name;
+    EXPECT_EQ(m.PieceCount(), c.pieces) << c.name;
     // In path order, raised by the height offset, the frag's end (or start) at the link's side.
     const CVector3d end = c.side == 1 ? frag.Frag().GetEndPoint() : frag.Frag().GetStartPoint();
-    const CSCutLConnect& inner = c.side == 1 ? m.pieces.back() : m.pieces.front();
+    const CSCutLConnect& inner = c.side == 1 ? m.Pieces().back() : m.Pieces().front();
     EXPECT_EQ(inner.Position(), CVector3d(end.x, end.y, end.z + 0.25)) << c.name;
-    EXPECT_EQ(c.side == 1 ? m.fromFragClosedAtEnd : m.toFragClosedAtEnd, c.closed) << c.name;
-    EXPECT_DOUBLE_EQ(c.side == 1 ? m.fromFragLength : m.toFragLength, frag.GetLength()) << c.name;
+    EXPECT_EQ(m.SideClosed(c.side), c.closed) << c.name;
+    EXPECT_DOUBLE_EQ(m.SideFragLength(c.side), frag.GetLength()) << c.name;
     int centres = 0;
-    for (const CSCutLConnect& p : m.pieces) centres += p.IsTurnCentre() ? 1 : 0;
+    for (const CSCutLConnect& p : m.Pieces()) centres += p.IsTurnCentre() ? 1 : 0;
     EXPECT_EQ(centres, c.vertices[1].kind != 0 ? 1 : 0) << c.name;
   }
 }
@@ -102,7 +102,7 @@ TEST_F(Leads, LeadOutShapesAtTheEndOfAPassOnThePlane) {
     if (link.size() == 3) {
       EXPECT_TRUE(link[1].IsArcCentre() && !link[1].Has(PieceFlag::ArcUpward)) << c.name;
     }
-    EXPECT_EQ(end, m.startGuard->Position()) << c.name;
+    EXPECT_EQ(end, m.StartGuard()->Position()) << c.name;
     EXPECT_EQ(end, link.back().Position()) << c.name;
     const auto statistics = m.GetLeadStatistics();
     EXPECT_NEAR(statistics.leadOutTrim, c.trim, 1e-12) << c.name;
@@ -143,7 +143,7 @@ TEST_F(Leads, ALeadWithNoFittingArcFallsBack) {
     CLinkMovementConnect m = Movement(part, record);
     const CVector3d start = m.BuildLeadIn(in, false, false, 0.0);
     EXPECT_EQ(start, CVector3d(17, 20, 0));
-    EXPECT_EQ(m.endGuard, m.linkEnd);
+    EXPECT_EQ(m.EndGuard(), m.GetLastNode());
     EXPECT_TRUE(m.GetLeadStatistics().leadInCurveKey.IsNull());
   }
   // A frag of the same toolpath is led along: the lead's top stands over that frag's start.
@@ -201,7 +201,7 @@ TEST_F(Leads, ALeadAtAPassEndThatClimbsOrFallsStaysAboveTheEnd) {
       }
       const CVector3d end = c.leadOut ? frag.Frag().GetEndPoint() : frag.Frag().GetStartPoint();
       const double R = c.leadOut ? parameters.linkVerticalLeadOutRadius : parameters.linkVerticalLeadInRadius;
-      const PiecePos first = c.leadOut ? m.linkStart : m.Begin(), last = c.leadOut ? m.Last() : m.linkEnd;
+      const PiecePos first = c.leadOut ? m.GetFirstNode() : m.Begin(), last = c.leadOut ? m.Last() : m.GetLastNode();
       EXPECT_EQ((c.leadOut ? first : last)->Position(), end) << what;
       double lowest = HUGE_VAL, farthest = 0.0;
       for (const link_testing::PathSample& s : link_testing::SampleMoves(m, first, last, 0.01)) {
@@ -241,11 +241,11 @@ TEST_F(Leads, RampHeightOffsetRaisesTheLeadsFarEnd) {
       m.SetToolpathLevels(&top);
       const CVector3d P = leadOut ? m.BuildLeadOut(frag, c.noDirectArc, false, 0.0)
                                   : m.BuildLeadIn(frag, c.noDirectArc, false, 0.0);
-      const CSCutLConnect& far = leadOut ? m.pieces.back() : m.pieces.front();
+      const CSCutLConnect& far = leadOut ? m.Pieces().back() : m.Pieces().front();
       EXPECT_EQ(far.Position(), P) << c.name;
-      const CSCutLConnect& guard = leadOut ? *m.startGuard : *m.endGuard;
+      const CSCutLConnect& guard = leadOut ? *m.StartGuard() : *m.EndGuard();
       EXPECT_NEAR(P.z - guard.Position().z, c.raise, 1e-6) << c.name << (leadOut ? " out" : " in");
-      EXPECT_EQ(m.pieceCount, static_cast<int>(m.pieces.size()));
+      EXPECT_EQ(m.PieceCount(), static_cast<int>(m.Pieces().size()));
     }
   }
 }
@@ -255,11 +255,11 @@ TEST_F(Leads, TrimSearchOverNoLengthFailsAtOnce) {
   EvaToolpathFrag frag = FragEvaluator(FragThrough({{10, 20, 0}, {14, 20, 0}, {18, 20, 0}, {20, 20, 0}}));
   CLinkMovementConnect m = Movement(part);
   m.BuildLeadOut(frag, false, false, 0.0);
-  const int count = m.pieceCount;
-  PiecePos guard = m.startGuard;
+  const int count = m.PieceCount();
+  PiecePos guard = m.StartGuard();
   EXPECT_FALSE(m.LeadTrimSearch(guard, 2.0, 0.0, 1));
-  EXPECT_EQ(m.pieceCount, count);
-  EXPECT_EQ(guard, m.startGuard);
+  EXPECT_EQ(m.PieceCount(), count);
+  EXPECT_EQ(guard, m.StartGuard());
 }
 
 // Two passes on the plane; a whole connection from the end of one to the start of the other.
@@ -275,29 +275,29 @@ TEST_F(Leads, LeadLinkLeadRunsLeadOutLinkLeadInWithOnePieceAtEachSeam) {
     } else {
       m.BuildLeadCurlLead(from, to, false, false, true, true, 0.0, 0.0);
     }
-    EXPECT_EQ(m.pieceCount, static_cast<int>(m.pieces.size())) << what;
-    EXPECT_EQ(m.linkStart, m.Begin()) << what;
-    EXPECT_EQ(m.linkEnd, m.Last()) << what;
+    EXPECT_EQ(m.PieceCount(), static_cast<int>(m.Pieces().size())) << what;
+    EXPECT_EQ(m.GetFirstNode(), m.Begin()) << what;
+    EXPECT_EQ(m.GetLastNode(), m.Last()) << what;
     // Lead-out: the pass's end, the quarter arc's centre, its top, which starts the link proper.
-    EXPECT_EQ(m.pieces.front().Position(), CVector3d(15, 10, 0)) << what;
+    EXPECT_EQ(m.Pieces().front().Position(), CVector3d(15, 10, 0)) << what;
     EXPECT_TRUE(std::next(m.Begin())->IsArcCentre()) << what;
-    EXPECT_EQ(std::next(m.Begin(), 2), m.startGuard) << what;
-    EXPECT_EQ(m.startGuard->Position(), CVector3d(17, 10, 2)) << what;
-    EXPECT_EQ(m.startPoint, m.startGuard->Position()) << what;
+    EXPECT_EQ(std::next(m.Begin(), 2), m.StartGuard()) << what;
+    EXPECT_EQ(m.StartGuard()->Position(), CVector3d(17, 10, 2)) << what;
+    EXPECT_EQ(m.StartPoint(), m.StartGuard()->Position()) << what;
     // Lead-in: the link proper ends on the quarter arc's top, then its centre and the other pass's start.
-    EXPECT_EQ(std::prev(m.End(), 3), m.endGuard) << what;
-    EXPECT_EQ(m.endGuard->Position(), CVector3d(32, 30, 2)) << what;
+    EXPECT_EQ(std::prev(m.End(), 3), m.EndGuard()) << what;
+    EXPECT_EQ(m.EndGuard()->Position(), CVector3d(32, 30, 2)) << what;
     EXPECT_TRUE(std::prev(m.Last())->IsArcCentre()) << what;
-    EXPECT_EQ(m.pieces.back().Position(), CVector3d(30, 30, 0)) << what;
+    EXPECT_EQ(m.Pieces().back().Position(), CVector3d(30, 30, 0)) << what;
     for (PiecePos p = m.Begin(); std::next(p) != m.End(); ++p)
       EXPECT_FALSE(p->Position() == std::next(p)->Position()) << what << ": two pieces at one place";
     if (retract) {
       // The auxiliary link stands 1.0 over the higher end.
       double top = 0.0;
-      for (const CSCutLConnect& p : m.pieces) top = std::max(top, p.Position().z);
+      for (const CSCutLConnect& p : m.Pieces()) top = std::max(top, p.Position().z);
       EXPECT_GE(top, 3.0) << what;
     }
-    EXPECT_NEAR(m.linkResult, m.LinkLength(m.Begin(), m.Last()), 1e-12) << what;
+    EXPECT_NEAR(m.LinkResult(), m.LinkLength(m.Begin(), m.Last()), 1e-12) << what;
   }
 }
 

@@ -22,9 +22,8 @@ protected:
   CLinkMovementConnect Movement(int kind = 1) { return MakeConnect(*part, kind, parameters); }
   static void Lay(CLinkMovementConnect& m, std::initializer_list<std::pair<CVector3d, int>> points) {
     for (const auto& [p, kind] : points) m.InsertPiece(m.End(), CLinkMovementBase::PieceAt(p), kind, 0);
-    m.linkStart = m.startGuard = m.Begin();
-    m.linkEnd = m.endGuard = m.Last();
-    m.startGuardSet = m.endGuardSet = true;
+    m.SetLinkEnds(m.Begin(), m.Last());
+    m.SetGuards(m.Begin(), m.Last());
   }
   LinkParameters parameters = link_testing::TypicalLinkParameters();
   std::unique_ptr<LinkPart> part;
@@ -32,20 +31,20 @@ protected:
 
 TEST_F(LinkPieces, ErasedNodesAreReusedAndTheCountFollows) {
   CLinkMovementConnect m = Movement();
-  EXPECT_EQ(m.pieceCount, 0);
-  EXPECT_TRUE(m.pieces.empty());
-  EXPECT_EQ(m.maxRaise, 0.0);
+  EXPECT_EQ(m.PieceCount(), 0);
+  EXPECT_TRUE(m.Pieces().empty());
+  EXPECT_EQ(m.MaxRaise(), 0.0);
   Lay(m, {{{0, 0, 0}, 8}, {{1, 0, 0}, 5}, {{2, 0, 0}, 5}, {{3, 0, 0}, 5}, {{4, 0, 0}, 8}});
   std::set<const CSCutLConnect*> erased;
   for (PiecePos p = std::next(m.Begin()); p != m.Last(); ++p) erased.insert(&*p);
   m.ErasePieces(std::next(m.Begin()), m.Last());
-  EXPECT_EQ(m.pieceCount, 2);
+  EXPECT_EQ(m.PieceCount(), 2);
   const PiecePos a = m.InsertPiece(m.Last(), CLinkMovementBase::PieceAt({1, 1, 1}), 5, 1);
   const PiecePos b = m.InsertPiece(m.Last(), CLinkMovementBase::PieceAt({2, 1, 1}), 5, 1);
-  EXPECT_EQ(m.pieceCount, 4);
-  EXPECT_EQ(m.pieceCount, static_cast<int>(m.pieces.size()));
+  EXPECT_EQ(m.PieceCount(), 4);
+  EXPECT_EQ(m.PieceCount(), static_cast<int>(m.Pieces().size()));
   EXPECT_TRUE(erased.count(&*a) && erased.count(&*b)) << "both nodes come from the erased ones";
-  EXPECT_EQ(m.spareNodes.size(), 1u);
+  EXPECT_EQ(m.SpareNodeCount(), 1u);
   EXPECT_EQ(a->Position(), CVector3d(1, 1, 1));
 }
 
@@ -118,19 +117,19 @@ TEST_F(LinkPieces, ShortDownwardArcsBecomeLinesAndUpwardOnesStay) {
     const double a = c.sweepDegrees * M_PI / 180.0;
     Lay(m, {{{0, 0, -10}, 8}, {{0, 0, 0}, c.kind}, {{10 * std::sin(a), 0, -10 * std::cos(a)}, 8}});
     m.CheckArcs(m.Begin(), m.Last());
-    EXPECT_EQ(m.pieceCount, c.kept ? 3 : 2) << c.kind << " " << c.sweepDegrees;
+    EXPECT_EQ(m.PieceCount(), c.kept ? 3 : 2) << c.kind << " " << c.sweepDegrees;
   }
   CLinkMovementConnect up = Movement();
   Lay(up, {{{0, 0, 10}, 8}, {{0, 0, 0}, 1}, {{10 * std::sin(0.03), 0, 10 * std::cos(0.03)}, 8}, {{5, 0, 0}, 8}});
   up.RemoveShortArcs(up.Begin(), up.Last());
-  EXPECT_EQ(up.pieceCount, 3) << "a short upward arc goes too";
+  EXPECT_EQ(up.PieceCount(), 3) << "a short upward arc goes too";
 }
 
 TEST_F(LinkPieces, PendingPiecesGoWithTheirArcCentre) {
   CLinkMovementConnect m = Movement();
   Lay(m, {{{0, 0, 0}, 8}, {{1, 0, 0}, 6}, {{2, 0, 0}, 2}, {{3, 0, 0}, 5}, {{4, 0, 0}, 8}});
   m.RemovePendingPieces(m.Begin(), m.Last());
-  ASSERT_EQ(m.pieceCount, 3);
+  ASSERT_EQ(m.PieceCount(), 3);
   EXPECT_EQ(std::next(m.Begin())->Position().x, 3.0);
   EXPECT_FALSE(std::next(m.Begin())->IsCentre());
 }
@@ -150,7 +149,7 @@ TEST_F(LinkPieces, RedundantPiecesOfAStraightRunGoUnlessFixedOrOnAnotherCutter) 
     m.SetPieceKind(middle, c.middleKind);
     middle->selector = c.middleSelector;
     m.RemoveRedundantPieces(m.Begin(), m.Last());
-    EXPECT_EQ(m.pieceCount, c.removed ? 2 : 3) << c.name;
+    EXPECT_EQ(m.PieceCount(), c.removed ? 2 : 3) << c.name;
   }
 }
 
@@ -159,20 +158,20 @@ TEST_F(LinkPieces, SmoothingDropsDipsRaisesFixedPointsAndNeverLowers) {
     CLinkMovementConnect m = Movement();
     Lay(m, {{{0, 0, 5}, 8}, {{5, 0, 1}, 5}, {{10, 0, 5}, 8}});
     m.SmoothAll();
-    EXPECT_EQ(m.pieceCount, 2) << "a V dip goes";
+    EXPECT_EQ(m.PieceCount(), 2) << "a V dip goes";
   }
   {
     CLinkMovementConnect m = Movement();
     Lay(m, {{{0, 0, 5}, 8}, {{5, 0, 1}, 8}, {{10, 0, 7}, 8}});
     m.SmoothAll();
-    ASSERT_EQ(m.pieceCount, 3);
+    ASSERT_EQ(m.PieceCount(), 3);
     EXPECT_DOUBLE_EQ(std::next(m.Begin())->Position().z, 6.0) << "a fixed point rises to the line";
   }
   {
     CLinkMovementConnect m = Movement();
     Lay(m, {{{0, 0, 5}, 8}, {{5, 0, 9}, 5}, {{10, 0, 5}, 8}});
     m.SmoothAll();
-    EXPECT_EQ(m.pieceCount, 3) << "a point above the line stays";
+    EXPECT_EQ(m.PieceCount(), 3) << "a point above the line stays";
   }
   {
     CLinkMovementConnect m = Movement();
@@ -200,7 +199,7 @@ TEST_F(LinkPieces, AWalkThatOnlyStepsBackEndsOnTheCommonTangent) {
           {{c2.x + r2, 0, 0}, 8}});
   m.SmoothAll();
   const PiecePos A = std::next(m.Begin(), 3), B = std::next(A);
-  ASSERT_EQ(m.pieceCount, 7);
+  ASSERT_EQ(m.PieceCount(), 7);
   ASSERT_TRUE(std::next(m.Begin(), 2)->IsArcCentre() && std::next(B)->IsArcCentre());
   // Both ends still on their circles, and the straight between them as far from each centre as its radius; the
   // walk stops once every tangent point lies within a thousandth of the piece it moves.
@@ -228,7 +227,7 @@ TEST_F(LinkPieces, PlainShapesAndMergedArcs) {
     const double s = std::sqrt(0.5) * 10;
     Lay(arcs, {{{-10, 0, 0}, 8}, {{0, 0, 0}, 1}, {{-s, 0, s}, 5}, {{0, 0, 0}, sameSense ? 1 : 2}, {{0, 0, 10}, 8}});
     arcs.MergeArcs(arcs.Begin(), arcs.Last());
-    EXPECT_EQ(arcs.pieceCount, sameSense ? 3 : 5) << sameSense;
+    EXPECT_EQ(arcs.PieceCount(), sameSense ? 3 : 5) << sameSense;
   }
 }
 
@@ -238,7 +237,7 @@ TEST_F(LinkPieces, ClearingTheSurfaceSwitchesCuttersAtTwoAndEight) {
   Lay(m, {{{0, 0, 0}, 8}, {{10, 0, 0}, 8}});
   m.ClearSurfaceWithin();
   std::vector<std::pair<double, int>> got;
-  for (const CSCutLConnect& p : m.pieces) got.push_back({p.Position().x, p.selector});
+  for (const CSCutLConnect& p : m.Pieces()) got.push_back({p.Position().x, p.selector});
   const std::vector<std::pair<double, int>> expected = {{0, 0}, {2, 1}, {8, 0}, {10, 0}};
   ASSERT_EQ(got.size(), expected.size());
   for (std::size_t i = 0; i < got.size(); ++i) {
@@ -248,7 +247,7 @@ TEST_F(LinkPieces, ClearingTheSurfaceSwitchesCuttersAtTwoAndEight) {
   CLinkMovementConnect shortLink = Movement(2);
   Lay(shortLink, {{{0, 0, 0}, 8}, {{4, 0, 0}, 8}});
   shortLink.ClearSurfaceWithin();
-  EXPECT_EQ(shortLink.pieceCount, 2) << "no middle zone";
+  EXPECT_EQ(shortLink.PieceCount(), 2) << "no middle zone";
 }
 
 TEST_F(LinkPieces, CurlArcEndsFitTheChord) {
@@ -291,12 +290,12 @@ TEST_F(LinkPieces, CommonTangentOfEqualLevelCirclesRunsOverTheirTops) {
 TEST_F(LinkPieces, RetractLinkOfHighEndsIsItsTwoEndsOnTheLinkCutter) {
   CLinkMovementConnect m = Movement();
   m.BuildRetract({0, 0, 20}, {10, 0, 25}, true, 15.0);
-  ASSERT_EQ(m.pieceCount, 2);
+  ASSERT_EQ(m.PieceCount(), 2);
   EXPECT_EQ(m.Begin()->selector, 1);
   EXPECT_EQ(m.Last()->selector, 1);
   CLinkMovementConnect searched = Movement();
   searched.BuildRetract({0, 0, 0}, {10, 0, 2}, false, 0.0);
-  ASSERT_EQ(searched.pieceCount, 4);
+  ASSERT_EQ(searched.PieceCount(), 4);
   EXPECT_GE(std::next(searched.Begin())->Position().z, 3.0) << "at least 1.0 above the higher end";
 }
 

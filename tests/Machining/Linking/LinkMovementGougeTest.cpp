@@ -86,13 +86,13 @@ TEST_F(LinkFixture, LinksBetweenRandomEndsNeverGougeThePart) {
             case Shape::Retract: m.BuildRetract(S, E, false, 0.0); break;
             case Shape::RetractGiven: m.BuildRetract(S, E, true, 30.0); break;
           }
-          ASSERT_GE(m.pieceCount, 2) << what;
-          ASSERT_EQ(m.pieceCount, static_cast<int>(m.pieces.size())) << what;
-          EXPECT_EQ(m.pieces.front().Position(), S) << what;
-          EXPECT_EQ(m.pieces.back().Position(), E) << what;
+          ASSERT_GE(m.PieceCount(), 2) << what;
+          ASSERT_EQ(m.PieceCount(), static_cast<int>(m.Pieces().size())) << what;
+          EXPECT_EQ(m.Pieces().front().Position(), S) << what;
+          EXPECT_EQ(m.Pieces().back().Position(), E) << what;
           // Thinning (curl links only) may drop a run by up to its tolerance below its points.
           const double thinning = shape.shape == Shape::Curl ? double(p.linkMinThinningTolerance) : 0.0;
-          ExpectClear(m, part, m.pieces.begin(), m.Last(), part.Criteria().machTolerance + thinning + 1e-6, what);
+          ExpectClear(m, part, m.Begin(), m.Last(), part.Criteria().machTolerance + thinning + 1e-6, what);
           if (HasFailure()) return;
         }
       }
@@ -132,8 +132,8 @@ TEST_F(LinkFixture, WrittenMovesPassOverTheEndOfARollOverAWallsTopEdge) {
     ASSERT_EQ(part.PlanCutterDepth(S), 0.0);
     ASSERT_EQ(part.PlanCutterDepth(E), 0.0);
     CLinkMovementConnect m = MakeConnect(part, 1, p);
-    m.InsertPiece(m.End(), CLinkMovementBase::PieceAt(S), PieceKind::Point, m.selectorA);
-    m.InsertPiece(m.End(), CLinkMovementBase::PieceAt(E), PieceKind::Point, m.selectorA);
+    m.InsertPiece(m.End(), CLinkMovementBase::PieceAt(S), PieceKind::Point, m.PlanSelector());
+    m.InsertPiece(m.End(), CLinkMovementBase::PieceAt(E), PieceKind::Point, m.PlanSelector());
     ToolpathBuilder builder;
     builder.Setup(ToolpathBuilderParameters{}, 0, 1e-6);
     builder.AddPoint(S, true, 25, true);
@@ -232,13 +232,14 @@ TEST_F(LeadFixture, LeadsOffAndOntoRandomPassesNeverGougeThePart) {
             }
           } catch (const std::exception& e) {
             ADD_FAILURE() << what << ": " << e.what();
-            for (const CSCutLConnect& q : m.pieces)
+            for (const CSCutLConnect& q : m.Pieces())
               std::printf("flags %02x  %.6f %.6f %.6f\n", q.flags, q.Position().x, q.Position().y, q.Position().z);
             return;
           }
-          ASSERT_EQ(m.pieceCount, static_cast<int>(m.pieces.size())) << what;
-          ASSERT_GE(m.pieceCount, 1) << what;
-          ExpectClear(m, part, m.linkStart, m.linkEnd, part.Criteria().machTolerance + thinning + 1e-6, what);
+          ASSERT_EQ(m.PieceCount(), static_cast<int>(m.Pieces().size())) << what;
+          ASSERT_GE(m.PieceCount(), 1) << what;
+          ExpectClear(m, part, m.GetFirstNode(), m.GetLastNode(), part.Criteria().machTolerance + thinning + 1e-6,
+                      what);
           if (HasFailure()) return;
         }
       }

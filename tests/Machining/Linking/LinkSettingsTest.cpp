@@ -126,13 +126,13 @@ TEST_F(LinkFixture, LinksAreTheSameWithAndWithoutDropCeilings) {
         CLinkMovementConnect walked = link_testing::MakeConnect(part, kind, p);
         walked.Build(S, E, true);
         const std::string what = mesh.name + " link " + std::to_string(i) + " kind " + std::to_string(kind);
-        ASSERT_EQ(fast.pieceCount, walked.pieceCount) << what;
-        for (auto a = fast.pieces.begin(), b = walked.pieces.begin(); a != fast.pieces.end(); ++a, ++b) {
+        ASSERT_EQ(fast.PieceCount(), walked.PieceCount()) << what;
+        for (auto a = fast.Pieces().begin(), b = walked.Pieces().begin(); a != fast.Pieces().end(); ++a, ++b) {
           EXPECT_EQ(a->Position(), b->Position()) << what;
           EXPECT_EQ(a->flags, b->flags) << what;
           EXPECT_EQ(a->selector, b->selector) << what;
         }
-        EXPECT_EQ(fast.linkResult, walked.linkResult) << what;
+        EXPECT_EQ(fast.LinkResult(), walked.LinkResult()) << what;
       }
     }
   }

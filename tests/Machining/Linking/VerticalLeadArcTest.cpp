@@ -23,8 +23,7 @@ protected:
   static void Lay(CLinkMovementConnect& m, std::initializer_list<std::pair<CVector3d, int>> portion) {
     m.InsertPiece(m.End(), CLinkMovementBase::PieceAt({-5, 0, 10}), 8, 0);
     for (const auto& [p, kind] : portion) m.InsertPiece(m.End(), CLinkMovementBase::PieceAt(p), kind, 0);
-    m.linkStart = m.Begin();
-    m.linkEnd = std::next(m.Begin());
+    m.SetLinkEnds(m.Begin(), std::next(m.Begin()));
   }
   LinkParameters parameters = link_testing::TypicalLinkParameters();
   std::unique_ptr<LinkPart> part;
@@ -82,8 +81,7 @@ TEST_F(LeadPortion, FitPutsTheTangentPointWhereTheArcTouchesThePath) {
     CLinkMovementConnect m = Movement();
     m.InsertPiece(m.End(), CLinkMovementBase::PieceAt({-5, 0, 10}), 8, 0);
     for (const CVector3d& p : c.path) m.InsertPiece(m.End(), CLinkMovementBase::PieceAt(p), 5, 0);
-    m.linkStart = m.Begin();
-    m.linkEnd = std::next(m.Begin());
+    m.SetLinkEnds(m.Begin(), std::next(m.Begin()));
     CLinkPieceCursor cursor;
     cursor.Init(&m, false, false);
     CVerticalLeadFit fit;
