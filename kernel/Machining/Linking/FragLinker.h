@@ -147,6 +147,12 @@ public:
   CEntityKey LinkByConnect(CEntityKey pendingKey, CEntityKey nextKey, const LinkRecord& record,
                            CProgressScope& progress);
   CEntityKey LinkFragPair(CEntityKey a, CEntityKey b, const LinkRecord& record, bool emitA, CProgressScope& progress);
+  // The pair's moves in machining order once its leads and link are built: the from-fragment, trimmed where the
+  // link's lead-out runs along it, the lead-outs, the link with its lead-in's moves, the lead-ins; returns the
+  // to-fragment's key, trimmed where a lead-in runs along it.
+  CEntityKey SpoolPairMoves(CEntityKey a, CEntityKey b, bool emitA, EvaToolpathFrag& EA, EvaToolpathFrag& EB,
+                            CLinkMovementConnect& M, bool needLink, double outTrim, double inTrim,
+                            const EntityList& outKeys, const EntityList& inKeys, CProgressScope& progress);
   // Lead-out, link and lead-in from one fragment to a position on another, or to a bare point (the top of a
   // ramp); the keys written, in machining order, go to result (the from-fragment first with includeFrom).
   void BuildLeadOutLinkLeadIn(EntityList& result, CEntityKey fromKey, const CToolpathFragEnd& fromEnd,

@@ -201,21 +201,29 @@ CEntityKey FragLinker::LinkFragPair(CEntityKey a, CEntityKey b, const LinkRecord
     }
   }
 
+  return SpoolPairMoves(a, b, emitA, *EA, *EB, *M, needLink, outTrim, inTrim, outKeys, inKeys, progress);
+}
+
+CEntityKey FragLinker::SpoolPairMoves(CEntityKey a, CEntityKey b, bool emitA, EvaToolpathFrag& EA,
+                                      EvaToolpathFrag& EB, CLinkMovementConnect& M, bool needLink, double outTrim,
+                                      double inTrim, const EntityList& outKeys, const EntityList& inKeys,
+                                      CProgressScope& progress) {
+  const LinkParameters& link = host_->link;
   CEntityKey result = b;
   ToolpathBuilder LB;
   SetUpLinkerBuilder(LB, context_.PlainBuilderParameters());
   CLinkMovementConnect::LeadStatistics s;
   if (needLink) {
-    s = M->GetLeadStatistics();
+    s = M.GetLeadStatistics();
     if (s.leadOutTrim != 0.0) {
       if (!s.leadOutCurveKey.IsNull()) {
         if (emitA) output_.SpoolFrag(a, progress);
         EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(database_, s.leadOutCurveKey);
-        Leads().AddTrimMoves(LB, *curve, *M, s.leadOutTrim, s.leadOutExtraLength, s.leadOutLengthError, 0, false, 0.0);
+        Leads().AddTrimMoves(LB, *curve, M, s.leadOutTrim, s.leadOutExtraLength, s.leadOutLengthError, 0, false, 0.0);
       } else {
         const CEntityKey trimmed = output_.TrimFrag(a, s.leadOutTrim, false);
         if (trimmed != a || emitA) output_.SpoolFrag(trimmed, progress);
-        Leads().AddTrimMoves(LB, *EA, *M, s.leadOutTrim, s.leadOutExtraLength, s.leadOutLengthError, s.leadOutLaps,
+        Leads().AddTrimMoves(LB, EA, M, s.leadOutTrim, s.leadOutExtraLength, s.leadOutLengthError, s.leadOutLaps,
                              false, 0.0);
       }
     } else if (emitA) {
@@ -233,17 +241,17 @@ CEntityKey FragLinker::LinkFragPair(CEntityKey a, CEntityKey b, const LinkRecord
     for (const CEntityKey key : outKeys) output_.SpoolFrag(key, progress);
   }
 
-  if (M->Begin() != M->End() && M->LinkResult() != 0.0) {
+  if (M.Begin() != M.End() && M.LinkResult() != 0.0) {
     EntityList linkKeys(false);
-    output_.StoreLinkMovement(LB, *M, linkKeys);
+    output_.StoreLinkMovement(LB, M, linkKeys);
     for (const CEntityKey key : linkKeys) output_.SpoolFrag(key, progress);
     if (!s.leadInCurveKey.IsNull()) {
       EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(database_, s.leadInCurveKey);
-      Leads().AddTrimMoves(LB, *curve, *M, s.leadInTrim, s.leadInExtraLength, s.leadInLengthError, s.leadInLaps, true,
+      Leads().AddTrimMoves(LB, *curve, M, s.leadInTrim, s.leadInExtraLength, s.leadInLengthError, s.leadInLaps, true,
                            0.0);
     } else if (s.leadInTrim != 0.0) {
       result = output_.TrimFrag(b, s.leadInTrim, true);
-      Leads().AddTrimMoves(LB, *EB, *M, s.leadInTrim, s.leadInExtraLength, s.leadInLengthError, s.leadInLaps, true,
+      Leads().AddTrimMoves(LB, EB, M, s.leadInTrim, s.leadInExtraLength, s.leadInLengthError, s.leadInLaps, true,
                            0.0);
     }
     if (HasMoves(LB)) output_.SpoolFrag(output_.StoreBuilder(LB, ToolpathType::RampDown), progress);
