@@ -12,6 +12,7 @@
 #include "base/WorkStop.h"
 #include "compute/BatchRunModel.h"
 #include "compute/BatchStopSignals.h"
+#include "compute/PlanBoxes.h"
 #include "model/CarMode.h"
 #include "model/EntityTypeNames.h"
 #include "model/ModelFile.h"
@@ -20,8 +21,9 @@
 TBatchServices TBatchServices::Default() {
   TBatchServices services;
   services.WriteModel = [](const TBatchJob& job, const QString& fileName, QString& error) {
-    TPlacedModel placed;
-    if (!PlaceProjectModel(job.Options, placed, error)) return false;
+    TPlacedModel own;
+    if (!job.Placed && !PlaceProjectModel(job.Options, own, error)) return false;
+    const TPlacedModel& placed = job.Placed ? *job.Placed : own;
     const TModelPlacement& p = placed.Placement;
     QString failure;
     if (!WriteTempModel(p, placed.Display, fileName, &failure)) {
@@ -144,7 +146,13 @@ bool TBatchRun::WriteTempModel(const QString& fileName) {
   // A stop signal ends the model's reading, placing and writing too: the run then ends as stopped.
   const TWorkStopScope stop([] { return TBatchStopSignals::Received() != 0; });
   try {
-    if (services_.WriteModel({options_, Plans, Tools, Model}, fileName, error)) return true;
+    // The first plan places the model for all. Each plan then machines the box its rule gives on the model as
+    // placed, as the window's Calculate works it out: the figures a project holds may be a border or a cut plane
+    // ago.
+    if (services_.PlaceModel(options_, Placed, error)) {
+      ApplyRuleBoxes(Plans, Placed.Placement);
+      if (services_.WriteModel({options_, Plans, Tools, Model, &Placed}, fileName, error)) return true;
+    }
   } catch (const TWorkStopped&) {
     return false;
   }

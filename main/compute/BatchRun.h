@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "base/MillrookOptions.h"
+#include "compute/BatchRunModel.h"
 #include "compute/KernelLibrary.h"
 #include "compute/PlanComputation.h"
 #include "model/MachiningStrategy.h"
@@ -25,9 +26,14 @@ struct TBatchJob {
   const TMachiningList& Plans;
   const TToolOffsets& Tools;
   TNcModelValues& Model;
+  // The model as the run placed it; a writer called without it places the model itself.
+  const TPlacedModel* Placed = nullptr;
 };
 
 struct TBatchServices {
+  // Places the project's model in its billet, as the plans' boxes and the kernel's model take it; false with
+  // the reason.
+  std::function<bool(const TOptions& options, TPlacedModel& placed, QString& error)> PlaceModel = PlaceProjectModel;
   // Writes the project's model, placed in its billet, as the kernel's temp.stl; false with the reason.
   std::function<bool(const TBatchJob& job, const QString& fileName, QString& error)> WriteModel;
   // Writes the native program of the computed plans; false with the reason.
@@ -65,6 +71,7 @@ public:
   TMachiningList Plans;
   TToolOffsets Tools;
   TNcModelValues Model;
+  TPlacedModel Placed;
 
   // TComputationHost
   void ShowMessage(const QString& text) override;

@@ -116,7 +116,7 @@ bool TPlanCommands::ReCalcPlan() {
   }
   TMachiningData& plan = list_.CurrentData();
   TPlanBox box;
-  if (BoundsByRule(plan.MachiningParams.BoundaryStyle, box)) {
+  if (PlanBoxByRule(plan, box)) {
     plan.MachiningParams.BoundsMin = box.Min;
     plan.MachiningParams.BoundsMax = box.Max;
   }
@@ -164,6 +164,15 @@ bool TPlanCommands::BoundsByRule(TBoundaryStyle style, TPlanBox& box) {
     case TBoundaryStyle::bsCustom: break;
   }
   return false;
+}
+
+bool TPlanCommands::PlanBoxByRule(const TMachiningData& plan, TPlanBox& box) {
+  const TBoundaryStyle style = plan.MachiningParams.BoundaryStyle;
+  // A base raster plan machines the cut model's floor, whichever rule it was made under.
+  if (plan.MachiningType != TMachiningType::mtBaseRaster || style == TBoundaryStyle::bsCustom)
+    return BoundsByRule(style, box);
+  box = host_.BaseRasterBox();
+  return true;
 }
 
 void TPlanCommands::PlanUp() {

@@ -79,6 +79,8 @@ public:
   void ResetLocalBounds();
   // A plan's bounds by the rule of its style; false for custom bounds or when the rule has nothing to work on.
   bool BoundsByRule(TBoundaryStyle style, TPlanBox& box);
+  // The box `plan` is computed on: by the rule of its style, a base raster plan's by its own.
+  bool PlanBoxByRule(const TMachiningData& plan, TPlanBox& box);
 
 private:
   void CreatePlan(TMachiningType type);

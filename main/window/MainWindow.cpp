@@ -23,6 +23,7 @@
 
 #include "base/MainMessages.h"
 #include "base/SpecialFolders.h"
+#include "compute/PlanBoxes.h"
 #include "controls/LengthSpinBox.h"
 #include "controls/SpinSliderEdit.h"
 #include "controls/TutorialMenu.h"
@@ -658,13 +659,13 @@ TParamEditResult TMLRK3DProForm::EditLocalParams(const QString& caption, bool vi
 
 bool TMLRK3DProForm::BilletBounds(TPlanBox& box) {
   if (!modelLoaded_) return false;
-  box = model_.Placement.BilletBoundsBox();
+  box = *RuleBox(model_.Placement, TBoundaryStyle::bsBillet);
   return true;
 }
 
 bool TMLRK3DProForm::ModelBounds(TPlanBox& box) {
   if (!modelLoaded_) return false;
-  box = model_.Placement.ModelBoundsBox();
+  box = *RuleBox(model_.Placement, TBoundaryStyle::bsModel);
   return true;
 }
 

@@ -41,8 +41,8 @@ struct InsideJob {
 };
 
 // The bundled project and its model copied into `folder`, with a plan of each of the given strategies in turn,
-// all with the bundled plan's parameters; `inside` replaces its billet and the first plan's bounds, which cover
-// the whole billet.
+// all with the bundled plan's parameters, machining the model's box; `inside` replaces its billet and gives the
+// first plan custom bounds.
 QString BundledProject(const QString& folder, const std::vector<TMachiningType>& strategies,
                        const InsideJob* inside = nullptr) {
   QDir().mkpath(folder);
@@ -64,6 +64,8 @@ QString BundledProject(const QString& folder, const std::vector<TMachiningType>&
     for (int k = 0; k < 3; ++k) ini.WriteFloat("BILLET", billet[k], inside->billet[k]);
     const char* bounds[4] = {"MinX", "MaxX", "MinY", "MaxY"};
     for (int k = 0; k < 4; ++k) ini.WriteFloat("Params_1", bounds[k], inside->bounds[k]);
+    // Custom bounds: the boundary is the one written, not the model's box the project's rule would give.
+    ini.WriteInteger("Params_1", "BoundaryStyle", 2);
   }
   EXPECT_TRUE(ini.UpdateFile());
   return project;

@@ -51,6 +51,10 @@ protected:
   // project (the batch output must not follow it).
   QString SaveProject(int count, const QString& model = MILLROOK_EXAMPLES "/stepped_block.stl") {
     options->SetLastFileUsed(model);
+    // The bundled project's billet, which the model fits.
+    options->BilletSizeX = 110;
+    options->BilletSizeY = 70;
+    options->BilletSizeZ = 55;
     options->SetLastProjectFile(home.Path("elsewhere/old.MK3"));
     options->NativeOutput = true;
     TMachiningList plans;
@@ -488,6 +492,8 @@ TEST_F(BatchPosting, TheProgramIsNeverWrittenOverTheModel) {
   IniFile ini(project);
   ini.WriteBool("FILES", "NATIVEOUTPUT", false);
   ASSERT_TRUE(ini.UpdateFile());
+  // The model is placed as the test's writer reads it, whatever its name.
+  real.PlaceModel = [](const TOptions&, TPlacedModel&, QString&) { return true; };
   TBatchRun run(library.Entry(), *options, real);
   EXPECT_EQ(run.Run(project), 1);
   EXPECT_TRUE(run.Messages.join('\n').contains(home.Path("jobs/X.nc") + " is a file this job reads"))
@@ -627,8 +633,8 @@ TEST(BatchProgram, AFileSizeLimitNamesTheFileAndTheReasonAndKeepsTheOldProgram) 
     const char* stepOver;
     const char* file;  // what is named: the program, or else the temporary model
   } cases[] = {
-      // Passes 0.25 mm apart: a program of about 300 KB, past the limit, where the placed model is 100 KB.
-      {"the program", "400", "0.25", "program"},
+      // Passes 0.15 mm apart: a program of about 330 KB, past the limit, where the placed model is 100 KB.
+      {"the program", "400", "0.15", "program"},
       {"the temporary model", "100", "2", "model"},
   };
   for (const auto& c : cases) {

@@ -83,9 +83,8 @@ QString WriteJob(const TestHome& home, const QString& folder, TMachiningType str
   ini.WriteString("Params_1", "Description", TMachiningTypeNames[static_cast<std::size_t>(strategy)]);
   ini.WriteFloat("Params_1", "StepOverMM", 5);
   ini.WriteFloat("Params_1", "StepDown", 4);
-  ini.WriteFloat("Params_1", "MaxX", model.billet[0]);
-  ini.WriteFloat("Params_1", "MaxY", model.billet[1]);
-  ini.WriteFloat("Params_1", "MinZ", -model.billet[2]);
+  // The billet's box, as its rule works it out from the model placed in it.
+  ini.WriteInteger("Params_1", "BoundaryStyle", 0);
   EXPECT_TRUE(ini.UpdateFile());
   return project;
 }

@@ -274,6 +274,23 @@ TEST_F(PlanCommandsTest, ABaseRasterPlanLeavesTheWorkingBoundsAndContactAsTheyWe
   EXPECT_EQ(list.CurrentData().MachiningParams.BoundsMin, (TVector3f{-2, -4, -15}));
 }
 
+// Calculate works a base raster plan's box out again by its own rule, the cut model's floor over the billet and
+// its border, never by the model's box, which leaves it no floor to machine; custom bounds stay as they are.
+TEST_F(PlanCommandsTest, CalculateKeepsABaseRasterPlanOnTheFloor) {
+  for (const TBoundaryStyle style : {TBoundaryStyle::bsBillet, TBoundaryStyle::bsModel, TBoundaryStyle::bsCustom}) {
+    commands->ClearPlans();
+    commands->LocalParams.BoundaryStyle = style;
+    window.chosen = TMachiningType::mtBaseRaster;
+    window.answers = {TParamEditResult::OK};
+    commands->AddPlan();
+    ASSERT_EQ(list.Count(), 1);
+    commands->ReCalcAll();
+    EXPECT_EQ(list.CurrentData().MachiningParams.BoundsMin, (TVector3f{-2, -4, -15})) << int(style);
+    EXPECT_EQ(list.CurrentData().MachiningParams.BoundsMax, (TVector3f{102, 84, -14.9f})) << int(style);
+    EXPECT_EQ(list.CurrentData().Status, TStatus::stEnabled);
+  }
+}
+
 TEST_F(PlanCommandsTest, CustomBoundsOfAnEditedPlanApplyToThatPlanOnly) {
   AddPlans({TMachiningType::mtRaster, TMachiningType::mtSpiral});
   list.SetCurrentIndex(1);

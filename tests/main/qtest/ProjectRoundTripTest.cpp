@@ -18,6 +18,7 @@
 #include <cmath>
 #include <memory>
 
+#include "ProgramText.h"
 #include "WindowFixture.h"
 #include "base/IniFile.h"
 #include "base/MainMessages.h"
@@ -34,27 +35,6 @@
 namespace {
 
 enum class TJob { Stl, Picture, ThreeDsInInches, Car };
-
-QByteArray ReadAll(const QString& file) {
-  QFile read(file);
-  return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
-}
-
-// The program without the line that says when it was written.
-QByteArray Timeless(const QString& file) {
-  static const QRegularExpression clock(QStringLiteral("[^\\n]*(Written by|Time:|DATE =)[^\\n]*\\n"));
-  return QString::fromUtf8(ReadAll(file)).remove(clock).toUtf8();
-}
-
-// The first line where two programs part, for the failure's message.
-QByteArray FirstDifference(const QByteArray& a, const QByteArray& b) {
-  const QList<QByteArray> x = a.split('\n'), y = b.split('\n');
-  for (qsizetype i = 0; i < std::max(x.size(), y.size()); ++i) {
-    const QByteArray l = i < x.size() ? x[i] : "(end)", r = i < y.size() ? y[i] : "(end)";
-    if (l != r) return "line " + QByteArray::number(i + 1) + ": " + l.trimmed() + " | " + r.trimmed();
-  }
-  return {};
-}
 
 // A plate `width` square and `plate` thick, with a ball of `radius` on its middle whose top is `height` up.
 TAffineVectorList SphereOnPlate(float width, float plate, float radius, float height) {

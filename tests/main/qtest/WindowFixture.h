@@ -100,6 +100,17 @@ public:
     return WriteStlFile(form, file) ? file : QString();
   }
 
+  // The bundled example project and its model copied into home/job, writable there; the project's path.
+  QString BundledExample() const {
+    QDir().mkpath(home.path() + "/job");
+    for (const char* file : {"stepped_block.MK3", "stepped_block.stl"}) {
+      const QString copy = home.path() + "/job/" + file;
+      QFile::copy(QStringLiteral(MILLROOK_EXAMPLES "/") + file, copy);
+      QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    return home.path() + "/job/stepped_block.MK3";
+  }
+
   // Presses "Next >" until the page `page` is shown.
   static bool WalkTo(TMLRK3DProForm& window, TWizardPage page) {
     for (int guard = 0; guard < 20 && window.ActivePage() != page; ++guard) {

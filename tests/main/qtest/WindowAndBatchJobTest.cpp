@@ -1,0 +1,137 @@
+// One project, one program: the bundled example and projects edited by hand or saved with plans still to be
+// computed give the same program byte for byte from the window (File > Open Project, Calculate, Save) and from
+// the batch run, computed by the real kernel; the box each plan machines is the one its boundary rule gives on
+// the model as placed, never the figures the file happens to hold. The programs go through LinuxCNC's rs274.
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <memory>
+
+#include "ProgramText.h"
+#include "WindowFixture.h"
+#include "base/IniFile.h"
+#include "base/MainMessages.h"
+#include "compute/BatchRun.h"
+#include "support/Rs274.h"
+
+namespace {
+
+const char* const kLinuxCncPost = "LinuxCNC - RS274/NGC controls, metric";
+
+}  // namespace
+
+class WindowAndBatchJobTest : public QObject {
+  Q_OBJECT
+private:
+  std::unique_ptr<TWindowFixture> fixture_;
+  QStringList messages_;
+
+  QString Home() const { return fixture_->home.path(); }
+
+  // The bundled example copied into home/job, changed by `edit`.
+  QString BundledProject(const std::function<void(IniFile&)>& edit) {
+    const QString project = fixture_->BundledExample();
+    IniFile ini(project);
+    edit(ini);
+    if (!ini.UpdateFile()) return {};
+    return project;
+  }
+
+  // The project opened by File > Open Project in a fresh window, computed with Calculate and written by the
+  // CNC Output page's save into home/window; the program's path, or empty when a step failed.
+  QString ThroughTheWindow(const QString& project, bool native) {
+    auto window = fixture_->Window();
+    window->Hooks().MessageBox = [this](const QString& text) { messages_ << text; };
+    window->Hooks().AskYesNo = [](const QString&) { return false; };
+    window->show();
+    window->Hooks().OpenFileDialog = [project](const QString&, const QString&, const QString&) { return project; };
+    QAction* open = nullptr;
+    for (QAction* action : window->findChildren<QAction*>())
+      if (action->text() == MainCaption(TMainCaption::OpenProjectItem)) open = action;
+    if (!open) return {};
+    open->trigger();
+    if (!window->ModelLoaded() || !TWindowFixture::WalkTo(*window, TWizardPage::MachiningTab)) return {};
+    QTest::mouseClick(window->PlanButton("ReCalcAllButt"), Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return window->Plans().ItemAt(1)->Status == TStatus::stEnabled; }, 120000)) return {};
+    if (!TWindowFixture::WalkTo(*window, TWizardPage::CNCTab)) return {};
+    QDir().mkpath(Home() + "/window");
+    const QString program = Home() + "/window/stepped_block." + (native ? "fnc" : "ngc");
+    const bool written = native ? window->SaveNativeProgram(program) : window->SavePostedProgram(program);
+    window->close();
+    window.reset();
+    fixture_->options.reset();
+    fixture_->netUtil.reset();
+    return written ? program : QString();
+  }
+
+private slots:
+  void init() {
+    fixture_ = std::make_unique<TWindowFixture>();
+    QVERIFY(fixture_->SetUp({}, MILLROOK_REAL_KERNEL));
+    QDir().mkpath(Home() + "/program");
+    for (const QString& post : QDir(MILLROOK_MAIN_SOURCE "/posts").entryList({"*.ppl"}))
+      QFile::copy(MILLROOK_MAIN_SOURCE "/posts/" + post, Home() + "/program/" + post);
+    messages_.clear();
+  }
+  void cleanup() { fixture_.reset(); }
+
+  void TheWindowAndTheBatchRunWriteOneProgram_data() {
+    QTest::addColumn<QString>("variant");
+    QTest::newRow("bundled example") << "bundled";
+    // A key the guide lists for hand editing: the cut plane through the model's middle.
+    QTest::newRow("cut plane type edited") << "centre";
+    // Saved by the window after the border went from 6 to 2 mm, the plans not yet computed again: the box
+    // stored is the old border's.
+    QTest::newRow("border changed, plans marked") << "border";
+    QTest::newRow("posted through LinuxCNC") << "posted";
+  }
+
+  void TheWindowAndTheBatchRunWriteOneProgram() {
+    QFETCH(QString, variant);
+    const bool native = variant != "posted";
+    const QString project = BundledProject([&](IniFile& ini) {
+      if (variant == "centre") ini.WriteInteger("MACHINING", "CUTPLANETYPE", 0);
+      if (variant == "border") {
+        ini.WriteFloat("MACHINING", "XBORDERSIZE", 2);
+        ini.WriteFloat("MACHINING", "YBORDERSIZE", 2);
+        const std::pair<const char*, double> old[] = {{"MinX", -1}, {"MinY", -1}, {"MaxX", 111}, {"MaxY", 71}};
+        for (const auto& [key, value] : old) ini.WriteFloat("Params_1", key, value);
+      }
+      if (variant == "posted") {
+        ini.WriteBool("FILES", "NATIVEOUTPUT", false);
+        ini.WriteString("FILES", "LASTPOSTNAME", kLinuxCncPost);
+      }
+    });
+    QVERIFY(!project.isEmpty());
+    const QString windowProgram = ThroughTheWindow(project, native);
+    QVERIFY2(!windowProgram.isEmpty(), qPrintable(messages_.join(" | ")));
+    QCOMPARE(messages_, QStringList());
+
+    TNetUtil netUtil(TProgramLocation{Home() + "/program/MillrookPRO", Home() + "/program"});
+    TOptions options(netUtil);
+    TBatchRun batch(fixture_->kernel.Entry(), options);
+    QCOMPARE(batch.Run(project), 0);
+    const QString batchProgram = Home() + "/job/stepped_block." + (native ? "fnc" : "ngc");
+    const QByteArray fromWindow = Timeless(windowProgram), fromBatch = Timeless(batchProgram);
+    QVERIFY(fromWindow.size() > 1000);
+    QVERIFY2(fromBatch == fromWindow, ("batch | window, " + FirstDifference(fromBatch, fromWindow)).constData());
+
+    const auto controller = Controller::Find();
+    if (!controller) QSKIP("LinuxCNC's rs274 is not available");
+    const Interpretation run = controller->Run(batchProgram, Home() + "/job", 60);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    // The block, 100 mm long in a billet 110 long and as deep as it, is cut no deeper than its cut plane (its
+    // bottom, or its middle 27.5 mm down) and no further along than the border and the ball's radius past it.
+    const double floor = variant == "centre" ? -27.5 : -55, border = variant == "border" ? 2 : 0;
+    QVERIFY2(run.cuts.min[2] > floor - 0.01, qPrintable(QString::number(run.cuts.min[2])));
+    QVERIFY2(run.cuts.min[0] > 5 - border - 3 - 0.01, qPrintable(QString::number(run.cuts.min[0])));
+    QVERIFY2(run.cuts.max[0] < 105 + border + 3 + 0.01, qPrintable(QString::number(run.cuts.max[0])));
+  }
+};
+
+QTEST_MAIN(WindowAndBatchJobTest)
+#include "WindowAndBatchJobTest.moc"
