@@ -177,6 +177,10 @@ TMachParamEdit::TMachParamEdit(const TToolOffsets& tools, TMachiningParams& para
            {NumOffsetsVal, "Parallel pencil count:"}})
     WatchTyping(edit, QString::fromLatin1(label));
 
+  // What the user types last is the step-over a change of tool keeps: millimetres, or a percent of the tool.
+  for (auto [edit, fromPercent] : {std::pair<QDoubleSpinBox*, bool>{StepOverVal, false}, {StepOverPercent, true}})
+    if (auto* line = edit->findChild<QLineEdit*>())
+      connect(line, &QLineEdit::textEdited, this, [this, fromPercent] { stepOverFromPercent_ = fromPercent; });
   connect(StepOverPercent, &QDoubleSpinBox::valueChanged, this, [this] { PercentChanged(); });
   connect(StepOverVal, &QDoubleSpinBox::valueChanged, this, [this] { StepOverChanged(); });
   connect(ToolList, &QComboBox::currentIndexChanged, this, [this] { ToolChanged(); });
@@ -281,6 +285,31 @@ void TMachParamEdit::Fill() {
   StepOverVal->setValue(params_.StepOverPercent / 100 * SelectedDiameter() / unit);
   changingStepOver_ = false;
   formLoading_ = false;
+  RecordFilled();
+}
+
+void TMachParamEdit::ShowHeldStepOver() {
+  const double unit = units_ == TUnits::Inch ? 25.4 : 1.0;
+  changingStepOver_ = changingPercent_ = true;
+  StepOverVal->setValue(params_.StepOverMM / unit);
+  StepOverPercent->setValue(params_.StepOverMM / SelectedDiameter() * 100);
+  changingStepOver_ = changingPercent_ = false;
+  stepOverFromPercent_ = false;
+  RecordFilled();
+}
+
+void TMachParamEdit::RecordFilled() {
+  filled_.clear();
+  for (const QDoubleSpinBox* edit : {StepOverPercent, StepDownVal, FeedVal, SafeHeightVal, RestAmountVal, RampInVal})
+    filled_.emplace_back(edit, edit->value());
+  // Millimetres worked out from the percent are no value the plan holds.
+  if (!stepOverFromPercent_) filled_.emplace_back(StepOverVal, StepOverVal->value());
+}
+
+double TMachParamEdit::LengthOf(const QDoubleSpinBox* edit, double held) const {
+  for (const auto& [filledEdit, shown] : filled_)
+    if (filledEdit == edit && edit->value() == shown) return held;
+  return edit == StepOverPercent ? edit->value() : edit->value() * (units_ == TUnits::Inch ? 25.4 : 1.0);
 }
 
 void TMachParamEdit::WatchTyping(QAbstractSpinBox* edit, const QString& label) {
@@ -358,7 +387,8 @@ void TMachParamEdit::StepOverChanged() {
 
 void TMachParamEdit::ToolChanged() {
   if (formLoading_) return;
-  PercentChanged();
+  if (stepOverFromPercent_) PercentChanged();
+  else StepOverChanged();
 }
 
 void TMachParamEdit::BoundEdited() {
@@ -386,13 +416,13 @@ int TMachParamEdit::CheckedIndex(const QButtonGroup* group) const {
 void TMachParamEdit::StoreParams() {
   const double unit = units_ == TUnits::Inch ? 25.4 : 1.0;
   params_.ToolNum = ToolList->currentIndex() + 1;
-  params_.StepOverMM = StepOverVal->value() * unit;
-  params_.StepOverPercent = StepOverPercent->value();
-  params_.StepDown = StepDownVal->value() * unit;
-  params_.SafeHeight = SafeHeightVal->value() * unit;
-  params_.RampInRadius = RampInVal->value() * unit;
-  params_.RestAmount = RestAmountVal->value() * unit;
-  params_.Feed = FeedVal->value() * unit;
+  params_.StepOverMM = LengthOf(StepOverVal, params_.StepOverMM);
+  params_.StepOverPercent = LengthOf(StepOverPercent, params_.StepOverPercent);
+  params_.StepDown = LengthOf(StepDownVal, params_.StepDown);
+  params_.SafeHeight = LengthOf(SafeHeightVal, params_.SafeHeight);
+  params_.RampInRadius = LengthOf(RampInVal, params_.RampInRadius);
+  params_.RestAmount = LengthOf(RestAmountVal, params_.RestAmount);
+  params_.Feed = LengthOf(FeedVal, params_.Feed);
   params_.AdaptiveStepdown = AdaptiveCheck->isChecked();
   params_.ContactOnly = ContactCheck->isChecked();
   params_.VerticalStepover = VerticalStepoverCheck->isChecked();

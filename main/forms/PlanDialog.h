@@ -44,7 +44,11 @@ public:
   std::function<bool(TPlanBox&)> OnGetBilletBounds;
   std::function<bool(TPlanBox&)> OnGetModelBounds;
 
-  // Writes the edits into the parameters (OK and "Custom . . .").
+  // The step-over the plan holds, in place of the one its percent gives: an existing plan machines at its
+  // millimetres. The percent shown follows them.
+  void ShowHeldStepOver();
+  // Writes the edits into the parameters (OK and "Custom . . ."); an edit still showing the value it was filled
+  // with keeps the plan's own, unrounded.
   void StoreParams();
   // Tells the user why OK was refused; a message box unless replaced.
   std::function<void(const QString&)> ShowRefusal;
@@ -93,6 +97,9 @@ private:
   void ShowTypedValues();
   void FillBounds(const TPlanBox& box);
   double SelectedDiameter() const;
+  void RecordFilled();
+  // The edit's value in millimetres, or `held` when it shows what it was filled with.
+  double LengthOf(const QDoubleSpinBox* edit, double held) const;
   int CheckedIndex(const QButtonGroup* group) const;
 
   const TToolOffsets& tools_;
@@ -109,6 +116,10 @@ private:
     QString label, text;
   };
   std::vector<TTypedValue> typed_;
+  // What each length edit showed when it was filled.
+  std::vector<std::pair<const QDoubleSpinBox*, double>> filled_;
+  // A tool change takes the step-over's percent of the new tool, unless millimetres were typed or held.
+  bool stepOverFromPercent_ = true;
   // The box the bound edits were last filled with, and whether the user has typed in them since.
   TPlanBox shownBounds_;
   bool boundsTyped_ = false;

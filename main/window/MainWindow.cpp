@@ -649,6 +649,7 @@ std::optional<TMachiningType> TMLRK3DProForm::ChoosePlanType() {
 
 TParamEditResult TMLRK3DProForm::EditLocalParams(const QString& caption, bool viewOnly, TMachiningType type) {
   TMachParamEdit dialog(tools_, commands_->LocalParams, options_.LastUnits, type, viewOnly, caption, this);
+  if (commands_->EditingExistingPlan) dialog.ShowHeldStepOver();
   dialog.OnGetBilletBounds = [this](TPlanBox& box) { return BilletBounds(box); };
   dialog.OnGetModelBounds = [this](TPlanBox& box) { return ModelBounds(box); };
   dialog.ShowRefusal = [this](const QString& text) { ShowMessage(text); };
