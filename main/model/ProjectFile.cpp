@@ -222,6 +222,13 @@ bool ReadProjectTools(const QString& path, TToolOffsets& tools) {
   return true;
 }
 
+bool ProjectKeepsPostByNumber(const QString& path) {
+  IniFile ini;
+  const QString files = QStringLiteral("FILES");
+  return ini.Load(path) && ini.ValueExists(files, QStringLiteral("LASTPOSTINDEX")) &&
+         !ini.ValueExists(files, QStringLiteral("LASTPOSTNAME"));
+}
+
 bool IsProjectFile(const QString& path) {
   const QString suffix = QFileInfo(path).suffix().toUpper();
   return suffix == QStringLiteral("MKJ") || suffix == QStringLiteral("MK3");

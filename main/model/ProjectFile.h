@@ -33,6 +33,9 @@ bool ReadProjectPlans(const QString& path, TMachiningList& plans);
 // The project's tool table into `tools`; false (and `tools` as it was) when the project holds none.
 bool ReadProjectTools(const QString& path, TToolOffsets& tools);
 
+// The project was written before posts were kept by name: it holds a post's number and no name.
+bool ProjectKeepsPostByNumber(const QString& path);
+
 // The file names a project (".MKJ" or ".MK3", in any case).
 bool IsProjectFile(const QString& path);
 // A chosen save name without an extension gets ".MKJ".

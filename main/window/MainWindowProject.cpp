@@ -16,6 +16,7 @@
 #include "controls/SpinSliderEdit.h"
 #include "controls/TutorialMenu.h"
 #include "forms/ImageBilletForm.h"
+#include "model/ModelFile.h"
 #include "model/ProjectFile.h"
 #include "window/BoundaryPage.h"
 #include "window/CarCentrePage.h"
@@ -41,12 +42,18 @@ void TMLRK3DProForm::OpenProjectClick() {
 bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
   // The user's own settings, should the project be a car job.
   const TCarModeSettings before = carModeSettings_ ? *carModeSettings_ : TCarModeSettings::Take(options_);
+  // Opening fails as a whole: the job shown keeps its settings when the project's model cannot be opened.
+  const TOptionValues shown = options_;
+  const auto refuse = [&](const QString& reason) {
+    static_cast<TOptionValues&>(options_) = shown;
+    if (!reason.isEmpty()) ShowMessage(reason);
+    return false;
+  };
   TMachiningList scratch;
   const TProjectResult read = ReadProjectFile(path, options_, scratch);
-  if (!read) {
-    ShowMessage(read.error);
-    return false;
-  }
+  if (!read) return refuse(read.error);
+  const QString model = options_.LastFileWasBMP ? options_.LastBMPUsed() : options_.LastFileUsed();
+  if (const QString problem = ModelFileProblem(model); !problem.isEmpty()) return refuse(problem);
   // The job's own tools: the tool file takes them too, so that the editor and the simulator see the same table.
   if (ReadProjectTools(path, tools_) && CanWriteToFile(tools_.CurrentFile()))
     tools_.SaveTo(tools_.CurrentFile(), QStringLiteral("TOOLS"));
@@ -61,8 +68,16 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
   // The project's billet first: opening the model redraws the billet, which would write the old one back.
   SetBilletSize(options_.BilletSizeX, options_.BilletSizeY, options_.BilletSizeZ, true);
   torvexMode_ = options_.LastFileWasTorvex;
-  if (options_.LastFileWasBMP) OpenImageFile(options_.LastBMPUsed());
-  else OpenModelFile(options_.LastFileUsed());
+  const bool opened = options_.LastFileWasBMP ? OpenImageFile(options_.LastBMPUsed()) : OpenModelFile(options_.LastFileUsed());
+  if (!opened) {
+    // The model before is gone with the load that failed: the window holds no job, and names no project.
+    model_.ModelChanging = changing;
+    openingProject_ = false;
+    carModeSettings_.reset();
+    torvexMode_ = false;
+    ShowJobProject({});
+    return refuse({});
+  }
   // Opening the model turned it back to 0: the project's orientation comes back, as the batch run turns it.
   if (!options_.LastFileWasBMP && modelLoaded_)
     for (int a = 0; a < 3; ++a) orientatePage_->Edit(a)->SetValue(static_cast<int>(angles[a]));
@@ -77,8 +92,10 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
   const QString post = options_.LastPostName.isEmpty() ? QString::number(options_.LastPostIndex)
                                                        : QStringLiteral("\"%1\"").arg(options_.LastPostName);
   // A project saved before posts were kept by name keeps its post by number: that post is the job's choice, as
-  // the batch run takes it, and the first-run question is not asked again.
-  if (!postMissing && !options_.LastFileWasTorvex && options_.LastPostName.isEmpty() && !post_->PostNamesList.isEmpty())
+  // the batch run takes it, and the first-run question is not asked again. One that names no post (the bundled
+  // example) has no control chosen: its first program asks.
+  if (!postMissing && !options_.LastFileWasTorvex && options_.LastPostName.isEmpty() && !post_->PostNamesList.isEmpty() &&
+      ProjectKeepsPostByNumber(path))
     options_.LastPostName = post_->PostNamesList.value(OptionsPostIndex(options_, post_->PostNamesList));
   ApplyOptionsToControls();
   if (postMissing) {

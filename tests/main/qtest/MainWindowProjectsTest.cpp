@@ -1,8 +1,9 @@
 // Projects opened in the main window as a user opens them: a project folder moved with its model opens, a
 // missing model is named, a model that is a folder, a FIFO or a device is refused with what it is (and a FIFO
-// holds nothing up), a tool type the program does not know is refused; a picture project opens without the
-// picture dialog; an old project that keeps its post by number does not ask the first-run question again; and
-// the status bar's "Plan List:" names the project of the job shown.
+// holds nothing up), a tool type the program does not know is refused; a project that cannot be opened leaves
+// no other job behind; a picture project opens without the picture dialog; an old project that keeps its post
+// by number does not ask the first-run question again, the bundled example, which holds none, asks at its first
+// program; and the status bar's "Plan List:" names the project of the job shown.
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 
 #include <memory>
 
+#include "ProgramText.h"
 #include "WindowFixture.h"
 #include "base/IniFile.h"
 #include "base/MainMessages.h"
@@ -193,6 +195,100 @@ private slots:
     QCOMPARE(postsAsked_, 0);
     QCOMPARE(fixture_->options->LastPostName, window->PostCombo()->itemText(index));
     QVERIFY(QFile::exists(Home() + "/part.nc"));
+    QCOMPARE(messages_, QStringList());
+  }
+
+  // Opening a project fails as a whole: one whose model is missing leaves the job shown as it was (its model,
+  // plans, project name and the program it writes), and one whose model cannot be read leaves no job at all,
+  // never the model before under the new project's name.
+  void AProjectThatCannotBeOpenedLeavesNoOtherJob_data() {
+    QTest::addColumn<bool>("present");
+    QTest::newRow("model missing") << false;
+    QTest::newRow("model unreadable") << true;
+  }
+  void AProjectThatCannotBeOpenedLeavesNoOtherJob() {
+    QFETCH(bool, present);
+    SaveJob(fixture_->Box("first.stl", {40, 20, 10}), Home() + "/first.MKJ");
+    SaveJob(fixture_->Box("second.stl", {30, 30, 5}), Home() + "/second.MKJ");
+    if (present) {
+      QFile garbage(Home() + "/second.stl");
+      QVERIFY(garbage.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      garbage.write("solid x\nfacet normal 0 0 1\nnothing here\n");
+    } else {
+      QVERIFY(QFile::remove(Home() + "/second.stl"));
+    }
+    auto window = Window();
+    QVERIFY(window->OpenProjectFile(Home() + "/first.MKJ"));
+    QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::MachiningTab));
+    QTest::mouseClick(window->PlanButton("ReCalcAllButt"), Qt::LeftButton);
+    QTRY_COMPARE(window->Plans().ItemAt(1)->Status, TStatus::stEnabled);
+    for (const char* folder : {"before", "after"}) QDir().mkpath(Home() + "/" + folder);
+    QVERIFY(window->SaveNativeProgram(Home() + "/before/job.fnc"));
+    messages_.clear();
+    QVERIFY(!window->OpenProjectFile(Home() + "/second.MKJ"));
+    QVERIFY(!messages_.isEmpty());
+    if (!present) QCOMPARE(messages_.front(), MainMessage(TMainMessage::ModelFileMissing).arg(Home() + "/second.stl"));
+    QLabel* label = PlanListLabel(*window);
+    QVERIFY(label);
+    QVERIFY(!label->text().contains("second"));
+    QVERIFY(!fixture_->options->LastFileUsed().contains("second"));
+    QVERIFY(!fixture_->options->LastProjectFile().contains("second"));
+    if (present) {
+      QVERIFY(!window->ModelLoaded());
+      QCOMPARE(window->Plans().Count(), 0);
+      return;
+    }
+    QVERIFY(window->ModelLoaded());
+    QCOMPARE(label->text(), QStringLiteral("Plan List: first.MKJ"));
+    QCOMPARE(window->Plans().Count(), 1);
+    messages_.clear();
+    QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::CNCTab));
+    QVERIFY(window->SaveNativeProgram(Home() + "/after/job.fnc"));
+    const QByteArray written = Timeless(Home() + "/after/job.fnc");
+    QVERIFY(written.contains("first.stl"));
+    QVERIFY(!written.contains("second"));
+    QCOMPARE(written, Timeless(Home() + "/before/job.fnc"));
+    QCOMPARE(messages_, QStringList());
+  }
+
+  // The bundled example holds no post: its first program through a post asks which control it is for, as any
+  // job's first does, and the control chosen is the one the program is written for.
+  void TheBundledExamplesFirstProgramAsksWhichControl() {
+    const QString folder = Home() + "/program";
+    QDir().mkpath(folder);
+    for (const QString& definition : QDir(MILLROOK_MAIN_SOURCE "/posts").entryList({"*.ppl"}))
+      QVERIFY(QFile::copy(MILLROOK_MAIN_SOURCE "/posts/" + definition, folder + "/" + definition));
+    const QString project = fixture_->BundledExample();
+    auto window = Window();
+    int linuxCnc = -1;
+    window->Hooks().AskPost = [&](const QStringList& posts, int shown) {
+      ++postsAsked_;
+      [&] { QCOMPARE(shown, -1); }();
+      for (int i = 0; i < posts.size(); ++i)
+        if (posts[i].startsWith("LinuxCNC")) linuxCnc = i;
+      return linuxCnc;
+    };
+    QString proposed;
+    window->Hooks().SaveFileDialog = [&](const QString&, const QString& start, const QString&) {
+      proposed = start;
+      return Home() + "/job/stepped_block.ngc";
+    };
+    QVERIFY(window->OpenProjectFile(project));
+    QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::MachiningTab));
+    QTest::mouseClick(window->PlanButton("ReCalcAllButt"), Qt::LeftButton);
+    QTRY_COMPARE(window->Plans().ItemAt(1)->Status, TStatus::stEnabled);
+    QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::CNCTab));
+    QTest::mouseClick(window->PlanButton("SaveCNCButt"), Qt::LeftButton);
+    QCOMPARE(postsAsked_, 1);
+    QVERIFY(linuxCnc >= 0);
+    QVERIFY(proposed.endsWith(".ngc"));
+    QCOMPARE(window->PostCombo()->currentIndex(), linuxCnc);
+    QFile program(Home() + "/job/stepped_block.ngc");
+    QVERIFY(program.open(QIODevice::ReadOnly));
+    QVERIFY(program.readAll().contains("G21"));
+    // Chosen once, the control is the job's: the next program asks nothing.
+    QTest::mouseClick(window->PlanButton("SaveCNCButt"), Qt::LeftButton);
+    QCOMPARE(postsAsked_, 1);
     QCOMPARE(messages_, QStringList());
   }
 
