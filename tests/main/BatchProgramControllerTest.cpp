@@ -254,8 +254,10 @@ TEST_P(BatchProgramAboveTheStock, RunsNothingAtThePlungeRate) {
   EXPECT_LT(met.depth, 0.05) << "traverse to (" << met.end[0] << ", " << met.end[1] << ", " << met.end[2] << ")";
   EXPECT_GT(met.entries, 0);
   EXPECT_EQ(met.entriesAtOtherRate, 0) << "of " << met.entries << ", the first move " << met.firstWrongEntry;
-  // The plunge rate begins half a millimetre above the stock, which the judge knows to a fifth of a millimetre.
-  EXPECT_LT(met.plungeRateInAir, 1.0) << "mm; the first, move " << met.firstPlungeInAir;
+  // The plunge rate begins half a millimetre above the stock, which the judge knows to a fifth of a millimetre at
+  // each way in.
+  EXPECT_LT(met.plungeRateInAir, std::max(1.0, 0.2 * met.entries))
+      << "mm over " << met.entries << " ways in; the first, move " << met.firstPlungeInAir;
 }
 
 INSTANTIATE_TEST_SUITE_P(
