@@ -1,6 +1,5 @@
 #include "controls/ColumnGrid.h"
 
-#include <QAbstractTableModel>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -9,51 +8,30 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
-#include <QPainter>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 
 #include <algorithm>
 
 #include "controls/ColumnGridCursor.h"
-#include "controls/GridCellEdit.h"
-#include "controls/GridCells.h"
 #include "controls/GridDelegate.h"
 #include "controls/GridModel.h"
 #include "controls/GridHeader.h"
 
-QColor ColorToQColor(TColor color, const QPalette& palette) {
-  if (color == clNone) return Qt::transparent;
-  const auto bits = static_cast<std::uint32_t>(color);
-  if ((bits & 0xFF000000u) == 0xFF000000u) {
-    switch (bits & 0xFFu) {
-      case 5: return palette.color(QPalette::Base);
-      case 8: return palette.color(QPalette::Text);
-      case 13: return palette.color(QPalette::Highlight);
-      case 14: return palette.color(QPalette::HighlightedText);
-      case 15: return palette.color(QPalette::Button);
-      case 16: return palette.color(QPalette::Dark);
-      case 24: return palette.color(QPalette::ToolTipBase);
-      default: return palette.color(QPalette::Window);
-    }
-  }
-  return StoredColourToQColor(color);
-}
-
 // Refuses a current cell that the selection step refuses, and keeps the current cell out of fixed columns.
 class TKGridSelectionModel : public QItemSelectionModel {
 public:
-  TKGridSelectionModel(QAbstractItemModel* model, TKStringGrid* grid) : QItemSelectionModel(model, grid), grid_(grid) {}
+  TKGridSelectionModel(QAbstractItemModel* model, QObject* parent, const TKGridColumnLayout& layout, TKGridHost& host)
+      : QItemSelectionModel(model, parent), layout_(layout), host_(host) {}
 
   void setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override {
     refused_ = false;
     QModelIndex target = index;
     if (target.isValid() && !restoring_) {
       int col = target.column();
-      if (col < grid_->ColumnLayout().ActualFixedCols()) col = std::max(grid_->ColumnLayout().ActualFixedCols(), grid_->Col());
-      col = std::min(col, grid_->ColumnLayout().Visible().Count() - 1);
+      if (col < layout_.ActualFixedCols()) col = std::max(layout_.ActualFixedCols(), host_.Col());
+      col = std::min(col, layout_.Visible().Count() - 1);
       target = model()->index(target.row(), col);
-      if (!grid_->SelectStep(col, target.row())) {
+      if (!host_.SelectStep(col, target.row())) {
         refused_ = true;
         return;
       }
@@ -72,7 +50,8 @@ public:
   bool restoring_ = false;
 
 private:
-  TKStringGrid* grid_;
+  const TKGridColumnLayout& layout_;
+  TKGridHost& host_;
   bool refused_ = false;
 };
 
@@ -80,20 +59,22 @@ private:
 
 TKStringGrid::TKStringGrid(QWidget* parent)
     : QTableView(parent),
+      TKGridEvents(this),
       columns_(std::make_unique<TKGridColumns>(this)),
       look_([this](bool header) {
         if (header) RepaintGrid();
         else viewport()->update();
       }),
-      model_(new TKGridModel(this)),
-      header_(new TKGridHeader(this)),
-      editing_(std::make_unique<TKGridEditing>(*this)),
-      cells_(std::make_unique<TKGridCells>(*this, *model_)),
-      sorting_(std::make_unique<TKGridSorting>(*this)) {
+      model_(new TKGridModel(this, layout_, cells_, editing_)),
+      cells_(*columns_, layout_, *model_, *this, *this),
+      context_{*this, cells_, layout_, look_, *this, *this},
+      header_(new TKGridHeader(context_)),
+      editing_(context_),
+      sorting_(layout_, cells_, *this, *this) {
   setHorizontalHeader(header_);
   setModel(model_);
-  setSelectionModel(new TKGridSelectionModel(model_, this));
-  setItemDelegate(editing_->Delegate());
+  setSelectionModel(new TKGridSelectionModel(model_, this, layout_, *this));
+  setItemDelegate(editing_.Delegate());
   // A header press neither selects the column nor moves the current cell.
   QObject::disconnect(header_, &QHeaderView::sectionPressed, this, nullptr);
   QObject::disconnect(header_, &QHeaderView::sectionEntered, this, nullptr);
@@ -119,23 +100,9 @@ TKStringGrid::TKStringGrid(QWidget* parent)
 
 TKStringGrid::~TKStringGrid() {
   // Taking the model away commits an open editor; a dying grid must not call into an owner that may be gone.
-  OnSelectCell = nullptr;
-  OnActiveColChanged = nullptr;
-  OnGetCellProps = nullptr;
-  OnDrawCell = nullptr;
-  OnDrawHeader = nullptr;
-  OnHeaderClick = nullptr;
-  OnCompareRows = nullptr;
-  OnColumnMoved = nullptr;
-  OnRowMoved = nullptr;
-  OnContextPopup = nullptr;
-  OnGetEditText = nullptr;
-  OnSetEditText = nullptr;
-  OnCancelEdit = nullptr;
-  OnButtonClick = nullptr;
-  OnSelChange = nullptr;
+  ClearHandlers();
   setModel(nullptr);
-  editing_->DeleteCellButton();
+  editing_.DeleteCellButton();
   columns_.reset();
 }
 
@@ -145,14 +112,14 @@ bool TKStringGrid::MultilineCell() const {
 }
 
 int TKStringGrid::Row() const {
-  if (cells_->EmptyRows()) return -1;
+  if (cells_.EmptyRows()) return -1;
   const QModelIndex current = currentIndex();
   return current.isValid() ? current.row() : 0;
 }
 
 void TKStringGrid::SetRow(int row) {
-  if (cells_->EmptyRows()) return;
-  if (row < 0 || row >= cells_->RowCount()) throw EKGridError(kWrongRowIndex);
+  if (cells_.EmptyRows()) return;
+  if (row < 0 || row >= cells_.RowCount()) throw EKGridError(kWrongRowIndex);
   SetCurrent(Col(), row);
 }
 
@@ -164,7 +131,7 @@ int TKStringGrid::Col() const {
 void TKStringGrid::SetCol(int col) {
   if (layout_.Visible().Count() == 0) throw EKGridError(kColumnListIsEmpty);
   if (col < 0 || col >= layout_.Visible().Count()) throw EKGridError(kWrongColumnIndex);
-  if (cells_->EmptyRows()) {
+  if (cells_.EmptyRows()) {
     if (SelectStep(col, -1)) col_ = col;
     return;
   }
@@ -176,7 +143,7 @@ void TKStringGrid::SetCurrent(int col, int row) {
 }
 
 int TKStringGrid::TopRow() const {
-  if (cells_->EmptyRows()) return 0;
+  if (cells_.EmptyRows()) return 0;
   return std::max(rowAt(0), 0);
 }
 
@@ -198,8 +165,8 @@ TKGridRect TKStringGrid::Selection() const {
 
 void TKStringGrid::SetSelection(const TKGridRect& rect) {
   if (Empty()) return;
-  cells_->CheckCell(rect.Left, rect.Top);
-  cells_->CheckCell(rect.Right, rect.Bottom);
+  cells_.CheckCell(rect.Left, rect.Top);
+  cells_.CheckCell(rect.Right, rect.Bottom);
   SetCurrent(rect.Left, rect.Top);
   selectionModel()->select(QItemSelection(model_->index(rect.Top, rect.Left), model_->index(rect.Bottom, rect.Right)),
                            QItemSelectionModel::ClearAndSelect);
@@ -277,8 +244,8 @@ int TKStringGrid::MaxLeftCol() const {
 
 int TKStringGrid::GridHeight() const {
   // A grid without data rows still draws its one blank row.
-  int rows = cells_->EmptyRows() ? defaultRowHeight_ : 0;
-  for (int row = TopRow(); row < cells_->RowCount() && rows < viewport()->height(); ++row) rows += rowHeight(row);
+  int rows = cells_.EmptyRows() ? defaultRowHeight_ : 0;
+  for (int row = TopRow(); row < cells_.RowCount() && rows < viewport()->height(); ++row) rows += rowHeight(row);
   return horizontalHeader()->height() + std::min(rows, viewport()->height());
 }
 
@@ -290,9 +257,9 @@ int TKStringGrid::GridWidth() const {
 }
 
 int TKStringGrid::VisibleRowCount() const {
-  if (cells_->EmptyRows()) return 0;
+  if (cells_.EmptyRows()) return 0;
   int height = 0, count = 0;
-  for (int row = TopRow(); row < cells_->RowCount(); ++row) {
+  for (int row = TopRow(); row < cells_.RowCount(); ++row) {
     height += rowHeight(row);
     if (height > viewport()->height()) break;
     ++count;
@@ -304,7 +271,7 @@ void TKStringGrid::SetLeftCol(int col) {
   const int left = std::clamp(col, layout_.ActualFixedCols(), std::max(layout_.ActualFixedCols(), MaxLeftCol()));
   if (left == leftCol_) return;
   leftCol_ = left;
-  editing_->HideCellButton();
+  editing_.HideCellButton();
   ApplyLeftCol();
 }
 
@@ -348,7 +315,7 @@ void TKStringGrid::updateGeometries() {
   }
   const int left = leftCol_;
   ApplyLeftCol();
-  if (leftCol_ != left) editing_->HideCellButton();
+  if (leftCol_ != left) editing_.HideCellButton();
 }
 
 void TKStringGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
@@ -377,10 +344,10 @@ void TKStringGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
 
 QModelIndex TKStringGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
   const QModelIndex current = currentIndex();
-  if (!current.isValid() || layout_.Visible().Count() == 0 || cells_->EmptyRows()) return QTableView::moveCursor(action, modifiers);
+  if (!current.isValid() || layout_.Visible().Count() == 0 || cells_.EmptyRows()) return QTableView::moveCursor(action, modifiers);
   // Columns that are scrolled out of sight are still there to move to.
   const int first = std::min(layout_.ActualFixedCols(), layout_.Visible().Count() - 1), last = layout_.Visible().Count() - 1;
-  const int lastRow = cells_->RowCount() - 1;
+  const int lastRow = cells_.RowCount() - 1;
   const int page = std::max(1, viewport()->height() / std::max(1, defaultRowHeight_));
   const bool control = modifiers & Qt::ControlModifier;
   int col = current.column(), row = current.row();
@@ -442,7 +409,7 @@ QRect TKStringGrid::CellRect(int col, int row) const {
     const QRect section(header_->sectionViewportPosition(col), 0, header_->sectionSize(col), header_->height());
     return section.translated(header_->pos());
   }
-  if (row >= cells_->RowCount()) return {};
+  if (row >= cells_.RowCount()) return {};
   return visualRect(model_->index(row, col)).translated(viewport()->pos());
 }
 
@@ -457,9 +424,9 @@ QPoint TKStringGrid::MouseCoord(int x, int y) const {
 }
 
 void TKStringGrid::DeleteSelectedRows() {
-  if (cells_->EmptyRows()) return;
+  if (cells_.EmptyRows()) return;
   const TKGridRect selection = Selection();
-  cells_->DeleteRows(selection.Top, selection.Bottom);
+  cells_.DeleteRows(selection.Top, selection.Bottom);
 }
 
 void TKStringGrid::RowSectionMoved(int, int oldVisual, int newVisual) {
@@ -467,7 +434,7 @@ void TKStringGrid::RowSectionMoved(int, int oldVisual, int newVisual) {
   moving_ = true;
   verticalHeader()->moveSection(newVisual, oldVisual);  // the data move instead of the section
   moving_ = false;
-  cells_->MoveRow(oldVisual, newVisual);
+  cells_.MoveRow(oldVisual, newVisual);
 }
 
 void TKStringGrid::ActiveColChanged(TKGridColumn* oldCol, TKGridColumn* newCol) {
@@ -480,12 +447,12 @@ bool TKStringGrid::SelectStep(int col, int row) {
     activeCol_ = nullptr;
     return false;
   }
-  if (!cells_->EmptyRows()) {
+  if (!cells_.EmptyRows()) {
     bool canSelect = true;
     if (OnSelectCell) OnSelectCell(this, col, row, canSelect);
     if (!canSelect) return false;
     viewport()->update();
-    editing_->HideCellButton();
+    editing_.HideCellButton();
   }
   if (activeCol_ && activeCol_->GridIndex() == col) return true;
   TKGridColumn* old = activeCol_;
@@ -499,7 +466,7 @@ void TKStringGrid::currentChanged(const QModelIndex& current, const QModelIndex&
   if (current.isValid()) col_ = current.column();
   header_->viewport()->update();
   viewport()->update();
-  editing_->PlaceCellButton();
+  editing_.PlaceCellButton();
 }
 
 void TKStringGrid::SelectCurrentCell() {
@@ -507,7 +474,7 @@ void TKStringGrid::SelectCurrentCell() {
     activeCol_ = nullptr;
     return;
   }
-  if (cells_->EmptyRows()) SelectStep(Col(), -1);
+  if (cells_.EmptyRows()) SelectStep(Col(), -1);
   else SetCurrent(Col(), Row());
 }
 
@@ -515,13 +482,13 @@ void TKStringGrid::RebuildVisibleColumns() {
   const int remembered = col_;
   layout_.Rebuild(*columns_);
   col_ = Col();
-  if (col_ != remembered && col_ >= 0) SelectStep(col_, cells_->EmptyRows() ? -1 : Row());
+  if (col_ != remembered && col_ >= 0) SelectStep(col_, cells_.EmptyRows() ? -1 : Row());
   ApplyColumnWidths();
 }
 
 void TKStringGrid::ApplyColumnWidths() {
   refreshing_ = true;
-  const int row = cells_->EmptyRows() ? -1 : Row();
+  const int row = cells_.EmptyRows() ? -1 : Row();
   const int col = Col();
   model_->BeginReset();
   model_->EndReset();
@@ -537,7 +504,7 @@ void TKStringGrid::ApplyColumnWidths() {
   col_ = col;
   refreshing_ = false;
   RepaintGrid();
-  editing_->PlaceCellButton();
+  editing_.PlaceCellButton();
 }
 
 void TKStringGrid::SetGridColumnWidth(int col, int width) {
@@ -545,13 +512,13 @@ void TKStringGrid::SetGridColumnWidth(int col, int width) {
   refreshing_ = true;
   setColumnWidth(col, width);
   refreshing_ = false;
-  editing_->PlaceCellButton();
+  editing_.PlaceCellButton();
 }
 
 void TKStringGrid::SectionResized(int logical, int, int newSize) {
   if (refreshing_ || logical < 0 || logical >= layout_.Visible().Count()) return;
   layout_.Visible().Items(logical)->StoreWidth(newSize);
-  editing_->PlaceCellButton();
+  editing_.PlaceCellButton();
 }
 
 void TKStringGrid::SectionMoved(int, int oldVisual, int newVisual) {
@@ -567,7 +534,7 @@ void TKStringGrid::SectionMoved(int, int oldVisual, int newVisual) {
 void TKStringGrid::HeaderClicked(int col) {
   if (col < 0 || col >= layout_.Visible().Count()) return;
   TKGridColumn* column = layout_.Visible().Items(col);
-  if (sorting_->AutoSort()) {
+  if (sorting_.AutoSort()) {
     const TColumnSorting old = column->SortOrder();
     for (int i = 0; i < columns_->Count(); ++i) columns_->Items(i)->SetSortOrder(TColumnSorting::csNone);
     column->SetSortOrder(old == TColumnSorting::csAsc ? TColumnSorting::csDsc : TColumnSorting::csAsc);
@@ -588,9 +555,9 @@ void TKStringGrid::RepaintGrid(bool immediately) {
 }
 
 void TKStringGrid::RepaintCell(const TKGridColumn* column, int row) {
-  if (row < 0 || row >= cells_->RowCount() || column->GridIndex() < 0 || column->GridIndex() >= layout_.Visible().Count()) return;
+  if (row < 0 || row >= cells_.RowCount() || column->GridIndex() < 0 || column->GridIndex() >= layout_.Visible().Count()) return;
   viewport()->update(visualRect(model_->index(row, column->GridIndex())));
-  if (row == Row() && column->GridIndex() == Col()) editing_->PlaceCellButton();
+  if (row == Row() && column->GridIndex() == Col()) editing_.PlaceCellButton();
 }
 
 void TKStringGrid::ColumnAdded(TKGridColumn* column) {
@@ -607,7 +574,7 @@ void TKStringGrid::ColumnRemoved(TKGridColumn* column) {
 }
 
 void TKStringGrid::scrollContentsBy(int, int dy) {
-  editing_->HideCellButton();
+  editing_.HideCellButton();
   // The horizontal bar counts scrolled columns; the view's own pixel offset stays 0.
   const int left = layout_.ActualFixedCols() + horizontalScrollBar()->value();
   if (left != leftCol_) {
@@ -619,13 +586,13 @@ void TKStringGrid::scrollContentsBy(int, int dy) {
 
 void TKStringGrid::resizeEvent(QResizeEvent* event) {
   QTableView::resizeEvent(event);
-  editing_->PlaceCellButton();
+  editing_.PlaceCellButton();
 }
 
 void TKStringGrid::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-  if (enter && !editing_->EditorMode() && !Empty()) {
-    editing_->EnterPressed(event->modifiers() & Qt::ControlModifier);
+  if (enter && !editing_.EditorMode() && !Empty()) {
+    editing_.EnterPressed(event->modifiers() & Qt::ControlModifier);
     return;
   }
   QTableView::keyPressEvent(event);
@@ -645,3 +612,15 @@ void TKStringGrid::contextMenuEvent(QContextMenuEvent* event) {
   }
   QTableView::contextMenuEvent(event);
 }
+
+void TKStringGrid::UpdateCells() { viewport()->update(); }
+
+void TKStringGrid::HideCellButton() { editing_.HideCellButton(); }
+
+QWidget* TKStringGrid::CellsWidget() const { return viewport(); }
+
+QRect TKStringGrid::CurrentCellRect() const { return visualRect(model_->index(Row(), Col())); }
+
+void TKStringGrid::EditCurrentCell() { edit(currentIndex()); }
+
+void TKStringGrid::FocusView() { setFocus(); }

@@ -3,21 +3,23 @@
 // of captions and sort arrows. The grid keeps the view (the current cell, the selection, sizing and scrolling the
 // columns, the keys and the mouse); its parts each have a concern of their own: the cells (GridCells.h), the
 // column layout (GridColumnLayout.h), editing (GridEditing.h), the look it is drawn in (GridLook.h) and the
-// order of the rows (GridSorting.h). Row indexes are data rows; column indexes count the visible columns.
+// order of the rows (GridSorting.h). The parts hold the pieces they share by reference (GridContext.h) and ask
+// the view through the grid's narrow host interface (GridHost.h); the owner's handlers are in GridEvents.h.
+// Row indexes are data rows; column indexes count the visible columns.
 
-#include <QFont>
+#include <QPoint>
 #include <QRect>
-#include <QString>
 #include <QTableView>
 
-#include <functional>
 #include <memory>
-#include <vector>
 
 #include "controls/GridCells.h"
 #include "controls/GridColumn.h"
 #include "controls/GridColumnLayout.h"
+#include "controls/GridContext.h"
 #include "controls/GridEditing.h"
+#include "controls/GridEvents.h"
+#include "controls/GridHost.h"
 #include "controls/GridLook.h"
 #include "controls/GridSorting.h"
 
@@ -25,59 +27,15 @@ class TKGridModel;
 class TKGridHeader;
 class QMenu;
 
-enum TKGridOption : unsigned {
-  goFixedVertLine = 1 << 0,
-  goFixedHorzLine = 1 << 1,
-  goVertLine = 1 << 2,
-  goHorzLine = 1 << 3,
-  goRangeSelect = 1 << 4,
-  goDrawFocusSelected = 1 << 5,
-  goRowSizing = 1 << 6,
-  goColSizing = 1 << 7,
-  goRowMoving = 1 << 8,
-  goColMoving = 1 << 9,
-  goEditing = 1 << 10,
-  goTabs = 1 << 11,
-  goRowSelect = 1 << 12,
-  goAlwaysShowEditor = 1 << 13,
-  goThumbTracking = 1 << 14,
-};
-using TKGridOptions = unsigned;
-
 // The selected block, in visible columns and data rows.
 struct TKGridRect {
   int Left = 0, Top = 0, Right = 0, Bottom = 0;
   friend bool operator==(const TKGridRect&, const TKGridRect&) = default;
 };
 
-struct TKCellProperties {
-  QFont Font;
-  TColor Color = clNone;
-  TKAlignment Alignment = TKAlignment::taLeftJustify;
-};
-
-// What the drawing knows of a cell besides its place.
-enum TKGridDrawState : unsigned { gdSelected = 1, gdFocused = 2, gdFixed = 4 };
-
-// A colour of the system palette or a stored 0x00BBGGRR value as Qt draws it.
-QColor ColorToQColor(TColor color, const QPalette& palette);
-
-class TKStringGrid : public QTableView {
+class TKStringGrid : public QTableView, public TKGridEvents, private TKGridHost {
   Q_OBJECT
 public:
-  using TSelectCellEvent = std::function<void(TKStringGrid* sender, int col, int row, bool& canSelect)>;
-  using TActiveColChangedEvent = std::function<void(TKStringGrid* sender, TKGridColumn* oldCol, TKGridColumn* newCol)>;
-  using TGetCellPropsEvent = std::function<void(TKStringGrid* sender, int col, int row, TKCellProperties& props)>;
-  using TDrawCellEvent = std::function<void(TKStringGrid* sender, int col, int row, const QRect& rect, unsigned state)>;
-  using TDrawHeaderEvent = std::function<void(TKStringGrid* sender, int col, const QRect& rect, unsigned state)>;
-  using THeaderClickEvent = std::function<void(TKStringGrid* sender, TKGridColumn* column)>;
-  using TCompareRowsEvent = std::function<void(const TKGridColumnList& sorted, int row1, int row2, int& result)>;
-  using TMovedEvent = std::function<void(TKStringGrid* sender, int from, int to)>;
-  using TContextPopupEvent = std::function<void(TKStringGrid* sender, int x, int y)>;
-  using TGetEditTextEvent = std::function<void(TKStringGrid* sender, int col, int row, QString& value)>;
-  using TSetEditTextEvent = std::function<void(TKStringGrid* sender, int col, int row, const QString& value)>;
-  using TNotifyEvent = std::function<void(TKStringGrid* sender)>;
-
   explicit TKStringGrid(QWidget* parent = nullptr);
   ~TKStringGrid() override;
 
@@ -91,12 +49,12 @@ public:
   TKGridColumn* ActiveCol() const { return activeCol_; }
 
   // The data rows and their cells.
-  TKGridCells& Cells() { return *cells_; }
-  const TKGridCells& Cells() const { return *cells_; }
+  TKGridCells& Cells() { return cells_; }
+  const TKGridCells& Cells() const { return cells_; }
 
-  int Row() const;
+  int Row() const override;
   void SetRow(int row);
-  int Col() const;
+  int Col() const override;
   void SetCol(int col);
   int TopRow() const;
   void SetTopRow(int row);
@@ -104,12 +62,12 @@ public:
   void SetSelection(const TKGridRect& rect);
   int FixedCols() const { return layout_.ActualFixedCols(); }
   void SetFixedCols(int count);
-  bool Empty() const { return cells_->EmptyRows() || layout_.None(); }
+  bool Empty() const { return cells_.Empty(); }
   bool MultilineCell() const;
   // The base grid's own row count: the header and the data rows, or the header and one blank row.
-  int GridRowCount() const { return cells_->EmptyRows() ? 2 : cells_->RowCount() + 1; }
+  int GridRowCount() const { return cells_.EmptyRows() ? 2 : cells_.RowCount() + 1; }
 
-  TKGridOptions Options() const { return options_; }
+  TKGridOptions Options() const override { return options_; }
   void SetOptions(TKGridOptions options);
   int DefaultRowHeight() const { return defaultRowHeight_; }
   void SetDefaultRowHeight(int height);
@@ -130,10 +88,10 @@ public:
   int GridWidth() const;
   // The number of data rows shown whole from TopRow.
   int VisibleRowCount() const;
-  // The screen cursor shown while a drag from the grid would copy (a number of the cursor table).
   // The menu a context-menu request shows after OnContextPopup; the grid does not own it.
   QMenu* PopupMenu() const { return popupMenu_; }
   void SetPopupMenu(QMenu* menu) { popupMenu_ = menu; }
+  // The screen cursor shown while a drag from the grid would copy (a number of the cursor table).
   int DragCursor() const { return dragCursor_; }
   void SetDragCursor(int cursor) { dragCursor_ = cursor; }
 
@@ -148,30 +106,14 @@ public:
 
   void DeleteSelectedRows();
   // Sorting the rows and searching them.
-  TKGridSorting& Sorting() { return *sorting_; }
-  const TKGridSorting& Sorting() const { return *sorting_; }
+  TKGridSorting& Sorting() { return sorting_; }
+  const TKGridSorting& Sorting() const { return sorting_; }
 
   virtual void ActiveColChanged(TKGridColumn* oldCol, TKGridColumn* newCol);
 
-  TSelectCellEvent OnSelectCell;
-  TActiveColChangedEvent OnActiveColChanged;
-  TGetCellPropsEvent OnGetCellProps;
-  TDrawCellEvent OnDrawCell;
-  TDrawHeaderEvent OnDrawHeader;
-  THeaderClickEvent OnHeaderClick;
-  TCompareRowsEvent OnCompareRows;
-  TMovedEvent OnColumnMoved;
-  TMovedEvent OnRowMoved;
-  TContextPopupEvent OnContextPopup;
-  TGetEditTextEvent OnGetEditText;
-  TSetEditTextEvent OnSetEditText;
-  TSetEditTextEvent OnCancelEdit;
-  TNotifyEvent OnButtonClick;
-  TNotifyEvent OnSelChange;
-
   // Cell editing: the in-place editor and the cell button.
-  TKGridEditing& Editing() { return *editing_; }
-  const TKGridEditing& Editing() const { return *editing_; }
+  TKGridEditing& Editing() { return editing_; }
+  const TKGridEditing& Editing() const { return editing_; }
 
   // What the columns ask of their grid.
   bool Updating() const { return updating_; }
@@ -180,15 +122,15 @@ public:
   void ApplyColumnWidths();
   void SetGridColumnWidth(int col, int width);
   void ForgetActiveCol() { activeCol_ = nullptr; }
-  void SelectCurrentCell();
-  void RepaintGrid(bool immediately = false);
+  void SelectCurrentCell() override;
+  void RepaintGrid(bool immediately = false) override;
   void RepaintCell(const TKGridColumn* column, int row);
   void ColumnAdded(TKGridColumn* column);
   void ColumnRemoved(TKGridColumn* column);
 
   // The selection step for visible column `col` and data row `row`: asks OnSelectCell, follows the active
   // column; false when refused.
-  bool SelectStep(int col, int row);
+  bool SelectStep(int col, int row) override;
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -202,10 +144,13 @@ protected:
   void startDrag(Qt::DropActions supportedActions) override;
 
 private:
-  friend class TKGridModel;
-  friend class TKGridHeader;
-  friend class TKGridEditing;  // the cell button stands over the current cell of the grid's own model
-  friend class TKGridSelectionModel;
+  // What the parts ask of the view besides the public calls above.
+  void UpdateCells() override;
+  void HideCellButton() override;
+  QWidget* CellsWidget() const override;
+  QRect CurrentCellRect() const override;
+  void EditCurrentCell() override;
+  void FocusView() override;
 
   void HeaderClicked(int col);
   void SectionMoved(int logical, int oldVisual, int newVisual);
@@ -220,11 +165,12 @@ private:
   std::unique_ptr<TKGridColumns> columns_;
   TKGridLook look_;
   TKGridColumnLayout layout_;
-  TKGridModel* model_;
+  TKGridModel* model_;  // the view's child; it reads the cells and the editing below, made just after it
+  TKGridCells cells_;
+  TKGridContext context_;
   TKGridHeader* header_;
-  std::unique_ptr<TKGridEditing> editing_;
-  std::unique_ptr<TKGridCells> cells_;
-  std::unique_ptr<TKGridSorting> sorting_;
+  TKGridEditing editing_;
+  TKGridSorting sorting_;
   TKGridColumn* activeCol_ = nullptr;
   int col_ = -1;  // the current visible column, kept while the grid has no rows
   bool updating_ = false;

@@ -4,9 +4,21 @@
 #include <QKeyEvent>
 #include <QTextCursor>
 
-#include "controls/ColumnGrid.h"
+#include "controls/GridCells.h"
+#include "controls/GridColumnLayout.h"
+#include "controls/GridContext.h"
+#include "controls/GridEditing.h"
+#include "controls/GridEvents.h"
+#include "controls/GridHost.h"
 
-TKSGInplaceEdit::TKSGInplaceEdit(TKStringGrid* grid, QWidget* parent) : QPlainTextEdit(parent), grid_(grid) {
+TKSGInplaceEdit::TKSGInplaceEdit(const TKGridContext& grid, TKGridEditing& editing, QWidget* parent)
+    : QPlainTextEdit(parent),
+      view_(grid.view),
+      cells_(grid.cells),
+      layout_(grid.layout),
+      host_(grid.host),
+      events_(grid.events),
+      editing_(editing) {
   setLineWrapMode(QPlainTextEdit::NoWrap);
   setFrameShape(QFrame::NoFrame);
   setTabChangesFocus(true);
@@ -30,14 +42,14 @@ void TKSGInplaceEdit::SetText(const QString& text) {
 }
 
 void TKSGInplaceEdit::UpdateEditStyle(int col, int row) {
-  const int c = col < 0 ? grid_->Col() : col;
-  const int r = row < 0 ? grid_->Row() : row;
+  const int c = col < 0 ? host_.Col() : col;
+  const int r = row < 0 ? host_.Row() : row;
   list_ = false;
   integer_ = false;
-  if (!grid_->Empty() && c >= 0 && r >= 0) {
-    list_ = grid_->Cells().Options(c, r) & voList;
-    integer_ = grid_->Cells().Type(c, r) == TValueType::vtInteger;
-    setFont(grid_->ColumnLayout().Visible().Items(c)->Font());
+  if (!cells_.Empty() && c >= 0 && r >= 0) {
+    list_ = cells_.Options(c, r) & voList;
+    integer_ = cells_.Type(c, r) == TValueType::vtInteger;
+    setFont(layout_.Visible().Items(c)->Font());
   }
   setVerticalScrollBarPolicy(list_ ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -48,7 +60,7 @@ void TKSGInplaceEdit::CheckSelChange() {
   const int length = static_cast<int>(textCursor().selectedText().size());
   if (length == mSelLength_) return;
   mSelLength_ = length;
-  if (grid_->OnSelChange) grid_->OnSelChange(grid_);
+  if (events_.OnSelChange) events_.OnSelChange(events_.Sender());
 }
 
 bool TKSGInplaceEdit::IntegerCharacterAllowed(const QKeyEvent* event) const {
@@ -78,7 +90,7 @@ void TKSGInplaceEdit::keyPressEvent(QKeyEvent* event) {
       insertPlainText(QStringLiteral("\n"));  // in a list cell Enter starts a new line
       return;
     }
-    grid_->Editing().CommitEdit();
+    editing_.CommitEdit();
     return;
   }
   if (!list_) {
@@ -88,11 +100,11 @@ void TKSGInplaceEdit::keyPressEvent(QKeyEvent* event) {
       case Qt::Key_PageUp:
       case Qt::Key_PageDown: {
         // Plain cells hand row moves to the grid, which ends the edit first.
-        TKStringGrid* grid = grid_;
+        QWidget& view = view_;  // ending the edit may take this editor away
         const int key = event->key();
-        grid->Editing().CommitEdit();
+        editing_.CommitEdit();
         QKeyEvent forwarded(QEvent::KeyPress, key, event->modifiers());
-        QApplication::sendEvent(grid, &forwarded);
+        QApplication::sendEvent(&view, &forwarded);
         return;
       }
       default:

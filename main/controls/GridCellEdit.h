@@ -1,20 +1,26 @@
 #pragma once
 // The column grid's in-place editor: one line for plain cells, several for list cells (where Enter starts a new
-// line and Ctrl+Enter ends editing), digits only in integer cells.
+// line and Ctrl+Enter ends editing), digits only in integer cells. The pieces of the grid it reads and the
+// editing it ends outlive it.
 
 #include <QPlainTextEdit>
 #include <QString>
 
-class TKStringGrid;
+class QWidget;
+class TKGridCells;
+class TKGridColumnLayout;
+class TKGridEditing;
+class TKGridEvents;
+class TKGridHost;
+struct TKGridContext;
 
 class TKSGInplaceEdit : public QPlainTextEdit {
   Q_OBJECT
 public:
   static constexpr int kListEditorHeight = 100;
 
-  TKSGInplaceEdit(TKStringGrid* grid, QWidget* parent);
+  TKSGInplaceEdit(const TKGridContext& grid, TKGridEditing& editing, QWidget* parent);
 
-  TKStringGrid* Grid() const { return grid_; }
   bool ListCell() const { return list_; }
   bool IntegerCell() const { return integer_; }
   // The edited text with CR LF line breaks, as the cells keep it.
@@ -34,7 +40,12 @@ protected:
 private:
   bool IntegerCharacterAllowed(const QKeyEvent* event) const;
 
-  TKStringGrid* grid_;
+  QWidget& view_;  // takes the row moves a plain cell hands on
+  const TKGridCells& cells_;
+  const TKGridColumnLayout& layout_;
+  const TKGridHost& host_;
+  const TKGridEvents& events_;
+  TKGridEditing& editing_;
   int mSelLength_ = 0;
   bool list_ = false;
   bool integer_ = false;

@@ -4,15 +4,23 @@
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
-#include "controls/ColumnGrid.h"
+#include "controls/GridCells.h"
+#include "controls/GridColumnLayout.h"
+#include "controls/GridContext.h"
+#include "controls/GridEvents.h"
+#include "controls/GridHost.h"
+#include "controls/GridLook.h"
 
-void PaintGridCell(TKStringGrid& grid, QPainter* painter, const QStyleOptionViewItem& option,
+void PaintGridCell(const TKGridContext& grid, QPainter* painter, const QStyleOptionViewItem& option,
                    const QModelIndex& index) {
-  const TKGridLook& gridLook = grid.Look();
+  const TKGridLook& gridLook = grid.look;
+  const TKGridColumnLayout& layout = grid.layout;
+  const TKGridHost& host = grid.host;
+  const TKGridEvents& events = grid.events;
   const int col = index.column(), row = index.row();
-  if (col < 0 || col >= grid.ColumnLayout().Visible().Count()) return;
-  const TKGridColumn* c = grid.ColumnLayout().Visible().Items(col);
-  const QPalette& palette = grid.palette();
+  if (col < 0 || col >= layout.Visible().Count()) return;
+  const TKGridColumn* c = layout.Visible().Items(col);
+  const QPalette& palette = grid.view.palette();
   const bool look = gridLook.DefaultLook();
   const bool selected = option.state & QStyle::State_Selected;
   const bool focused = option.state & QStyle::State_HasFocus;
@@ -35,43 +43,43 @@ void PaintGridCell(TKStringGrid& grid, QPainter* painter, const QStyleOptionView
       (gridLook.ActiveFixedColor() == clNone || look) ? fixedColour : colour(gridLook.ActiveFixedColor());
   const QColor activeColColour =
       (gridLook.ActiveColColor() == clNone || look) ? cellColour : colour(gridLook.ActiveColColor());
-  const bool rowSelect = grid.Options() & goRowSelect;
+  const bool rowSelect = host.Options() & goRowSelect;
   const QColor activeRowColour =
       look ? (rowSelect ? preparedBrush : cellColour)
            : (gridLook.ActiveRowColor() == clNone ? cellColour : colour(gridLook.ActiveRowColor()));
   const QColor selectedColour =
       look ? preparedBrush : (gridLook.SelectedColor() == clNone ? cellColour : colour(gridLook.SelectedColor()));
 
-  const bool currentRow = row == grid.Row();
+  const bool currentRow = row == host.Row();
   QColor brush;
   QColor text;
   QFont font;
-  if (col < grid.ColumnLayout().ActualFixedCols()) {
+  if (col < layout.ActualFixedCols()) {
     brush = currentRow ? activeFixedColour : fixedColour;
     text = currentRow ? activeFixedFont : fixedFont;
     font = currentRow ? gridLook.ActiveFixedFont() : gridLook.FixedFont();
   } else {
     font = c->Font();
-    brush = col == grid.Col() ? activeColColour : cellColour;
+    brush = col == host.Col() ? activeColColour : cellColour;
     text = cellFont;
     if (currentRow) {
       brush = rowSelect ? selectedColour : activeRowColour;
       text = rowSelect ? selectedFont : activeRowFont;
-    } else if ((selected && !focused) || ((selected || focused) && (grid.Options() & goDrawFocusSelected))) {
+    } else if ((selected && !focused) || ((selected || focused) && (host.Options() & goDrawFocusSelected))) {
       brush = selectedColour;
       text = selectedFont;
     }
   }
 
   TKCellProperties props{font, clNone, c->Alignment()};
-  if (grid.OnGetCellProps) {
+  if (events.OnGetCellProps) {
     // The handler sees and may replace the brush as a stored colour.
     props.Color = QColorToStoredColour(brush);
-    grid.OnGetCellProps(&grid, col, row, props);
+    events.OnGetCellProps(events.Sender(), col, row, props);
     brush = colour(props.Color);
     font = props.Font;
   }
-  const QString shown = grid.Cells().EmptyRows() ? QString() : index.data(Qt::DisplayRole).toString();
+  const QString shown = grid.cells.EmptyRows() ? QString() : index.data(Qt::DisplayRole).toString();
   const QRect& rect = option.rect;
   painter->save();
   painter->fillRect(rect, brush);
@@ -89,14 +97,14 @@ void PaintGridCell(TKStringGrid& grid, QPainter* painter, const QStyleOptionView
     QStyleOptionFocusRect focus;
     focus.rect = rect.adjusted(1, 1, -1, -1);
     focus.state = QStyle::State_KeyboardFocusChange;
-    grid.style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, &grid);
+    grid.view.style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, &grid.view);
   }
   painter->restore();
-  if (grid.OnDrawCell) {
+  if (events.OnDrawCell) {
     unsigned state = 0;
     if (selected) state |= gdSelected;
     if (focused) state |= gdFocused;
-    if (col < grid.ColumnLayout().ActualFixedCols()) state |= gdFixed;
-    grid.OnDrawCell(&grid, col, row, rect, state);
+    if (col < layout.ActualFixedCols()) state |= gdFixed;
+    events.OnDrawCell(events.Sender(), col, row, rect, state);
   }
 }

@@ -7,7 +7,7 @@
 #include <QStyleOptionViewItem>
 
 class QPainter;
-class TKStringGrid;
+struct TKGridContext;
 
-void PaintGridCell(TKStringGrid& grid, QPainter* painter, const QStyleOptionViewItem& option,
+void PaintGridCell(const TKGridContext& grid, QPainter* painter, const QStyleOptionViewItem& option,
                    const QModelIndex& index);

@@ -2,46 +2,52 @@
 
 #include <algorithm>
 
-#include "controls/ColumnGrid.h"
+#include "controls/GridColumnLayout.h"
+#include "controls/GridEvents.h"
+#include "controls/GridHost.h"
 #include "controls/GridModel.h"
 
-TKGridCells::TKGridCells(TKStringGrid& grid, TKGridModel& model) : grid_(grid), model_(model) {}
+TKGridCells::TKGridCells(TKGridColumns& columns, const TKGridColumnLayout& layout, TKGridModel& model,
+                         TKGridHost& host, const TKGridEvents& events)
+    : columns_(columns), layout_(layout), model_(model), host_(host), events_(events) {}
+
+bool TKGridCells::Empty() const { return emptyRows_ || layout_.None(); }
 
 void TKGridCells::CheckCell(int col, int row) const {
-  if (col < 0 || col >= grid_.ColumnLayout().Visible().Count()) throw EKGridError(kWrongColumnIndex);
+  if (col < 0 || col >= layout_.Visible().Count()) throw EKGridError(kWrongColumnIndex);
   if (row < 0 || row >= RowCount()) throw EKGridError(kWrongRowIndex);
 }
 
 QString TKGridCells::Text(int col, int row) const {
   CheckCell(col, row);
-  return grid_.ColumnLayout().Visible().Items(col)->Values(row);
+  return layout_.Visible().Items(col)->Values(row);
 }
 
 void TKGridCells::SetText(int col, int row, const QString& value) {
   CheckCell(col, row);
-  grid_.ColumnLayout().Visible().Items(col)->SetValue(row, value);
+  layout_.Visible().Items(col)->SetValue(row, value);
 }
 
 TValueOptions TKGridCells::Options(int col, int row) const {
-  if (grid_.Empty()) return 0;
+  if (Empty()) return 0;
   CheckCell(col, row);
-  return grid_.ColumnLayout().Visible().Items(col)->ValueOptions(row);
+  return layout_.Visible().Items(col)->ValueOptions(row);
 }
 
 void TKGridCells::SetOptions(int col, int row, TValueOptions options) {
   CheckCell(col, row);
-  grid_.ColumnLayout().Visible().Items(col)->SetValueOptions(row, options);
+  layout_.Visible().Items(col)->SetValueOptions(row, options);
 }
 
 TValueType TKGridCells::Type(int col, int row) const {
-  if (grid_.Empty()) return TValueType::vtString;
+  if (Empty()) return TValueType::vtString;
   CheckCell(col, row);
-  return grid_.ColumnLayout().Visible().Items(col)->ValueType(row);
+  return layout_.Visible().Items(col)->ValueType(row);
 }
 
 void TKGridCells::SetType(int col, int row, TValueType type) {
   CheckCell(col, row);
-  grid_.ColumnLayout().Visible().Items(col)->SetValueType(row, type);
+  layout_.Visible().Items(col)->SetValueType(row, type);
 }
 
 void* TKGridCells::RowData(int row) const {
@@ -70,12 +76,12 @@ void TKGridCells::InsertRow(int index) {
   if (index < 0 || index > RowCount()) throw EKGridError(kWrongRowIndex);
   const bool wasEmpty = emptyRows_;
   model_.BeginInsert(index, index);
-  grid_.Columns().InsertValueRow(index);
+  columns_.InsertValueRow(index);
   rowData_.insert(rowData_.begin() + index, nullptr);
   emptyRows_ = false;
   model_.EndInsert();
-  if (wasEmpty) grid_.SelectCurrentCell();
-  grid_.viewport()->update();
+  if (wasEmpty) host_.SelectCurrentCell();
+  host_.UpdateCells();
 }
 
 void TKGridCells::AddRows(int count) {
@@ -85,21 +91,21 @@ void TKGridCells::AddRows(int count) {
 void TKGridCells::DeleteRows(int first, int last) {
   if (last < first) return;
   if (first < 0 || last >= RowCount()) throw EKGridError(kWrongRowIndex);
-  grid_.Editing().HideCellButton();
+  host_.HideCellButton();
   model_.BeginRemove(first, last);
   for (int i = first; i <= last; ++i) {
-    grid_.Columns().DeleteValueRow(first);
+    columns_.DeleteValueRow(first);
     rowData_.erase(rowData_.begin() + first);
   }
   if (rowData_.empty()) emptyRows_ = true;
   model_.EndRemove();
-  grid_.viewport()->update();
+  host_.UpdateCells();
 }
 
 void TKGridCells::ClearAll() {
-  grid_.Editing().HideCellButton();
+  host_.HideCellButton();
   model_.BeginReset();
-  grid_.Columns().ClearValues();
+  columns_.ClearValues();
   rowData_.clear();
   emptyRows_ = true;
   model_.EndReset();
@@ -107,13 +113,12 @@ void TKGridCells::ClearAll() {
 
 void TKGridCells::ExchangeRows(int row1, int row2) {
   if (row1 < 0 || row1 >= RowCount() || row2 < 0 || row2 >= RowCount()) throw EKGridError(kWrongRowIndex);
-  TKGridColumns& columns = grid_.Columns();
-  for (int i = 0; i < columns.Count(); ++i) {
-    auto& entries = columns.Items(i)->Entries();
+  for (int i = 0; i < columns_.Count(); ++i) {
+    auto& entries = columns_.Items(i)->Entries();
     std::swap(entries[static_cast<std::size_t>(row1)], entries[static_cast<std::size_t>(row2)]);
   }
   std::swap(rowData_[static_cast<std::size_t>(row1)], rowData_[static_cast<std::size_t>(row2)]);
-  grid_.viewport()->update();
+  host_.UpdateCells();
 }
 
 void TKGridCells::MoveRow(int from, int to) {
@@ -121,9 +126,8 @@ void TKGridCells::MoveRow(int from, int to) {
   if (from < 0 || from >= RowCount() || to < 0 || to >= RowCount()) throw EKGridError(kWrongRowIndex);
   // The row ends at data row `to` either way.
   const int insertAt = from > to ? to : to + 1;
-  TKGridColumns& columns = grid_.Columns();
-  for (int i = 0; i < columns.Count(); ++i) {
-    auto& entries = columns.Items(i)->Entries();
+  for (int i = 0; i < columns_.Count(); ++i) {
+    auto& entries = columns_.Items(i)->Entries();
     const TKCellEntry moved = entries[static_cast<std::size_t>(from)];
     entries.insert(entries.begin() + insertAt, moved);
     entries.erase(entries.begin() + (insertAt < from ? from + 1 : from));
@@ -131,6 +135,6 @@ void TKGridCells::MoveRow(int from, int to) {
   void* data = rowData_[static_cast<std::size_t>(from)];
   rowData_.insert(rowData_.begin() + insertAt, data);
   rowData_.erase(rowData_.begin() + (insertAt < from ? from + 1 : from));
-  if (grid_.OnRowMoved) grid_.OnRowMoved(&grid_, from, insertAt);
-  grid_.viewport()->update();
+  if (events_.OnRowMoved) events_.OnRowMoved(events_.Sender(), from, insertAt);
+  host_.UpdateCells();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The column grid's cells: the data rows, each with one user pointer, whose texts, flag words and value types
 // the visible columns keep; rows inserted, deleted, exchanged and moved, with the grid's view told. Column
-// indexes count the visible columns.
+// indexes count the visible columns. It keeps the rows' user pointers; the columns, the visible columns, the
+// model it tells, the view and the owner's handlers are the grid's and outlive it.
 
 #include <QString>
 
@@ -9,18 +10,23 @@
 
 #include "controls/GridColumn.h"
 
+class TKGridColumnLayout;
+class TKGridEvents;
+class TKGridHost;
 class TKGridModel;
-class TKStringGrid;
 
 class TKGridCells {
 public:
-  TKGridCells(TKStringGrid& grid, TKGridModel& model);
+  TKGridCells(TKGridColumns& columns, const TKGridColumnLayout& layout, TKGridModel& model, TKGridHost& host,
+              const TKGridEvents& events);
   TKGridCells(const TKGridCells&) = delete;
   TKGridCells& operator=(const TKGridCells&) = delete;
 
   int RowCount() const { return emptyRows_ ? 0 : static_cast<int>(rowData_.size()); }
   void SetRowCount(int count);
   bool EmptyRows() const { return emptyRows_; }
+  // No data row, or no visible column: there is no cell at all.
+  bool Empty() const;
   // Raises EKGridError for a column or row outside the cells.
   void CheckCell(int col, int row) const;
 
@@ -44,8 +50,11 @@ public:
   void MoveRow(int from, int to);
 
 private:
-  TKStringGrid& grid_;
+  TKGridColumns& columns_;
+  const TKGridColumnLayout& layout_;
   TKGridModel& model_;
+  TKGridHost& host_;
+  const TKGridEvents& events_;
   std::vector<void*> rowData_;
   bool emptyRows_ = true;
 };

@@ -2,16 +2,20 @@
 
 #include <QKeyEvent>
 
-#include "controls/ColumnGrid.h"
 #include "controls/GridCellEdit.h"
 #include "controls/GridCellPainter.h"
+#include "controls/GridCells.h"
+#include "controls/GridColumnLayout.h"
+#include "controls/GridEditing.h"
+#include "controls/GridHost.h"
 
-TKGridDelegate::TKGridDelegate(TKStringGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+TKGridDelegate::TKGridDelegate(const TKGridContext& grid, TKGridEditing& editing)
+    : QStyledItemDelegate(&grid.view), context_(grid), editing_(editing) {}
 
 QWidget* TKGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {
-  auto* editor = new TKSGInplaceEdit(grid_, parent);
+  auto* editor = new TKSGInplaceEdit(context_, editing_, parent);
   editor_ = editor;
-  QObject::connect(editor, &QObject::destroyed, grid_, [this, editor] {
+  QObject::connect(editor, &QObject::destroyed, &context_.view, [this, editor] {
     if (editor_ == editor) editor_ = nullptr;
   });
   return editor;
@@ -20,12 +24,12 @@ QWidget* TKGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
 void TKGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
   auto* edit = static_cast<TKSGInplaceEdit*>(editor);
   edit->UpdateEditStyle(-1, -1);
-  edit->SetText(grid_->Editing().GetEditText(index.column(), index.row()));
+  edit->SetText(editing_.GetEditText(index.column(), index.row()));
 }
 
 void TKGridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const {
-  if (index.row() >= grid_->Cells().RowCount() || index.column() >= grid_->ColumnLayout().Visible().Count()) return;
-  grid_->Editing().SetEditText(index.column(), index.row(), static_cast<TKSGInplaceEdit*>(editor)->Text());
+  if (index.row() >= context_.cells.RowCount() || index.column() >= context_.layout.Visible().Count()) return;
+  editing_.SetEditText(index.column(), index.row(), static_cast<TKSGInplaceEdit*>(editor)->Text());
 }
 
 void TKGridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
@@ -35,20 +39,20 @@ void TKGridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionVie
     // A list cell's editor grows to 100 pixels, upwards from the cell's bottom when it would leave the grid.
     const int growth = TKSGInplaceEdit::kListEditorHeight - rect.height();
     rect.setHeight(TKSGInplaceEdit::kListEditorHeight);
-    if (rect.bottom() >= grid_->viewport()->height()) rect.translate(0, -growth);
+    if (rect.bottom() >= context_.host.CellsWidget()->height()) rect.translate(0, -growth);
   }
   editor->setGeometry(rect);
 }
 
 void TKGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  PaintGridCell(*grid_, painter, option, index);
+  PaintGridCell(context_, painter, option, index);
 }
 
 // Escape cancels through the grid, so that the owner hears of it.
 bool TKGridDelegate::eventFilter(QObject* object, QEvent* event) {
   if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
       object == editor_) {
-    grid_->Editing().CancelEdit();
+    editing_.CancelEdit();
     return true;
   }
   return QStyledItemDelegate::eventFilter(object, event);

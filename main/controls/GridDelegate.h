@@ -1,15 +1,18 @@
 #pragma once
 // The column grid's item delegate: opens the in-place editor on a cell and hands its text back, sizes a list
-// cell's editor, sends Escape to the grid's cancel, and has the cells drawn by the cell painter.
+// cell's editor, sends Escape to the grid's cancel, and has the cells drawn by the cell painter. It is the
+// view's child; the pieces of the grid and the editing it serves outlive it.
 
 #include <QStyledItemDelegate>
 
+#include "controls/GridContext.h"
+
+class TKGridEditing;
 class TKSGInplaceEdit;
-class TKStringGrid;
 
 class TKGridDelegate : public QStyledItemDelegate {
 public:
-  explicit TKGridDelegate(TKStringGrid* grid);
+  TKGridDelegate(const TKGridContext& grid, TKGridEditing& editing);
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void setEditorData(QWidget* editor, const QModelIndex& index) const override;
@@ -25,6 +28,8 @@ public:
   void Close(TKSGInplaceEdit* editor, bool commit);
 
 private:
-  TKStringGrid* grid_;
+  // Handed on whole to the editors it opens and to the cell painter.
+  const TKGridContext context_;
+  TKGridEditing& editing_;
   mutable TKSGInplaceEdit* editor_ = nullptr;
 };

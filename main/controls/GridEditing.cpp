@@ -2,38 +2,46 @@
 
 #include <QToolButton>
 
-#include "controls/ColumnGrid.h"
 #include "controls/GridCellEdit.h"
+#include "controls/GridCells.h"
+#include "controls/GridColumnLayout.h"
+#include "controls/GridContext.h"
 #include "controls/GridDelegate.h"
-#include "controls/GridModel.h"
+#include "controls/GridEvents.h"
+#include "controls/GridHost.h"
 
-TKGridEditing::TKGridEditing(TKStringGrid& grid) : grid_(grid), delegate_(new TKGridDelegate(&grid)) {}
+TKGridEditing::TKGridEditing(const TKGridContext& grid)
+    : cells_(grid.cells),
+      layout_(grid.layout),
+      host_(grid.host),
+      events_(grid.events),
+      delegate_(new TKGridDelegate(grid, *this)) {}
 
 bool TKGridEditing::CanEditCell(int col, int row) const {
-  const TKGridColumnList& visible = grid_.ColumnLayout().Visible();
-  if (!(grid_.Options() & goEditing) || grid_.Empty() || col < 0 || col >= visible.Count() || row < 0 ||
-      row >= grid_.Cells().RowCount())
+  const TKGridColumnList& visible = layout_.Visible();
+  if (!(host_.Options() & goEditing) || cells_.Empty() || col < 0 || col >= visible.Count() || row < 0 ||
+      row >= cells_.RowCount())
     return false;
-  if (col < grid_.ColumnLayout().ActualFixedCols() || visible.Items(col)->ReadOnly()) return false;
+  if (col < layout_.ActualFixedCols() || visible.Items(col)->ReadOnly()) return false;
   const TValueOptions options = visible.Items(col)->ValueOptions(row);
   if (options & voReadOnly) return false;
-  if (col == grid_.Col() && row == grid_.Row()) return !CellButtonShown();
+  if (col == host_.Col() && row == host_.Row()) return !CellButtonShown();
   return !(options & voButton);
 }
 
-bool TKGridEditing::CanEditShow() const { return !grid_.Empty() && CanEditCell(grid_.Col(), grid_.Row()); }
+bool TKGridEditing::CanEditShow() const { return !cells_.Empty() && CanEditCell(host_.Col(), host_.Row()); }
 
 QString TKGridEditing::GetEditText(int col, int row) const {
-  if (grid_.Empty()) return {};
-  QString value = grid_.Cells().Text(col, row);
-  if (grid_.OnGetEditText) grid_.OnGetEditText(&grid_, col, row, value);
+  if (cells_.Empty()) return {};
+  QString value = cells_.Text(col, row);
+  if (events_.OnGetEditText) events_.OnGetEditText(events_.Sender(), col, row, value);
   return value;
 }
 
 void TKGridEditing::SetEditText(int col, int row, const QString& value) {
-  if (grid_.Empty()) return;
-  grid_.Cells().SetText(col, row, value);
-  if (!noUpdateData_ && grid_.OnSetEditText) grid_.OnSetEditText(&grid_, col, row, value);
+  if (cells_.Empty()) return;
+  cells_.SetText(col, row, value);
+  if (!noUpdateData_ && events_.OnSetEditText) events_.OnSetEditText(events_.Sender(), col, row, value);
 }
 
 TKSGInplaceEdit* TKGridEditing::InplaceEditor() const { return delegate_->Editor(); }
@@ -44,26 +52,26 @@ void TKGridEditing::CommitEdit() {
 
 void TKGridEditing::CancelEdit() {
   TKSGInplaceEdit* editor = InplaceEditor();
-  if (!editor || (grid_.Options() & goAlwaysShowEditor)) return;
-  const int col = grid_.Col(), row = grid_.Row();
+  if (!editor || (host_.Options() & goAlwaysShowEditor)) return;
+  const int col = host_.Col(), row = host_.Row();
   noUpdateData_ = true;
-  editor->SetText(grid_.Cells().Text(col, row));
+  editor->SetText(cells_.Text(col, row));
   delegate_->Close(editor, false);
-  if (grid_.OnCancelEdit) grid_.OnCancelEdit(&grid_, col, row, grid_.Cells().Text(col, row));
+  if (events_.OnCancelEdit) events_.OnCancelEdit(events_.Sender(), col, row, cells_.Text(col, row));
   noUpdateData_ = false;
-  grid_.setFocus();
+  host_.FocusView();
 }
 
 void TKGridEditing::EnterPressed(bool control) {
-  const int col = grid_.Col(), row = grid_.Row();
+  const int col = host_.Col(), row = host_.Row();
   if (control) {
     // Ctrl+Enter makes the cell a list cell and opens its editor.
-    if (!CellButtonShown()) grid_.Cells().SetOptions(col, row, grid_.Cells().Options(col, row) | voList);
+    if (!CellButtonShown()) cells_.SetOptions(col, row, cells_.Options(col, row) | voList);
   } else if (CellButtonShown()) {
     CellButtonClicked();
     return;
   }
-  if (CanEditShow()) grid_.edit(grid_.currentIndex());
+  if (CanEditShow()) host_.EditCurrentCell();
 }
 
 bool TKGridEditing::CellButtonShown() const { return cellButton_ && !cellButton_->isHidden(); }
@@ -78,25 +86,25 @@ void TKGridEditing::DeleteCellButton() {
 }
 
 void TKGridEditing::PlaceCellButton() {
-  if (grid_.Empty() || EditorMode()) {
+  if (cells_.Empty() || EditorMode()) {
     HideCellButton();
     return;
   }
-  const TValueOptions options = grid_.Cells().Options(grid_.Col(), grid_.Row());
+  const TValueOptions options = cells_.Options(host_.Col(), host_.Row());
   if (!(options & voButton) || (options & voReadOnly)) {
     HideCellButton();
     return;
   }
   if (!cellButton_) {
-    cellButton_ = new QToolButton(grid_.viewport());
+    cellButton_ = new QToolButton(host_.CellsWidget());
     cellButton_->setText(QString(3, QChar(0x00B7)));
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(10);
     cellButton_->setFont(font);
     cellButton_->setFocusPolicy(Qt::NoFocus);
-    QObject::connect(cellButton_, &QToolButton::clicked, &grid_, [this] { CellButtonClicked(); });
+    QObject::connect(cellButton_, &QToolButton::clicked, cellButton_, [this] { CellButtonClicked(); });
   }
-  const QRect cell = grid_.visualRect(grid_.model_->index(grid_.Row(), grid_.Col()));
+  const QRect cell = host_.CurrentCellRect();
   const int height = cell.height() - 2;
   const int width = height;
   cellButton_->setGeometry(cell.right() + 1 - width, cell.top() + 1, width, height);
@@ -104,7 +112,7 @@ void TKGridEditing::PlaceCellButton() {
 }
 
 void TKGridEditing::CellButtonClicked() {
-  if (grid_.OnButtonClick) grid_.OnButtonClick(&grid_);
-  if (grid_.Empty() || !(grid_.Cells().Options(grid_.Col(), grid_.Row()) & voButton)) HideCellButton();
-  grid_.viewport()->update();
+  if (events_.OnButtonClick) events_.OnButtonClick(events_.Sender());
+  if (cells_.Empty() || !(cells_.Options(host_.Col(), host_.Row()) & voButton)) HideCellButton();
+  host_.UpdateCells();
 }

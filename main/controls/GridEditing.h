@@ -1,18 +1,23 @@
 #pragma once
 // Editing the column grid's cells: which cells may be edited, the in-place editor opened through the grid's
 // delegate with the owner's say over the text, committing and cancelling it, and the "..." button of a button
-// cell, which stands where the editor would.
+// cell, which stands where the editor would. The delegate and the button are the view's children; the pieces
+// of the grid it is given outlive it.
 
 #include <QString>
 
 class QToolButton;
+class TKGridCells;
+class TKGridColumnLayout;
 class TKGridDelegate;
+class TKGridEvents;
+class TKGridHost;
 class TKSGInplaceEdit;
-class TKStringGrid;
+struct TKGridContext;
 
 class TKGridEditing {
 public:
-  explicit TKGridEditing(TKStringGrid& grid);
+  explicit TKGridEditing(const TKGridContext& grid);
   TKGridEditing(const TKGridEditing&) = delete;
   TKGridEditing& operator=(const TKGridEditing&) = delete;
 
@@ -44,8 +49,11 @@ public:
 private:
   void CellButtonClicked();
 
-  TKStringGrid& grid_;
-  TKGridDelegate* delegate_;  // the grid's child
+  TKGridCells& cells_;
+  const TKGridColumnLayout& layout_;
+  TKGridHost& host_;
+  const TKGridEvents& events_;
+  TKGridDelegate* delegate_;  // the view's child
   QToolButton* cellButton_ = nullptr;
   bool noUpdateData_ = false;
 };

@@ -2,30 +2,40 @@
 
 #include <QPainter>
 
-#include "controls/ColumnGrid.h"
+#include "controls/GridColumnLayout.h"
+#include "controls/GridContext.h"
+#include "controls/GridEvents.h"
+#include "controls/GridHost.h"
+#include "controls/GridLook.h"
 
-TKGridHeader::TKGridHeader(TKStringGrid* grid) : QHeaderView(Qt::Horizontal, grid), grid_(grid) {}
+TKGridHeader::TKGridHeader(const TKGridContext& grid)
+    : QHeaderView(Qt::Horizontal, &grid.view),
+      view_(grid.view),
+      look_(grid.look),
+      layout_(grid.layout),
+      host_(grid.host),
+      events_(grid.events) {}
 
 void TKGridHeader::paintSection(QPainter* painter, const QRect& rect, int logical) const {
-  if (logical < 0 || logical >= grid_->ColumnLayout().Visible().Count()) return;
-  const TKGridColumn* column = grid_->ColumnLayout().Visible().Items(logical);
-  const QPalette& palette = grid_->palette();
+  if (logical < 0 || logical >= layout_.Visible().Count()) return;
+  const TKGridColumn* column = layout_.Visible().Items(logical);
+  const QPalette& palette = view_.palette();
   const QColor prepared = palette.color(QPalette::Button);
   const QColor preparedText = palette.color(QPalette::ButtonText);
-  const bool look = grid_->Look().DefaultLook();
-  const TColor headerColour = column->HeaderColor() == clNone ? grid_->Look().HeaderColor() : column->HeaderColor();
+  const bool look = look_.DefaultLook();
+  const TColor headerColour = column->HeaderColor() == clNone ? look_.HeaderColor() : column->HeaderColor();
   QColor header = look ? prepared : ColorToQColor(headerColour == clNone ? column->Color() : headerColour, palette);
-  if (!look && headerColour == clNone && column->Color() == clNone) header = ColorToQColor(grid_->Look().Color(), palette);
+  if (!look && headerColour == clNone && column->Color() == clNone) header = ColorToQColor(look_.Color(), palette);
   const QColor headerText =
-      (look || grid_->Look().HeaderFontColor() == clNone) ? preparedText : ColorToQColor(grid_->Look().HeaderFontColor(), palette);
+      (look || look_.HeaderFontColor() == clNone) ? preparedText : ColorToQColor(look_.HeaderFontColor(), palette);
   QColor brush = header;
   QColor text = headerText;
   QFont font = column->HeaderFont();
-  if (logical == grid_->Col()) {
-    brush = (look || grid_->Look().ActiveHeaderColor() == clNone) ? header : ColorToQColor(grid_->Look().ActiveHeaderColor(), palette);
-    text = (look || grid_->Look().ActiveHeaderFontColor() == clNone) ? headerText
-                                                             : ColorToQColor(grid_->Look().ActiveHeaderFontColor(), palette);
-    font = grid_->Look().ActiveHeaderFont();
+  if (logical == host_.Col()) {
+    brush = (look || look_.ActiveHeaderColor() == clNone) ? header : ColorToQColor(look_.ActiveHeaderColor(), palette);
+    text = (look || look_.ActiveHeaderFontColor() == clNone) ? headerText
+                                                             : ColorToQColor(look_.ActiveHeaderFontColor(), palette);
+    font = look_.ActiveHeaderFont();
   }
   painter->save();
   painter->fillRect(rect, brush);
@@ -44,10 +54,10 @@ void TKGridHeader::paintSection(QPainter* painter, const QRect& rect, int logica
   painter->drawText(QPoint(x, y + metrics.ascent()), column->Caption());
   if (column->SortOrder() != TColumnSorting::csNone) DrawSortArrow(painter, rect, brush, column->SortOrder());
   painter->restore();
-  if (grid_->OnDrawHeader) {
+  if (events_.OnDrawHeader) {
     unsigned state = gdFixed;
-    if (logical == grid_->Col()) state |= gdFocused;
-    grid_->OnDrawHeader(grid_, logical, rect, state);
+    if (logical == host_.Col()) state |= gdFocused;
+    events_.OnDrawHeader(events_.Sender(), logical, rect, state);
   }
 }
 

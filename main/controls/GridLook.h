@@ -3,11 +3,16 @@
 // the current row, column and header, and the selection's. With the default look the platform's palette stands
 // in for most of them. Each change asks the grid to draw again.
 
+#include <QColor>
 #include <QFont>
+#include <QPalette>
 
 #include <functional>
 
 #include "controls/GridColumn.h"
+
+// A colour of the system palette or a stored 0x00BBGGRR value as Qt draws it.
+QColor ColorToQColor(TColor color, const QPalette& palette);
 
 class TKGridLook {
 public:

@@ -1,14 +1,18 @@
 #pragma once
 // The column grid's visible columns and data rows as Qt's view sees them: the shown and the edited text of each
-// cell, the captions, which cells may be edited, and the notices of rows coming and going.
+// cell, the captions, which cells may be edited, and the notices of rows coming and going. It reads the cells,
+// the visible columns and the editing rules it is given, which must outlive it.
 
 #include <QAbstractTableModel>
 
-class TKStringGrid;
+class TKGridCells;
+class TKGridColumnLayout;
+class TKGridEditing;
 
 class TKGridModel : public QAbstractTableModel {
 public:
-  explicit TKGridModel(TKStringGrid* grid);
+  TKGridModel(QObject* parent, const TKGridColumnLayout& layout, const TKGridCells& cells,
+              const TKGridEditing& editing);
 
   int rowCount(const QModelIndex& parent) const override;
   int columnCount(const QModelIndex& parent) const override;
@@ -24,5 +28,7 @@ public:
   void EndRemove() { endRemoveRows(); }
 
 private:
-  TKStringGrid* grid_;
+  const TKGridColumnLayout& layout_;
+  const TKGridCells& cells_;
+  const TKGridEditing& editing_;
 };

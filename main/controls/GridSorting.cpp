@@ -4,10 +4,13 @@
 #include <functional>
 #include <vector>
 
-#include "controls/ColumnGrid.h"
+#include "controls/GridCells.h"
+#include "controls/GridColumnLayout.h"
+#include "controls/GridEvents.h"
+#include "controls/GridHost.h"
 
 int TKGridSorting::CompareRows(int row1, int row2) const {
-  const TKGridColumnList& visible = grid_.ColumnLayout().Visible();
+  const TKGridColumnList& visible = layout_.Visible();
   int result = 0;
   TKGridColumnList sorted;
   for (int i = 0; i < visible.Count(); ++i)
@@ -17,7 +20,7 @@ int TKGridSorting::CompareRows(int row1, int row2) const {
     result = CompareTextFolded(column->Values(row1), column->Values(row2));
     if (column->SortOrder() == TColumnSorting::csDsc) result = -result;
   }
-  if (grid_.OnCompareRows && sorted.Count() > 0) grid_.OnCompareRows(sorted, row1, row2, result);
+  if (events_.OnCompareRows && sorted.Count() > 0) events_.OnCompareRows(sorted, row1, row2, result);
   return result;
 }
 
@@ -31,7 +34,7 @@ void TKGridSorting::QuickSort(int low, int high) {
       while (CompareRows(i, pivot) < 0) ++i;
       while (CompareRows(j, pivot) > 0) --j;
       if (i <= j) {
-        if (i != j) grid_.Cells().ExchangeRows(i, j);
+        if (i != j) cells_.ExchangeRows(i, j);
         if (pivot == i) pivot = j;
         else if (pivot == j) pivot = i;
         ++i;
@@ -44,21 +47,21 @@ void TKGridSorting::QuickSort(int low, int high) {
 }
 
 void TKGridSorting::Sort() {
-  const TKGridColumnList& visible = grid_.ColumnLayout().Visible();
-  if (grid_.Cells().RowCount() > 1) {
+  const TKGridColumnList& visible = layout_.Visible();
+  if (cells_.RowCount() > 1) {
     bool anySorted = false;
     for (int i = 0; i < visible.Count(); ++i) anySorted |= visible.Items(i)->SortOrder() != TColumnSorting::csNone;
-    if (anySorted || grid_.OnCompareRows) QuickSort(0, grid_.Cells().RowCount() - 1);
+    if (anySorted || events_.OnCompareRows) QuickSort(0, cells_.RowCount() - 1);
   }
-  grid_.RepaintGrid();
+  host_.RepaintGrid(false);
 }
 
 int TKGridSorting::BinarySearch(const QString& text, TKGridSearchOptions options) const {
-  const TKGridColumnList& visible = grid_.ColumnLayout().Visible();
+  const TKGridColumnList& visible = layout_.Visible();
   std::vector<const TKGridColumn*> keys;
   for (int i = 0; i < visible.Count(); ++i)
     if (visible.Items(i)->SortOrder() != TColumnSorting::csNone) keys.push_back(visible.Items(i));
-  if (keys.empty() || grid_.Cells().RowCount() == 0) return -1;
+  if (keys.empty() || cells_.RowCount() == 0) return -1;
   const bool descending = keys.front()->SortOrder() == TColumnSorting::csDsc;
   const bool caseSensitive = options & soCaseSensitive;
   const auto keyOf = [&](int row) {
@@ -75,10 +78,10 @@ int TKGridSorting::BinarySearch(const QString& text, TKGridSearchOptions options
     if (caseSensitive) return key.startsWith(text);
     return key.toLower().startsWith(text.toLower());
   };
-  int first = 0, last = grid_.Cells().RowCount() - 1;
+  int first = 0, last = cells_.RowCount() - 1;
   if (options & soFromCurrent) {
-    if (descending) last = std::max(grid_.Row(), 0);
-    else first = std::max(grid_.Row(), 0);
+    if (descending) last = std::max(host_.Row(), 0);
+    else first = std::max(host_.Row(), 0);
   }
   const std::function<int(int, int)> search = [&](int a, int b) -> int {
     if (a == b) return matches(a) ? a : -1;
