@@ -11,11 +11,14 @@
 #include "view/SceneView.h"
 #include "window/ModelSetupState.h"
 #include "window/PageEdits.h"
-#include "window/WizardHost.h"
+#include "window/WizardBillet.h"
+#include "window/WizardJob.h"
 #include "window/WizardPages.h"
+#include "window/WizardScene.h"
 
-TBilletPageController::TBilletPageController(TWizardHost& host, TOptions& options, TModelSetupState& model)
-    : host_(host), options_(options), model_(model) {}
+TBilletPageController::TBilletPageController(TWizardJob& job, TWizardBillet& billet, TWizardScene& scene,
+                                             TOptions& options, TModelSetupState& model)
+    : job_(job), billet_(billet), scene_(scene), options_(options), model_(model) {}
 
 void TBilletPageController::Build(QVBoxLayout* layout) {
   auto* grid = new QGridLayout;
@@ -34,9 +37,9 @@ void TBilletPageController::Build(QVBoxLayout* layout) {
   }
   model_.Placement.SetBilletSize(values[0], values[1], values[2]);
   layout->addLayout(grid);
-  auto* autosize = PageButton(MainCaption(TMainCaption::AutoSizeBilletButton), "AutoSizeBillet");
-  connect(autosize, &QPushButton::clicked, this, [this] { AutoSizeBilletClick(); });
-  layout->addWidget(autosize);
+  autoSize_ = PageButton(MainCaption(TMainCaption::AutoSizeBilletButton), "AutoSizeBillet");
+  connect(autoSize_, &QPushButton::clicked, this, [this] { AutoSizeBilletClick(); });
+  layout->addWidget(autoSize_);
 }
 
 void TBilletPageController::ShowSize(double x, double y, double z) {
@@ -49,32 +52,32 @@ void TBilletPageController::ShowSize(double x, double y, double z) {
 
 void TBilletPageController::BilletEditChange() {
   if (changing_) return;
-  host_.SetBilletSize(edits_[0]->ValueFloat(), edits_[1]->ValueFloat(), edits_[2]->ValueFloat(), false);
-  host_.UpdateModelBounds();
+  billet_.SetBilletSize(edits_[0]->ValueFloat(), edits_[1]->ValueFloat(), edits_[2]->ValueFloat(), false);
+  scene_.UpdateModelBounds();
 }
 
 void TBilletPageController::AutoSizeBilletClick() {
   TModelPlacement& placement = model_.Placement;
   placement.FitBilletToModel();
-  host_.SetBilletSize(placement.BilletSizeX, placement.BilletSizeY, placement.BilletSizeZ, true);
+  billet_.SetBilletSize(placement.BilletSizeX, placement.BilletSizeY, placement.BilletSizeZ, true);
 }
 
 void TBilletPageController::Shown() {
-  const bool car = host_.TorvexMode();
+  const bool car = job_.TorvexMode();
   changing_ = false;
   for (TSpinSliderEdit* edit : edits_) edit->setEnabled(!car);
-  host_.PlanButton("AutoSizeBillet")->setEnabled(!car);
+  autoSize_->setEnabled(!car);
   if (car) {
-    host_.SetBilletSize(options_.DefaultTorvexBilletX, options_.DefaultTorvexBilletY, options_.DefaultTorvexBilletZ,
+    billet_.SetBilletSize(options_.DefaultTorvexBilletX, options_.DefaultTorvexBilletY, options_.DefaultTorvexBilletZ,
                           true);
-  } else if (host_.BitmapMode() && model_.BitmapJustLoaded && !model_.PictureSetUp) {
+  } else if (job_.BitmapMode() && model_.BitmapJustLoaded && !model_.PictureSetUp) {
     // A new picture takes the default picture billet, 3 mm deep, once; shown again, the page keeps the billet
     // set on it, as a picture project keeps its own.
     model_.BitmapJustLoaded = false;
-    host_.SetBilletSize(options_.DefaultImageX, options_.DefaultImageY, 3, true);
+    billet_.SetBilletSize(options_.DefaultImageX, options_.DefaultImageY, 3, true);
     // The view was fitted to the picture: it shows the billet the picture is cut from.
-    host_.SceneViewer()->ResetView();
-  } else if (host_.BitmapMode()) {
+    scene_.SceneViewer()->ResetView();
+  } else if (job_.BitmapMode()) {
     model_.BitmapJustLoaded = false;
     BilletEditChange();
   } else if (edits_[0]->ValueFloat() < 1) {

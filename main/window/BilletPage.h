@@ -5,16 +5,20 @@
 
 #include <QObject>
 
+class QPushButton;
 class QTimer;
 class QVBoxLayout;
-class TWizardHost;
+class TWizardBillet;
+class TWizardJob;
+class TWizardScene;
 class TOptions;
 class TSpinSliderEdit;
 struct TModelSetupState;
 
 class TBilletPageController : public QObject {
 public:
-  TBilletPageController(TWizardHost& host, TOptions& options, TModelSetupState& model);
+  TBilletPageController(TWizardJob& job, TWizardBillet& billet, TWizardScene& scene, TOptions& options,
+                        TModelSetupState& model);
 
   void Build(QVBoxLayout* layout);
   void Shown();
@@ -26,10 +30,13 @@ private:
   void BilletEditChange();
   void AutoSizeBilletClick();
 
-  TWizardHost& host_;
+  TWizardJob& job_;
+  TWizardBillet& billet_;
+  TWizardScene& scene_;
   TOptions& options_;
   TModelSetupState& model_;
   TSpinSliderEdit* edits_[3] = {};
+  QPushButton* autoSize_ = nullptr;
   QTimer* changeTimer_ = nullptr;
   bool changing_ = false;
 };

@@ -11,10 +11,14 @@
 #include "model/CarMode.h"
 #include "window/ModelSetupState.h"
 #include "window/PageEdits.h"
-#include "window/WizardHost.h"
+#include "window/WizardBillet.h"
+#include "window/WizardJob.h"
+#include "window/WizardPlans.h"
+#include "window/WizardScene.h"
 
-TBoundaryPageController::TBoundaryPageController(TWizardHost& host, TOptions& options, TModelSetupState& model)
-    : host_(host), options_(options), model_(model) {}
+TBoundaryPageController::TBoundaryPageController(TWizardJob& job, TWizardPlans& plans, TWizardScene& scene,
+                                                 TWizardBillet& billet, TOptions& options, TModelSetupState& model)
+    : job_(job), plans_(plans), scene_(scene), billet_(billet), options_(options), model_(model) {}
 
 void TBoundaryPageController::Build(QVBoxLayout* layout) {
   billetBoundsButt_ = PageButton(MainCaption(TMainCaption::BilletBoundsButton), "BilletBoundsButt");
@@ -43,9 +47,9 @@ void TBoundaryPageController::SortBoundary() {
   const bool billet = billetBoundsButt_->isChecked();
   model_.Placement.BilletBoundsDown = billet;
   for (TSpinSliderEdit* edit : borderEdits_) edit->setEnabled(!billet);
-  host_.Commands().LocalParams.BoundaryStyle = billet ? TBoundaryStyle::bsBillet : TBoundaryStyle::bsModel;
-  host_.PlaceCutModel();
-  host_.RedrawBillet();
+  plans_.Commands().LocalParams.BoundaryStyle = billet ? TBoundaryStyle::bsBillet : TBoundaryStyle::bsModel;
+  scene_.PlaceCutModel();
+  billet_.RedrawBillet();
 }
 
 void TBoundaryPageController::ChooseModelBounds() {
@@ -58,12 +62,12 @@ void TBoundaryPageController::BorderSizeChange(int axis) {
   if (!model_.ModelChanging) (axis == 0 ? options_.XBorderSize : options_.YBorderSize) = value;
   TModelPlacement& placement = model_.Placement;
   (axis == 0 ? placement.XBorderSize : placement.YBorderSize) = value;
-  host_.PlaceCutModel();
-  host_.RedrawBillet();
+  scene_.PlaceCutModel();
+  billet_.RedrawBillet();
 }
 
 void TBoundaryPageController::Shown() {
-  const bool car = host_.TorvexMode();
+  const bool car = job_.TorvexMode();
   if (car) {
     modelBoundsButt_->setChecked(true);
     borderEdits_[0]->SetValueFloat(kCarBorderX);

@@ -7,14 +7,18 @@
 
 class QPushButton;
 class QVBoxLayout;
-class TWizardHost;
+class TWizardBillet;
+class TWizardJob;
+class TWizardPlans;
+class TWizardScene;
 class TOptions;
 class TSpinSliderEdit;
 struct TModelSetupState;
 
 class TBoundaryPageController : public QObject {
 public:
-  TBoundaryPageController(TWizardHost& host, TOptions& options, TModelSetupState& model);
+  TBoundaryPageController(TWizardJob& job, TWizardPlans& plans, TWizardScene& scene, TWizardBillet& billet,
+                          TOptions& options, TModelSetupState& model);
 
   void Build(QVBoxLayout* layout);
   void Shown();
@@ -27,7 +31,10 @@ public:
 private:
   void BorderSizeChange(int axis);
 
-  TWizardHost& host_;
+  TWizardJob& job_;
+  TWizardPlans& plans_;
+  TWizardScene& scene_;
+  TWizardBillet& billet_;
   TOptions& options_;
   TModelSetupState& model_;
   QPushButton* billetBoundsButt_ = nullptr;

@@ -6,13 +6,13 @@
 #include "base/MainMessages.h"
 #include "base/MillrookOptions.h"
 #include "controls/LengthSpinBox.h"
-#include "window/WizardHost.h"
+#include "window/WizardJob.h"
 #include "window/WizardPages.h"
 
-TCarCentrePageController::TCarCentrePageController(TWizardHost& host, TOptions& options,
+TCarCentrePageController::TCarCentrePageController(TWizardJob& job, TOptions& options,
                                                    std::function<void(bool)> enableNext,
                                                    std::function<bool()> modelChanging)
-    : host_(host),
+    : job_(job),
       options_(options),
       enableNext_(std::move(enableNext)),
       modelChanging_(std::move(modelChanging)) {}
@@ -43,7 +43,7 @@ QWidget* TCarCentrePageController::Build() {
 }
 
 void TCarCentrePageController::PlaceArrows() {
-  const TWizardPage page = host_.ActivePage();
+  const TWizardPage page = job_.ActivePage();
   if (page == TWizardPage::Orientate) {
     arrowColour_ = kCarArrowOrientate;
     return;

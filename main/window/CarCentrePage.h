@@ -11,14 +11,14 @@
 
 class QWidget;
 class TLengthSpinBox;
-class TWizardHost;
+class TWizardJob;
 class TOptions;
 
 class TCarCentrePageController : public QObject {
 public:
   // `enableNext` enables the wizard's "Next >"; `modelChanging` is true while the window moves the model, when
   // the edit's changes are the window's own.
-  TCarCentrePageController(TWizardHost& host, TOptions& options, std::function<void(bool)> enableNext,
+  TCarCentrePageController(TWizardJob& job, TOptions& options, std::function<void(bool)> enableNext,
                            std::function<bool()> modelChanging);
 
   QWidget* Build();
@@ -28,7 +28,7 @@ public:
   TCarArrowColour ArrowColour() const { return arrowColour_; }
 
 private:
-  TWizardHost& host_;
+  TWizardJob& job_;
   TOptions& options_;
   std::function<void(bool)> enableNext_;
   std::function<bool()> modelChanging_;

@@ -21,11 +21,24 @@
 #include "view/SceneView.h"
 #include "window/ModelSetupState.h"
 #include "window/PageEdits.h"
-#include "window/WizardHost.h"
+#include "window/WizardJob.h"
+#include "window/WizardMessages.h"
+#include "window/WizardNcOutput.h"
+#include "window/WizardPlans.h"
+#include "window/WizardScene.h"
 
-TCncPageController::TCncPageController(TWizardHost& host, TOptions& options, TModelSetupState& model,
-                                       TPostProc& post, TNetUtil& netUtil)
-    : host_(host), options_(options), model_(model), post_(post), netUtil_(netUtil) {}
+TCncPageController::TCncPageController(TWizardJob& job, TWizardMessages& messages, TWizardPlans& plans,
+                                       TWizardScene& scene, TWizardNcOutput& nc, TOptions& options,
+                                       TModelSetupState& model, TPostProc& post, TNetUtil& netUtil)
+    : job_(job),
+      messages_(messages),
+      plans_(plans),
+      scene_(scene),
+      nc_(nc),
+      options_(options),
+      model_(model),
+      post_(post),
+      netUtil_(netUtil) {}
 
 QWidget* TCncPageController::Build() {
   auto* widget = new QWidget;
@@ -38,7 +51,7 @@ QWidget* TCncPageController::Build() {
   SelectOptionsPost();
   connect(postCombo_, &QComboBox::currentIndexChanged, this, [this](int index) {
     // The car's post is fixed by the car job, not chosen: the next job starts on the user's own choice.
-    if (index < 0 || host_.TorvexMode()) return;
+    if (index < 0 || job_.TorvexMode()) return;
     options_.LastPostIndex = index;
     options_.LastPostName = postCombo_->itemText(index);
   });
@@ -64,14 +77,14 @@ QWidget* TCncPageController::Build() {
   layout->addWidget(posted);
   layout->addWidget(native);
   auto* quit = PageButton(MainCaption(TMainCaption::QuitButton), "QuitButt");
-  connect(quit, &QPushButton::clicked, this, [this] { host_.CloseWindow(); });
+  connect(quit, &QPushButton::clicked, this, [this] { job_.CloseWindow(); });
   layout->addWidget(quit);
   layout->addStretch();
   return widget;
 }
 
 void TCncPageController::Shown() {
-  const bool car = host_.TorvexMode();
+  const bool car = job_.TorvexMode();
   postCombo_->setEnabled(true);
   if (!car) SelectOptionsPost();
   for (TLengthSpinBox* edit : datumEdits_) edit->setEnabled(!car);
@@ -83,7 +96,7 @@ void TCncPageController::Shown() {
     postCombo_->setCurrentIndex(carPost);
     postCombo_->setEnabled(false);
   } else {
-    host_.ShowMessage(MainMessage(TMainMessage::CarPostMissing).arg(netUtil_.Get_app_path()));
+    messages_.ShowMessage(MainMessage(TMainMessage::CarPostMissing).arg(netUtil_.Get_app_path()));
   }
 }
 
@@ -92,11 +105,11 @@ TNcModelValues TCncPageController::NcModelValues() const {
   values.BilletSizeX = options_.BilletSizeX;
   values.BilletSizeY = options_.BilletSizeY;
   values.BilletSizeZ = options_.BilletSizeZ;
-  values.BitmapMode = host_.BitmapMode();
-  values.TorvexMode = host_.TorvexMode();
+  values.BitmapMode = job_.BitmapMode();
+  values.TorvexMode = job_.TorvexMode();
   values.Units = options_.LastUnits;
-  values.FileName = host_.BitmapMode() ? options_.LastBMPUsed() : options_.LastFileUsed();
-  host_.FillNcModelValues(values);
+  values.FileName = job_.BitmapMode() ? options_.LastBMPUsed() : options_.LastFileUsed();
+  nc_.FillNcModelValues(values);
   values.XDatumPos = datumEdits_[0]->value();
   values.YDatumPos = datumEdits_[1]->value();
   values.ZDatumPos = datumEdits_[2]->value();
@@ -104,18 +117,18 @@ TNcModelValues TCncPageController::NcModelValues() const {
 }
 
 bool TCncPageController::SavePostedProgram(QString fileName) {
-  const bool car = host_.TorvexMode();
+  const bool car = job_.TorvexMode();
   int index = postCombo_->currentIndex();
   // Plans not computed since they changed give nothing to write: said before any question or file dialog.
-  if (const QString refusal = RecalculationRefusal(host_.Plans()); !refusal.isEmpty()) {
-    host_.ShowMessage(refusal);
+  if (const QString refusal = RecalculationRefusal(plans_.Plans()); !refusal.isEmpty()) {
+    messages_.ShowMessage(refusal);
     return false;
   }
   // The list opens on the maker's own dialect, which other controls misread: the user says which control the
   // first program is for, choosing from a list where nothing is chosen yet, and the answer is kept as the post
   // chosen. The car's post is fixed by the car job.
   if (!car && options_.LastPostName.isEmpty() && postCombo_->count() > 0) {
-    index = host_.ChoosePost(post_.PostNamesList, -1);
+    index = nc_.ChoosePost(post_.PostNamesList, -1);
     if (index < 0 || index >= postCombo_->count()) return false;
     postCombo_->setCurrentIndex(index);
     options_.LastPostIndex = index;
@@ -131,21 +144,21 @@ bool TCncPageController::SavePostedProgram(QString fileName) {
                                                     options_.LastBMPUsed(), extension);
     const QString start = folder.isEmpty() ? proposed : QDir(folder).filePath(proposed);
     const QString filter = PostedSaveFilter(post_.PostNamesList.value(index), extension);
-    fileName = host_.ChooseProgramFile(start, filter, extension);
+    fileName = nc_.ChooseProgramFile(start, filter, extension);
     if (fileName.isEmpty()) return false;
     if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".") + extension;
     options_.SetLastSavedFNC(fileName);
   }
-  TNcJob job(host_.Plans(), host_.Tools(), options_);
+  TNcJob job(plans_.Plans(), plans_.Tools(), options_);
   job.Model = NcModelValues();
-  job.DefaultParams = host_.Commands().LocalParams;
+  job.DefaultParams = plans_.Commands().LocalParams;
   job.HandOver = SimulatorHandOver();
   job.Inputs << options_.LastProjectFile() << options_.LastToolFile();
   TNcOutput output(post_);
   TNcResult written = output.WritePostedProgram(job, index, fileName, false);
   if (written && car)
     written = output.WritePostedProgram(job, index, LeftHandFileName(fileName, QFileInfo(fileName).suffix()), true);
-  if (!written) host_.ShowMessage(written.error);
+  if (!written) messages_.ShowMessage(written.error);
   else options_.NativeOutput = false;
   return static_cast<bool>(written);
 }
@@ -155,28 +168,29 @@ void TCncPageController::SelectOptionsPost() {
 }
 
 bool TCncPageController::SaveNativeProgram(QString fileName) {
-  if (const QString refusal = RecalculationRefusal(host_.Plans()); !refusal.isEmpty()) {
-    host_.ShowMessage(refusal);
+  if (const QString refusal = RecalculationRefusal(plans_.Plans()); !refusal.isEmpty()) {
+    messages_.ShowMessage(refusal);
     return false;
   }
   if (fileName.isEmpty()) {
-    fileName = QFileDialog::getSaveFileName(host_.DialogParent(), QString(), ProposedNativeFileName(options_.LastFileUsed()),
+    fileName = QFileDialog::getSaveFileName(messages_.DialogParent(), QString(),
+                                            ProposedNativeFileName(options_.LastFileUsed()),
                                             MainCaption(TMainCaption::NativeFilter));
     if (fileName.isEmpty()) return false;
   }
-  TNcJob job(host_.Plans(), host_.Tools(), options_);
+  TNcJob job(plans_.Plans(), plans_.Tools(), options_);
   job.Model = NcModelValues();
-  job.DefaultParams = host_.Commands().LocalParams;
+  job.DefaultParams = plans_.Commands().LocalParams;
   job.HandOver = SimulatorHandOver();
   const TNcResult written = TNcOutput::WriteNativeProgram(job, fileName);
-  if (!written) host_.ShowMessage(written.error);
+  if (!written) messages_.ShowMessage(written.error);
   else options_.NativeOutput = true;
   return static_cast<bool>(written);
 }
 
 std::function<void(const QString&)> TCncPageController::SimulatorHandOver() {
-  if (!host_.DirectOutput()) return {};
-  return [this](const QString& file) { host_.SendToSimulator(file); };
+  if (!nc_.DirectOutput()) return {};
+  return [this](const QString& file) { nc_.SendToSimulator(file); };
 }
 
 void TCncPageController::UpdateDatum() {
@@ -190,7 +204,7 @@ void TCncPageController::UpdateDatum() {
     // A datum the new billet clamps is the one the program uses: its comment must say the same.
     if (!model_.ModelChanging) *stored[a] = datumEdits_[a]->value();
   }
-  host_.SceneViewer()->SetDatum(DatumScenePosition(placement, {static_cast<float>(datumEdits_[0]->value()),
+  scene_.SceneViewer()->SetDatum(DatumScenePosition(placement, {static_cast<float>(datumEdits_[0]->value()),
                                                                  static_cast<float>(datumEdits_[1]->value()),
                                                                  static_cast<float>(datumEdits_[2]->value())}));
 }

@@ -11,7 +11,11 @@
 class QComboBox;
 class QWidget;
 class TLengthSpinBox;
-class TWizardHost;
+class TWizardJob;
+class TWizardMessages;
+class TWizardNcOutput;
+class TWizardPlans;
+class TWizardScene;
 class TNetUtil;
 class TOptions;
 class TPostProc;
@@ -20,7 +24,8 @@ struct TNcModelValues;
 
 class TCncPageController : public QObject {
 public:
-  TCncPageController(TWizardHost& host, TOptions& options, TModelSetupState& model, TPostProc& post,
+  TCncPageController(TWizardJob& job, TWizardMessages& messages, TWizardPlans& plans, TWizardScene& scene,
+                     TWizardNcOutput& nc, TOptions& options, TModelSetupState& model, TPostProc& post,
                      TNetUtil& netUtil);
 
   QWidget* Build();
@@ -42,7 +47,11 @@ private:
   // The hand-over of a written program, or none when direct output is off.
   std::function<void(const QString&)> SimulatorHandOver();
 
-  TWizardHost& host_;
+  TWizardJob& job_;
+  TWizardMessages& messages_;
+  TWizardPlans& plans_;
+  TWizardScene& scene_;
+  TWizardNcOutput& nc_;
   TOptions& options_;
   TModelSetupState& model_;
   TPostProc& post_;

@@ -12,47 +12,59 @@
 #include "geometry/CutModel.h"
 #include "window/ModelSetupState.h"
 #include "window/PageEdits.h"
-#include "window/WizardHost.h"
+#include "window/WizardBillet.h"
+#include "window/WizardCutPlane.h"
+#include "window/WizardJob.h"
+#include "window/WizardMessages.h"
 #include "window/WizardPages.h"
+#include "window/WizardScene.h"
 
-TCutPlanePageController::TCutPlanePageController(TWizardHost& host, TOptions& options, TModelSetupState& model)
-    : host_(host), options_(options), model_(model) {}
+TCutPlanePageController::TCutPlanePageController(TWizardJob& job, TWizardMessages& messages, TWizardScene& scene,
+                                                 TWizardBillet& billet, TWizardCutPlane& cutPlane,
+                                                 TOptions& options, TModelSetupState& model)
+    : job_(job),
+      messages_(messages),
+      scene_(scene),
+      billet_(billet),
+      cutPlane_(cutPlane),
+      options_(options),
+      model_(model) {}
 
 void TCutPlanePageController::Build(QVBoxLayout* layout) {
   edit_ = NumberEdit("CutPlaneHeight", TNumberType::ntFloat, -500, -1, 1);
   edit_->SetValueFloat(-1);
   layout->addWidget(edit_);
   connect(edit_, &TSpinSliderEdit::OnChange, this, [this] { CutPlaneHeightChange(); });
-  auto* centre = PageButton(MainCaption(TMainCaption::CentreButton), "CentraliseButt");
-  auto* bottom = PageButton(MainCaption(TMainCaption::BottomButton), "BottomButt");
-  connect(centre, &QPushButton::clicked, this,
+  centre_ = PageButton(MainCaption(TMainCaption::CentreButton), "CentraliseButt");
+  bottom_ = PageButton(MainCaption(TMainCaption::BottomButton), "BottomButt");
+  connect(centre_, &QPushButton::clicked, this,
           [this] { SetCutPlane(-model_.Placement.ModelSizeZ / 2, TCutPlaneType::cpMiddle); });
-  connect(bottom, &QPushButton::clicked, this, [this] {
+  connect(bottom_, &QPushButton::clicked, this, [this] {
     SetCutPlane(-model_.Placement.ModelSizeZ, TCutPlaneType::cpBottom);
-    host_.RedrawBillet();
+    billet_.RedrawBillet();
   });
-  layout->addWidget(centre);
-  layout->addWidget(bottom);
+  layout->addWidget(centre_);
+  layout->addWidget(bottom_);
 }
 
 void TCutPlanePageController::Shown() {
   const TModelPlacement& placement = model_.Placement;
-  const bool car = host_.TorvexMode();
+  const bool car = job_.TorvexMode();
   SizeCuttingPlane();
   if (car) SetCutPlane(-placement.ModelSizeZ / 2 - options_.TorvexCutPastCentreZ, TCutPlaneType::cpMiddle);
   else if (model_.CutPlaneChosen) ApplyProjectCutPlane();
   else SetCutPlane(-placement.ModelSizeZ / 2, TCutPlaneType::cpMiddle);
-  for (const char* name : {"CentraliseButt", "BottomButt"}) host_.PlanButton(name)->setEnabled(!car);
+  for (QPushButton* button : {centre_, bottom_}) button->setEnabled(!car);
   edit_->setEnabled(!car);
   model_.LoadedModel.Position = {};
-  host_.ShowModelsInScene();
+  scene_.ShowModelsInScene();
 }
 
 void TCutPlanePageController::SizeCuttingPlane() {
   const TCutPlaneRange range = CutPlaneRange(model_.Placement, options_.LastUnits == TUnits::Inch);
   edit_->SetMinValueFloat(range.Minimum);
   edit_->SetMaxValueFloat(range.Maximum);
-  host_.PlaceCuttingPlane();
+  cutPlane_.PlaceCuttingPlane();
 }
 
 void TCutPlanePageController::SetCutPlane(double height, TCutPlaneType type) {
@@ -61,7 +73,7 @@ void TCutPlanePageController::SetCutPlane(double height, TCutPlaneType type) {
   model_.Placement.CutPlane = height;
   options_.CutPlaneHeight = height;
   options_.CutPlaneType = type;
-  host_.PlaceCuttingPlane();
+  cutPlane_.PlaceCuttingPlane();
   model_.UpdateCutPlaneType = true;
 }
 
@@ -78,20 +90,20 @@ void TCutPlanePageController::ApplyProjectCutPlane() {
 void TCutPlanePageController::CutPlaneHeightChange() {
   TModelPlacement& placement = model_.Placement;
   placement.CutPlane = edit_->ValueFloat();
-  host_.PlaceCuttingPlane();
+  cutPlane_.PlaceCuttingPlane();
   if (model_.UpdateCutPlaneType && !model_.ModelChanging) {
     options_.CutPlaneType = TCutPlaneType::cpValue;
     options_.CutPlaneHeight = placement.CutPlane;
   }
-  if (host_.ActivePage() == TWizardPage::CutPlaneTab) placement.OriginalCutPlane = placement.CutPlane;
+  if (job_.ActivePage() == TWizardPage::CutPlaneTab) placement.OriginalCutPlane = placement.CutPlane;
 }
 
 bool TCutPlanePageController::BuildTheCutModel() {
   TModelPlacement& placement = model_.Placement;
   const TFreeForm& loaded = model_.LoadedModel;
-  host_.UpdateModelBounds();
+  scene_.UpdateModelBounds();
   if (const double extent = TModelPlacement::OversizedExtent(loaded); extent != 0.0) {
-    host_.ShowMessage(MainMessage(TMainMessage::ModelBeyondPrecision)
+    messages_.ShowMessage(MainMessage(TMainMessage::ModelBeyondPrecision)
                             .arg(options_.LastFileUsed(), QString::number(extent, 'g', 3),
                                  QString::number(TModelPlacement::kLargestModelSize, 'g', 3)));
     return false;
@@ -104,12 +116,12 @@ bool TCutPlanePageController::BuildTheCutModel() {
   const bool noExtent =
       !(placement.CutModelSizeX > 0) || !(placement.CutModelSizeY > 0) || !(placement.CutModelSizeZ > 0);
   if (loaded.HasVertices() && noExtent) {
-    host_.ShowMessage(MainMessage(TMainMessage::ModelWithoutExtent).arg(options_.LastFileUsed()));
+    messages_.ShowMessage(MainMessage(TMainMessage::ModelWithoutExtent).arg(options_.LastFileUsed()));
     return false;
   }
-  host_.WriteSizeEdits(placement.CutModelSizeX, placement.CutModelSizeY, placement.CutModelSizeZ);
-  host_.MarkTempModelDirty();
-  host_.RedrawBillet();
-  host_.ShowModelsInScene();
+  cutPlane_.WriteSizeEdits(placement.CutModelSizeX, placement.CutModelSizeY, placement.CutModelSizeZ);
+  scene_.MarkTempModelDirty();
+  billet_.RedrawBillet();
+  scene_.ShowModelsInScene();
   return true;
 }

@@ -7,8 +7,13 @@
 
 #include <cstdint>
 
+class QPushButton;
 class QVBoxLayout;
-class TWizardHost;
+class TWizardBillet;
+class TWizardCutPlane;
+class TWizardJob;
+class TWizardMessages;
+class TWizardScene;
 class TOptions;
 class TSpinSliderEdit;
 struct TModelSetupState;
@@ -16,7 +21,8 @@ enum class TCutPlaneType : std::uint8_t;
 
 class TCutPlanePageController : public QObject {
 public:
-  TCutPlanePageController(TWizardHost& host, TOptions& options, TModelSetupState& model);
+  TCutPlanePageController(TWizardJob& job, TWizardMessages& messages, TWizardScene& scene, TWizardBillet& billet,
+                          TWizardCutPlane& cutPlane, TOptions& options, TModelSetupState& model);
 
   void Build(QVBoxLayout* layout);
   void Shown();
@@ -32,8 +38,14 @@ public:
 private:
   void CutPlaneHeightChange();
 
-  TWizardHost& host_;
+  TWizardJob& job_;
+  TWizardMessages& messages_;
+  TWizardScene& scene_;
+  TWizardBillet& billet_;
+  TWizardCutPlane& cutPlane_;
   TOptions& options_;
   TModelSetupState& model_;
   TSpinSliderEdit* edit_ = nullptr;
+  QPushButton* centre_ = nullptr;
+  QPushButton* bottom_ = nullptr;
 };

@@ -8,10 +8,10 @@
 
 #include "base/MainMessages.h"
 #include "base/MillrookOptions.h"
-#include "window/WizardHost.h"
+#include "window/WizardLoaders.h"
 
-TLoadPageController::TLoadPageController(TWizardHost& host, TOptions& options)
-    : host_(host), options_(options) {}
+TLoadPageController::TLoadPageController(TWizardLoaders& loaders, TOptions& options)
+    : loaders_(loaders), options_(options) {}
 
 QWidget* TLoadPageController::Build() {
   auto* widget = new QWidget;
@@ -38,7 +38,7 @@ QWidget* TLoadPageController::Build() {
   const auto button = [widget](const char* name) {
     return widget->findChild<QPushButton*>(QString::fromLatin1(name));
   };
-  TWizardHost& w = host_;
+  TWizardLoaders& w = loaders_;
   connect(button("Open3DButt"), &QPushButton::clicked, this, [&w] { w.Open3DButtClick(); });
   connect(button("ReOpen"), &QPushButton::clicked, this, [&w] { w.ReOpenClick(); });
   connect(button("OpenTorvexButt"), &QPushButton::clicked, this, [&w] { w.OpenTorvexButtClick(); });

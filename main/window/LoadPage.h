@@ -7,19 +7,19 @@
 
 class QPushButton;
 class QWidget;
-class TWizardHost;
+class TWizardLoaders;
 class TOptions;
 
 class TLoadPageController : public QObject {
 public:
-  TLoadPageController(TWizardHost& host, TOptions& options);
+  TLoadPageController(TWizardLoaders& loaders, TOptions& options);
 
   QWidget* Build();
   // "Invert Model": shown once a model is loaded, hidden for a picture.
   QPushButton* InvertButton() const { return invert_; }
 
 private:
-  TWizardHost& host_;
+  TWizardLoaders& loaders_;
   TOptions& options_;
   QPushButton* invert_ = nullptr;
 };

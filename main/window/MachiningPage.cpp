@@ -22,8 +22,11 @@
 #include "model/ToolOffsets.h"
 #include "view/SceneView.h"
 #include "window/PageEdits.h"
-#include "window/WizardHost.h"
+#include "window/WizardJob.h"
+#include "window/WizardMessages.h"
 #include "window/WizardPages.h"
+#include "window/WizardPlans.h"
+#include "window/WizardScene.h"
 
 namespace {
 
@@ -31,12 +34,19 @@ const QString kPlanFilter = MainCaption(TMainCaption::PlanFilter);
 
 }  // namespace
 
-TMachiningPageController::TMachiningPageController(TWizardHost& host, TOptions& options, TNetUtil& netUtil,
+TMachiningPageController::TMachiningPageController(TWizardJob& job, TWizardMessages& messages, TWizardPlans& plans,
+                                                   TWizardScene& scene, TOptions& options, TNetUtil& netUtil,
                                                    std::function<void(const QString&)> showPlanListFile)
-    : host_(host), options_(options), netUtil_(netUtil), showPlanListFile_(std::move(showPlanListFile)) {}
+    : job_(job),
+      messages_(messages),
+      plans_(plans),
+      scene_(scene),
+      options_(options),
+      netUtil_(netUtil),
+      showPlanListFile_(std::move(showPlanListFile)) {}
 
 QWidget* TMachiningPageController::Build() {
-  TPlanCommands& commands = host_.Commands();
+  TPlanCommands& commands = plans_.Commands();
   auto* widget = new QWidget;
   widget->setObjectName(QStringLiteral("MachiningTab"));
   auto* layout = new QVBoxLayout(widget);
@@ -54,7 +64,7 @@ QWidget* TMachiningPageController::Build() {
     commands.EditPlan();
   });
 
-  popup_ = new QMenu(host_.DialogParent());
+  popup_ = new QMenu(messages_.DialogParent());
   connect(popup_->addAction(MainCaption(TMainCaption::AddButton)), &QAction::triggered, this,
           [&commands] { commands.AddPlan(); });
   connect(popup_->addAction(MainCaption(TMainCaption::ViewDetailsItem)), &QAction::triggered, this,
@@ -84,7 +94,7 @@ QWidget* TMachiningPageController::Build() {
       {C::DownButton, "PlanDownButt", [&commands] { commands.PlanDown(); }},
       {C::CalculateButton, "ReCalcAllButt", [&commands] { commands.ReCalcAll(); }},
       {C::ClearButton, "ClearButt", [this, &commands] {
-         if (host_.ConfirmDiscardJob()) commands.ClearPlans();
+         if (messages_.ConfirmDiscardJob()) commands.ClearPlans();
        }},
       {C::LoadButton, "LoadPlans", [this] { LoadPlansClick(); }},
       {C::SaveButton, "SavePlans", [this] { SavePlansClick(); }}};
@@ -94,13 +104,14 @@ QWidget* TMachiningPageController::Build() {
     connect(button, &QPushButton::clicked, this, action);
     grid->addWidget(button, n / 3, n % 3);
     buttons_.push_back(button);
+    if (caption == C::EditButton) editButton_ = button;
     ++n;
   }
   layout->addLayout(grid);
   calculating_ = new TCalculatingPanel;
   calculating_->setObjectName(QStringLiteral("CalculatingPanel"));
   calculating_->hide();
-  connect(calculating_, &TCalculatingPanel::CancelRequested, this, [this] { host_.StopComputation(); });
+  connect(calculating_, &TCalculatingPanel::CancelRequested, this, [this] { plans_.StopComputation(); });
   layout->addWidget(calculating_);
 
   enterTimer_ = new QTimer(this);
@@ -111,18 +122,18 @@ QWidget* TMachiningPageController::Build() {
 }
 
 void TMachiningPageController::Shown() {
-  const bool car = host_.TorvexMode();
-  TMachiningList& plans = host_.Plans();
+  const bool car = job_.TorvexMode();
+  TMachiningList& plans = plans_.Plans();
   if (car && plans.Count() == 0) {
     enterTimer_->stop();
     enterTimer_->start();
   }
-  host_.SceneViewer()->SetBilletWallsOpaque(false);
-  host_.SimulationPage()->InvalidateGrid();
+  scene_.SceneViewer()->SetBilletWallsOpaque(false);
+  scene_.SimulationPage()->InvalidateGrid();
   // A car job skips the Tooling page: its plans take tool 1, the 1/4" ball it was started with.
-  if (car && host_.Tools().Count() > 0) host_.Tools().SetCurrentIndex(1);
-  host_.Commands().ResetLocalBounds();
-  if (QPushButton* edit = host_.PlanButton("EditPlanButt")) edit->setEnabled(plans.Count() > 0);
+  if (car && plans_.Tools().Count() > 0) plans_.Tools().SetCurrentIndex(1);
+  plans_.Commands().ResetLocalBounds();
+  editButton_->setEnabled(plans.Count() > 0);
 }
 
 void TMachiningPageController::SetControlsEnabled(bool enabled) {
@@ -131,26 +142,26 @@ void TMachiningPageController::SetControlsEnabled(bool enabled) {
 }
 
 void TMachiningPageController::LoadPlansClick() {
-  const QString file = QFileDialog::getOpenFileName(host_.DialogParent(), QString(), QString(), kPlanFilter);
+  const QString file = QFileDialog::getOpenFileName(messages_.DialogParent(), QString(), QString(), kPlanFilter);
   if (file.isEmpty()) return;
   showPlanListFile_(file);
-  host_.Commands().LoadPlanList(file, options_.LoadBoundary);
+  plans_.Commands().LoadPlanList(file, options_.LoadBoundary);
 }
 
 void TMachiningPageController::SavePlansClick() {
-  const QString file = QFileDialog::getSaveFileName(host_.DialogParent(), QString(), QString(), kPlanFilter);
+  const QString file = QFileDialog::getSaveFileName(messages_.DialogParent(), QString(), QString(), kPlanFilter);
   if (file.isEmpty()) return;
-  const FileWriteResult saved = host_.Commands().SavePlans(file);
-  if (!saved) host_.ShowMessage(saved.error);
+  const FileWriteResult saved = plans_.Commands().SavePlans(file);
+  if (!saved) messages_.ShowMessage(saved.error);
 }
 
 void TMachiningPageController::LoadCarPlanList() {
-  if (!host_.TorvexMode() || host_.Plans().Count() > 0) return;
+  if (!job_.TorvexMode() || plans_.Plans().Count() > 0) return;
   const QString path = CarPlanListPath(netUtil_.Get_app_path());
   if (!QFileInfo(path).isFile()) {
-    host_.ShowMessage(MainMessage(TMainMessage::CarPlanListMissing).arg(path));
+    messages_.ShowMessage(MainMessage(TMainMessage::CarPlanListMissing).arg(path));
     return;
   }
   showPlanListFile_(path);
-  host_.Commands().LoadPlanList(path, options_.LoadBoundary);
+  plans_.Commands().LoadPlanList(path, options_.LoadBoundary);
 }

@@ -16,7 +16,10 @@ class QString;
 class QTimer;
 class QWidget;
 class TCalculatingPanel;
-class TWizardHost;
+class TWizardJob;
+class TWizardMessages;
+class TWizardPlans;
+class TWizardScene;
 class TNetUtil;
 class TOptions;
 class TPlanListButts;
@@ -24,8 +27,8 @@ class TPlanListButts;
 class TMachiningPageController : public QObject {
 public:
   // `showPlanListFile` names the plan list file the window shows the job's plans from.
-  TMachiningPageController(TWizardHost& host, TOptions& options, TNetUtil& netUtil,
-                           std::function<void(const QString&)> showPlanListFile);
+  TMachiningPageController(TWizardJob& job, TWizardMessages& messages, TWizardPlans& plans, TWizardScene& scene,
+                           TOptions& options, TNetUtil& netUtil, std::function<void(const QString&)> showPlanListFile);
 
   // A car job without plans looks for its plan list this long after the page is shown.
   static constexpr int kEnterDelayMs = 300;
@@ -43,7 +46,10 @@ private:
   void LoadPlansClick();
   void SavePlansClick();
 
-  TWizardHost& host_;
+  TWizardJob& job_;
+  TWizardMessages& messages_;
+  TWizardPlans& plans_;
+  TWizardScene& scene_;
   TOptions& options_;
   TNetUtil& netUtil_;
   std::function<void(const QString&)> showPlanListFile_;
@@ -52,5 +58,6 @@ private:
   QMenu* popup_ = nullptr;
   TCalculatingPanel* calculating_ = nullptr;
   std::vector<QPushButton*> buttons_;
+  QPushButton* editButton_ = nullptr;
   QTimer* enterTimer_ = nullptr;
 };

@@ -121,21 +121,31 @@ void TMLRK3DProForm::BuildComputation() {
 }
 
 void TMLRK3DProForm::BuildPageControllers() {
+  // Each page is given only the parts of the window it uses.
+  TWizardJob& job = *this;
+  TWizardMessages& messages = *this;
+  TWizardPlans& plans = *this;
+  TWizardScene& scene = *this;
+  TWizardBillet& billet = *this;
+  TWizardCutPlane& cutPlane = *this;
+  TWizardNcOutput& nc = *this;
+  TWizardLoaders& loaders = *this;
   const auto enableNext = [this](bool enabled) { EnableNext(enabled); };
-  toolPage_ = std::make_unique<TToolPageController>(*this, options_, enableNext);
-  carCentrePage_ = std::make_unique<TCarCentrePageController>(*this, options_, enableNext,
+  toolPage_ = std::make_unique<TToolPageController>(job, messages, plans, options_, enableNext);
+  carCentrePage_ = std::make_unique<TCarCentrePageController>(job, options_, enableNext,
                                                               [this] { return model_.ModelChanging; });
-  loadPage_ = std::make_unique<TLoadPageController>(*this, options_);
-  orientatePage_ = std::make_unique<TOrientatePageController>(*this, options_, model_, enableNext);
-  cutPlanePage_ = std::make_unique<TCutPlanePageController>(*this, options_, model_);
-  billetPage_ = std::make_unique<TBilletPageController>(*this, options_, model_);
-  sizePage_ = std::make_unique<TModelSizePageController>(*this, options_, model_, enableNext);
-  positionPage_ = std::make_unique<TPositionPageController>(*this, options_, model_);
-  boundaryPage_ = std::make_unique<TBoundaryPageController>(*this, options_, model_);
-  reliefPage_ = std::make_unique<TReliefPageController>(*this, options_, model_);
-  cncPage_ = std::make_unique<TCncPageController>(*this, options_, model_, *post_, netUtil_);
-  machiningPage_ = std::make_unique<TMachiningPageController>(*this, options_, netUtil_,
-                                                              [this](const QString& file) { ShowPlanListFile(file); });
+  loadPage_ = std::make_unique<TLoadPageController>(loaders, options_);
+  orientatePage_ = std::make_unique<TOrientatePageController>(job, scene, options_, model_, enableNext);
+  cutPlanePage_ =
+      std::make_unique<TCutPlanePageController>(job, messages, scene, billet, cutPlane, options_, model_);
+  billetPage_ = std::make_unique<TBilletPageController>(job, billet, scene, options_, model_);
+  sizePage_ = std::make_unique<TModelSizePageController>(job, scene, billet, options_, model_, enableNext);
+  positionPage_ = std::make_unique<TPositionPageController>(job, scene, billet, options_, model_);
+  boundaryPage_ = std::make_unique<TBoundaryPageController>(job, plans, scene, billet, options_, model_);
+  reliefPage_ = std::make_unique<TReliefPageController>(scene, billet, options_, model_);
+  cncPage_ = std::make_unique<TCncPageController>(job, messages, plans, scene, nc, options_, model_, *post_, netUtil_);
+  machiningPage_ = std::make_unique<TMachiningPageController>(
+      job, messages, plans, scene, options_, netUtil_, [this](const QString& file) { ShowPlanListFile(file); });
 }
 
 void TMLRK3DProForm::BuildWizardPanel() {

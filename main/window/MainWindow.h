@@ -23,7 +23,14 @@
 #include "view/SceneView.h"
 #include "window/ModelSetupState.h"
 #include "window/WindowHooks.h"
-#include "window/WizardHost.h"
+#include "window/WizardBillet.h"
+#include "window/WizardCutPlane.h"
+#include "window/WizardJob.h"
+#include "window/WizardLoaders.h"
+#include "window/WizardMessages.h"
+#include "window/WizardNcOutput.h"
+#include "window/WizardPlans.h"
+#include "window/WizardScene.h"
 #include "window/WizardLayout.h"
 #include "window/WizardPages.h"
 
@@ -73,7 +80,14 @@ QString AboutVersionText(int major, int minor, int release, int build, bool spec
 class TMLRK3DProForm : public QMainWindow,
                        public TComputationHost,
                        public TPlanCommandHost,
-                       public TWizardHost {
+                       public TWizardJob,
+                       public TWizardMessages,
+                       public TWizardPlans,
+                       public TWizardScene,
+                       public TWizardBillet,
+                       public TWizardCutPlane,
+                       public TWizardNcOutput,
+                       public TWizardLoaders {
   Q_OBJECT
 public:
   // `entry` may be null: the window then works, but every computation reports that there is no kernel.
@@ -116,7 +130,8 @@ public:
   TCalculatingPanel* CalculatingPanel() const;
   QPushButton* NextButt() const { return nextButt_; }
   QPushButton* PrevButt() const { return prevButt_; }
-  QPushButton* PlanButton(const char* name) const override;
+  // A push button of the pages by its object name; null when there is none.
+  QPushButton* PlanButton(const char* name) const;
   QStackedWidget* PageControl() const { return pageControl_; }
   TSimulationPage* SimulationPage() const override { return simulationPage_; }
   TNextFlash* NextFlash() const { return nextFlash_; }
@@ -125,7 +140,7 @@ public:
   // Rebuilds the plan rows and the toolpath lines.
   void RefreshPlans();
 
-  // TComputationHost (ShowMessage is the wizard host's too)
+  // TComputationHost (ShowMessage is the wizard messages' too)
   void ShowMessage(const QString& text) override;
   void StartCalculating() override;
   void StopCalculating() override;
@@ -149,7 +164,8 @@ public:
   void HideCustomBounds() override;
   void SetPlanControlsEnabled(bool enabled) override;
 
-  // TWizardHost
+  // What the wizard's pages ask of the window besides the above: the job, the messages and dialogs, the plans,
+  // the scene and the NC output (WizardJob.h ... WizardNcOutput.h).
   QWidget* DialogParent() override { return this; }
   void CloseWindow() override { close(); }
   void StopComputation() override;

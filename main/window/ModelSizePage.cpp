@@ -13,12 +13,20 @@
 #include "view/SceneView.h"
 #include "window/ModelSetupState.h"
 #include "window/PageEdits.h"
-#include "window/WizardHost.h"
+#include "window/WizardBillet.h"
+#include "window/WizardJob.h"
 #include "window/WizardPages.h"
+#include "window/WizardScene.h"
 
-TModelSizePageController::TModelSizePageController(TWizardHost& host, TOptions& options,
-                                                   TModelSetupState& model, std::function<void(bool)> enableNext)
-    : host_(host), options_(options), model_(model), enableNext_(std::move(enableNext)) {}
+TModelSizePageController::TModelSizePageController(TWizardJob& job, TWizardScene& scene, TWizardBillet& billet,
+                                                   TOptions& options, TModelSetupState& model,
+                                                   std::function<void(bool)> enableNext)
+    : job_(job),
+      scene_(scene),
+      billet_(billet),
+      options_(options),
+      model_(model),
+      enableNext_(std::move(enableNext)) {}
 
 void TModelSizePageController::Build(QVBoxLayout* layout) {
   auto* grid = new QGridLayout;
@@ -64,15 +72,15 @@ void TModelSizePageController::ScaleChange() {
   const double percent = KeptAsText(scaleEdit_->ValueFloat());
   placement.SetScalePercent(percent);
   if (!model_.ModelChanging) options_.Scale = percent;
-  host_.UpdateModelBounds();
-  host_.PlaceCutModel();
-  host_.ResetModelPlacement();
-  host_.RedrawBillet();
+  scene_.UpdateModelBounds();
+  scene_.PlaceCutModel();
+  scene_.ResetModelPlacement();
+  billet_.RedrawBillet();
   CheckModelInBillet();
   if (!modelEditChanging_) WriteSizeEdits(placement.CutModelSizeX, placement.CutModelSizeY, placement.CutModelSizeZ);
-  host_.MarkTempModelDirty();
+  scene_.MarkTempModelDirty();
   // The view follows the model's new size.
-  host_.SceneViewer()->ResetView();
+  scene_.SceneViewer()->ResetView();
 }
 
 void TModelSizePageController::SizeEditChange(int axis) {
@@ -100,34 +108,34 @@ void TModelSizePageController::SizeEditDblClick(int axis) {
 
 void TModelSizePageController::SizeRotateChange() {
   model_.Placement.Rotation = rotateEdit_->Value();
-  host_.PlaceCutModel();
-  host_.UpdateModelBounds();
-  host_.ResetModelPlacement();
-  host_.RedrawBillet();
+  scene_.PlaceCutModel();
+  scene_.UpdateModelBounds();
+  scene_.ResetModelPlacement();
+  billet_.RedrawBillet();
   CheckModelInBillet();
-  host_.MarkTempModelDirty();
+  scene_.MarkTempModelDirty();
 }
 
 void TModelSizePageController::FitModelToBillet() {
   const std::optional<double> scale = model_.Placement.FitModelToBillet();
   if (!scale) return;
   scaleEdit_->SetValueFloat(*scale);
-  host_.PlaceCutModel();
-  host_.ResetModelPlacement();
-  host_.RedrawBillet();
+  scene_.PlaceCutModel();
+  scene_.ResetModelPlacement();
+  billet_.RedrawBillet();
 }
 
 void TModelSizePageController::CheckModelInBillet() {
-  if (static_cast<int>(host_.ActivePage()) < static_cast<int>(TWizardPage::ModelSize)) return;
+  if (static_cast<int>(job_.ActivePage()) < static_cast<int>(TWizardPage::ModelSize)) return;
   const bool inside = model_.Placement.ModelInBillet();
-  host_.ShowModelFits(inside);
+  scene_.ShowModelFits(inside);
   billetSmallerPanel_->setVisible(!inside);
   enableNext_(inside);
 }
 
 void TModelSizePageController::Shown() {
   const TModelPlacement& placement = model_.Placement;
-  sizeEdits_[2]->setEnabled(!host_.BitmapMode());
+  sizeEdits_[2]->setEnabled(!job_.BitmapMode());
   allowSizeUpdate_ = true;
   // Each size larger than the billet is cut to it, X, then Y, then Z, each after the step before.
   const double billet[3] = {placement.BilletSizeX, placement.BilletSizeY, placement.BilletSizeZ};
@@ -135,8 +143,8 @@ void TModelSizePageController::Shown() {
     const double size[3] = {placement.CutModelSizeX, placement.CutModelSizeY, placement.CutModelSizeZ};
     if (billet[a] < size[a]) sizeEdits_[a]->SetValueFloat(billet[a]);
   }
-  host_.PlaceCutModel();
-  host_.ResetModelPlacement();
-  host_.RedrawBillet();
+  scene_.PlaceCutModel();
+  scene_.ResetModelPlacement();
+  billet_.RedrawBillet();
   CheckModelInBillet();
 }

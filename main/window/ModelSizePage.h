@@ -9,7 +9,9 @@
 
 class QLabel;
 class QVBoxLayout;
-class TWizardHost;
+class TWizardBillet;
+class TWizardJob;
+class TWizardScene;
 class TOptions;
 class TSpinSliderEdit;
 struct TModelSetupState;
@@ -17,8 +19,8 @@ struct TModelSetupState;
 class TModelSizePageController : public QObject {
 public:
   // `enableNext` enables the wizard's "Next >" for the page.
-  TModelSizePageController(TWizardHost& host, TOptions& options, TModelSetupState& model,
-                           std::function<void(bool)> enableNext);
+  TModelSizePageController(TWizardJob& job, TWizardScene& scene, TWizardBillet& billet, TOptions& options,
+                           TModelSetupState& model, std::function<void(bool)> enableNext);
 
   void Build(QVBoxLayout* layout);
   void Shown();
@@ -37,7 +39,9 @@ private:
   void FitModelToBillet();
   void CheckModelInBillet();
 
-  TWizardHost& host_;
+  TWizardJob& job_;
+  TWizardScene& scene_;
+  TWizardBillet& billet_;
   TOptions& options_;
   TModelSetupState& model_;
   std::function<void(bool)> enableNext_;

@@ -11,12 +11,13 @@
 #include "model/CarMode.h"
 #include "window/ModelSetupState.h"
 #include "window/PageEdits.h"
-#include "window/WizardHost.h"
+#include "window/WizardJob.h"
 #include "window/WizardPages.h"
+#include "window/WizardScene.h"
 
-TOrientatePageController::TOrientatePageController(TWizardHost& host, TOptions& options,
+TOrientatePageController::TOrientatePageController(TWizardJob& job, TWizardScene& scene, TOptions& options,
                                                    TModelSetupState& model, std::function<void(bool)> enableNext)
-    : host_(host), options_(options), model_(model), enableNext_(std::move(enableNext)) {}
+    : job_(job), scene_(scene), options_(options), model_(model), enableNext_(std::move(enableNext)) {}
 
 void TOrientatePageController::Build(QVBoxLayout* layout) {
   // The car's measures and warnings, shown in car mode.
@@ -60,11 +61,11 @@ void TOrientatePageController::RotationEditChange(int axis) {
   angle = shown;
   const bool changing = model_.ModelChanging;
   model_.ModelChanging = true;
-  host_.UpdateModelBounds();
+  scene_.UpdateModelBounds();
   model_.ModelChanging = changing;
   float& stored = axis == 0 ? options_.LastPitchAngle : axis == 1 ? options_.LastTurnAngle : options_.LastRollAngle;
   stored = static_cast<float>(shown);
-  host_.MarkTempModelDirty();
+  scene_.MarkTempModelDirty();
 }
 
 void TOrientatePageController::ResetRotationsClick() {
@@ -74,23 +75,23 @@ void TOrientatePageController::ResetRotationsClick() {
   }
   model_.LoadedModel.ResetRotations();
   options_.LastPitchAngle = options_.LastTurnAngle = options_.LastRollAngle = 0;
-  host_.UpdateModelBounds();
+  scene_.UpdateModelBounds();
 }
 
 void TOrientatePageController::UpdateCarSizeLabels() {
-  const TVector3f size = host_.ModelSize();
+  const TVector3f size = scene_.ModelSize();
   const TCarSizeWarnings warnings = CarSizeWarnings(size.X, size.Y, size.Z);
   const QString names[3] = {MainCaption(TMainCaption::CarLength), MainCaption(TMainCaption::CarHeight),
                             MainCaption(TMainCaption::CarWidth)};
   const double values[3] = {size.X, size.Y, size.Z};
   const bool shown[3] = {warnings.Length, warnings.Height, warnings.Width};
-  const bool car = host_.TorvexMode();
+  const bool car = job_.TorvexMode();
   for (int i = 0; i < 3; ++i) {
     carSizeLabels_[i]->setText(names[i] + FormatLength(options_.LastUnits, values[i]));
     carSizeLabels_[i]->setVisible(car);
     carSizeWarnings_[i]->setVisible(car && shown[i]);
   }
-  if (car && host_.ActivePage() == TWizardPage::Orientate) enableNext_(!warnings.Any());
+  if (car && job_.ActivePage() == TWizardPage::Orientate) enableNext_(!warnings.Any());
 }
 
 void TOrientatePageController::ShowUnits(TUnits units) {

@@ -10,7 +10,8 @@
 
 class QLabel;
 class QVBoxLayout;
-class TWizardHost;
+class TWizardJob;
+class TWizardScene;
 class TOptions;
 class TSpinSliderEdit;
 struct TModelSetupState;
@@ -19,7 +20,7 @@ enum class TUnits : std::uint8_t;
 class TOrientatePageController : public QObject {
 public:
   // `enableNext` enables the wizard's "Next >" for the page.
-  TOrientatePageController(TWizardHost& host, TOptions& options, TModelSetupState& model,
+  TOrientatePageController(TWizardJob& job, TWizardScene& scene, TOptions& options, TModelSetupState& model,
                            std::function<void(bool)> enableNext);
 
   void Build(QVBoxLayout* layout);
@@ -33,7 +34,8 @@ public:
 private:
   void RotationEditChange(int axis);
 
-  TWizardHost& host_;
+  TWizardJob& job_;
+  TWizardScene& scene_;
   TOptions& options_;
   TModelSetupState& model_;
   std::function<void(bool)> enableNext_;

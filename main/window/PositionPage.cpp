@@ -13,10 +13,13 @@
 #include "controls/RangeSlider.h"
 #include "controls/SpinSliderEdit.h"
 #include "window/ModelSetupState.h"
-#include "window/WizardHost.h"
+#include "window/WizardBillet.h"
+#include "window/WizardJob.h"
+#include "window/WizardScene.h"
 
-TPositionPageController::TPositionPageController(TWizardHost& host, TOptions& options, TModelSetupState& model)
-    : host_(host), options_(options), model_(model) {}
+TPositionPageController::TPositionPageController(TWizardJob& job, TWizardScene& scene, TWizardBillet& billet,
+                                                 TOptions& options, TModelSetupState& model)
+    : job_(job), scene_(scene), billet_(billet), options_(options), model_(model) {}
 
 void TPositionPageController::Build(QVBoxLayout* layout) {
   zSlider_ = new TBigSlider;
@@ -83,7 +86,7 @@ void TPositionPageController::Leaving() {
 
 void TPositionPageController::Shown() {
   TModelPlacement& placement = model_.Placement;
-  const bool car = host_.TorvexMode();
+  const bool car = job_.TorvexMode();
   zSlider_->OnChange = nullptr;
   xySlider_->OnChange = nullptr;
   zSlider_->SetMax(0);
@@ -95,7 +98,7 @@ void TPositionPageController::Shown() {
   // just off the floor).
   const bool restore = options_.ModelPlaced && !car;
   if (restore) zSlider_->SetTopValue(-options_.ModelZPos);
-  else if (host_.BitmapMode()) zSlider_->SetBottomValue(0.5);
+  else if (job_.BitmapMode()) zSlider_->SetBottomValue(0.5);
   else zSlider_->SetTopValue(1.0);
   xySlider_->SetMinX(0);
   xySlider_->SetMaxX(placement.BilletSizeX);
@@ -118,9 +121,9 @@ void TPositionPageController::Shown() {
     placed.ModelPosZ = KeptAsText(zSlider_->TopOffset());
     options_.ModelZPos = placed.ModelPosZ;
     options_.ModelPlaced = true;
-    host_.MarkTempModelDirty();
-    host_.PlaceCutModel();
-    host_.RedrawBillet();
+    scene_.MarkTempModelDirty();
+    scene_.PlaceCutModel();
+    billet_.RedrawBillet();
   };
   const auto xyChanged = [this](TBigSliderXY*) {
     TModelPlacement& placed = model_.Placement;
@@ -131,9 +134,9 @@ void TPositionPageController::Shown() {
     model_.PlacedSizeX = placed.CutModelSizeX;
     model_.PlacedSizeY = placed.CutModelSizeY;
     options_.ModelPlaced = true;
-    host_.MarkTempModelDirty();
-    host_.PlaceCutModel();
-    host_.RedrawBillet();
+    scene_.MarkTempModelDirty();
+    scene_.PlaceCutModel();
+    billet_.RedrawBillet();
   };
   zSlider_->OnChange = zChanged;
   xySlider_->OnChange = xyChanged;

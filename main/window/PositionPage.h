@@ -9,13 +9,16 @@ class QLabel;
 class QVBoxLayout;
 class TBigSlider;
 class TBigSliderXY;
-class TWizardHost;
+class TWizardBillet;
+class TWizardJob;
+class TWizardScene;
 class TOptions;
 struct TModelSetupState;
 
 class TPositionPageController : public QObject {
 public:
-  TPositionPageController(TWizardHost& host, TOptions& options, TModelSetupState& model);
+  TPositionPageController(TWizardJob& job, TWizardScene& scene, TWizardBillet& billet, TOptions& options,
+                          TModelSetupState& model);
 
   // The sliders, on the model position page.
   void Build(QVBoxLayout* layout);
@@ -31,7 +34,9 @@ public:
   QLabel* CarOffsetLabel(int i) const { return carOffsetLabels_[i]; }
 
 private:
-  TWizardHost& host_;
+  TWizardJob& job_;
+  TWizardScene& scene_;
+  TWizardBillet& billet_;
   TOptions& options_;
   TModelSetupState& model_;
   TBigSlider* zSlider_ = nullptr;

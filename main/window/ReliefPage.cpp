@@ -8,10 +8,12 @@
 #include "controls/SpinSliderEdit.h"
 #include "view/SceneView.h"
 #include "window/ModelSetupState.h"
-#include "window/WizardHost.h"
+#include "window/WizardBillet.h"
+#include "window/WizardScene.h"
 
-TReliefPageController::TReliefPageController(TWizardHost& host, TOptions& options, TModelSetupState& model)
-    : host_(host), options_(options), model_(model) {}
+TReliefPageController::TReliefPageController(TWizardScene& scene, TWizardBillet& billet, TOptions& options,
+                                             TModelSetupState& model)
+    : scene_(scene), billet_(billet), options_(options), model_(model) {}
 
 void TReliefPageController::Build(QVBoxLayout* layout) {
   depthEdit_ = new TSpinSliderEdit;
@@ -40,10 +42,10 @@ void TReliefPageController::BuildRelief() {
   model_.PictureSetUp = true;
   CreateRelief(model_.Picture, placement, model_.DisplayModel);
   // The relief takes the picture plane's place in the view.
-  TSceneView* scene = host_.SceneViewer();
-  scene->SetObjectVisible(TSceneObject::DisplayModel, true);
-  scene->SetObjectVisible(TSceneObject::BMPModel, false);
-  host_.MarkTempModelDirty();
-  host_.RedrawBillet();
-  host_.ShowModelsInScene();
+  TSceneView* view = scene_.SceneViewer();
+  view->SetObjectVisible(TSceneObject::DisplayModel, true);
+  view->SetObjectVisible(TSceneObject::BMPModel, false);
+  scene_.MarkTempModelDirty();
+  billet_.RedrawBillet();
+  scene_.ShowModelsInScene();
 }

@@ -6,14 +6,15 @@
 #include <QObject>
 
 class QVBoxLayout;
-class TWizardHost;
+class TWizardBillet;
+class TWizardScene;
 class TOptions;
 class TSpinSliderEdit;
 struct TModelSetupState;
 
 class TReliefPageController : public QObject {
 public:
-  TReliefPageController(TWizardHost& host, TOptions& options, TModelSetupState& model);
+  TReliefPageController(TWizardScene& scene, TWizardBillet& billet, TOptions& options, TModelSetupState& model);
 
   void Build(QVBoxLayout* layout);
   void Shown();
@@ -22,7 +23,8 @@ public:
   TSpinSliderEdit* DepthEdit() const { return depthEdit_; }
 
 private:
-  TWizardHost& host_;
+  TWizardScene& scene_;
+  TWizardBillet& billet_;
   TOptions& options_;
   TModelSetupState& model_;
   TSpinSliderEdit* depthEdit_ = nullptr;

@@ -18,12 +18,14 @@
 #include "forms/ToolEditor.h"
 #include "model/CarMode.h"
 #include "model/ToolOffsets.h"
-#include "window/WizardHost.h"
+#include "window/WizardJob.h"
+#include "window/WizardMessages.h"
 #include "window/WizardPages.h"
+#include "window/WizardPlans.h"
 
-TToolPageController::TToolPageController(TWizardHost& host, TOptions& options,
-                                         std::function<void(bool)> enableNext)
-    : host_(host), options_(options), enableNext_(std::move(enableNext)) {}
+TToolPageController::TToolPageController(TWizardJob& job, TWizardMessages& messages, TWizardPlans& plans,
+                                         TOptions& options, std::function<void(bool)> enableNext)
+    : job_(job), messages_(messages), plans_(plans), options_(options), enableNext_(std::move(enableNext)) {}
 
 QWidget* TToolPageController::Build() {
   auto* widget = new QWidget;
@@ -48,13 +50,13 @@ QWidget* TToolPageController::Build() {
   });
   connect(list_, &QListWidget::itemDoubleClicked, this, [this] { EditToolingClick(); });
   connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
-    if (row >= 0 && row < host_.Tools().Count()) host_.Tools().SetCurrentIndex(row + 1);
+    if (row >= 0 && row < plans_.Tools().Count()) plans_.Tools().SetCurrentIndex(row + 1);
   });
   return widget;
 }
 
 void TToolPageController::Refresh() {
-  TToolOffsets& tools = host_.Tools();
+  TToolOffsets& tools = plans_.Tools();
   const QSignalBlocker quiet(list_);
   list_->clear();
   for (int n = 1; n <= tools.Count(); ++n) list_->addItem(ToolListLine(options_.LastUnits, n, tools.GetItemData(n)));
@@ -65,28 +67,28 @@ void TToolPageController::Refresh() {
 }
 
 void TToolPageController::EditToolingClick() {
-  TToolOffsets& tools = host_.Tools();
-  TToolOffsets& library = host_.ToolLibrary();
+  TToolOffsets& tools = plans_.Tools();
+  TToolOffsets& library = plans_.ToolLibrary();
   const QString file = options_.LastToolFile();
   if (!CanWriteToFile(file)) {
-    host_.ShowMessage(MainMessage(TMainMessage::ToolingNotWritable).arg(file));
+    messages_.ShowMessage(MainMessage(TMainMessage::ToolingNotWritable).arg(file));
     return;
   }
   tools.LoadFrom(file, QStringLiteral("TOOLS"), true);
   library.LoadFrom(file, QStringLiteral("LIBRARY"), false);
   if (list_->currentRow() >= 0 && tools.Count() > 0) tools.SetCurrentIndex(list_->currentRow() + 1);
-  TToolEditor editor(host_.DialogParent());
+  TToolEditor editor(messages_.DialogParent());
   editor.ToolOffsets = &tools;
   editor.LibraryOffsets = &library;
   editor.SetUnits(options_.LastUnits);
   editor.EnableEditing(true);
-  const int result = host_.ExecToolEditor(editor);
+  const int result = messages_.ExecToolEditor(editor);
   if (result == QDialog::Accepted) {
     for (auto [table, section] : {std::pair{&tools, "TOOLS"}, std::pair{&library, "LIBRARY"}}) {
       const TToolSaveResult saved = table->SaveTo(file, QString::fromLatin1(section));
-      if (!saved && !saved.message.isEmpty()) host_.ShowMessage(saved.message);
+      if (!saved && !saved.message.isEmpty()) messages_.ShowMessage(saved.message);
     }
   }
   Refresh();
-  if (host_.TorvexMode() && host_.ActivePage() == TWizardPage::ToolTab) enableNext_(CarToolOK(tools));
+  if (job_.TorvexMode() && job_.ActivePage() == TWizardPage::ToolTab) enableNext_(CarToolOK(tools));
 }

@@ -10,13 +10,16 @@
 class QListWidget;
 class TLengthSpinBox;
 class QWidget;
-class TWizardHost;
+class TWizardJob;
+class TWizardMessages;
+class TWizardPlans;
 class TOptions;
 
 class TToolPageController : public QObject {
 public:
   // `enableNext` enables the wizard's "Next >" for the page.
-  TToolPageController(TWizardHost& host, TOptions& options, std::function<void(bool)> enableNext);
+  TToolPageController(TWizardJob& job, TWizardMessages& messages, TWizardPlans& plans, TOptions& options,
+                      std::function<void(bool)> enableNext);
 
   QWidget* Build();
   // Rebuilds the list from the tool table, the current tool selected.
@@ -28,7 +31,9 @@ public:
   TLengthSpinBox* PlungeRateEdit() const { return plungeRate_; }
 
 private:
-  TWizardHost& host_;
+  TWizardJob& job_;
+  TWizardMessages& messages_;
+  TWizardPlans& plans_;
   TOptions& options_;
   std::function<void(bool)> enableNext_;
   QListWidget* list_ = nullptr;
