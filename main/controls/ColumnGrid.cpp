@@ -60,7 +60,7 @@ private:
 TKStringGrid::TKStringGrid(QWidget* parent)
     : QTableView(parent),
       TKGridEvents(this),
-      columns_(std::make_unique<TKGridColumns>(this)),
+      columns_(std::make_unique<TKGridColumns>(this, static_cast<TKGridColumnHost&>(*this))),
       look_([this](bool header) {
         if (header) RepaintGrid();
         else viewport()->update();
@@ -624,3 +624,35 @@ QRect TKStringGrid::CurrentCellRect() const { return visualRect(model_->index(Ro
 void TKStringGrid::EditCurrentCell() { edit(currentIndex()); }
 
 void TKStringGrid::FocusView() { setFocus(); }
+
+void TKStringGrid::EndUpdate() {
+  updating_ = false;
+  RebuildVisibleColumns();
+}
+
+bool TKStringGrid::MoveShownColumn(const TKGridColumn* column, int index) {
+  TKGridColumnList& visible = layout_.Visible();
+  const int from = visible.IndexOf(column);
+  if (from < 0) return false;
+  visible.Move(from, std::min(index, visible.Count() - 1));
+  ApplyColumnWidths();
+  return true;
+}
+
+void TKStringGrid::ColumnShownOrHidden() {
+  RebuildVisibleColumns();
+  activeCol_ = nullptr;
+  SelectCurrentCell();
+}
+
+void TKStringGrid::SortOrderChanged(TColumnSorting order) {
+  if (!sorting_.AutoSort() || order == TColumnSorting::csNone) {
+    RepaintGrid();
+    return;
+  }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  struct RestoreCursor {
+    ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
+  } restore;
+  sorting_.Sort();
+}

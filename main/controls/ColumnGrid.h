@@ -4,7 +4,8 @@
 // columns, the keys and the mouse); its parts each have a concern of their own: the cells (GridCells.h), the
 // column layout (GridColumnLayout.h), editing (GridEditing.h), the look it is drawn in (GridLook.h) and the
 // order of the rows (GridSorting.h). The parts hold the pieces they share by reference (GridContext.h) and ask
-// the view through the grid's narrow host interface (GridHost.h); the owner's handlers are in GridEvents.h.
+// the view through the grid's narrow host interfaces (GridHost.h, and GridColumnHost.h for the columns); the
+// owner's handlers are in GridEvents.h.
 // Row indexes are data rows; column indexes count the visible columns.
 
 #include <QPoint>
@@ -15,6 +16,7 @@
 
 #include "controls/GridCells.h"
 #include "controls/GridColumn.h"
+#include "controls/GridColumnHost.h"
 #include "controls/GridColumnLayout.h"
 #include "controls/GridContext.h"
 #include "controls/GridEditing.h"
@@ -33,7 +35,7 @@ struct TKGridRect {
   friend bool operator==(const TKGridRect&, const TKGridRect&) = default;
 };
 
-class TKStringGrid : public QTableView, public TKGridEvents, private TKGridHost {
+class TKStringGrid : public QTableView, public TKGridEvents, private TKGridHost, private TKGridColumnHost {
   Q_OBJECT
 public:
   explicit TKStringGrid(QWidget* parent = nullptr);
@@ -60,7 +62,7 @@ public:
   void SetTopRow(int row);
   TKGridRect Selection() const;
   void SetSelection(const TKGridRect& rect);
-  int FixedCols() const { return layout_.ActualFixedCols(); }
+  int FixedCols() const override { return layout_.ActualFixedCols(); }
   void SetFixedCols(int count);
   bool Empty() const { return cells_.Empty(); }
   bool MultilineCell() const;
@@ -71,7 +73,7 @@ public:
   void SetOptions(TKGridOptions options);
   int DefaultRowHeight() const { return defaultRowHeight_; }
   void SetDefaultRowHeight(int height);
-  int DefaultColWidth() const { return defaultColWidth_; }
+  int DefaultColWidth() const override { return defaultColWidth_; }
   void SetDefaultColWidth(int width) { defaultColWidth_ = width; }
   int ColWidths(int col) const;
   void SetColWidths(int col, int width);
@@ -115,18 +117,10 @@ public:
   TKGridEditing& Editing() { return editing_; }
   const TKGridEditing& Editing() const { return editing_; }
 
-  // What the columns ask of their grid.
-  bool Updating() const { return updating_; }
-  void SetUpdating(bool updating) { updating_ = updating; }
-  void RebuildVisibleColumns();
-  void ApplyColumnWidths();
-  void SetGridColumnWidth(int col, int width);
-  void ForgetActiveCol() { activeCol_ = nullptr; }
+  // True while a column layout loads; the columns are placed once when it ends.
+  bool Updating() const override { return updating_; }
   void SelectCurrentCell() override;
   void RepaintGrid(bool immediately = false) override;
-  void RepaintCell(const TKGridColumn* column, int row);
-  void ColumnAdded(TKGridColumn* column);
-  void ColumnRemoved(TKGridColumn* column);
 
   // The selection step for visible column `col` and data row `row`: asks OnSelectCell, follows the active
   // column; false when refused.
@@ -151,6 +145,23 @@ private:
   QRect CurrentCellRect() const override;
   void EditCurrentCell() override;
   void FocusView() override;
+
+  // What the columns ask of the grid besides the public calls above.
+  int RowCount() const override { return cells_.RowCount(); }
+  QFont CellFont() const override { return font(); }
+  QFont HeaderFont() const override { return look_.HeaderFont(); }
+  void BeginUpdate() override { updating_ = true; }
+  void EndUpdate() override;
+  void RepaintCell(const TKGridColumn* column, int row) override;
+  void ColumnAdded(TKGridColumn* column) override;
+  void ColumnRemoved(TKGridColumn* column) override;
+  void SetGridColumnWidth(int col, int width) override;
+  bool MoveShownColumn(const TKGridColumn* column, int index) override;
+  void ColumnShownOrHidden() override;
+  void SortOrderChanged(TColumnSorting order) override;
+
+  void RebuildVisibleColumns();
+  void ApplyColumnWidths();
 
   void HeaderClicked(int col);
   void SectionMoved(int logical, int oldVisual, int newVisual);

@@ -1,12 +1,10 @@
 #include "controls/GridColumn.h"
 
-#include <QApplication>
-
 #include <algorithm>
 #include <climits>
 
 #include "base/IniFile.h"
-#include "controls/ColumnGrid.h"
+#include "controls/GridColumnHost.h"
 
 namespace {
 
@@ -60,6 +58,22 @@ int LayoutInteger(const QStringList& section, const QString& key) {
   if (!ok) throw EKGridConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
   return value;
 }
+
+// A layout load as one update of the grid, which places the columns when it ends, also by an exception.
+class LayoutUpdate {
+public:
+  explicit LayoutUpdate(TKGridColumnHost* host) : host_(host) {
+    if (host_) host_->BeginUpdate();
+  }
+  ~LayoutUpdate() {
+    if (host_) host_->EndUpdate();
+  }
+  LayoutUpdate(const LayoutUpdate&) = delete;
+  LayoutUpdate& operator=(const LayoutUpdate&) = delete;
+
+private:
+  TKGridColumnHost* host_;
+};
 
 }  // namespace
 
@@ -166,12 +180,11 @@ int CompareTextFolded(const QString& a, const QString& b) {
 // ---------------------------------------------------------------------------------------------------------------
 
 TKGridColumn::TKGridColumn(TKGridColumns* collection) : collection_(collection) {
-  TKStringGrid* grid = Grid();
-  if (grid) {
-    values_.resize(static_cast<std::size_t>(grid->Cells().RowCount()));
-    font_ = grid->font();
-    headerFont_ = grid->Look().HeaderFont();
-    width_ = grid->DefaultColWidth();
+  if (const TKGridColumnHost* host = Host()) {
+    values_.resize(static_cast<std::size_t>(host->RowCount()));
+    font_ = host->CellFont();
+    headerFont_ = host->HeaderFont();
+    width_ = host->DefaultColWidth();
   } else {
     headerFont_.setBold(true);
   }
@@ -180,6 +193,8 @@ TKGridColumn::TKGridColumn(TKGridColumns* collection) : collection_(collection) 
 TKGridColumn::~TKGridColumn() = default;
 
 TKStringGrid* TKGridColumn::Grid() const { return collection_ ? collection_->Grid() : nullptr; }
+
+TKGridColumnHost* TKGridColumn::Host() const { return collection_ ? collection_->Host() : nullptr; }
 
 int TKGridColumn::Index() const { return collection_ ? collection_->IndexOf(this) : -1; }
 
@@ -194,11 +209,11 @@ QString TKGridColumn::DisplayName() const {
 }
 
 void TKGridColumn::RepaintGrid() const {
-  if (TKStringGrid* grid = Grid()) grid->RepaintGrid();
+  if (TKGridColumnHost* host = Host()) host->RepaintGrid(false);
 }
 
 void TKGridColumn::RepaintCell(int row) const {
-  if (TKStringGrid* grid = Grid(); grid && visible_) grid->RepaintCell(this, row);
+  if (TKGridColumnHost* host = Host(); host && visible_) host->RepaintCell(this, row);
 }
 
 void TKGridColumn::SetCaption(const QString& caption) {
@@ -213,7 +228,7 @@ void TKGridColumn::SetColor(TColor color) {
 
 void TKGridColumn::SetHeaderColor(TColor color) {
   headerColor_ = color;
-  if (TKStringGrid* grid = Grid()) grid->RepaintGrid(true);
+  if (TKGridColumnHost* host = Host()) host->RepaintGrid(true);
 }
 
 void TKGridColumn::SetFont(const QFont& font) {
@@ -229,39 +244,29 @@ void TKGridColumn::SetHeaderFont(const QFont& font) {
 }
 
 void TKGridColumn::SetParentFont(bool parent) {
-  TKStringGrid* grid = Grid();
-  if (parent && !parentFont_ && grid) font_ = grid->font();
+  const TKGridColumnHost* host = Host();
+  if (parent && !parentFont_ && host) font_ = host->CellFont();
   parentFont_ = parent;
 }
 
 void TKGridColumn::SetParentHeaderFont(bool parent) {
-  TKStringGrid* grid = Grid();
-  if (parent && !parentHeaderFont_ && grid) headerFont_ = grid->Look().HeaderFont();
+  const TKGridColumnHost* host = Host();
+  if (parent && !parentHeaderFont_ && host) headerFont_ = host->HeaderFont();
   parentHeaderFont_ = parent;
 }
 
 void TKGridColumn::SetWidth(int width) {
   width_ = width;
-  TKStringGrid* grid = Grid();
-  if (grid && visible_ && !grid->Updating() && gridIndex_ >= 0) grid->SetGridColumnWidth(gridIndex_, width);
+  TKGridColumnHost* host = Host();
+  if (host && visible_ && !host->Updating() && gridIndex_ >= 0) host->SetGridColumnWidth(gridIndex_, width);
 }
 
 void TKGridColumn::SetGridIndex(int index) {
   if (index == gridIndex_) return;
   if (index < 0) throw EKGridError(kWrongColumnIndex);
-  TKStringGrid* grid = Grid();
-  if (!grid || grid->Updating() || !visible_) {
-    gridIndex_ = index;
-    return;
-  }
-  TKGridColumnList& visible = grid->ColumnLayout().Visible();
-  const int from = visible.IndexOf(this);
-  if (from < 0) {
-    gridIndex_ = index;
-    return;
-  }
-  visible.Move(from, std::min(index, visible.Count() - 1));
-  grid->ApplyColumnWidths();
+  TKGridColumnHost* host = Host();
+  // A shown column takes its new index from its new place; any other keeps the index for later.
+  if (!host || host->Updating() || !visible_ || !host->MoveShownColumn(this, index)) gridIndex_ = index;
 }
 
 void TKGridColumn::SetName(const QString& name) {
@@ -278,32 +283,20 @@ void TKGridColumn::SetName(const QString& name) {
 void TKGridColumn::SetVisible(bool visible) {
   if (visible == visible_) return;
   visible_ = visible;
-  TKStringGrid* grid = Grid();
-  if (!grid || grid->Updating()) return;  // a layout load places the columns once at its end
-  grid->RebuildVisibleColumns();
-  grid->ForgetActiveCol();
-  grid->SelectCurrentCell();
+  TKGridColumnHost* host = Host();
+  if (!host || host->Updating()) return;  // a layout load places the columns once at its end
+  host->ColumnShownOrHidden();
 }
 
 void TKGridColumn::SetSortOrder(TColumnSorting order) {
   if (order == sortOrder_) return;
   sortOrder_ = order;
-  TKStringGrid* grid = Grid();
-  if (!grid) return;
-  if (grid->Sorting().AutoSort() && order != TColumnSorting::csNone) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct RestoreCursor {
-      ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
-    } restore;
-    grid->Sorting().Sort();
-  } else {
-    grid->RepaintGrid();
-  }
+  if (TKGridColumnHost* host = Host()) host->SortOrderChanged(order);
 }
 
 bool TKGridColumn::Fixed() const {
-  const TKStringGrid* grid = Grid();
-  return grid && visible_ && gridIndex_ >= 0 && gridIndex_ < grid->ColumnLayout().ActualFixedCols();
+  const TKGridColumnHost* host = Host();
+  return host && visible_ && gridIndex_ >= 0 && gridIndex_ < host->FixedCols();
 }
 
 void TKGridColumn::Assign(const TKGridColumn& source) {
@@ -404,8 +397,7 @@ void TKGridColumnList::Remove(const TKGridColumn* column) {
 // ---------------------------------------------------------------------------------------------------------------
 
 TKGridColumns::~TKGridColumns() {
-  destroying_ = true;
-  grid_ = nullptr;
+  host_ = nullptr;  // the columns going now tell no grid
   items_.clear();
 }
 
@@ -418,7 +410,7 @@ int TKGridColumns::IndexOf(const TKGridColumn* column) const {
 TKGridColumn* TKGridColumns::Add() {
   items_.push_back(std::make_unique<TKGridColumn>(this));
   TKGridColumn* column = items_.back().get();
-  if (grid_) grid_->ColumnAdded(column);
+  if (host_) host_->ColumnAdded(column);
   return column;
 }
 
@@ -432,7 +424,7 @@ void TKGridColumns::Delete(int index) {
   if (index < 0 || index >= Count()) throw EKGridError(kWrongColumnIndex);
   std::unique_ptr<TKGridColumn> column = std::move(items_[static_cast<std::size_t>(index)]);
   items_.erase(items_.begin() + index);
-  if (grid_) grid_->ColumnRemoved(column.get());
+  if (host_) host_->ColumnRemoved(column.get());
 }
 
 void TKGridColumns::Clear() {
@@ -483,15 +475,7 @@ void TKGridColumns::SaveToStrings(QStringList& strings) const {
 void TKGridColumns::LoadFromStrings(const QStringList& strings, TKColumnsLoadOptions options) {
   if (options == TKColumnsLoadOptions::loRenew) Clear();
   const QStringList names = ReadLayoutSection(strings, QStringLiteral("Columns"));
-  if (grid_) grid_->SetUpdating(true);
-  struct EndUpdate {
-    TKStringGrid* grid;
-    ~EndUpdate() {
-      if (!grid) return;
-      grid->SetUpdating(false);
-      grid->RebuildVisibleColumns();
-    }
-  } endUpdate{grid_};
+  const LayoutUpdate update(host_);
   for (const QString& name : names) {
     TKGridColumn* column = ColumnByName(name);
     if (!column && options != TKColumnsLoadOptions::loUpdate) column = Add();
@@ -569,15 +553,7 @@ void TKGridColumns::LoadFromRegistry(const IniFile& settings, const QString& reg
   const QString key = SettingsKeyPath(regKey);
   if (key.isEmpty() || !SettingsKeyExists(settings, key)) return;
   const QStringList names = SettingsSubkeys(settings, key);
-  if (grid_) grid_->SetUpdating(true);
-  struct EndUpdate {
-    TKStringGrid* grid;
-    ~EndUpdate() {
-      if (!grid) return;
-      grid->SetUpdating(false);
-      grid->RebuildVisibleColumns();
-    }
-  } endUpdate{grid_};
+  const LayoutUpdate update(host_);
   for (const QString& name : names) {
     TKGridColumn* column = ColumnByName(name);
     if (!column && options != TKColumnsLoadOptions::loUpdate) column = Add();

@@ -15,6 +15,7 @@
 
 class TKStringGrid;
 class IniFile;
+class TKGridColumnHost;
 class TKGridColumns;
 
 // Colours as stored: 0x00BBGGRR, system colours negative (0xFF0000nn), clNone 0x1FFFFFFF.
@@ -158,6 +159,7 @@ public:
 private:
   const TKCellEntry& Entry(int row) const;
   TKCellEntry& Entry(int row);
+  TKGridColumnHost* Host() const;
   void RepaintCell(int row) const;
   void RepaintGrid() const;
 
@@ -199,12 +201,15 @@ private:
 
 class TKGridColumns {
 public:
-  explicit TKGridColumns(TKStringGrid* grid = nullptr) : grid_(grid) {}
+  // A collection of its own, or the columns of `grid`, which hears of them through `host`.
+  TKGridColumns() = default;
+  TKGridColumns(TKStringGrid* grid, TKGridColumnHost& host) : grid_(grid), host_(&host) {}
   ~TKGridColumns();
   TKGridColumns(const TKGridColumns&) = delete;
   TKGridColumns& operator=(const TKGridColumns&) = delete;
 
   TKStringGrid* Grid() const { return grid_; }
+  TKGridColumnHost* Host() const { return host_; }
   int Count() const { return static_cast<int>(items_.size()); }
   TKGridColumn* Items(int index) const { return items_[static_cast<std::size_t>(index)].get(); }
   int IndexOf(const TKGridColumn* column) const;
@@ -229,9 +234,7 @@ public:
   void LoadFromRegistry(const IniFile& settings, const QString& regKey, TKColumnsLoadOptions options);
 
 private:
-  friend class TKGridColumn;
-
-  TKStringGrid* grid_;
+  TKStringGrid* grid_ = nullptr;
+  TKGridColumnHost* host_ = nullptr;
   std::vector<std::unique_ptr<TKGridColumn>> items_;
-  bool destroying_ = false;
 };
