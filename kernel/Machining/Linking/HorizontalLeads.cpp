@@ -57,6 +57,8 @@ void VerticalLeadArcAt(const CVector3d& P, const CVector2d& away, double angle, 
   far = centre + CVector3d(away.x, away.y, 0.0) * R;
 }
 
+}  // namespace
+
 // A horizontal lead build as it goes round by round: the lead-out arc and the lead-in as they are fitted and
 // whether each is still to be checked, the lead-in's ramp along the fragment when it ramps instead, the surface
 // line of a tangent join, and the vertical lead arcs that close the leads with whether the part reaches into them.
@@ -65,6 +67,12 @@ struct HorizontalLeadFitState {
   HorizontalLeadLineFit in;
   bool checkOut = false;
   bool checkIn = false;
+  // Both fragments are level, and their lead circles touch exactly.
+  bool planar = false;
+  bool exactTouch = false;
+  double outArcRadius = 0.0, inArcRadius = 0.0;
+  // The lead-out's exit starts at angle a0 on its circle and steps back by angleStep while its arc gouges.
+  double a0 = 0.0, angleStep = 0.0;
   RampPointList rampPoints;
   CVector2d rampDirection;
   bool rampLead = false;
@@ -82,6 +90,108 @@ struct HorizontalLeadFitState {
   int retries = 0;
 };
 
+namespace {
+
+// The lead-out's tangent point and the lead-in's start before any fitting: on a helical lead-in the helix's
+// start seen from the lead-out circle, else the best common tangent of the two circles, or the lead-out
+// circle's quarter turn when there is no lead-in.
+void PlaceFirstTangents(const HorizontalLeadRequest& r, HorizontalLeadFitState& s, bool circlesClose) {
+  HorizontalLeadArcFit& out = s.out;
+  HorizontalLeadLineFit& in = s.in;
+  out.tangent = out.start;
+  if (r.to.frag && r.to.angle > 0.0 && in.radius > 0.0) {
+    CVector2d H = HelixStartPoint(in.turns, in.slope, in.top, in.centre, in.end, in.endZ, in.radius, in.side);
+    if (circlesClose && in.turns == 0) {
+      H = CircleTangentPoint(out.start, in.end, in.centre, in.radius, in.side);
+      out.tangent = out.start;
+    } else if (r.from.frag) {
+      out.tangent = CircleTangentPoint(H, out.start, out.centre, out.radius, out.side);
+    }
+    in.start = {H, in.top};
+    return;
+  }
+  if (!r.from.frag) return;
+  if (!r.to.frag) {
+    const CVector2d v = out.start - out.centre;
+    out.tangent = out.centre + (out.side ? CVector2d(v.y, -v.x) : CVector2d(-v.y, v.x));
+    return;
+  }
+  const bool sides[4][2] = {{out.side, in.side}, {!out.side, !in.side}, {out.side, !in.side}, {!out.side, in.side}};
+  double bestA = -1.0, bestB = -1.0;
+  bool taken = false;
+  for (int i = 0; i < 4; ++i) {
+    CVector2d pa, pb;
+    if (!CircleTangentOrClosestPoints(pa, pb, out.centre, out.radius, sides[i][0], in.centre, in.radius, sides[i][1],
+                                      s.exactTouch))
+      continue;
+    if (i == 0) {
+      out.tangent = pa;
+      in.start = {pb, in.top};
+      return;
+    }
+    const double da = Distance(pa, out.start), db = Distance(pb, in.end);
+    if (da > bestA && db > bestB) {
+      bestA = da;
+      bestB = db;
+      out.tangent = pa;
+      in.start = {pb, in.top};
+      taken = true;
+    }
+  }
+  if (!taken) {
+    out.tangent = out.start;
+    in.start = {in.end, in.top};
+  }
+}
+
+// Moves the lead-out's exit one angle step back toward the fragment's end after its vertical arc gouged; true
+// when the fit ends here, with the trim given up when the exit cannot move or has stopped shortening.
+bool StepExitBack(HorizontalLeadFitState& s) {
+  HorizontalLeadArcFit& out = s.out;
+  if (!s.inArcGouges && out.trim == s.previousOutTrim) {
+    if (++s.retries == 6) {
+      out.trim = 0.0;
+      return true;
+    }
+  }
+  const double oldAngle = WrappedAngle(out.tangent - out.centre);
+  double newAngle = oldAngle + (out.side ? s.angleStep : -s.angleStep);
+  if (newAngle >= kTwoPi) newAngle -= kTwoPi;
+  if (newAngle < 0.0) newAngle += kTwoPi;
+  if ((oldAngle - s.a0 < 0.0) != (newAngle - s.a0 < 0.0)) {
+    out.trim = 0.0;
+    s.outPoint = CVector3d(out.tangent + s.outDirection * s.outArcRadius, out.targetZ + s.outArcRadius);
+    return true;
+  }
+  if (SameXY(out.tangent, out.start)) s.checkOut = true;
+  if (out.gouge) out.tangent = out.centre + CVector2d(std::cos(newAngle), std::sin(newAngle)) * out.radius;
+  s.previousOutTrim = out.trim;
+  s.inGougedBefore = s.inArcGouges;
+  return false;
+}
+
+// Takes the tangent join between the two circles with the leads refitted to its ends.
+void TakeTangentJoin(HorizontalLeadFitState& s, const HorizontalLeadArcFit& outTry, const HorizontalLeadLineFit& inTry,
+                     const CVector2d& tangentOut, const CVector2d& tangentIn) {
+  HorizontalLeadArcFit& out = s.out;
+  HorizontalLeadLineFit& in = s.in;
+  out.tangent = tangentOut;
+  out.start = outTry.start;
+  out.startZ = outTry.startZ;
+  out.targetZ = outTry.targetZ;
+  out.centre = outTry.centre;
+  out.trim = outTry.trim;
+  in.end = inTry.end;
+  in.centre = inTry.centre;
+  in.top = inTry.top;
+  in.endZ = inTry.endZ;
+  in.turns = inTry.turns;
+  in.trim = inTry.trim;
+  in.start = {tangentIn, in.top};
+  s.outPoint = s.inPoint = in.start;
+  s.tangentJoined = true;
+}
+
 }  // namespace
 
 std::unique_ptr<CLinkMovementConnect> LeadBuilder::SurfaceLineMovement(const LinkRecord& record) const {
@@ -97,22 +207,15 @@ std::unique_ptr<CLinkMovementConnect> LeadBuilder::SurfaceLineMovement(const Lin
   return m;
 }
 
-bool LeadBuilder::BuildLeads(HorizontalLeadRequest& r) {
+void LeadBuilder::StartHorizontalLeadFit(const HorizontalLeadRequest& r, HorizontalLeadFitState& s) const {
   const LinkParameters& link = context_.Link();
-  const std::int32_t kind = context_.PassKind();
-  const bool kind612 = kind == LinkPassKind::AreaClearance || kind == LinkPassKind::CoreRoughing;
-  EvaToolpathFrag* from = r.from.frag;
-  EvaToolpathFrag* to = r.to.frag;
-  const int outCountBefore = r.outKeys->GetCount(), inCountBefore = r.inKeys->GetCount();
-  ToolpathBuilder outBuilder, inBuilder;
-  SetUpLinkerBuilder(outBuilder, context_.PlainBuilderParameters());
-  SetUpLinkerBuilder(inBuilder, context_.PlainBuilderParameters());
-  HorizontalLeadFitState state;
-  state.surfaceLine = SurfaceLineMovement(*r.record);
-  HorizontalLeadArcFit& out = state.out;
-  HorizontalLeadLineFit& in = state.in;
+  const EvaToolpathFrag* from = r.from.frag;
+  const EvaToolpathFrag* to = r.to.frag;
+  s.surfaceLine = SurfaceLineMovement(*r.record);
+  HorizontalLeadArcFit& out = s.out;
+  HorizontalLeadLineFit& in = s.in;
 
-  const bool planar = from ? from->IsFlatKind() : (to ? to->IsFlatKind() : false);
+  s.planar = from ? from->IsFlatKind() : (to ? to->IsFlatKind() : false);
   out.start = XY(r.from.point);
   out.centre = r.from.centre;
   out.radius = r.from.radius;
@@ -125,9 +228,10 @@ bool LeadBuilder::BuildLeads(HorizontalLeadRequest& r) {
   in.endZ = r.to.z;
   in.side = r.to.side;
   in.rising = to && !to->IsFlatKind();
-  state.checkOut = r.from.check;
-  state.checkIn = r.to.check;
-  const double outArcRadius = link.linkVerticalLeadOutRadius, inArcRadius = link.linkVerticalLeadInRadius;
+  s.checkOut = r.from.check;
+  s.checkIn = r.to.check;
+  s.outArcRadius = link.linkVerticalLeadOutRadius;
+  s.inArcRadius = link.linkVerticalLeadInRadius;
 
   // The lead-in's top and where it starts.
   in.slope = std::tan(r.to.angle);
@@ -145,301 +249,259 @@ bool LeadBuilder::BuildLeads(HorizontalLeadRequest& r) {
     in.start = r.from.point + (l == 0.0 ? d : d / l) * (1.1 * out.radius);
   }
   const double radii = out.radius + in.radius, centresApart = SquaredLength(in.centre - out.centre);
-  const bool circlesClose = from && to && planar && radii * radii >= centresApart;
+  const bool circlesClose = from && to && s.planar && radii * radii >= centresApart;
   out.exact = circlesClose;
   out.slope = std::tan(r.from.angle);
-  const bool exactTouch = radii * radii == centresApart && out.radius != 0.0 && in.radius != 0.0;
-
-  out.tangent = out.start;
-  if (to && r.to.angle > 0.0 && in.radius > 0.0) {
-    CVector2d H = HelixStartPoint(in.turns, in.slope, in.top, in.centre, in.end, in.endZ, in.radius, in.side);
-    if (circlesClose && in.turns == 0) {
-      H = CircleTangentPoint(out.start, in.end, in.centre, in.radius, in.side);
-      out.tangent = out.start;
-    } else if (from) {
-      out.tangent = CircleTangentPoint(H, out.start, out.centre, out.radius, out.side);
-    }
-    in.start = {H, in.top};
-  } else if (from) {
-    if (to) {
-      const bool sides[4][2] = {{out.side, in.side}, {!out.side, !in.side}, {out.side, !in.side}, {!out.side, in.side}};
-      double bestA = -1.0, bestB = -1.0;
-      bool taken = false;
-      for (int i = 0; i < 4; ++i) {
-        CVector2d pa, pb;
-        if (!CircleTangentOrClosestPoints(pa, pb, out.centre, out.radius, sides[i][0], in.centre, in.radius,
-                                          sides[i][1], exactTouch))
-          continue;
-        if (i == 0) {
-          out.tangent = pa;
-          in.start = {pb, in.top};
-          taken = true;
-          break;
-        }
-        const double da = Distance(pa, out.start), db = Distance(pb, in.end);
-        if (da > bestA && db > bestB) {
-          bestA = da;
-          bestB = db;
-          out.tangent = pa;
-          in.start = {pb, in.top};
-          taken = true;
-        }
-      }
-      if (!taken) {
-        out.tangent = out.start;
-        in.start = {in.end, in.top};
-      }
-    } else {
-      const CVector2d v = out.start - out.centre;
-      out.tangent = out.centre + (out.side ? CVector2d(v.y, -v.x) : CVector2d(-v.y, v.x));
-    }
-  }
+  s.exactTouch = radii * radii == centresApart && out.radius != 0.0 && in.radius != 0.0;
+  PlaceFirstTangents(r, s, circlesClose);
 
   out.targetZ = out.startZ;
-  double a0 = 0.0, angleStep = 0.0;
   if (from) {
     if (!from->IsFlatKind())
       out.targetZ = out.startZ + HorizontalLeadPathLength(out.slope, out.start, out.centre, out.tangent, out.side);
     if (out.radius > 0.0) {
-      a0 = WrappedAngle(out.start - out.centre);
-      angleStep = std::abs(WrappedAngle(out.tangent - out.centre) - a0) / 6.0;
+      s.a0 = WrappedAngle(out.start - out.centre);
+      s.angleStep = std::abs(WrappedAngle(out.tangent - out.centre) - s.a0) / 6.0;
     }
   }
-
-  // The fitting loop. The trim before the first round counts as the previous one: a vertical lead-out that
-  // gouges with the trim unchanged from the start is tried six times, the first try and five retries.
   out.gouge = in.gouge = true;
-  state.outPoint = r.from.point;
-  state.inPoint = in.start;
-  for (int round = 0; round < kMaxFitRounds; ++round) {
-    if (from && state.checkOut) {
-      out.seenFrom = XY(in.start);
-      state.checkOut = FitHorizontalLeadArc(*from, out);
-    } else {
-      out.gouge = false;
-    }
-    if (to && r.to.angle > 0.0 && !state.rampPoints.empty()) {
-      state.rampLead = true;
-      in.gouge = true;
-    } else {
-      state.rampLead = false;
-      if (to && state.checkIn) {
-        in.seenFrom = out.tangent;
-        state.checkIn = FitHorizontalLeadLine(*to, in);
-      } else {
-        in.gouge = false;
-      }
-    }
-    if (to && (in.gouge || state.inGougedBefore)) {
-      if (!kind612 || in.gouge) {
-        bool ramped = false;
-        if (to->IsFlatKind() && !context_.Host()->toolDiffers && in.slope > 0.0 && state.rampPoints.empty()) {
-          const CToolpathFrag& fb = to->Frag();
-          const CTypedDtbObjectPtrR<CTessToolpath> source(context_.Database(), fb.sourceKey, true);
-          const int subpath = fb.GetSubpathIndex();
-          if (subpath >= 0 && subpath < static_cast<int>(source->polylines.size())) {
-            CGridCCursor codes(source->polylines[std::size_t(subpath)]);
-            CRampEnd top;
-            ramped = BuildRampAlongPath(top, state.rampPoints, source->points.View(), codes, fb.GetStartEnd(), in.top,
-                                        in.slope, fb.reversed);
-            if (ramped) {
-              in.start = top.point;
-              state.rampDirection = top.direction;
-              state.rampLead = true;
-            }
-          }
-        } else if (!state.rampPoints.empty()) {
-          ramped = true;
-          state.rampLead = true;
-        }
-        if (!ramped) {
-          // The lead-in gives up its arc and comes straight down onto the fragment's start.
-          in.end = XY(to->Frag().GetStartPoint());
-          in.start = {in.end, in.endZ};
-          in.radius = 0.0;
-        }
-        in.trim = 0.0;
-      } else {
-        state.approachFallback = true;
-      }
-    } else if (from && to && !out.gouge && !link.retractStyleTwo) {
-      // The direct tangent link between the two circles.
-      CVector2d tangentOut = out.start, tangentIn = in.end;
-      state.fromTangent = false;
-      if (planar && CircleTangentOrClosestPoints(tangentOut, tangentIn, out.centre, out.radius, out.side, in.centre,
-                                                 in.radius, in.side, exactTouch)) {
-        state.fromTangent = true;
-      } else {
-        tangentOut = out.start;
-        tangentIn = in.end;
-      }
-      bool attempt = true;
-      if (!SameXY(tangentOut, tangentIn)) {
-        state.surfaceLine->Build({tangentOut, out.startZ}, {tangentIn, in.top}, false);
-        if (state.surfaceLine->IsRaised()) {
-          state.surfaceLine = SurfaceLineMovement(*r.record);
-          attempt = false;
-        }
-      }
-      if (attempt && in.radius != 0.0) {
-        // Both leads fitted again to the tangent's ends; taken only when neither gouges nor trims more.
-        HorizontalLeadArcFit outTry = out;
-        outTry.tangent = tangentOut;
-        outTry.exact = false;
-        outTry.seenFrom = tangentIn;
-        outTry.gouge = true;
-        FitHorizontalLeadArc(*from, outTry);
-        HorizontalLeadLineFit inTry = in;
-        inTry.start = {tangentIn, in.top};
-        inTry.seenFrom = tangentOut;
-        inTry.gouge = false;
-        if (state.checkIn) {
-          inTry.gouge = true;
-          FitHorizontalLeadLine(*to, inTry);
-        }
-        bool take = !outTry.gouge && !inTry.gouge && inTry.trim == in.trim && outTry.trim <= out.trim;
-        if (take) {
-          if (!SameXY(tangentOut, tangentIn)) {
-            state.surfaceLine = SurfaceLineMovement(*r.record);
-            state.surfaceLine->Build({tangentOut, out.startZ}, {tangentIn, in.top}, true);
-            if (state.surfaceLine->IsRaised()) {
-              state.surfaceLine = SurfaceLineMovement(*r.record);
-              take = false;
-            }
-          } else {
-            take = round == 0;
-          }
-        }
-        if (take) {
-          out.tangent = tangentOut;
-          out.start = outTry.start;
-          out.startZ = outTry.startZ;
-          out.targetZ = outTry.targetZ;
-          out.centre = outTry.centre;
-          out.trim = outTry.trim;
-          in.end = inTry.end;
-          in.centre = inTry.centre;
-          in.top = inTry.top;
-          in.endZ = inTry.endZ;
-          in.turns = inTry.turns;
-          in.trim = inTry.trim;
-          in.start = {tangentIn, in.top};
-          state.outPoint = state.inPoint = in.start;
-          state.tangentJoined = true;
-          break;
-        }
-      }
-    }
-    // The directions at the two ends of the horizontal leads, and the vertical lead arcs there: the lead-out's
-    // rises ahead of its exit, the lead-in's comes down from behind its entry.
-    if (from) {
-      state.outDirection =
-          LeadDirection(out.radius > 0.0 && !out.gouge, out.tangent, out.centre, out.side, from->GetEndDirection());
-      out.targetZ = out.startZ + HorizontalLeadPathLength(out.slope, out.start, out.centre, out.tangent, out.side);
-      VerticalLeadArcAt({out.tangent, out.targetZ}, state.outDirection, out.targetZ != out.startZ ? r.from.angle : 0.0,
-                        outArcRadius, state.outArcCentre, state.outPoint);
-    }
-    if (to) {
-      const bool onCircle = in.radius > 0.0 && !in.gouge && !state.inGougedBefore;
-      if (state.rampLead && !onCircle) {
-        state.inDirection = Unit(state.rampDirection);
-      } else {
-        state.inDirection = LeadDirection(onCircle, XY(in.start), in.centre, in.side, to->GetStartDirection());
-      }
-      VerticalLeadArcAt(in.start, state.inDirection * -1.0, r.to.angle, inArcRadius, state.inArcCentre, state.inPoint);
-    }
-    state.outArcGouges = from && outArcRadius > 0.0 &&
-                         TestVerticalLeadArc({out.tangent, out.targetZ}, state.outArcCentre, state.outPoint);
-    state.inArcGouges = !state.approachFallback && to && inArcRadius > 0.0 &&
-                        TestVerticalLeadArc(state.inPoint, state.inArcCentre, in.start);
-    if (state.inArcGouges && state.inGougedBefore) break;
-    if (!state.outArcGouges) {
-      if (!state.inArcGouges) break;
-      state.inGougedBefore = state.inArcGouges;
-      continue;
-    }
-    if (!state.inArcGouges && out.trim == state.previousOutTrim) {
-      if (++state.retries == 6) {
-        out.trim = 0.0;
-        break;
-      }
-    }
-    // The exit point steps back toward the fragment's end.
-    const double oldAngle = WrappedAngle(out.tangent - out.centre);
-    double newAngle = oldAngle + (out.side ? angleStep : -angleStep);
-    if (newAngle >= kTwoPi) newAngle -= kTwoPi;
-    if (newAngle < 0.0) newAngle += kTwoPi;
-    if ((oldAngle - a0 < 0.0) != (newAngle - a0 < 0.0)) {
-      out.trim = 0.0;
-      state.outPoint = CVector3d(out.tangent + state.outDirection * outArcRadius, out.targetZ + outArcRadius);
-      break;
-    }
-    if (SameXY(out.tangent, out.start)) state.checkOut = true;
-    if (out.gouge) out.tangent = out.centre + CVector2d(std::cos(newAngle), std::sin(newAngle)) * out.radius;
-    state.previousOutTrim = out.trim;
-    state.inGougedBefore = state.inArcGouges;
-  }
-  if (out.gouge || state.outArcGouges) out.trim = 0.0;
+  s.outPoint = r.from.point;
+  s.inPoint = in.start;
+}
 
-  // The lead-out.
-  if (from && !state.tangentJoined) {
-    if (out.radius > 0.0 && !out.gouge && !state.outArcGouges && !SameXY(out.tangent, out.start))
-      AddHorizontalLeadArc(outBuilder, {out.start, out.startZ}, {out.tangent, out.targetZ}, out.centre, out.radius,
-                           out.side);
-    if (outArcRadius > 0.0) {
-      const double len = BuildVerticalLeadOut(*from, *r.record, outBuilder, {out.tangent, out.targetZ},
-                                              state.outArcCentre, state.outPoint, false,
-                                              out.gouge || state.outArcGouges);
-      if (len != 0.0) out.trim = std::abs(len);
+void LeadBuilder::RefitHorizontalLeads(const HorizontalLeadRequest& r, HorizontalLeadFitState& s) {
+  HorizontalLeadArcFit& out = s.out;
+  HorizontalLeadLineFit& in = s.in;
+  if (r.from.frag && s.checkOut) {
+    out.seenFrom = XY(in.start);
+    s.checkOut = FitHorizontalLeadArc(*r.from.frag, out);
+  } else {
+    out.gouge = false;
+  }
+  if (r.to.frag && r.to.angle > 0.0 && !s.rampPoints.empty()) {
+    s.rampLead = true;
+    in.gouge = true;
+    return;
+  }
+  s.rampLead = false;
+  if (r.to.frag && s.checkIn) {
+    in.seenFrom = out.tangent;
+    s.checkIn = FitHorizontalLeadLine(*r.to.frag, in);
+  } else {
+    in.gouge = false;
+  }
+}
+
+void LeadBuilder::FallBackLeadIn(const EvaToolpathFrag& to, HorizontalLeadFitState& s) const {
+  HorizontalLeadLineFit& in = s.in;
+  bool ramped = false;
+  if (to.IsFlatKind() && !context_.Host()->toolDiffers && in.slope > 0.0 && s.rampPoints.empty()) {
+    const CToolpathFrag& fb = to.Frag();
+    const CTypedDtbObjectPtrR<CTessToolpath> source(context_.Database(), fb.sourceKey, true);
+    const int subpath = fb.GetSubpathIndex();
+    if (subpath >= 0 && subpath < static_cast<int>(source->polylines.size())) {
+      CGridCCursor codes(source->polylines[std::size_t(subpath)]);
+      CRampEnd top;
+      ramped = BuildRampAlongPath(top, s.rampPoints, source->points.View(), codes, fb.GetStartEnd(), in.top, in.slope,
+                                  fb.reversed);
+      if (ramped) {
+        in.start = top.point;
+        s.rampDirection = top.direction;
+        s.rampLead = true;
+      }
+    }
+  } else if (!s.rampPoints.empty()) {
+    ramped = true;
+    s.rampLead = true;
+  }
+  if (!ramped) {
+    // The lead-in gives up its arc and comes straight down onto the fragment's start.
+    in.end = XY(to.Frag().GetStartPoint());
+    in.start = {in.end, in.endZ};
+    in.radius = 0.0;
+  }
+  in.trim = 0.0;
+}
+
+bool LeadBuilder::TryTangentJoin(const HorizontalLeadRequest& r, HorizontalLeadFitState& s, int round) {
+  HorizontalLeadArcFit& out = s.out;
+  HorizontalLeadLineFit& in = s.in;
+  CVector2d tangentOut = out.start, tangentIn = in.end;
+  s.fromTangent = false;
+  if (s.planar && CircleTangentOrClosestPoints(tangentOut, tangentIn, out.centre, out.radius, out.side, in.centre,
+                                               in.radius, in.side, s.exactTouch)) {
+    s.fromTangent = true;
+  } else {
+    tangentOut = out.start;
+    tangentIn = in.end;
+  }
+  if (!SameXY(tangentOut, tangentIn)) {
+    s.surfaceLine->Build({tangentOut, out.startZ}, {tangentIn, in.top}, false);
+    if (s.surfaceLine->IsRaised()) {
+      s.surfaceLine = SurfaceLineMovement(*r.record);
+      return false;
     }
   }
-  // The lead-in.
-  if (to) {
-    if (!state.tangentJoined && inArcRadius > 0.0 && !state.approachFallback) {
-      const double len = BuildVerticalLeadIn(*to, *r.record, inBuilder, in.start, state.inArcCentre, state.inPoint,
-                                             false, state.inArcGouges);
-      if (len != 0.0) in.trim = std::abs(len);
+  if (in.radius == 0.0) return false;
+  // Both leads fitted again to the tangent's ends; taken only when neither gouges nor trims more.
+  HorizontalLeadArcFit outTry = out;
+  outTry.tangent = tangentOut;
+  outTry.exact = false;
+  outTry.seenFrom = tangentIn;
+  outTry.gouge = true;
+  FitHorizontalLeadArc(*r.from.frag, outTry);
+  HorizontalLeadLineFit inTry = in;
+  inTry.start = {tangentIn, in.top};
+  inTry.seenFrom = tangentOut;
+  inTry.gouge = false;
+  if (s.checkIn) {
+    inTry.gouge = true;
+    FitHorizontalLeadLine(*r.to.frag, inTry);
+  }
+  const bool noWorse = !outTry.gouge && !inTry.gouge && inTry.trim == in.trim && outTry.trim <= out.trim;
+  if (!noWorse) return false;
+  if (SameXY(tangentOut, tangentIn)) {
+    if (round != 0) return false;
+  } else {
+    s.surfaceLine = SurfaceLineMovement(*r.record);
+    s.surfaceLine->Build({tangentOut, out.startZ}, {tangentIn, in.top}, true);
+    if (s.surfaceLine->IsRaised()) {
+      s.surfaceLine = SurfaceLineMovement(*r.record);
+      return false;
     }
-    const auto straight = [&](EntityList& keys) {
-      if (state.surfaceLine->Begin() == state.surfaceLine->End()) {
-        AppendSurfaceLine(inBuilder, {out.tangent, out.targetZ}, in.start);
+  }
+  TakeTangentJoin(s, outTry, inTry, tangentOut, tangentIn);
+  return true;
+}
+
+void LeadBuilder::PlaceVerticalLeadArcs(const HorizontalLeadRequest& r, HorizontalLeadFitState& s) {
+  const HorizontalLeadArcFit& out = s.out;
+  const HorizontalLeadLineFit& in = s.in;
+  // The lead-out's arc rises ahead of its exit, the lead-in's comes down from behind its entry.
+  if (const EvaToolpathFrag* from = r.from.frag) {
+    s.outDirection =
+        LeadDirection(out.radius > 0.0 && !out.gouge, out.tangent, out.centre, out.side, from->GetEndDirection());
+    s.out.targetZ = out.startZ + HorizontalLeadPathLength(out.slope, out.start, out.centre, out.tangent, out.side);
+    VerticalLeadArcAt({out.tangent, out.targetZ}, s.outDirection, out.targetZ != out.startZ ? r.from.angle : 0.0,
+                      s.outArcRadius, s.outArcCentre, s.outPoint);
+  }
+  if (const EvaToolpathFrag* to = r.to.frag) {
+    const bool onCircle = in.radius > 0.0 && !in.gouge && !s.inGougedBefore;
+    if (s.rampLead && !onCircle) {
+      s.inDirection = Unit(s.rampDirection);
+    } else {
+      s.inDirection = LeadDirection(onCircle, XY(in.start), in.centre, in.side, to->GetStartDirection());
+    }
+    VerticalLeadArcAt(in.start, s.inDirection * -1.0, r.to.angle, s.inArcRadius, s.inArcCentre, s.inPoint);
+  }
+  s.outArcGouges =
+      r.from.frag && s.outArcRadius > 0.0 && TestVerticalLeadArc({out.tangent, out.targetZ}, s.outArcCentre, s.outPoint);
+  s.inArcGouges = !s.approachFallback && r.to.frag && s.inArcRadius > 0.0 &&
+                  TestVerticalLeadArc(s.inPoint, s.inArcCentre, in.start);
+}
+
+bool LeadBuilder::FitHorizontalLeadRound(const HorizontalLeadRequest& r, HorizontalLeadFitState& s, int round) {
+  RefitHorizontalLeads(r, s);
+  if (r.to.frag && (s.in.gouge || s.inGougedBefore)) {
+    const std::int32_t kind = context_.PassKind();
+    const bool kind612 = kind == LinkPassKind::AreaClearance || kind == LinkPassKind::CoreRoughing;
+    if (!kind612 || s.in.gouge) {
+      FallBackLeadIn(*r.to.frag, s);
+    } else {
+      s.approachFallback = true;
+    }
+  } else if (r.from.frag && r.to.frag && !s.out.gouge && !context_.Link().retractStyleTwo) {
+    if (TryTangentJoin(r, s, round)) return true;
+  }
+  PlaceVerticalLeadArcs(r, s);
+  if (s.inArcGouges && s.inGougedBefore) return true;
+  if (!s.outArcGouges) {
+    if (!s.inArcGouges) return true;
+    s.inGougedBefore = s.inArcGouges;
+    return false;
+  }
+  return StepExitBack(s);
+}
+
+void LeadBuilder::StoreHorizontalLeadOut(EvaToolpathFrag& from, const LinkRecord& record, HorizontalLeadFitState& s,
+                                         ToolpathBuilder& builder) {
+  HorizontalLeadArcFit& out = s.out;
+  if (out.radius > 0.0 && !out.gouge && !s.outArcGouges && !SameXY(out.tangent, out.start))
+    AddHorizontalLeadArc(builder, {out.start, out.startZ}, {out.tangent, out.targetZ}, out.centre, out.radius,
+                         out.side);
+  if (s.outArcRadius > 0.0) {
+    const double len = BuildVerticalLeadOut(from, record, builder, {out.tangent, out.targetZ}, s.outArcCentre,
+                                            s.outPoint, false, out.gouge || s.outArcGouges);
+    if (len != 0.0) out.trim = std::abs(len);
+  }
+}
+
+void LeadBuilder::StoreTangentLine(HorizontalLeadFitState& s, ToolpathBuilder& builder, EntityList& keys) {
+  if (s.surfaceLine->Begin() == s.surfaceLine->End()) {
+    AppendSurfaceLine(builder, {s.out.tangent, s.out.targetZ}, s.in.start);
+  } else {
+    output_.StoreLinkMovement(builder, *s.surfaceLine, keys);
+  }
+}
+
+void LeadBuilder::StoreHorizontalLeadIn(EvaToolpathFrag& to, const HorizontalLeadRequest& r, HorizontalLeadFitState& s,
+                                        ToolpathBuilder& builder) {
+  const HorizontalLeadArcFit& out = s.out;
+  HorizontalLeadLineFit& in = s.in;
+  if (!s.tangentJoined && s.inArcRadius > 0.0 && !s.approachFallback) {
+    const double len =
+        BuildVerticalLeadIn(to, *r.record, builder, in.start, s.inArcCentre, s.inPoint, false, s.inArcGouges);
+    if (len != 0.0) in.trim = std::abs(len);
+  }
+  if (!s.rampLead) {
+    if (s.tangentJoined && !SameXY(out.tangent, XY(in.start))) {
+      if (s.fromTangent && !SameXY(out.tangent, out.start))
+        AddHorizontalLeadArc(builder, {out.start, out.startZ}, {out.tangent, out.targetZ}, out.centre, out.radius,
+                             out.side);
+      StoreTangentLine(s, builder, *r.inKeys);
+    }
+    if (in.radius > 0.0) {
+      if (in.turns < 1) {
+        AddHorizontalLeadArc(builder, in.start, {in.end, in.endZ}, in.centre, in.radius, in.side);
       } else {
-        output_.StoreLinkMovement(inBuilder, *state.surfaceLine, keys);
+        builder.AddHelix(XY(in.start), in.top, in.end, in.endZ, in.centre, in.radius, in.side,
+                         (in.top - in.endZ) / in.turns, true);
       }
-    };
-    if (!state.rampLead) {
-      if (state.tangentJoined && !SameXY(out.tangent, XY(in.start))) {
-        if (state.fromTangent && !SameXY(out.tangent, out.start))
-          AddHorizontalLeadArc(inBuilder, {out.start, out.startZ}, {out.tangent, out.targetZ}, out.centre, out.radius,
-                               out.side);
-        straight(*r.inKeys);
-      }
-      if (in.radius > 0.0) {
-        if (in.turns < 1) {
-          AddHorizontalLeadArc(inBuilder, in.start, {in.end, in.endZ}, in.centre, in.radius, in.side);
-        } else {
-          inBuilder.AddHelix(XY(in.start), in.top, in.end, in.endZ, in.centre, in.radius, in.side,
-                             (in.top - in.endZ) / in.turns, true);
-        }
-      }
-    } else if (!state.inArcGouges && r.to.angle > 0.0) {
-      if (state.tangentJoined) {
-        EntityList keys(false);
-        straight(keys);
-        for (const CEntityKey key : keys) output_.SpoolFrag(key, *r.progress);
-      }
-      if (!state.rampPoints.empty()) AddRampPoints(inBuilder, state.rampPoints);
     }
+  } else if (!s.inArcGouges && r.to.angle > 0.0) {
+    if (s.tangentJoined) {
+      EntityList keys(false);
+      StoreTangentLine(s, builder, keys);
+      for (const CEntityKey key : keys) output_.SpoolFrag(key, *r.progress);
+    }
+    if (!s.rampPoints.empty()) AddRampPoints(builder, s.rampPoints);
   }
+}
+
+bool LeadBuilder::BuildLeads(HorizontalLeadRequest& r) {
+  const int outCountBefore = r.outKeys->GetCount(), inCountBefore = r.inKeys->GetCount();
+  ToolpathBuilder outBuilder, inBuilder;
+  SetUpLinkerBuilder(outBuilder, context_.PlainBuilderParameters());
+  SetUpLinkerBuilder(inBuilder, context_.PlainBuilderParameters());
+  HorizontalLeadFitState state;
+  StartHorizontalLeadFit(r, state);
+  // The trim before the first round counts as the previous one: a vertical lead-out that gouges with the trim
+  // unchanged from the start is tried six times, the first try and five retries.
+  for (int round = 0; round < kMaxFitRounds; ++round)
+    if (FitHorizontalLeadRound(r, state, round)) break;
+  if (state.out.gouge || state.outArcGouges) state.out.trim = 0.0;
+
+  if (r.from.frag && !state.tangentJoined) StoreHorizontalLeadOut(*r.from.frag, *r.record, state, outBuilder);
+  if (r.to.frag) StoreHorizontalLeadIn(*r.to.frag, r, state, inBuilder);
   if (!outBuilder.firstSet.empty()) r.outKeys->Add(output_.StoreBuilder(outBuilder, ToolpathType::RampUp));
   if (!inBuilder.firstSet.empty()) r.inKeys->Add(output_.StoreBuilder(inBuilder, ToolpathType::RampDown));
-  if (r.outTrim) *r.outTrim = -out.trim;
-  if (r.inTrim) *r.inTrim = in.trim;
+  if (r.outTrim) *r.outTrim = -state.out.trim;
+  if (r.inTrim) *r.inTrim = state.in.trim;
   r.outPoint = state.outPoint;
   r.inPoint = state.inPoint;
   const bool outEmpty = r.outKeys->GetCount() == outCountBefore, inEmpty = r.inKeys->GetCount() == inCountBefore;
-  if (from && to) return outEmpty && inEmpty;
-  return from ? outEmpty : inEmpty;
+  if (r.from.frag && r.to.frag) return outEmpty && inEmpty;
+  return r.from.frag ? outEmpty : inEmpty;
 }
 
 bool LeadBuilder::BuildLeadOut(const HorizontalLeadEnd& end, const LinkRecord& record, EntityList& keys,

@@ -12,6 +12,7 @@
 
 class LinkContext;
 class LinkOutput;
+struct HorizontalLeadFitState;
 
 class CLinkMovementConnect;
 class CProgressScope;
@@ -150,6 +151,24 @@ private:
   // The movement of the plain surface line and the horizontal leads: the plan's clearances, fixed values for
   // the rest.
   std::unique_ptr<CLinkMovementConnect> SurfaceLineMovement(const LinkRecord& record) const;
+
+  // The steps of BuildLeads on the request's fit state. The fit starts from the request's ends with its first
+  // tangent points; each round refits both leads, gives the lead-in up to a ramp or a straight descent when it
+  // gouges, or tries the tangent join, then places and tests the vertical lead arcs; true when the fit ends.
+  void StartHorizontalLeadFit(const HorizontalLeadRequest& r, HorizontalLeadFitState& s) const;
+  bool FitHorizontalLeadRound(const HorizontalLeadRequest& r, HorizontalLeadFitState& s, int round);
+  void RefitHorizontalLeads(const HorizontalLeadRequest& r, HorizontalLeadFitState& s);
+  void FallBackLeadIn(const EvaToolpathFrag& to, HorizontalLeadFitState& s) const;
+  // True when the join along the circles' common tangent was taken.
+  bool TryTangentJoin(const HorizontalLeadRequest& r, HorizontalLeadFitState& s, int round);
+  void PlaceVerticalLeadArcs(const HorizontalLeadRequest& r, HorizontalLeadFitState& s);
+  // The fitted leads written into their builders.
+  void StoreHorizontalLeadOut(EvaToolpathFrag& from, const LinkRecord& record, HorizontalLeadFitState& s,
+                              ToolpathBuilder& builder);
+  void StoreHorizontalLeadIn(EvaToolpathFrag& to, const HorizontalLeadRequest& r, HorizontalLeadFitState& s,
+                             ToolpathBuilder& builder);
+  // The tangent join's surface line, stored as the movement laid it when it has pieces.
+  void StoreTangentLine(HorizontalLeadFitState& s, ToolpathBuilder& builder, EntityList& keys);
 
   const LinkContext& context_;
   LinkOutput& output_;
