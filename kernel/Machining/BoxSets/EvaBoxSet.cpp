@@ -270,7 +270,8 @@ std::uint64_t EvaBoxSet::EstimateBytes(const CBoxSetCounter& counter, bool facet
   return sizeof(const CVector3f*) * static_cast<std::uint64_t>(counter.vertexEntries) +
          sizeof(CBoxCellEntry) * static_cast<std::uint64_t>(counter.facetEntries + counter.offsetFacetEntries +
                                                            counter.edgeEntries) +
-         cells * (rangeVectors * sizeof(CCellSpan) + sizeof(float));
+         cells * (rangeVectors * sizeof(CCellSpan) + sizeof(float) + sizeof(std::array<std::int32_t, 4>) +
+                  rangeVectors * sizeof(std::uint32_t));
 }
 
 std::uint64_t EvaBoxSet::AllocatedBytes() const {
@@ -294,7 +295,7 @@ void EvaBoxSet::Build(const float xRange[2], const float yRange[2], float margin
   }
   const double area = w * h;
   if (area > double(width) * width * kMaxCells) width = static_cast<float>(SafeSqrt(area * 3.125e-8));
-  const std::uint64_t limit = GetMemoryBudget();
+  const std::uint64_t limit = memoryCeiling > 0 ? std::min(memoryCeiling, GetMemoryBudget()) : GetMemoryBudget();
   const CThreadDatabaseBase* log = GetDatabase();
 
   if (!built_) {
@@ -310,6 +311,7 @@ void EvaBoxSet::Build(const float xRange[2], const float yRange[2], float margin
       const std::uint64_t need = EstimateBytes(counter, grid_.facetListFlag, grid_.cutter.kind != 0);
       // Cell ranges are 32-bit offsets into each entry array.
       constexpr std::int64_t kMaxEntries = std::numeric_limits<std::uint32_t>::max();
+      lastAttempt_ = {width, grid_.cellCount, need, limit};
       const bool fits = need <= limit && counter.vertexEntries <= kMaxEntries && counter.edgeEntries <= kMaxEntries &&
                         counter.facetEntries <= kMaxEntries && counter.offsetFacetEntries <= kMaxEntries;
       if (!fits) {

@@ -93,7 +93,20 @@ public:
   // The threads a build uses: buildThreads, or MachineThreads() for 0.
   int BuildThreadCount() const;
 
-  // Bytes the lists of a fill take for the counted entries: the entries, the per-cell ranges and top heights.
+  // The most bytes a build may take; 0 takes the machine's memory budget. Cells widen until the estimate fits.
+  std::uint64_t memoryCeiling = 0;
+  // What the last build attempt counted, so that a build that fits at no width can be told in figures.
+  struct CBuildAttempt {
+    float width = 0.0f;
+    std::int64_t cells = 0;
+    std::uint64_t need = 0;
+    std::uint64_t limit = 0;
+  };
+  const CBuildAttempt& LastAttempt() const { return lastAttempt_; }
+
+  // Bytes a fill takes at its peak for the counted entries: the entries, the per-cell ranges, top heights and
+  // skip spans, and the count pass's per-cell tallies, which live until the fill ends. The same at any thread
+  // count, so that the cells are too; the pieces' own tallies are held to 64 MB beside it.
   static std::uint64_t EstimateBytes(const CBoxSetCounter& counter, bool facetLists, bool offsetFacetLists);
   // Bytes the cell storage holds now.
   std::uint64_t AllocatedBytes() const;
@@ -131,6 +144,7 @@ private:
   HeapVector<float> topHeights_ = OnThreadHeap<float>();
   HeapVector<std::array<std::int32_t, 4>> skipSpans_ = OnThreadHeap<std::array<std::int32_t, 4>>();
   float skipMargin_ = 0.0f;
+  CBuildAttempt lastAttempt_;
 };
 
 // The count pass of a build on its own: the set's members tallied into a counter laid out over the set's grid.

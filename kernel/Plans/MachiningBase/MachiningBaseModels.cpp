@@ -4,6 +4,7 @@
 
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
+#include "Database/EntityTypeTable.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Database/TessCollection.h"
 #include "Evaluator/TessEvaluatorFactory.h"
@@ -14,10 +15,14 @@
 #include "Machining/Weave/Weave.h"
 #include "Plans/MachiningBase/MachiningBaseEvaluators.h"
 #include "Plans/MachiningBase/MachiningPlanTypes.h"
+#include "Runtime/Exceptions.h"
 #include "Runtime/Ids.h"
 #include "Runtime/LogFilePtr.h"
+#include "Runtime/Messages.h"
+#include "Runtime/NumberText.h"
 #include "Runtime/NumericHelpers.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/SystemQueries.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 
 namespace types = machining_plan_types;
@@ -28,6 +33,22 @@ constexpr float kSkipMargin = 10.0f;
 constexpr double kDefaultChordTolerance = 0.01;
 // How far below the facets a smoothed drop may stand: rounding only.
 constexpr double kSmoothingClearance = 1e-6;
+
+// The share of the machine's memory budget one machining model may take.
+constexpr std::uint64_t kModelShareOfBudget = 4;
+
+CString Megabytes(std::uint64_t bytes) { return FormatReal(double(bytes) * 1e-6, 2, false, u".", true, false); }
+
+[[noreturn]] void RefuseUnbuiltModel(const EvaMachLocBasePlan& plan, const EvaBoxSet& set, const CBox3f& box,
+                                     float margin) {
+  const EvaBoxSet::CBuildAttempt& last = set.LastAttempt();
+  const std::int32_t type = plan.Plan().GetStoredType();
+  const auto length = [](double v) { return FormatReal(v, 1, false, u".", true, false); };
+  throw CPlanAbortException(FormatResourceString(
+      MessageId::MachiningModelTooLarge, type, GetEntityTypeName(type),
+      length(double(box.xmax) - box.xmin + 2.0 * margin), length(double(box.ymax) - box.ymin + 2.0 * margin),
+      Megabytes(last.need), FormatReal(last.width, 3, false, u".", true, false), Megabytes(last.limit)));
+}
 
 bool HasSurfaces(const EvaluatorHolder<EvaBoxSet>& set) { return set && set->AreaCount() > 0; }
 
@@ -72,7 +93,11 @@ void BuildModelBoxSet(EvaMachLocBasePlan& plan, EvaBoxSet& set, const CBox3f& bo
   const float xRange[2] = {box.xmin, box.xmax}, yRange[2] = {box.ymin, box.ymax};
   CProgressScope stage = CProgressScope::ConstructStage(progress, lastStage, 1.0f);
   const float width = static_cast<float>(plan.ReadReal(ParameterId::SurfaceBoxWidth));
+  // The rest of the budget is the passes', the links' and the surfaces' own.
+  set.memoryCeiling = GetMemoryBudget() / kModelShareOfBudget;
   set.Build(xRange, yRange, margin, zRange, width, false, stage);
+  // Without its cells every drop would miss the model and cut through it.
+  if (!set.Built()) RefuseUnbuiltModel(plan, set, box, margin);
 }
 
 // With `stamps` the set is only read, so that drops on several threads can share it.

@@ -266,6 +266,33 @@ TEST_F(BoxSetFixture, AFittingBuildLogsItsMemoryAndCountsAndItsEstimateCoversThe
   EXPECT_EQ(set->AllocatedBytes(), bytes);
 }
 
+// A ceiling below what the requested cells need widens them as a short budget does, and the set then built
+// stays under it with its skip spans.
+TEST_F(BoxSetFixture, ACeilingWidensTheCellsUntilTheModelFitsUnderIt) {
+  const CEntityKey a = Surface([](CTriangulatedSurface& s) { FillRandomField(s, 30, 0, 40, 8, 5); });
+  const auto build = [&](std::uint64_t ceiling) {
+    auto set = Model(Collection({a}));
+    set->Grid().facetListFlag = true;
+    set->Grid().cutter = CCutterShape(2.0, 2.0);
+    set->memoryCeiling = ceiling;
+    Build(*set, 0, 40, 0, 40, 1.0f, 0.2f);
+    set->ComputeSkipSpans(10.0f);
+    return set;
+  };
+  const auto free = build(0);
+  ASSERT_TRUE(free->Built());
+  EXPECT_EQ(free->LastAttempt().width, 0.2f);
+  const std::uint64_t need = free->LastAttempt().need;
+  const std::uint64_t spans = sizeof(std::array<std::int32_t, 4>) * std::uint64_t(free->Grid().cellCount);
+  EXPECT_GE(need, free->AllocatedBytes() + spans);
+  const auto capped = build(need - 1);
+  ASSERT_TRUE(capped->Built());
+  EXPECT_EQ(capped->LastAttempt().width, 0.5f);
+  EXPECT_EQ(capped->LastAttempt().limit, need - 1);
+  EXPECT_LE(capped->AllocatedBytes() + sizeof(std::array<std::int32_t, 4>) * std::uint64_t(capped->Grid().cellCount),
+            need - 1);
+}
+
 TEST_F(BoxSetFixture, TheStampThatWouldReachTwoToThe28RestartsAtOneAndClearsEveryMark) {
   const CEntityKey a = Surface([](CTriangulatedSurface& s) { FillRandomField(s, 4, 0, 10, 9, 5); });
   auto set = Model(Collection({a}));

@@ -148,6 +148,24 @@ TEST_F(GridPassesPlanTest, LayoutsLargerThanTheMachineHoldsAreRefusedUpFront) {
   SetMemoryBudgetFunction(previous);
 }
 
+// A model whose cells do not fit the memory at any width is refused before any pass is made, naming the plan,
+// the region, what the widest attempt needed and what it was given; without its cells the passes would ignore it.
+TEST_F(GridPassesPlanTest, AModelThatFitsAtNoCellWidthIsRefusedWithItsSize) {
+  const auto previous = SetMemoryBudgetFunction([]() -> std::uint64_t { return 40000; });
+  plan = Plan(kRasterPlanType);
+  Set(plan, ParameterId::MachStepover, u"10");
+  const std::string text = FailureText([&] {
+                             EvaRasterPassesPlan eva(&db, plan, nullptr);
+                             Run(eva);
+                           }).ToUtf8();
+  SetMemoryBudgetFunction(previous);
+  EXPECT_EQ(text.rfind("Plan 5124 Raster Passes Plan: the machining model over its ", 0), 0u) << text;
+  EXPECT_NE(text.find(" mm, more than the 0.01 MB it may take of this machine's memory. A smaller boundary or "
+                      "fewer surfaces would make it fit; nothing was computed."),
+            std::string::npos)
+      << text;
+}
+
 TEST_F(GridPassesPlanTest, RadialRunLinksTheLastGroupToTheFirst) {
   plan = Plan(5143);
   Set(plan, ParameterId::MachStepover, u"20");
