@@ -1,6 +1,7 @@
 #include "Macro/MacroSingleExpression.h"
 
 #include <string_view>
+#include <unordered_map>
 
 #include "Macro/MacroEnvironment.h"
 #include "Runtime/KStringBytes.h"
@@ -25,12 +26,30 @@ private:
   bool sawStrayInput_ = false;
 };
 
-}  // namespace
+// A thread's answers so far: every plan asks it of each text of its parameter table (mostly the same defaults)
+// whenever an evaluator compiles the table, and the answer depends on the text and the token buffer alone.
+constexpr std::size_t kKnownTexts = 4096;
 
-bool IsSingleMacroExpression(const CString& text) {
+bool ParsesAsOneExpression(const CString& text, int tokenBufferSize) {
   // No environment: identifiers resolve into a private scope, so the check declares nothing.
-  CExpressionTextScanner scanner(KernelSettings::Get().GetTokenBufferSize());
+  CExpressionTextScanner scanner(tokenBufferSize);
   scanner.SetText(ToUtf8KeepingBytes(text) + ";");
   CMacroParser parser(CMacroEnvironment::kTextParserDepth);
   return parser.ParseSingleExpression(&scanner, ';') == 0 && !scanner.SawStrayInput();
+}
+
+}  // namespace
+
+bool IsSingleMacroExpression(const CString& text) {
+  thread_local std::unordered_map<CString, bool> known;
+  thread_local int knownBufferSize = 0;
+  const int tokenBufferSize = KernelSettings::Get().GetTokenBufferSize();
+  if (tokenBufferSize != knownBufferSize || known.size() >= kKnownTexts) {
+    known.clear();
+    knownBufferSize = tokenBufferSize;
+  }
+  if (const auto found = known.find(text); found != known.end()) return found->second;
+  const bool single = ParsesAsOneExpression(text, tokenBufferSize);
+  known.emplace(text, single);
+  return single;
 }

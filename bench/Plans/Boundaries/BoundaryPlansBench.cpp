@@ -1,7 +1,8 @@
 // Region operations of the combined boundaries plans (union, intersection, subtraction, offset) on random
 // discs and squares in a 100 x 100 mm box at two weave resolutions, beside Clipper on the same shapes as
 // polygons; and the convex hull of a million points beside Boost.Geometry's. "ratio" is the peer's time over
-// ours; "area" and "peerArea" compare the results, "areaDiff" is their difference in per cent of the peer's.
+// ours (aimed at 0.5 or more); "area" and "peerArea" compare the results, "areaDiff" is their difference in per
+// cent of the peer's.
 
 #include <benchmark/benchmark.h>
 
@@ -206,6 +207,9 @@ void RegionOperation(benchmark::State& state) {
   const ClipperLib::Paths paths = ShapePaths(shapes);
   ClipperLib::Paths peerResult;
   CEntityKey plan;
+  // A small call takes a millisecond or so: the time is that of `calls` runs, so that the clock and the first
+  // call's cold caches do not make the figure.
+  const int batch = count <= 100 ? 20 : 1;
   CompareWithPeer(
       state,
       [&] {
@@ -214,7 +218,10 @@ void RegionOperation(benchmark::State& state) {
         std::unique_ptr<EvaPlan> evaluator = CreatePlanEvaluator(&bench.db, plan);
         benchmark::DoNotOptimize(evaluator->Run(nullptr));
       },
-      [&] { peerResult = PeerOperation(operation, paths); });
+      [&] { peerResult = PeerOperation(operation, paths); }, batch);
+  // The ratio this pass aims at for every size, beside the measured one.
+  state.counters["aimRatio"] = 0.5;
+  state.counters["calls"] = batch;
   const double area = bench.OutputArea(plan), peerArea = PathsArea(peerResult);
   state.counters["area"] = area;
   state.counters["peerArea"] = peerArea;
