@@ -150,8 +150,18 @@ TEST_F(GridPassesPlanTest, LayoutsLargerThanTheMachineHoldsAreRefusedUpFront) {
 
 // A model whose cells do not fit the memory at any width is refused before any pass is made, naming the plan,
 // the region, what the widest attempt needed and what it was given; without its cells the passes would ignore it.
+// The plate is dense enough (80,000 facets) that its lists outgrow a quarter of a budget its points fit in.
 TEST_F(GridPassesPlanTest, AModelThatFitsAtNoCellWidthIsRefusedWithItsSize) {
-  const auto previous = SetMemoryBudgetFunction([]() -> std::uint64_t { return 40000; });
+  CEntityKey dense;
+  {
+    CEntityHolderW<CTriangulatedSurface> s(&db, dense, TriangulatedSurfaceType::Plain);
+    tess_testing::FillPlate(*s, 200, kSize);
+    for (CVector3f& p : s->points) p.z = BumpHeight(p.x, p.y);
+    s->RecomputeBoxes();
+  }
+  surfacePlan =
+      PlanWithOutput(kSurfacePlanType, ParameterId::Tessellations, Collection(CollectionType::Surface, {dense}));
+  const auto previous = SetMemoryBudgetFunction([]() -> std::uint64_t { return 400000; });
   plan = Plan(kRasterPlanType);
   Set(plan, ParameterId::MachStepover, u"10");
   const std::string text = FailureText([&] {
@@ -160,7 +170,7 @@ TEST_F(GridPassesPlanTest, AModelThatFitsAtNoCellWidthIsRefusedWithItsSize) {
                            }).ToUtf8();
   SetMemoryBudgetFunction(previous);
   EXPECT_EQ(text.rfind("Plan 5124 Raster Passes Plan: the machining model over its ", 0), 0u) << text;
-  EXPECT_NE(text.find(" mm, more than the 0.01 MB it may take of this machine's memory. A smaller boundary or "
+  EXPECT_NE(text.find(" mm, more than the 0.1 MB it may take of this machine's memory. A smaller boundary or "
                       "fewer surfaces would make it fit; nothing was computed."),
             std::string::npos)
       << text;
