@@ -70,7 +70,8 @@ TKStringGrid::TKStringGrid(QWidget* parent)
       context_{*this, cells_, layout_, look_, *this, *this},
       header_(new TKGridHeader(context_)),
       editing_(context_),
-      sorting_(layout_, cells_, *this, *this) {
+      sorting_(layout_, cells_, *this, *this),
+      scrolling_(layout_, *header_, *this, *this) {
   setHorizontalHeader(header_);
   setModel(model_);
   setSelectionModel(new TKGridSelectionModel(model_, this, layout_, *this));
@@ -84,7 +85,7 @@ TKStringGrid::TKStringGrid(QWidget* parent)
   verticalHeader()->setDefaultSectionSize(defaultRowHeight_);
   verticalHeader()->setMinimumSectionSize(1);
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  // Sideways scrolling moves whole columns (see ApplyLeftCol).
+  // Sideways scrolling moves whole columns (see GridColumnScrolling.h).
   setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
   setSelectionBehavior(QAbstractItemView::SelectItems);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -213,47 +214,11 @@ void TKStringGrid::RowSectionResized(int, int, int newSize) {
   SetDefaultRowHeight(newSize);
 }
 
-int TKStringGrid::ColWidths(int col) const {
-  // A column scrolled out of sight keeps its width in its column object.
-  if (col >= 0 && col < layout_.Visible().Count() && header_->isSectionHidden(col)) return layout_.Visible().Items(col)->Width();
-  return columnWidth(col);
-}
-
-int TKStringGrid::VisibleColCount() const {
-  int width = 0;
-  for (int i = 0; i < layout_.ActualFixedCols(); ++i) width += ColWidths(i);
-  int count = 0;
-  for (int i = leftCol_; i < layout_.Visible().Count(); ++i) {
-    width += ColWidths(i);
-    if (width > viewport()->width()) break;
-    ++count;
-  }
-  return count;
-}
-
-int TKStringGrid::MaxLeftCol() const {
-  const int count = layout_.Visible().Count();
-  if (count == 0) return 0;
-  int available = viewport()->width();
-  for (int i = 0; i < layout_.ActualFixedCols(); ++i) available -= ColWidths(i);
-  int left = count - 1;
-  int width = ColWidths(left);
-  while (left > layout_.ActualFixedCols() && width + ColWidths(left - 1) <= available) width += ColWidths(--left);
-  return std::max(left, layout_.ActualFixedCols());
-}
-
 int TKStringGrid::GridHeight() const {
   // A grid without data rows still draws its one blank row.
   int rows = cells_.EmptyRows() ? defaultRowHeight_ : 0;
   for (int row = TopRow(); row < cells_.RowCount() && rows < viewport()->height(); ++row) rows += rowHeight(row);
   return horizontalHeader()->height() + std::min(rows, viewport()->height());
-}
-
-int TKStringGrid::GridWidth() const {
-  int width = 0;
-  for (int i = 0; i < layout_.ActualFixedCols(); ++i) width += ColWidths(i);
-  for (int i = leftCol_; i < layout_.Visible().Count() && width < viewport()->width(); ++i) width += ColWidths(i);
-  return std::min(width, viewport()->width());
 }
 
 int TKStringGrid::VisibleRowCount() const {
@@ -267,44 +232,11 @@ int TKStringGrid::VisibleRowCount() const {
   return count;
 }
 
-void TKStringGrid::SetLeftCol(int col) {
-  const int left = std::clamp(col, layout_.ActualFixedCols(), std::max(layout_.ActualFixedCols(), MaxLeftCol()));
-  if (left == leftCol_) return;
-  leftCol_ = left;
-  editing_.HideCellButton();
-  ApplyLeftCol();
-}
-
-void TKStringGrid::ApplyLeftCol() {
-  leftCol_ = std::clamp(leftCol_, layout_.ActualFixedCols(), std::max(layout_.ActualFixedCols(), MaxLeftCol()));
-  // The columns between the fixed ones and LeftCol are hidden, so the fixed columns never scroll.
-  const bool wasRefreshing = refreshing_;
-  refreshing_ = true;
-  for (int i = 0; i < layout_.Visible().Count(); ++i) {
-    const bool hide = i >= layout_.ActualFixedCols() && i < leftCol_;
-    if (header_->isSectionHidden(i) != hide) header_->setSectionHidden(i, hide);
-  }
-  header_->setOffset(0);
-  refreshing_ = wasRefreshing;
-  SyncHorizontalBar();
-  header_->viewport()->update();
-  viewport()->update();
-}
-
 void TKStringGrid::ApplySectionModes() {
   // Fixed columns can always be sized at their header edge; the others only with column sizing on.
   const auto scrolled = (options_ & goColSizing) ? QHeaderView::Interactive : QHeaderView::Fixed;
   for (int i = 0; i < layout_.Visible().Count() && i < header_->count(); ++i)
     header_->setSectionResizeMode(i, i < layout_.ActualFixedCols() ? QHeaderView::Interactive : scrolled);
-}
-
-void TKStringGrid::SyncHorizontalBar() {
-  QScrollBar* bar = horizontalScrollBar();
-  const QSignalBlocker block(bar);
-  bar->setRange(0, std::max(MaxLeftCol() - layout_.ActualFixedCols(), 0));
-  bar->setPageStep(std::max(VisibleColCount(), 1));
-  bar->setSingleStep(1);
-  bar->setValue(leftCol_ - layout_.ActualFixedCols());
 }
 
 void TKStringGrid::updateGeometries() {
@@ -313,26 +245,14 @@ void TKStringGrid::updateGeometries() {
     const QSignalBlocker block(horizontalScrollBar());
     QTableView::updateGeometries();
   }
-  const int left = leftCol_;
-  ApplyLeftCol();
-  if (leftCol_ != left) editing_.HideCellButton();
+  const int left = scrolling_.LeftCol();
+  scrolling_.Apply();
+  if (scrolling_.LeftCol() != left) editing_.HideCellButton();
 }
 
 void TKStringGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
   if (!index.isValid()) return;
-  const int col = index.column();
-  if (col >= layout_.ActualFixedCols()) {
-    int left = std::min(leftCol_, col);
-    // Scroll on until the column is shown whole, or stands first when it is wider than the view.
-    const auto fits = [&](int first) {
-      int width = 0;
-      for (int i = 0; i < layout_.ActualFixedCols(); ++i) width += ColWidths(i);
-      for (int i = first; i <= col; ++i) width += ColWidths(i);
-      return width <= viewport()->width();
-    };
-    while (left < col && !fits(left)) ++left;
-    SetLeftCol(left);
-  }
+  scrolling_.ScrollToShow(index.column());
   // The rows scroll as the view does; the columns were placed above.
   QScrollBar* bar = horizontalScrollBar();
   const QSignalBlocker block(bar);
@@ -396,11 +316,6 @@ void TKStringGrid::startDrag(Qt::DropActions supportedActions) {
     for (Qt::DropAction action : {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction})
       drag->setDragCursor(cursor.pixmap(), action);
   drag->exec(supportedActions, defaultDropAction());
-}
-
-void TKStringGrid::SetColWidths(int col, int width) {
-  if (col >= 0 && col < layout_.Visible().Count() && header_->isSectionHidden(col)) layout_.Visible().Items(col)->StoreWidth(width);
-  setColumnWidth(col, width);
 }
 
 QRect TKStringGrid::CellRect(int col, int row) const {
@@ -493,7 +408,7 @@ void TKStringGrid::ApplyColumnWidths() {
   model_->BeginReset();
   model_->EndReset();
   for (int i = 0; i < layout_.Visible().Count(); ++i) setColumnWidth(i, layout_.Visible().Items(i)->Width());
-  ApplyLeftCol();
+  scrolling_.Apply();
   ApplySectionModes();
   if (row >= 0 && col >= 0) {
     auto* selection = static_cast<TKGridSelectionModel*>(selectionModel());
@@ -516,7 +431,7 @@ void TKStringGrid::SetGridColumnWidth(int col, int width) {
 }
 
 void TKStringGrid::SectionResized(int logical, int, int newSize) {
-  if (refreshing_ || logical < 0 || logical >= layout_.Visible().Count()) return;
+  if (refreshing_ || scrolling_.Hiding() || logical < 0 || logical >= layout_.Visible().Count()) return;
   layout_.Visible().Items(logical)->StoreWidth(newSize);
   editing_.PlaceCellButton();
 }
@@ -541,8 +456,7 @@ void TKStringGrid::HeaderClicked(int col) {
   }
   if (OnHeaderClick) OnHeaderClick(this, column);
   header_->viewport()->update();
-  // A click on a column cut off at the right moves the view one column on.
-  if (col >= layout_.ActualFixedCols() && col >= leftCol_ + VisibleColCount()) SetLeftCol(leftCol_ + 1);
+  scrolling_.ScrollOnPastCutOff(col);
 }
 
 void TKStringGrid::RepaintGrid(bool immediately) {
@@ -576,11 +490,7 @@ void TKStringGrid::ColumnRemoved(TKGridColumn* column) {
 void TKStringGrid::scrollContentsBy(int, int dy) {
   editing_.HideCellButton();
   // The horizontal bar counts scrolled columns; the view's own pixel offset stays 0.
-  const int left = layout_.ActualFixedCols() + horizontalScrollBar()->value();
-  if (left != leftCol_) {
-    leftCol_ = left;
-    ApplyLeftCol();
-  }
+  scrolling_.FollowBar();
   QTableView::scrollContentsBy(0, dy);
 }
 

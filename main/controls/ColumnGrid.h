@@ -18,6 +18,7 @@
 #include "controls/GridColumn.h"
 #include "controls/GridColumnHost.h"
 #include "controls/GridColumnLayout.h"
+#include "controls/GridColumnScrolling.h"
 #include "controls/GridContext.h"
 #include "controls/GridEditing.h"
 #include "controls/GridEvents.h"
@@ -75,19 +76,19 @@ public:
   void SetDefaultRowHeight(int height);
   int DefaultColWidth() const override { return defaultColWidth_; }
   void SetDefaultColWidth(int width) { defaultColWidth_ = width; }
-  int ColWidths(int col) const;
-  void SetColWidths(int col, int width);
+  int ColWidths(int col) const { return scrolling_.ColWidth(col); }
+  void SetColWidths(int col, int width) { scrolling_.SetColWidth(col, width); }
   // The first scrolled column shown right of the fixed columns; sideways scrolling moves whole columns and
   // leaves the fixed columns where they are.
-  int LeftCol() const { return leftCol_; }
-  void SetLeftCol(int col);
+  int LeftCol() const { return scrolling_.LeftCol(); }
+  void SetLeftCol(int col) { scrolling_.SetLeftCol(col); }
   // The number of scrolled columns shown whole, and the greatest LeftCol that still fills the view.
-  int VisibleColCount() const;
-  int MaxLeftCol() const;
+  int VisibleColCount() const { return scrolling_.VisibleColCount(); }
+  int MaxLeftCol() const { return scrolling_.MaxLeftCol(); }
   // The extent of what is drawn: the header and the rows from TopRow (the fixed and then the scrolled columns
   // from LeftCol), as far as the view reaches.
   int GridHeight() const;
-  int GridWidth() const;
+  int GridWidth() const { return scrolling_.GridWidth(); }
   // The number of data rows shown whole from TopRow.
   int VisibleRowCount() const;
   // The menu a context-menu request shows after OnContextPopup; the grid does not own it.
@@ -168,9 +169,7 @@ private:
   void SectionResized(int logical, int oldSize, int newSize);
   void RowSectionMoved(int logical, int oldVisual, int newVisual);
   void RowSectionResized(int logical, int oldSize, int newSize);
-  void ApplyLeftCol();
   void ApplySectionModes();
-  void SyncHorizontalBar();
   void SetCurrent(int col, int row);
 
   std::unique_ptr<TKGridColumns> columns_;
@@ -182,13 +181,13 @@ private:
   TKGridHeader* header_;
   TKGridEditing editing_;
   TKGridSorting sorting_;
+  TKGridColumnScrolling scrolling_;
   TKGridColumn* activeCol_ = nullptr;
   int col_ = -1;  // the current visible column, kept while the grid has no rows
   bool updating_ = false;
-  bool refreshing_ = false;
+  bool refreshing_ = false;  // the header's size reports while the grid places its columns are not the user's
   bool moving_ = false;
   bool sizingRows_ = false;
-  int leftCol_ = 0;
   int dragCursor_ = -12;  // the platform's plain drag cursor
   int defaultRowHeight_ = 18;
   int defaultColWidth_ = 64;
