@@ -99,8 +99,6 @@ public:
   TWizardPage ActivePage() const override;
   TJobKind JobKind() const { return JobKindOf(bitmapMode_, torvexMode_); }
   void GotoWizardStep(int step);
-  void NextButtClick();
-  void PrevButtClick();
   void SortOutTabs();
   int HelpContext() const { return helpContext_; }
 
@@ -121,7 +119,6 @@ public:
 
   TMachiningList& Plans() override { return plans_; }
   TToolOffsets& Tools() override { return tools_; }
-  TToolOffsets& ToolLibrary() override { return toolLibrary_; }
   TPlanCommands& Commands() override { return *commands_; }
   TPlanComputation& Computation() { return *computation_; }
   TSceneView* SceneViewer() const override { return scene_; }
@@ -137,53 +134,11 @@ public:
   TNextFlash* NextFlash() const { return nextFlash_; }
   // Remembers where the user left the window: restored once it is built, stored when it is destroyed.
   TFormPosSize* Positions() const { return positions_; }
-  // Rebuilds the plan rows and the toolpath lines.
-  void RefreshPlans();
-
-  // TComputationHost (ShowMessage is the wizard messages' too)
-  void ShowMessage(const QString& text) override;
-  void StartCalculating() override;
-  void StopCalculating() override;
-  void ShowProgress(int percent) override;
-  void KernelFinished() override;
-  bool WriteTempModel(const QString& fileName) override;
-  void AttachPlanButtons(TMachiningData& plan) override;
-  bool Confirm(const QString& question) override { return hooks_.AskYesNo(question); }
-
-  // TPlanCommandHost
   std::optional<TMachiningType> ChoosePlanType() override;
-  TParamEditResult EditLocalParams(const QString& caption, bool viewOnly, TMachiningType type) override;
-  void PlansChanged() override { RefreshPlans(); }
-  bool BilletBounds(TPlanBox& box) override;
-  bool ModelBounds(TPlanBox& box) override;
-  TPlanBox BaseRasterBox() override;
-  bool ImageReliefMode() const override { return bitmapMode_; }
-  int CurrentTool() const override { return tools_.CurrentIndex(); }
-  void SelectTool(int tool) override;
-  void ShowCustomBounds(const TPlanBox& box) override;
-  void HideCustomBounds() override;
-  void SetPlanControlsEnabled(bool enabled) override;
 
-  // What the wizard's pages ask of the window besides the above: the job, the messages and dialogs, the plans,
-  // the scene and the NC output (WizardJob.h ... WizardNcOutput.h).
-  QWidget* DialogParent() override { return this; }
-  void CloseWindow() override { close(); }
-  void StopComputation() override;
-  void MarkTempModelDirty() override;
-  TVector3f ModelSize() const override;
-  void ShowModelFits(bool fits) override;
-  void FillNcModelValues(TNcModelValues& values) const override;
-  int ChoosePost(const QStringList& posts, int shown) override;
-  QString ChooseProgramFile(const QString& start, const QString& filter, const QString& extension) override;
-  bool DirectOutput() const override;
-  void SendToSimulator(const QString& file) override;
-  int ExecToolEditor(TToolEditor& editor) override;
-
-  // Car mode: the chamber centre edit of the centre page, the arrow's colour, and the plan list loaded when the
-  // machining page is first shown with no plans.
+  // Car mode: the chamber centre edit of the centre page and the arrow's colour.
   TLengthSpinBox* CarCentreEdit() const;
   TCarArrowColour CentreArrowColour() const;
-  void LoadCarPlanList();
   QListWidget* ToolList() const;
   TLengthSpinBox* PlungeRateEdit() const;
   // The CNC Output page: the post-processor choice, the datum, and the two writers.
@@ -195,40 +150,25 @@ public:
   // from a save dialog unless given.
   bool SavePostedProgram(QString fileName = {});
   bool SaveNativeProgram(QString fileName = {});
-  // The post the options name (outside car mode, the one the user chose last) in the post-processor choice.
-  void SelectOptionsPost();
   // "&Direct output to Cuttora": a written program is handed to the simulator while it is checked and enabled
   // (enabled when the simulator's executable exists).
   QAction* DirectToDoxiItem() const { return directToDoxi_; }
-  TSimulator Simulator() const;
 
   // The model set-up (MainWindowModel.cpp): loading a model and the state its pages share; the orientation,
   // the cut plane, the billet, the cut model's size, turn and position, and the machining border are each a
   // page controller's (OrientatePage.h ... BoundaryPage.h). Lengths in millimetres.
   // Loads a model file; false (after telling the user) when it is missing or unreadable.
   bool OpenModelFile(const QString& path);
-  void Open3DButtClick() override;
-  void ReOpenClick() override;
-  void OpenTorvexButtClick() override;
   // Car mode on or off: entering keeps the settings the car job fixes, leaving gives them back to the options
   // and the controls.
   void SetTorvexMode(bool car);
-  void InvertModelButtClick() override;
   void ExportStlClick();
-  // Clears everything a previous model left: plans, rotations, scale, borders, sizes and positions.
-  void ResetModelState();
-  // The scale edit set to `percent` without changing the job's scale.
-  void ShowScale(double percent);
   // Pictures (MainWindowPicture.cpp): the picture, adjusted in the image dialog, stands as a plane until the
   // relief page is left; false (after telling the user) when it is missing, unreadable or the dialog cancelled.
-  void OpenBMPButtClick() override;
   bool OpenImageFile(const QString& path);
   TSpinSliderEdit* ReliefDepthEdit() const;
   const TModelPlacement& Placement() const { return model_.Placement; }
-  const TFreeForm& LoadedForm() const { return model_.LoadedModel; }
   const TFreeForm& DisplayForm() const { return model_.DisplayModel; }
-  // The billet (and the options' billet) and its walls; with `updateEdits` the three billet edits follow.
-  void SetBilletSize(double x, double y, double z, bool updateEdits) override;
   TSpinSliderEdit* RotationEdit(int axis) const;
   TSpinSliderEdit* CutPlaneEdit() const;
   TSpinSliderEdit* BilletEdit(int axis) const;
@@ -241,52 +181,23 @@ public:
   QLabel* BilletSmallerPanel() const;
   // The car position page's three "Offset from" labels: left, bottom, top.
   QLabel* CarOffsetLabel(int i) const;
-  // The model set-up's steps the pages share: the model's bounds and the scene kept in step with the placement.
-  void UpdateModelBounds() override;
-  void ShowModelsInScene() override;
-  void PlaceCuttingPlane() override;
-  void PlaceCutModel() override;
-  void ResetModelPlacement() override;
-  void RedrawBillet() override;
-  // The size edits of the Model Size page show the cut model's size.
-  void WriteSizeEdits(double x, double y, double z) override;
-  // The model's colour as the colour picker's material has it.
-  TSceneColour ModelSceneColour() const;
   // Units: the menu's choice goes to every length edit, the sliders, the tool editor and the labels.
   void InchRadioClick(TUnits units);
-  void ApplyUnits();
   QAction* UnitsMenuItem(TUnits units) const { return units == TUnits::Inch ? imperialMenu_ : metricMenu_; }
   // The status labels of the model's and the billet's sizes: X, Y, Z of the model, then of the billet.
-  void UpdateSizeLabels();
   QLabel* SizeLabel(int i) const { return sizeLabels_[i]; }
-  // Alt+S: the displayed model as the view shows it, saved as STL under a name the user chooses.
-  void SaveDisplayedModelClick();
-  // "&Viewer Colours": the colour picker shown modally; whatever the answer, its colours go into the options
-  // and the view. RefreshColors does the same while the user edits, without the dialog.
-  void ViewcolorsettingsClick();
-  void RefreshColors();
-  TMainPicker* MainPicker() const { return mainPicker_; }
-  // "Default Image Billet...": the billet a new picture starts with.
-  void DefaultImageBilletClick();
+  // "Default Image Billet...": the window of the billet a new picture starts with.
   TImageBilletForm* DefaultBilletWin() const { return defaultBilletWin_; }
   // Projects, the batch output from the window, restarting the wizard and the tutorials (MainWindowProject.cpp).
-  void OpenProjectClick() override;
   // Reads the project's options and plans, opens its model and carries the options into the controls; false
   // (after telling the user) when the project cannot be read.
   bool OpenProjectFile(const QString& path);
   // False when the dialog was cancelled or the project could not be written.
   bool SaveProjectClick();
-  // The job holds plans and differs from the project last saved or opened.
-  bool JobChanged();
-  // Before a command discards the job: true to go on (nothing to lose, saved first, or the user lets it go).
-  bool ConfirmDiscardJob() override;
   // Saves the project under `path`; false after telling the user why not.
   bool SaveProjectFile(const QString& path);
-  void ApplyOptionsToControls();
   void AutoRunClick();
   void RestartClick();
-  // Rebuilds the Help menu's "Tutorials" submenu from the tutorial files below the program's folder.
-  void BuildTutorialMenu();
   QMenu* HelpMenu() const { return helpMenu_; }
   // Help (MainWindowHelp.cpp): the user guide shipped beside the program, in the help window at the section of
   // a help context (1000 the whole guide); false (after telling the user) when the guide is missing.
@@ -296,9 +207,6 @@ public:
   THelpViewer* HelpViewer() const { return helpViewer_.get(); }
   QAction* ContentsItem() const { return contentsAction_; }
   // "Archive &Properties..." (MainWindowArchive.cpp): the properties sheet of an entity archive the user chooses.
-  void ArchivePropertiesClick();
-  // Shows the sheet of the archive at `path`; false (after telling the user why) when it cannot be read.
-  bool ShowArchiveProperties(const QString& path);
   QAction* ArchivePropertiesItem() const { return archivePropertiesAction_; }
 
 protected:
@@ -306,6 +214,102 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private:
+  // TComputationHost (ShowMessage is the wizard messages' too)
+  void ShowMessage(const QString& text) override;
+  void StartCalculating() override;
+  void StopCalculating() override;
+  void ShowProgress(int percent) override;
+  void KernelFinished() override;
+  bool WriteTempModel(const QString& fileName) override;
+  void AttachPlanButtons(TMachiningData& plan) override;
+  bool Confirm(const QString& question) override { return hooks_.AskYesNo(question); }
+
+  // TPlanCommandHost
+  TParamEditResult EditLocalParams(const QString& caption, bool viewOnly, TMachiningType type) override;
+  void PlansChanged() override { RefreshPlans(); }
+  bool BilletBounds(TPlanBox& box) override;
+  bool ModelBounds(TPlanBox& box) override;
+  TPlanBox BaseRasterBox() override;
+  bool ImageReliefMode() const override { return bitmapMode_; }
+  int CurrentTool() const override { return tools_.CurrentIndex(); }
+  void SelectTool(int tool) override;
+  void ShowCustomBounds(const TPlanBox& box) override;
+  void HideCustomBounds() override;
+  void SetPlanControlsEnabled(bool enabled) override;
+
+  // What the wizard's pages ask of the window besides the above (WizardJob.h ... WizardLoaders.h).
+  QWidget* DialogParent() override { return this; }
+  void CloseWindow() override { close(); }
+  TToolOffsets& ToolLibrary() override { return toolLibrary_; }
+  void StopComputation() override;
+  void MarkTempModelDirty() override;
+  TVector3f ModelSize() const override;
+  void ShowModelFits(bool fits) override;
+  void FillNcModelValues(TNcModelValues& values) const override;
+  int ChoosePost(const QStringList& posts, int shown) override;
+  QString ChooseProgramFile(const QString& start, const QString& filter, const QString& extension) override;
+  bool DirectOutput() const override;
+  void SendToSimulator(const QString& file) override;
+  int ExecToolEditor(TToolEditor& editor) override;
+  // Before a command discards the job: true to go on (nothing to lose, saved first, or the user lets it go).
+  bool ConfirmDiscardJob() override;
+  // The billet (and the options' billet) and its walls; with `updateEdits` the three billet edits follow.
+  void SetBilletSize(double x, double y, double z, bool updateEdits) override;
+  // The model set-up's steps the pages share: the model's bounds and the scene kept in step with the placement.
+  void UpdateModelBounds() override;
+  void ShowModelsInScene() override;
+  void PlaceCuttingPlane() override;
+  void PlaceCutModel() override;
+  void ResetModelPlacement() override;
+  void RedrawBillet() override;
+  // The size edits of the Model Size page show the cut model's size.
+  void WriteSizeEdits(double x, double y, double z) override;
+  void Open3DButtClick() override;
+  void ReOpenClick() override;
+  void OpenTorvexButtClick() override;
+  void OpenBMPButtClick() override;
+  void OpenProjectClick() override;
+  void InvertModelButtClick() override;
+
+  // The commands of the menus and the wizard's buttons.
+  void NextButtClick();
+  void PrevButtClick();
+  // Alt+S: the displayed model as the view shows it, saved as STL under a name the user chooses.
+  void SaveDisplayedModelClick();
+  // "&Viewer Colours": the colour picker shown modally; whatever the answer, its colours go into the options
+  // and the view. RefreshColors does the same while the user edits, without the dialog.
+  void ViewcolorsettingsClick();
+  void RefreshColors();
+  // "Default Image Billet...": the billet a new picture starts with.
+  void DefaultImageBilletClick();
+  void ArchivePropertiesClick();
+  // Shows the sheet of the archive at `path`; false (after telling the user why) when it cannot be read.
+  bool ShowArchiveProperties(const QString& path);
+
+  // The steps the window's parts share.
+  // Rebuilds the plan rows and the toolpath lines.
+  void RefreshPlans();
+  // The plan list loaded when a car job's machining page is first shown with no plans.
+  void LoadCarPlanList();
+  // The post the options name (outside car mode, the one the user chose last) in the post-processor choice.
+  void SelectOptionsPost();
+  TSimulator Simulator() const;
+  // Clears everything a previous model left: plans, rotations, scale, borders, sizes and positions.
+  void ResetModelState();
+  // The scale edit set to `percent` without changing the job's scale.
+  void ShowScale(double percent);
+  const TFreeForm& LoadedForm() const { return model_.LoadedModel; }
+  // The model's colour as the colour picker's material has it.
+  TSceneColour ModelSceneColour() const;
+  void ApplyUnits();
+  void UpdateSizeLabels();
+  TMainPicker* MainPicker() const { return mainPicker_; }
+  // The job holds plans and differs from the project last saved or opened.
+  bool JobChanged();
+  void ApplyOptionsToControls();
+  // Rebuilds the Help menu's "Tutorials" submenu from the tutorial files below the program's folder.
+  void BuildTutorialMenu();
+
   // The constructor's parts: the tool tables, the computation and the plan commands; the pages' controllers;
   // the pages beside the view with the wizard's buttons and the status labels below; the custom bounds and the
   // default picture billet windows; the colour picker on the options' colours; the menus.
