@@ -1,11 +1,11 @@
 #pragma once
 // The grid for lists of records: a table view whose columns are named, typed column objects, with a header row
-// of captions and sort arrows. The grid keeps the view (the current cell, the selection, sizing and scrolling the
-// columns, the keys and the mouse); its parts each have a concern of their own: the cells (GridCells.h), the
-// column layout (GridColumnLayout.h), editing (GridEditing.h), the look it is drawn in (GridLook.h) and the
-// order of the rows (GridSorting.h). The parts hold the pieces they share by reference (GridContext.h) and ask
-// the view through the grid's narrow host interfaces (GridHost.h, and GridColumnHost.h for the columns); the
-// owner's handlers are in GridEvents.h.
+// of captions and sort arrows. The grid keeps the view (the current cell, the selection, sizing the rows and the
+// columns, the keys and the mouse) and is the front over its parts, each with a concern of its own: the cells
+// (GridCells.h), the column layout (GridColumnLayout.h), sideways scrolling (GridColumnScrolling.h), editing
+// (GridEditing.h), the look it is drawn in (GridLook.h) and the order of the rows (GridSorting.h). The parts
+// hold the pieces they share by reference (GridContext.h) and ask the view through the grid's narrow host
+// interfaces (GridHost.h, and GridColumnHost.h for the columns); the owner's handlers are in GridEvents.h.
 // Row indexes are data rows; column indexes count the visible columns.
 
 #include <QPoint>
