@@ -19,76 +19,15 @@
 #include "controls/SpinSliderEdit.h"
 #include "geometry/ModelImport.h"
 #include "support/ModelFixtures.h"
+#include "support/SetupPageWindow.h"
 #include "support/TestFolders.h"
-#include "window/ModelSetupState.h"
-#include "window/WizardBillet.h"
-#include "window/WizardCutPlane.h"
-#include "window/WizardJob.h"
-#include "window/WizardMessages.h"
-#include "window/WizardPages.h"
-#include "window/WizardScene.h"
 
 namespace {
-
-// The window as the page sees it: each step the page asks for is written down; what the page has no business
-// asking fails the test.
-class FakeWindow : public TWizardJob,
-                   public TWizardMessages,
-                   public TWizardScene,
-                   public TWizardBillet,
-                   public TWizardCutPlane {
-public:
-  explicit FakeWindow(TModelSetupState& model) : model_(model) {}
-
-  bool car = false;
-  TWizardPage page = TWizardPage::CutPlaneTab;
-  std::vector<std::string> steps;
-  // The placement's cut plane each time the page had the plane drawn.
-  std::vector<double> planesDrawn;
-  QStringList messages;
-  double sizeEdits[3] = {};
-
-  bool BitmapMode() const override { return false; }
-  bool TorvexMode() const override { return car; }
-  TWizardPage ActivePage() const override { return page; }
-  void CloseWindow() override { ADD_FAILURE() << "CloseWindow"; }
-
-  void ShowMessage(const QString& text) override { messages << text; }
-  bool ConfirmDiscardJob() override { return Unexpected("ConfirmDiscardJob"), false; }
-  int ExecToolEditor(TToolEditor&) override { return Unexpected("ExecToolEditor"), 0; }
-  QWidget* DialogParent() override { return Unexpected("DialogParent"), nullptr; }
-
-  // As the window: the placement measures the loaded model as it now stands.
-  void UpdateModelBounds() override {
-    model_.Placement.UpdateModelBounds(model_.LoadedModel);
-    steps.push_back("UpdateModelBounds");
-  }
-  TVector3f ModelSize() const override { return Unexpected("ModelSize"), TVector3f{}; }
-  void ShowModelsInScene() override { steps.push_back("ShowModelsInScene"); }
-  void PlaceCutModel() override { Unexpected("PlaceCutModel"); }
-  void ResetModelPlacement() override { Unexpected("ResetModelPlacement"); }
-  void ShowModelFits(bool) override { Unexpected("ShowModelFits"); }
-  void MarkTempModelDirty() override { steps.push_back("MarkTempModelDirty"); }
-  TSceneView* SceneViewer() const override { return Unexpected("SceneViewer"), nullptr; }
-  TSimulationPage* SimulationPage() const override { return Unexpected("SimulationPage"), nullptr; }
-
-  void SetBilletSize(double, double, double, bool) override { Unexpected("SetBilletSize"); }
-  void RedrawBillet() override { steps.push_back("RedrawBillet"); }
-
-  void PlaceCuttingPlane() override { planesDrawn.push_back(model_.Placement.CutPlane); }
-  void WriteSizeEdits(double x, double y, double z) override {
-    sizeEdits[0] = x, sizeEdits[1] = y, sizeEdits[2] = z;
-    steps.push_back("WriteSizeEdits");
-  }
-
-private:
-  static void Unexpected(const char* step) { ADD_FAILURE() << "the Cut Plane page asked for " << step; }
-  TModelSetupState& model_;
-};
 
 class CutPlanePage : public ::testing::Test {
 protected:
   void SetUp() override {
+    window.page = TWizardPage::CutPlaneTab;
     options.CutPlaneType = TCutPlaneType::cpMiddle;
     controller.Build(new QVBoxLayout(&widget));
     widget.show();
@@ -114,7 +53,7 @@ protected:
   TNetUtil netUtil{TProgramLocation{home.Path("bin/MillrookPRO"), home.Path("bin")}};
   TOptions options{netUtil};
   TModelSetupState model;
-  FakeWindow window{model};
+  TSetupPageWindow window{model};
   TCutPlanePageController controller{window, window, window, window, window, options, model};
   QWidget widget;
 };
