@@ -47,13 +47,13 @@ enum class TMainMessage : int {
   BatchProgramNotWritten,   // %1 the program file, %2 what failed
   BatchProgramWritten,      // %1 the program file
   BatchPlanComputing,       // %1 the plan's number, %2 the count, %3 its description
-  BatchPlanWithoutFeed,     // %1 the plan's number, %2 its description
   BatchStopped,             // %1 the signal's name, %2 the plan's number
   BatchPlanToolMissing,     // %1 the plan's number, %2 its description, %3 the tool, %4 the tool file, %5 its count
   ProjectValueOutOfRange,   // %1 the project file, %2 the value's name, %3 its value, %4 .. %5 the range
   ProjectValueNotAllowed,   // %1 the project file, %2 the value's name, %3 its value, %4 the values allowed
   ProjectPlanCountMismatch, // %1 the project file, %2 the count it holds, %3 the count as a number
   PlanValueOutOfRange,      // %1 the field's label, %2 the value typed, %3 .. %4 the range
+  PlanWithoutFeed,          // %1 the plan's number, %2 its description
   ModelWithoutExtent,       // %1 the model file
   ModelBeyondPrecision,     // %1 the model file, %2 its largest extent, %3 the largest a model may be
   TooManyRoughingLevels,    // %1 the levels, %2 the step-down, %3 the most levels

@@ -13,6 +13,7 @@
 #include "compute/BatchRunModel.h"
 #include "compute/BatchStopSignals.h"
 #include "compute/PlanBoxes.h"
+#include "compute/PlanFeed.h"
 #include "model/CarMode.h"
 #include "model/EntityTypeNames.h"
 #include "model/ModelFile.h"
@@ -206,9 +207,8 @@ int TBatchRun::Run(const QString& projectFile) {
     TMachiningData& plan = *Plans.ItemAt(n);
     if (plan.Status == TStatus::stDisabled) continue;
     const QString& description = plan.MachiningParams.Description;
-    // A feed of 0 writes moves that no control runs, or one that plunges at whatever feed it had.
-    if (!(plan.MachiningParams.Feed > 0))
-      return Fail(MainMessage(TMainMessage::BatchPlanWithoutFeed).arg(n).arg(description));
+    if (const QString refusal = PlanFeedRefusal(n, description, plan.MachiningParams.Feed); !refusal.isEmpty())
+      return Fail(refusal);
     // A tool the table lacks would be cut with another tool's shape under its own number.
     if (plan.MachiningParams.ToolNum < 1 || plan.MachiningParams.ToolNum > Tools.Count())
       return Fail(MainMessage(TMainMessage::BatchPlanToolMissing)

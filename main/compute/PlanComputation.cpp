@@ -10,6 +10,7 @@
 #include "base/GeneralUtils.h"
 #include "base/MainMessages.h"
 #include "compute/EscapeKeyFilter.h"
+#include "compute/PlanFeed.h"
 #include "compute/ProgramSize.h"
 #include "geometry/StockEntries.h"
 
@@ -71,6 +72,13 @@ bool TPlanComputation::RunPlan(TMachiningData& plan, bool madeForThisRun) {
   runsStarted_ = 0;
   progress_.Start(plan.MachiningType == TMachiningType::mtCombi ? 2 : 1);
   lastValue_ = 0;
+  const QString& description = plan.MachiningParams.Description;
+  if (const QString refusal = PlanFeedRefusal(list_.IndexOf(&plan), description, plan.MachiningParams.Feed);
+      !refusal.isEmpty()) {
+    host_.ShowMessage(refusal);
+    DiscardFailedPlan();
+    return false;
+  }
   const QString stl = OutputPath() + QStringLiteral("temp.stl");
   if (OutputPath().isEmpty() || !CanWriteToFile(stl)) {
     host_.ShowMessage(MainMessage(TMainMessage::TempFileNotWritable).arg(stl));

@@ -21,6 +21,7 @@
 #include "base/MainMessages.h"
 #include "base/NumberText.h"
 #include "compute/MacroWriter.h"
+#include "compute/PlanFeed.h"
 
 namespace {
 
@@ -194,7 +195,11 @@ TMachParamEdit::TMachParamEdit(const TToolOffsets& tools, TMachiningParams& para
     if (OnGetModelBounds && OnGetModelBounds(box)) FillBounds(box);
   });
   connect(OKButt, &QPushButton::clicked, this, [this] {
-    if (const QString refusal = RangeRefusal(); !refusal.isEmpty()) {
+    QString refusal = RangeRefusal();
+    // A feed of 0 lies in the edit's range, but no control cuts at it: refused as the batch run refuses it.
+    if (refusal.isEmpty())
+      refusal = PlanFeedRefusal(PlanNumber, DescriptionEdit->text(), LengthOf(FeedVal, params_.Feed));
+    if (!refusal.isEmpty()) {
       // The refused fields show what was typed, for the user to correct, and stay refused until they are.
       ShowTypedValues();
       if (ShowRefusal) ShowRefusal(refusal);

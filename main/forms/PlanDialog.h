@@ -56,6 +56,8 @@ public:
   // spin box turns such text back to its last value as it loses focus: unchecked, OK would keep that value
   // without a word.
   QString RangeRefusal() const;
+  // The plan's number in the list, or the one a new plan will have: the refusal of a feed of 0 names it.
+  int PlanNumber = 1;
 
   QLineEdit* DescriptionEdit;
   QComboBox* ToolList;

@@ -660,6 +660,7 @@ std::optional<TMachiningType> TMLRK3DProForm::ChoosePlanType() {
 TParamEditResult TMLRK3DProForm::EditLocalParams(const QString& caption, bool viewOnly, TMachiningType type) {
   TMachParamEdit dialog(tools_, commands_->LocalParams, options_.LastUnits, type, viewOnly, caption, this);
   if (commands_->EditingExistingPlan) dialog.ShowHeldStepOver();
+  dialog.PlanNumber = commands_->EditingExistingPlan ? plans_.CurrentIndex() : plans_.Count() + 1;
   dialog.OnGetBilletBounds = [this](TPlanBox& box) { return BilletBounds(box); };
   dialog.OnGetModelBounds = [this](TPlanBox& box) { return ModelBounds(box); };
   dialog.ShowRefusal = [this](const QString& text) { ShowMessage(text); };

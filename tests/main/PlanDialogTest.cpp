@@ -21,6 +21,7 @@ protected:
     tools.GetItemData(3).SetDiameter(0);  // a new tool
     params.ToolNum = 1;
     params.StepOverPercent = 15;
+    params.Feed = 1200;
   }
   TToolOffsets tools;
   TMachiningParams params;

@@ -368,7 +368,8 @@ private slots:
   // A number typed outside a field's range is refused with the range when OK is pressed, where the spin box would
   // have turned it back to the value before without a word (a step-over of 0.05 became 0.900); the dialog stays
   // open with the number typed still shown, OK refuses it again until it is corrected, and the corrected value is
-  // then taken. A negative finishing amount, which the kernel refuses, is refused here with the range.
+  // then taken. A negative finishing amount, which the kernel refuses, is refused here with the range, and a feed
+  // of 0, which the edit's range allows, as the batch run refuses it.
   void AValueTypedOutsideItsRangeIsRefusedWithTheRange_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
@@ -379,6 +380,9 @@ private slots:
                                               << "12000";
     QTest::newRow("negative finishing amount") << "RestAmountVal" << "-0.5"
                                                << "Finishing Amount: -0.5 is outside 0 .. 1" << "0.2";
+    QTest::newRow("feed of 0") << "FeedVal" << "0"
+                               << "Machining plan 1 (Raster Finishing) has no feed rate: it needs a feed above 0"
+                               << "1500";
     QTest::newRow("step-over in range") << "StepOverVal" << "0.5" << QString() << QString();
   }
 
@@ -401,6 +405,7 @@ private slots:
       [&] { QVERIFY(QTest::qWaitForWindowActive(&dialog)); }();
       QAbstractSpinBox* edit = field == "SpeedVal"        ? static_cast<QAbstractSpinBox*>(dialog.SpeedVal)
                                : field == "RestAmountVal" ? static_cast<QAbstractSpinBox*>(dialog.RestAmountVal)
+                               : field == "FeedVal"       ? static_cast<QAbstractSpinBox*>(dialog.FeedVal)
                                                           : dialog.StepOverVal;
       const auto type = [&](const QString& text) {
         edit->setFocus();
@@ -431,6 +436,7 @@ private slots:
     const QString value = corrected.isEmpty() ? typed : corrected;
     if (field == "SpeedVal") QCOMPARE(taken.Speed, value.toInt());
     else if (field == "RestAmountVal") QCOMPARE(taken.RestAmount, value.toDouble());
+    else if (field == "FeedVal") QCOMPARE(taken.Feed, value.toDouble());
     else QCOMPARE(taken.StepOverMM, value.toDouble());
   }
 };

@@ -1,6 +1,7 @@
 // Edit on a computed plan of the bundled example, as the Machining page opens it: the dialog shows the step-over
 // the plan holds and OK with nothing changed leaves the plan as it was, in millimetres and in inches; a
-// step-over typed in millimetres stays through a change of tool, one typed in percent is taken of the new tool.
+// step-over typed in millimetres stays through a change of tool, one typed in percent is taken of the new tool;
+// a feed of 0 is refused.
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -122,6 +123,18 @@ private slots:
     QCOMPARE(plan.ToolNum, 2);
     QCOMPARE(plan.StepOverMM, millimetres);
     QCOMPARE(messages_, QStringList());
+  }
+
+  // A feed of 0 typed over a plan's is refused at OK with the batch run's reason, naming the plan by its own
+  // number, and the plan keeps its feed and its toolpath.
+  void AFeedOfZeroIsRefused() {
+    auto window = ComputedExample();
+    QVERIFY2(window, qPrintable(messages_.join(" | ")));
+    const QByteArray before = PlanText(*window);
+    Edit(*window, [](TMachParamEdit& dialog) { Type(dialog.FeedVal, "0"); });
+    QCOMPARE(messages_, QStringList{"Machining plan 1 (Raster Finishing) has no feed rate: it needs a feed above 0"});
+    QCOMPARE(PlanText(*window), before);
+    QCOMPARE(window->Plans().ItemAt(1)->Status, TStatus::stEnabled);
   }
 };
 

@@ -1,7 +1,8 @@
 // One project, one program: the bundled example and projects edited by hand or saved with plans still to be
 // computed give the same program byte for byte from the window (File > Open Project, Calculate, Save) and from
 // the batch run, computed by the real kernel; the box each plan machines is the one its boundary rule gives on
-// the model as placed, never the figures the file happens to hold. The programs go through LinuxCNC's rs274.
+// the model as placed, never the figures the file happens to hold. The programs go through LinuxCNC's rs274. A
+// plan at a feed of 0 is refused by both roads with one reason.
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -130,6 +131,47 @@ private slots:
     QVERIFY2(run.cuts.min[2] > floor - 0.01, qPrintable(QString::number(run.cuts.min[2])));
     QVERIFY2(run.cuts.min[0] > 5 - border - 3 - 0.01, qPrintable(QString::number(run.cuts.min[0])));
     QVERIFY2(run.cuts.max[0] < 105 + border + 3 + 0.01, qPrintable(QString::number(run.cuts.max[0])));
+  }
+
+  // A plan with a feed of 0, as a project edited by hand may hold, is refused by the window's Calculate with the
+  // batch run's reason, and stays marked for recalculation, so that neither road writes a program at F0.
+  void AFeedOfZeroIsRefusedByTheWindowAsByTheBatchRun() {
+    const QString project = BundledProject([](IniFile& ini) { ini.WriteFloat("Params_1", "Feed", 0); });
+    QVERIFY(!project.isEmpty());
+    const QString refusal =
+        QStringLiteral("Machining plan 1 (Raster Finishing) has no feed rate: it needs a feed above 0");
+    {
+      auto window = fixture_->Window();
+      window->Hooks().MessageBox = [this](const QString& text) { messages_ << text; };
+      window->Hooks().AskYesNo = [](const QString&) { return false; };
+      window->show();
+      window->Hooks().OpenFileDialog = [project](const QString&, const QString&, const QString&) { return project; };
+      for (QAction* action : window->findChildren<QAction*>())
+        if (action->text() == MainCaption(TMainCaption::OpenProjectItem)) action->trigger();
+      QVERIFY(window->ModelLoaded());
+      QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::MachiningTab));
+      QTest::mouseClick(window->PlanButton("ReCalcAllButt"), Qt::LeftButton);
+      const TMachiningData& plan = *window->Plans().ItemAt(1);
+      QVERIFY(QTest::qWaitFor([&] { return !messages_.isEmpty() || plan.Status == TStatus::stEnabled; }, 120000));
+      const QString program = Home() + "/window/stepped_block.fnc";
+      QDir().mkpath(Home() + "/window");
+      window->SaveNativeProgram(program);
+      const QByteArray written = Timeless(program);
+      QVERIFY2(!QFile::exists(program), written.left(2000).constData());
+      QCOMPARE(messages_, (QStringList{refusal, "The machining plan \"Raster Finishing\" must be recalculated before "
+                                                "the NC program is written."}));
+      QCOMPARE(plan.Status, TStatus::stReCalculate);
+      window->close();
+    }
+    fixture_->options.reset();
+    fixture_->netUtil.reset();
+
+    TNetUtil netUtil(TProgramLocation{Home() + "/program/MillrookPRO", Home() + "/program"});
+    TOptions options(netUtil);
+    TBatchRun batch(fixture_->kernel.Entry(), options);
+    QCOMPARE(batch.Run(project), 1);
+    QCOMPARE(batch.Messages, QStringList{refusal});
+    QVERIFY(!QFile::exists(Home() + "/job/stepped_block.fnc"));
   }
 };
 
