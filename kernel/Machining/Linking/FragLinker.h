@@ -55,6 +55,8 @@ void AddPointChainToBuilder(ToolpathBuilder& builder, const RapidChain& chain, b
 // Writes the pieces after `first` up to `last` as lines and arcs; the builder stands at first's point. A
 // vertical arc of 135 degrees or more is written as two arcs through the point above or below its centre.
 void AppendLinkPieces(ToolpathBuilder& builder, CLinkMovementBase& movement, PiecePos first, PiecePos last);
+// Writes the movement's path from its first link piece to its last as one profile of its own.
+void AppendLinkProfile(ToolpathBuilder& builder, CLinkMovementBase& movement);
 
 // The fragments of one source toolpath still to be linked, in ordered sequence, found by key through an index.
 class PendingFragGroup {

@@ -77,12 +77,10 @@ CEntityKey FragLinker::StartChain(CEntityKey fragKey, const LinkRecord& record, 
       s = m->GetLeadStatistics();
       leadOk = false;
     }
-    if (m->Begin() != m->End() && m->LinkResult() > 0.0) {
+    if (m->HasPath()) {
       // The approach comes down to where the written lead begins.
       leadStart = m->GetFirstNode()->Position();
-      chain.AddPoint(leadStart, true, 25, true);
-      AppendLinkPieces(chain, *m, m->GetFirstNode(), m->GetLastNode());
-      chain.EndProfile();
+      AppendLinkProfile(chain, *m);
     }
     if (!s.leadInCurveKey.IsNull()) {
       EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(database_, s.leadInCurveKey);
@@ -181,10 +179,8 @@ CEntityKey FragLinker::EndChain(CEntityKey pendingKey, const LinkRecord& record,
     } else {
       output_.SpoolFrag(pendingKey, progress);
     }
-    if (m->Begin() != m->End() && m->LinkResult() > 0.0) {
-      out.AddPoint(m->GetFirstNode()->Position(), true, 25, true);
-      AppendLinkPieces(out, *m, m->GetFirstNode(), m->GetLastNode());
-      out.EndProfile();
+    if (m->HasPath()) {
+      AppendLinkProfile(out, *m);
       // The retract rises from where the written lead ends.
       leadEnd = m->GetLastNode()->Position();
     }

@@ -70,6 +70,12 @@ void AppendLinkPieces(ToolpathBuilder& builder, CLinkMovementBase& movement, Pie
   }
 }
 
+void AppendLinkProfile(ToolpathBuilder& builder, CLinkMovementBase& movement) {
+  builder.AddPoint(movement.GetFirstNode()->Position(), true, 25, true);
+  AppendLinkPieces(builder, movement, movement.GetFirstNode(), movement.GetLastNode());
+  builder.EndProfile();
+}
+
 void FragLinker::StoreRetractLink(EntityList& keys, const CVector3d& P, const CVector3d& Q) {
   double H = context_.SafeZ();
   if (!host_->link.retractStyleTwo) {
@@ -134,7 +140,7 @@ CEntityKey FragLinker::LinkByConnect(CEntityKey pendingKey, CEntityKey nextKey, 
       kind == LinkPassKind::Raster || kind == LinkPassKind::BoundaryPasses || kind == LinkPassKind::Radial;
   if (followingKind && record.Kind != 1 && movement->MaxRaise() > host_->linker.surfaceRampMaxVerticalChange)
     movement = build(LinkRecord(1));
-  if (movement->LinkResult() > 0.0 && movement->Begin() != movement->End()) {
+  if (movement->HasPath()) {
     ToolpathBuilder builder;
     SetUpLinkerBuilder(builder, context_.ThinningParameters());
     builder.AddPoint(movement->Begin()->Position(), true, 25, false);

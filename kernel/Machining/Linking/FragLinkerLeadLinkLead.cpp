@@ -9,18 +9,6 @@
 #include "Machining/Toolpaths/ToolpathFrag.h"
 #include "Machining/Toolpaths/ToolpathKinds.h"
 
-namespace {
-
-bool HasLead(CLinkMovementConnect& m) { return m.LinkResult() > 0.0 && m.Begin() != m.End(); }
-
-void WriteLead(ToolpathBuilder& builder, CLinkMovementConnect& m) {
-  builder.AddPoint(m.GetFirstNode()->Position(), true, 25, true);
-  AppendLinkPieces(builder, m, m.GetFirstNode(), m.GetLastNode());
-  builder.EndProfile();
-}
-
-}  // namespace
-
 bool FragLinker::HorizontalAreaLeadOut(EvaToolpathFrag& frag, const LinkRecord& record, EntityList& keys,
                                        double& trim, CVector3d& end, CProgressScope& progress) {
   if (host_->passKind != LinkPassKind::HorizontalArea ||
@@ -91,8 +79,8 @@ void FragLinker::BuildLeadOutLinkLeadIn(EntityList& result, CEntityKey fromKey, 
     const bool flag = host_->link.linkTrimmingStyle == 2 && from->Frag().closed;
     E = L->BuildLeadOut(*from, flag, false, 0.0);
     WriteLeadOutAlongFrag(builder, *from, *L);
-    if (HasLead(*L)) {
-      WriteLead(builder, *L);
+    if (L->HasPath()) {
+      AppendLinkProfile(builder, *L);
       E = L->GetLastNode()->Position();
     }
   }
@@ -107,7 +95,7 @@ void FragLinker::BuildLeadOutLinkLeadIn(EntityList& result, CEntityKey fromKey, 
   if (!toPosition.Equals(to->Frag().GetStartEnd()))
     to = OpenLinkerFrag(database_, CreateZeroLengthFrag(database_, toKey, toPosition));
   CVector3d S = I->BuildLeadIn(*to, host_->link.linkTrimmingStyle == 2, false, height);
-  if (HasLead(*I)) S = I->GetFirstNode()->Position();
+  if (I->HasPath()) S = I->GetFirstNode()->Position();
 
   if (link.retractStyleNonZero) {
     StoreRetractLink(result, E, S);
@@ -117,7 +105,7 @@ void FragLinker::BuildLeadOutLinkLeadIn(EntityList& result, CEntityKey fromKey, 
                            : context_.GetToolpathTopZ(from->Frag().GetSourceKeyRef().Value(), 0.0f);
     CurlLinkFrom(builder, E, S, top, result);
   }
-  if (HasLead(*I)) WriteLead(builder, *I);
+  if (I->HasPath()) AppendLinkProfile(builder, *I);
   const CLinkMovementConnect::LeadStatistics s = I->GetLeadStatistics();
   if (!s.leadInCurveKey.IsNull()) {
     EvaluatorHolder<EvaToolpathFrag> curve = OpenLinkerFrag(database_, s.leadInCurveKey);
@@ -146,8 +134,8 @@ void FragLinker::BuildLeadOutAndLinkToPoint(EntityList& result, CEntityKey fromK
     const bool closed = from->Frag().closed;
     E = M->BuildLeadOut(*from, closed, closed, 0.0);
     WriteLeadOutAlongFrag(builder, *from, *M);
-    if (HasLead(*M)) {
-      WriteLead(builder, *M);
+    if (M->HasPath()) {
+      AppendLinkProfile(builder, *M);
       E = M->GetLastNode()->Position();
     }
     if (!builder.firstSet.empty()) H.Add(output_.StoreBuilder(builder, ToolpathType::RampUp));

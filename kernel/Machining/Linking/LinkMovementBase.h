@@ -203,6 +203,8 @@ public:
   int32_t PieceCount() const { return pieceCount; }
   std::size_t SpareNodeCount() const { return spareNodes.size(); }
   double LinkResult() const { return linkResult; }
+  // The movement laid a path: a positive result over pieces it holds.
+  bool HasPath() const { return linkResult > 0.0 && !pieces.empty(); }
   bool IsRaised() const { return raised; }
   double TopHeight() const { return topHeight; }
   double MaxRaise() const { return maxRaise; }

@@ -23,15 +23,6 @@ double SquaredDistanceToSegment(const CVector3d& C, const CVector3d& S0, const C
   return e.Dot(e);
 }
 
-// Writes the movement's lead from linkStart to linkEnd as one profile.
-void WriteLeadPieces(ToolpathBuilder& builder, CLinkMovementConnect& m) {
-  builder.AddPoint(m.GetFirstNode()->Position(), true, 25, true);
-  AppendLinkPieces(builder, m, m.GetFirstNode(), m.GetLastNode());
-  builder.EndProfile();
-}
-
-bool HasLead(CLinkMovementConnect& m) { return m.LinkResult() > 0.0 && m.Begin() != m.End(); }
-
 }  // namespace
 
 double LeadBuilder::BuildVerticalLeadOut(EvaToolpathFrag& frag, const LinkRecord& record, ToolpathBuilder& builder,
@@ -58,8 +49,8 @@ double LeadBuilder::BuildVerticalLeadOut(EvaToolpathFrag& frag, const LinkRecord
     AddTrimMoves(builder, frag, *m, s.leadOutTrim, s.leadOutExtraLength, s.leadOutLengthError, s.leadOutLaps, false,
                  0.0);
   }
-  if (HasLead(*m)) {
-    WriteLeadPieces(builder, *m);
+  if (m->HasPath()) {
+    AppendLinkProfile(builder, *m);
     end = m->GetLastNode()->Position();
   }
   return s.leadOutTrim;
@@ -78,8 +69,8 @@ double LeadBuilder::BuildVerticalLeadIn(EvaToolpathFrag& frag, const LinkRecord&
   auto m = context_.LeadMovement(record);
   start = m->BuildLeadIn(frag, leadFlag || frag.Frag().closed, false, 0.0);
   const CLinkMovementConnect::LeadStatistics s = m->GetLeadStatistics();
-  if (HasLead(*m)) {
-    WriteLeadPieces(builder, *m);
+  if (m->HasPath()) {
+    AppendLinkProfile(builder, *m);
     start = m->GetFirstNode()->Position();
   }
   if (!s.leadInCurveKey.IsNull()) {
