@@ -57,15 +57,17 @@ std::pair<CVector3d, CVector3d> CommonTangentPoints(const CVector3d& S, const CV
 }
 
 void CLinkMovementConnect::BuildCurl(const CVector3d& S, const CVector3d& E) {
+  LinkMovementOutput& output = Output();
   BeginLink(S, E);
-  CurlLink(linker->link.linkCurlOverradius, linker->link.linkCurlDownRadius);
-  linkResult = LinkLength(linkStart, linkEnd);
-  CheckArcs(linkStart, linkEnd);
+  CurlLink(Context().linker->link.linkCurlOverradius, Context().linker->link.linkCurlDownRadius);
+  output.linkResult = LinkLength(output.linkStart, output.linkEnd);
+  CheckArcs(output.linkStart, output.linkEnd);
 }
 
 void CLinkMovementConnect::CurlLink(double rOver, double rDown) {
+  LinkMovementOutput& output = Output();
   const CVector3d S = startPoint, E = endPoint;
-  if (!(DistanceXY(S, E) > double(minArcAngle) * std::min(rOver, rDown))) {
+  if (!(DistanceXY(S, E) > double(settings_.minArcAngle) * std::min(rOver, rDown))) {
     ClearPieces();
     Build(S, E, true);
     return;
@@ -75,18 +77,19 @@ void CLinkMovementConnect::CurlLink(double rOver, double rDown) {
   ComputeCurlArcEnds(S, centreA, farA, rA, farB, centreB, E, rOver, rDown, rB);
   if (rA > 0.0 || rB > 0.0) CurlFarPoints(S, centreA, farA, rA, farB, centreB, E, rB);
   BuildCurlPieces(S, centreA, farA, rA, farB, centreB, E, rB);
-  Refine(linkStart, linkEnd);
-  RemovePendingPieces(linkStart, linkEnd);
-  MergeArcs(pieces.begin(), Last());
-  RemoveShortArcs(pieces.begin(), Last());
+  Refine(output.linkStart, output.linkEnd);
+  RemovePendingPieces(output.linkStart, output.linkEnd);
+  MergeArcs(Begin(), Last());
+  RemoveShortArcs(Begin(), Last());
   RemoveCoincidentPieces();
-  if (!IsPlainShape(linkStart, linkEnd)) Smooth(linkStart, linkEnd);
-  ThinRuns(linkStart, linkEnd);
-  if (smoothingRadius > 0.0 && RoundCorners(linkStart, linkEnd, smoothingRadius) > 0) {
-    MergeArcs(pieces.begin(), Last());
-    Smooth(linkStart, linkEnd);
+  if (!IsPlainShape(output.linkStart, output.linkEnd)) Smooth(output.linkStart, output.linkEnd);
+  ThinRuns(output.linkStart, output.linkEnd);
+  if (settings_.smoothingRadius > 0.0 &&
+      RoundCorners(output.linkStart, output.linkEnd, settings_.smoothingRadius) > 0) {
+    MergeArcs(Begin(), Last());
+    Smooth(output.linkStart, output.linkEnd);
   }
-  RemoveRedundantPieces(linkStart, linkEnd);
+  RemoveRedundantPieces(output.linkStart, output.linkEnd);
   ClearSurfaceWithin();
 }
 
@@ -121,7 +124,7 @@ bool CLinkMovementConnect::ClimbCurlArc(std::vector<CVector3d>& points, int32_t 
     CSCutLConnect probe = PieceAt({XY(D), z0});
     ComputeHeight(probe, selector);
     const double zc = probe.Position().z;
-    maxRaise = std::max(maxRaise, std::abs(zc - z0));
+    Output().maxRaise = std::max(Output().maxRaise, std::abs(zc - z0));
     if (!(zc > z0)) break;
     climbed = true;
     const CVector3d T(D.x, D.y, zc + h);
@@ -140,9 +143,10 @@ bool CLinkMovementConnect::ClimbCurlArc(std::vector<CVector3d>& points, int32_t 
 void CLinkMovementConnect::BuildCurlPieces(const CVector3d& S, const CVector3d& centreA, const CVector3d& farA,
                                            double rA, const CVector3d& farB, const CVector3d& centreB,
                                            const CVector3d& E, double rB) {
-  if (clearSurfaceWithin == 0.0) return;
-  const int32_t sel = clearSurfaceWithin > 0.0 ? endGuard->selector : selectorB;
-  const float h = sel == selectorA ? offsetA : offsetB;
+  const LinkMovementContext& context = Context();
+  if (settings_.clearSurfaceWithin == 0.0) return;
+  const int32_t sel = settings_.clearSurfaceWithin > 0.0 ? endGuard->selector : context.selectorB;
+  const float h = sel == context.selectorA ? context.offsetA : context.offsetB;
   std::vector<CVector3d> listA, listB;
   CVector3d fA = farA, fB = farB;
   const bool climbedA = ClimbCurlArc(listA, sel, h, centreA, S, fA);
@@ -182,9 +186,10 @@ void CLinkMovementConnect::BuildCurlPieces(const CVector3d& S, const CVector3d& 
 }
 
 void CLinkMovementConnect::RemoveCoincidentPieces() {
-  if (pieces.empty()) return;
-  PiecePos ref = pieces.begin();
-  while (std::next(ref) != pieces.end()) {
+  LinkMovementOutput& output = Output();
+  if (Pieces().empty()) return;
+  PiecePos ref = Begin();
+  while (std::next(ref) != End()) {
     const PiecePos next = std::next(ref);
     if (!(next->Position() == ref->Position())) {
       ref = next;
@@ -199,8 +204,8 @@ void CLinkMovementConnect::RemoveCoincidentPieces() {
       // Every marker on the piece moves to the reference, so none is left on a removed node.
       if (startGuardSet && startGuard == next) startGuard = ref;
       if (endGuardSet && endGuard == next) endGuard = ref;
-      if (linkStart == next) linkStart = ref;
-      if (linkEnd == next) linkEnd = ref;
+      if (output.linkStart == next) output.linkStart = ref;
+      if (output.linkEnd == next) output.linkEnd = ref;
       ErasePiece(next);
     }
   }

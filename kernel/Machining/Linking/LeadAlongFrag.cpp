@@ -60,9 +60,9 @@ int CLinkMovementConnect::WalkAlongFrag(EvaToolpathFrag& frag, int side, double 
   // Pieces go to the front when walking back from the frag's end, so that the list stays in path order.
   auto add = [&](const CVector3d& p, int kind) {
     if (side == 1) {
-      PushFront(PieceAt(Raised(p, heightOffset)), kind, selectorA);
+      PushFront(PieceAt(Raised(p, heightOffset)), kind, Context().selectorA);
     } else {
-      PushBack(PieceAt(Raised(p, heightOffset)), kind, selectorA);
+      PushBack(PieceAt(Raised(p, heightOffset)), kind, Context().selectorA);
     }
   };
   ToolpathMoveIterator it;
@@ -93,12 +93,13 @@ int CLinkMovementConnect::WalkAlongFrag(EvaToolpathFrag& frag, int side, double 
 
 void CLinkMovementConnect::PlaceLeadEnds(EvaToolpathFrag* from, EvaToolpathFrag* to, double walkOut, double walkIn,
                                          double offsetOut, double offsetIn) {
+  LinkMovementOutput& output = Output();
   const int n = from ? WalkAlongFrag(*from, 1, walkOut, offsetOut) : 0;
   const int m = to ? WalkAlongFrag(*to, 0, walkIn, offsetIn) : 0;
-  linkStart = pieces.begin();
-  if (from) linkStart = std::next(linkStart, n - 1);
-  linkEnd = Last();
-  if (to) linkEnd = std::prev(linkEnd, m - 1);
+  output.linkStart = Begin();
+  if (from) output.linkStart = std::next(output.linkStart, n - 1);
+  output.linkEnd = Last();
+  if (to) output.linkEnd = std::prev(output.linkEnd, m - 1);
 }
 
 bool CLinkMovementConnect::AddVerticalArcAtStart(PiecePos& guard, double R) {
@@ -108,15 +109,15 @@ bool CLinkMovementConnect::AddVerticalArcAtStart(PiecePos& guard, double R) {
 bool CLinkMovementConnect::AddVerticalArcAtEnd(PiecePos& guard, double R) { return AddVerticalArc(guard, R, false); }
 
 bool CLinkMovementConnect::AddVerticalArc(PiecePos& guard, double R, bool atStart) {
-  const PiecePos P = atStart ? linkStart : linkEnd;
+  const PiecePos P = atStart ? Output().linkStart : Output().linkEnd;
   guard = P;
   if (R == 0.0) return false;
   // Towards the link: after P at the start, before it at the end.
-  const bool hasInner = atStart ? std::next(P) != pieces.end() : P != pieces.begin();
+  const bool hasInner = atStart ? std::next(P) != End() : P != Begin();
   const int32_t selector = hasInner ? (atStart ? std::next(P) : std::prev(P))->selector : P->selector;
   // The frag side of P, and the list's outer end there.
-  const bool hasOuter = atStart ? P != pieces.begin() : std::next(P) != pieces.end();
-  const PiecePos outerEnd = atStart ? pieces.begin() : Last();
+  const bool hasOuter = atStart ? P != Begin() : std::next(P) != End();
+  const PiecePos outerEnd = atStart ? Begin() : Last();
   const CVector3d p = P->Position();
   CVector3d d;
   if (hasOuter) {
@@ -183,16 +184,16 @@ CVector3d CLinkMovementConnect::FitLead(EvaToolpathFrag& frag, double R, bool no
   PiecePos& guard = out ? startGuard : endGuard;
   // The arc's top, its centre and its foot on the frag, in that order away from the link.
   auto arcPieces = [&](PiecePos g, PiecePos& centre, PiecePos& foot) {
-    if (out ? g == pieces.begin() : std::next(g) == pieces.end()) return false;
+    if (out ? g == Begin() : std::next(g) == End()) return false;
     centre = out ? std::prev(g) : std::next(g);
-    if (out ? centre == pieces.begin() : std::next(centre) == pieces.end()) return false;
+    if (out ? centre == Begin() : std::next(centre) == End()) return false;
     foot = out ? std::prev(centre) : std::next(centre);
     return true;
   };
   bool direct = false;
   CVector3d remembered[3];
   if (noDirect) {
-    guard = out ? linkStart : linkEnd;
+    guard = out ? Output().linkStart : Output().linkEnd;
   } else {
     direct = out ? AddVerticalArcAtStart(guard, R) : AddVerticalArcAtEnd(guard, R);
     PiecePos c, f;
@@ -208,7 +209,7 @@ CVector3d CLinkMovementConnect::FitLead(EvaToolpathFrag& frag, double R, bool no
     endGuardSet = true;
   } else {
     endGuardSet = true;
-    startGuard = pieces.begin();
+    startGuard = Begin();
     startGuardSet = true;
   }
   bool ok;
@@ -222,16 +223,16 @@ CVector3d CLinkMovementConnect::FitLead(EvaToolpathFrag& frag, double R, bool no
     PiecePos c, f;
     const bool three = arcPieces(guard, c, f);
     kept = ok && three && LeadArcUnchanged(f, c, guard, remembered[2], remembered[1], remembered[0]);
-    const bool hasBefore = out ? guard != pieces.begin() : std::next(guard) != pieces.end();
+    const bool hasBefore = out ? guard != Begin() : std::next(guard) != End();
     corner = ok && hasBefore && (out ? std::prev(guard) : std::next(guard))->IsArcCentre();
   }
   if (direct || noDirect) {
     // The piece next to the list's link end: the last-but-one for a lead-out, the second for a lead-in.
     PiecePos inner;
-    if (pieceCount < 2) {
-      inner = out ? Last() : pieces.begin();
+    if (PieceCount() < 2) {
+      inner = out ? Last() : Begin();
     } else {
-      inner = out ? std::prev(Last()) : std::next(pieces.begin());
+      inner = out ? std::prev(Last()) : std::next(Begin());
     }
     const bool keep = (kept || corner) && ((noDirect && !ok) || (!noDirect && inner->IsCentre()));
     if (!keep && R > 0.0) {
@@ -239,8 +240,8 @@ CVector3d CLinkMovementConnect::FitLead(EvaToolpathFrag& frag, double R, bool no
         ErasePiece(Last());
         endGuard = Last();
       } else {
-        ErasePiece(pieces.begin());
-        startGuard = pieces.begin();
+        ErasePiece(Begin());
+        startGuard = Begin();
       }
     }
   }
@@ -248,7 +249,7 @@ CVector3d CLinkMovementConnect::FitLead(EvaToolpathFrag& frag, double R, bool no
 }
 
 double CLinkMovementConnect::RampHeightOffset(EvaToolpathFrag& frag, bool noDirectArc) const {
-  const double offset = linker->link.linkRampHeightOffset;
+  const double offset = Context().linker->link.linkRampHeightOffset;
   const std::int32_t type = frag.Frag().sourceType;
   if ((type != ToolpathType::AreaClear && type != ToolpathType::CoreRoughing) || noDirectArc)
     return offset > 0.0 ? offset : 0.0;
@@ -269,35 +270,37 @@ double CLinkMovementConnect::RaiseUnderSafeHeight(double raise, double z) const 
 
 CVector3d CLinkMovementConnect::BuildLeadOut(EvaToolpathFrag& frag, bool noDirectArc, bool adjust,
                                              double heightOffset) {
-  const double R = linker->link.linkVerticalLeadOutRadius;
-  PlaceLeadEnds(&frag, nullptr, double(leadRadiusFactor) * R, 0.0, heightOffset, 0.0);
+  LinkMovementOutput& output = Output();
+  const double R = Context().linker->link.linkVerticalLeadOutRadius;
+  PlaceLeadEnds(&frag, nullptr, double(settings_.leadRadiusFactor) * R, 0.0, heightOffset, 0.0);
   const bool noDirect = noDirectArc || frag.GetLength() == 0.0;
   CVector3d P = FitLeadOut(frag, R, noDirect, adjust);
   const double raise = RaiseUnderSafeHeight(RampHeightOffset(frag, noDirectArc), P.z);
   if (raise > 0.0) {
     P.z += raise;
-    InsertPiece(pieces.end(), PieceAt(P), PieceKind::Point, Last()->selector);
+    InsertPiece(End(), PieceAt(P), PieceKind::Point, Last()->selector);
   }
-  linkEnd = Last();
-  linkResult = LinkLength(linkStart, linkEnd);
-  CheckArcs(linkStart, linkEnd);
+  output.linkEnd = Last();
+  output.linkResult = LinkLength(output.linkStart, output.linkEnd);
+  CheckArcs(output.linkStart, output.linkEnd);
   return P;
 }
 
 CVector3d CLinkMovementConnect::BuildLeadIn(EvaToolpathFrag& frag, bool noDirectArc, bool adjust,
                                             double heightOffset) {
-  const double R = linker->link.linkVerticalLeadInRadius;
-  PlaceLeadEnds(nullptr, &frag, 0.0, double(leadRadiusFactor) * R, 0.0, heightOffset);
+  LinkMovementOutput& output = Output();
+  const double R = Context().linker->link.linkVerticalLeadInRadius;
+  PlaceLeadEnds(nullptr, &frag, 0.0, double(settings_.leadRadiusFactor) * R, 0.0, heightOffset);
   const bool noDirect = noDirectArc || frag.GetLength() == 0.0;
   CVector3d P = FitLeadIn(frag, R, noDirect, adjust);
   const double raise = RaiseUnderSafeHeight(RampHeightOffset(frag, noDirectArc), P.z);
   if (raise > 0.0) {
     P.z += raise;
-    InsertPiece(pieces.begin(), PieceAt(P), PieceKind::Point, pieces.begin()->selector);
+    InsertPiece(Begin(), PieceAt(P), PieceKind::Point, Begin()->selector);
   }
-  linkStart = pieces.begin();
-  linkResult = LinkLength(linkStart, linkEnd);
-  CheckArcs(linkStart, linkEnd);
+  output.linkStart = Begin();
+  output.linkResult = LinkLength(output.linkStart, output.linkEnd);
+  CheckArcs(output.linkStart, output.linkEnd);
   return P;
 }
 
@@ -320,64 +323,63 @@ void CLinkMovementConnect::BuildLeadRetractLead(EvaToolpathFrag& from, EvaToolpa
 void CLinkMovementConnect::BuildLeadLinkLead(EvaToolpathFrag& from, EvaToolpathFrag& to, bool noDirectOut,
                                              bool noDirectIn, bool adjustOut, bool adjustIn, double offsetOut,
                                              double offsetIn, bool retract, bool useGivenHeight, double height) {
+  const LinkMovementContext& context = Context();
+  LinkMovementOutput& output = Output();
   // The leads are built as this movement is, without wandering.
-  const LinkConnectOptions options{.planOffset = offsetA,
-                                   .linkOffset = offsetB,
-                                   .clearSurfaceWithin = clearSurfaceWithin,
-                                   .minArcAngle = minArcAngle,
-                                   .guideBlend = chordTestEnabled,
-                                   .chordTolerance = chordTolerance,
-                                   .trimOverlapDiff = trimMinOverlapDiff,
-                                   .smoothingRadius = smoothingRadius,
-                                   .minSmoothingAngle = minSmoothingAngle,
-                                   .thinningTolerance = thinningTolerance,
-                                   .wanderOffset = wanderInitialOffset,
-                                   .wanderRatios = CInterval{wanderRatioLo, wanderRatioHi},
-                                   .dropFloor = auxHeight};
+  const LinkConnectOptions options{.planOffset = context.offsetA,
+                                   .linkOffset = context.offsetB,
+                                   .clearSurfaceWithin = settings_.clearSurfaceWithin,
+                                   .minArcAngle = settings_.minArcAngle,
+                                   .guideBlend = context.chordTestEnabled,
+                                   .chordTolerance = context.chordTolerance,
+                                   .trimOverlapDiff = settings_.trimMinOverlapDiff,
+                                   .smoothingRadius = settings_.smoothingRadius,
+                                   .minSmoothingAngle = settings_.minSmoothingAngle,
+                                   .thinningTolerance = settings_.thinningTolerance,
+                                   .wanderOffset = context.wanderInitialOffset,
+                                   .wanderRatios = CInterval{settings_.wanderRatioLo, settings_.wanderRatioHi},
+                                   .dropFloor = context.auxHeight};
   auto lead = [&] {
-    auto m = std::make_unique<CLinkMovementConnect>(linker, levels, stepCriteria, linkInfo, options);
+    const LinkMovementContext& c = Context();
+    auto m = std::make_unique<CLinkMovementConnect>(c.linker, c.levels, c.stepCriteria, c.linkInfo, options);
     m->SetToolpathLevels(toolpathLevels);
     return m;
   };
   const std::unique_ptr<CLinkMovementConnect> LO = lead(), LI = lead();
   startPoint = LO->BuildLeadOut(from, noDirectOut, adjustOut, offsetOut);
   endPoint = LI->BuildLeadIn(to, noDirectIn, adjustIn, offsetIn);
-  PushFront(PieceAt(startPoint), PieceKind::Fixed, selectorA);
-  PushBack(MakePieceAtPoint(endPoint), PieceKind::Fixed, selectorA);
-  linkStart = startGuard = pieces.begin();
-  linkEnd = endGuard = Last();
+  PushFront(PieceAt(startPoint), PieceKind::Fixed, context.selectorA);
+  PushBack(MakePieceAtPoint(endPoint), PieceKind::Fixed, context.selectorA);
+  output.linkStart = startGuard = Begin();
+  output.linkEnd = endGuard = Last();
   startGuardSet = endGuardSet = true;
   if (retract) {
     RetractLink(useGivenHeight, height);
   } else {
-    CurlLink(linker->link.linkCurlOverradius, linker->link.linkCurlDownRadius);
+    CurlLink(context.linker->link.linkCurlOverradius, context.linker->link.linkCurlDownRadius);
   }
-  leadOutTrim = LO->leadOutTrim;
-  leadOutLengthError = LO->leadOutLengthError;
-  leadOutExtraLength = LO->leadOutExtraLength;
-  leadOutLaps = LO->leadOutLaps;
-  leadOutCurveKey = LO->leadOutCurveKey;
-  leadInTrim = LI->leadInTrim;
-  leadInLengthError = LI->leadInLengthError;
-  leadInExtraLength = LI->leadInExtraLength;
-  leadInLaps = LI->leadInLaps;
-  leadInCurveKey = LI->leadInCurveKey;
+  const LeadStatistics& out = LO->leadStats_;
+  const LeadStatistics& in = LI->leadStats_;
+  leadStats_.leadOutTrim = out.leadOutTrim;
+  leadStats_.leadOutLengthError = out.leadOutLengthError;
+  leadStats_.leadOutExtraLength = out.leadOutExtraLength;
+  leadStats_.leadOutLaps = out.leadOutLaps;
+  leadStats_.leadOutCurveKey = out.leadOutCurveKey;
+  leadStats_.leadInTrim = in.leadInTrim;
+  leadStats_.leadInLengthError = in.leadInLengthError;
+  leadStats_.leadInExtraLength = in.leadInExtraLength;
+  leadStats_.leadInLaps = in.leadInLaps;
+  leadStats_.leadInCurveKey = in.leadInCurveKey;
   // The lead-out up to its last piece, which is this list's first.
-  const auto moved = std::distance(LO->linkStart, LO->Last());
-  pieces.splice(pieces.begin(), LO->pieces, LO->linkStart, LO->Last());
-  LO->pieceCount -= static_cast<int32_t>(moved);
-  pieceCount += static_cast<int32_t>(moved);
+  TakePieces(Begin(), *LO, LO->GetFirstNode(), LO->Last());
   // This list's last piece is the lead-in's first, which takes over the guard standing on it.
   const bool guardOnLast = endGuardSet && endGuard == Last();
   ErasePiece(Last());
-  const PiecePos inFirst = LI->pieces.begin(), inEnd = std::next(LI->linkEnd);
-  const auto movedIn = std::distance(inFirst, inEnd);
-  pieces.splice(pieces.end(), LI->pieces, inFirst, inEnd);
+  const PiecePos inFirst = LI->Begin();
+  TakePieces(End(), *LI, inFirst, std::next(LI->GetLastNode()));
   if (guardOnLast) endGuard = inFirst;
-  LI->pieceCount -= static_cast<int32_t>(movedIn);
-  pieceCount += static_cast<int32_t>(movedIn);
-  linkStart = pieces.begin();
-  linkEnd = Last();
-  linkResult = LinkLength(linkStart, linkEnd);
-  CheckArcs(linkStart, linkEnd);
+  output.linkStart = Begin();
+  output.linkEnd = Last();
+  output.linkResult = LinkLength(output.linkStart, output.linkEnd);
+  CheckArcs(output.linkStart, output.linkEnd);
 }

@@ -20,17 +20,12 @@ CVector3d ArcMidPoint(const CVector3d& a, const CVector3d& c, const CVector3d& b
   return {c.x, c.y, upward ? c.z + radius : c.z - radius};
 }
 
-CLinkMovementBase::CLinkMovementBase(const LinkSettings* linker_, const LinkLevelSet* levels_,
-                                     const CStepCriteria* stepCriteria_, const LinkMovementRecord& linkInfo_,
-                                     const LinkMovementBaseOptions& options)
-    : pieces(ThreadHeapAllocator<CSCutLConnect>()),
-      minArcCosine(options.minArcCosine),
-      stepCriteria(stepCriteria_),
-      spareNodes(ThreadHeapAllocator<CSCutLConnect>()),
-      chordTestEnabled(options.chordTestEnabled),
-      linker(linker_),
-      auxHeight(options.auxHeight),
+LinkMovementContext::LinkMovementContext(const LinkSettings* linker_, const LinkLevelSet* levels_,
+                                         const CStepCriteria* stepCriteria_, const LinkMovementRecord& linkInfo_,
+                                         const LinkMovementBaseOptions& options)
+    : linker(linker_),
       levels(levels_),
+      stepCriteria(stepCriteria_),
       linkInfo(linkInfo_),
       cutterA(options.selectorA == 0 ? &linker_->PlanCutter() : &linker_->LinkCutter()),
       cutterB(options.selectorB == 0 ? &linker_->PlanCutter() : &linker_->LinkCutter()),
@@ -38,13 +33,30 @@ CLinkMovementBase::CLinkMovementBase(const LinkSettings* linker_, const LinkLeve
       selectorB(options.selectorB),
       offsetA(options.offsetA),
       offsetB(options.offsetB),
-      heightFromNeighbours(options.heightFromNeighbours),
       startHeight(options.startHeight),
       evaluateNewPieces(options.evaluateNewPieces),
       wanderInitialOffset(options.wanderInitialOffset),
       chordTolerance(options.chordTolerance),
-      crossings(ThreadHeapAllocator<LinkCrossing>()) {
-  linkStart = linkEnd = pieces.end();
+      auxHeight(options.auxHeight),
+      chordTestEnabled(options.chordTestEnabled),
+      minArcCosine(options.minArcCosine) {}
+
+CLinkMovementBase::CLinkMovementBase(const LinkSettings* linker_, const LinkLevelSet* levels_,
+                                     const CStepCriteria* stepCriteria_, const LinkMovementRecord& linkInfo_,
+                                     const LinkMovementBaseOptions& options)
+    : context_(linker_, levels_, stepCriteria_, linkInfo_, options),
+      pieces_(ThreadHeapAllocator<CSCutLConnect>()),
+      spareNodes_(ThreadHeapAllocator<CSCutLConnect>()),
+      heightFromNeighbours_(options.heightFromNeighbours),
+      crossings_(ThreadHeapAllocator<LinkCrossing>()) {
+  output_.linkStart = output_.linkEnd = pieces_.end();
+}
+
+void CLinkMovementBase::TakePieces(PiecePos before, CLinkMovementBase& other, PiecePos first, PiecePos last) {
+  const auto moved = static_cast<int32_t>(std::distance(first, last));
+  pieces_.splice(before, other.pieces_, first, last);
+  other.pieceCount_ -= moved;
+  pieceCount_ += moved;
 }
 
 bool CLinkMovementBase::CanRemovePiece(PiecePos) { return false; }
@@ -65,14 +77,14 @@ CSCutLConnect CLinkMovementBase::PieceAt(const CVector3d& p) {
 
 PiecePos CLinkMovementBase::InsertPiece(PiecePos before, const CSCutLConnect& piece, int kind, int32_t selector) {
   PiecePos node;
-  if (!spareNodes.empty()) {
-    node = std::prev(spareNodes.end());
-    pieces.splice(before, spareNodes, node);
+  if (!spareNodes_.empty()) {
+    node = std::prev(spareNodes_.end());
+    pieces_.splice(before, spareNodes_, node);
     *node = piece;
   } else {
-    node = pieces.insert(before, piece);
+    node = pieces_.insert(before, piece);
   }
-  ++pieceCount;
+  ++pieceCount_;
   if (kind != PieceKind::Keep) {
     SetPieceKind(node, kind);
     node->selector = selector;
@@ -81,14 +93,14 @@ PiecePos CLinkMovementBase::InsertPiece(PiecePos before, const CSCutLConnect& pi
 }
 
 void CLinkMovementBase::PushFront(const CSCutLConnect& piece, int kind, int32_t selector) {
-  const PiecePos p = InsertPiece(pieces.begin(), piece, PieceKind::Keep, selector);
+  const PiecePos p = InsertPiece(pieces_.begin(), piece, PieceKind::Keep, selector);
   SetPieceKind(p, kind);
   p->selector = selector;
   p->parameter = 0.0f;
 }
 
 void CLinkMovementBase::PushBack(const CSCutLConnect& piece, int kind, int32_t selector) {
-  const PiecePos p = InsertPiece(pieces.end(), piece, PieceKind::Keep, selector);
+  const PiecePos p = InsertPiece(pieces_.end(), piece, PieceKind::Keep, selector);
   SetPieceKind(p, kind);
   p->selector = selector;
   p->parameter = 1.0f;
@@ -96,43 +108,43 @@ void CLinkMovementBase::PushBack(const CSCutLConnect& piece, int kind, int32_t s
 
 PiecePos CLinkMovementBase::ErasePieces(PiecePos first, PiecePos last) {
   const auto n = std::distance(first, last);
-  spareNodes.splice(spareNodes.end(), pieces, first, last);
-  pieceCount -= static_cast<int32_t>(n);
+  spareNodes_.splice(spareNodes_.end(), pieces_, first, last);
+  pieceCount_ -= static_cast<int32_t>(n);
   return last;
 }
 
 void CLinkMovementBase::ClearPieces() {
-  ErasePieces(pieces.begin(), pieces.end());
-  linkStart = linkEnd = pieces.end();
+  ErasePieces(pieces_.begin(), pieces_.end());
+  output_.linkStart = output_.linkEnd = pieces_.end();
 }
 
 PiecePos CLinkMovementBase::SkipPending(PiecePos p) {
-  while (p != pieces.end() && p->IsPending()) {
+  while (p != pieces_.end() && p->IsPending()) {
     ++p;
-    if (p != pieces.end() && p->IsCentre()) ++p;
+    if (p != pieces_.end() && p->IsCentre()) ++p;
   }
   return p;
 }
 
 PiecePos CLinkMovementBase::NextPoint(PiecePos p, bool skipPending) {
-  if (p == pieces.end()) return p;
+  if (p == pieces_.end()) return p;
   ++p;
-  if (p != pieces.end() && p->IsCentre()) ++p;
+  if (p != pieces_.end() && p->IsCentre()) ++p;
   return skipPending ? SkipPending(p) : p;
 }
 
 PiecePos CLinkMovementBase::SkipPendingBackward(PiecePos p) {
-  while (p != pieces.begin() && p != pieces.end() && p->IsPending()) {
+  while (p != pieces_.begin() && p != pieces_.end() && p->IsPending()) {
     --p;
-    if (p != pieces.begin() && p->IsCentre()) --p;
+    if (p != pieces_.begin() && p->IsCentre()) --p;
   }
   return p;
 }
 
 PiecePos CLinkMovementBase::PreviousPoint(PiecePos p, bool skipPending) {
-  if (p == pieces.begin()) return p;
+  if (p == pieces_.begin()) return p;
   --p;
-  if (p != pieces.begin() && p->IsCentre()) --p;
+  if (p != pieces_.begin() && p->IsCentre()) --p;
   return skipPending ? SkipPendingBackward(p) : p;
 }
 
@@ -148,40 +160,40 @@ void CLinkMovementBase::AdvanceWindow(PiecePos& p0, PiecePos& p1, PiecePos& p2, 
 }
 
 PiecePos CLinkMovementBase::CornerWalkEnd(PiecePos last) {
-  if (last == pieces.end()) return last;
+  if (last == pieces_.end()) return last;
   const PiecePos after = std::next(last);
-  if (after != pieces.end() && after->IsArcCentre()) return std::next(after);
-  if (after != pieces.end() && after->IsTurnCentre()) return last;
+  if (after != pieces_.end() && after->IsArcCentre()) return std::next(after);
+  if (after != pieces_.end() && after->IsTurnCentre()) return last;
   return after;
 }
 
 PiecePos CLinkMovementBase::FindNextCentre(PiecePos p) {
-  if (p == pieces.end()) return p;
-  for (++p; p != pieces.end(); ++p)
+  if (p == pieces_.end()) return p;
+  for (++p; p != pieces_.end(); ++p)
     if (p->IsCentre()) return p;
   return p;
 }
 
 bool CLinkMovementBase::IsArcBetween(PiecePos a, PiecePos b) {
-  if (a == pieces.end()) return false;
+  if (a == pieces_.end()) return false;
   const PiecePos c = std::next(a);
-  return c != pieces.end() && c->IsCentre() && c != b && std::next(c) == b;
+  return c != pieces_.end() && c->IsCentre() && c != b && std::next(c) == b;
 }
 
 bool CLinkMovementBase::NextIsArcCentre(PiecePos p) {
-  if (p == pieces.end()) return false;
+  if (p == pieces_.end()) return false;
   const PiecePos n = std::next(p);
-  return n != pieces.end() && n->IsArcCentre();
+  return n != pieces_.end() && n->IsArcCentre();
 }
 
 bool CLinkMovementBase::NextIsArcTangent(PiecePos p) {
-  if (p == pieces.end()) return false;
+  if (p == pieces_.end()) return false;
   const PiecePos n = std::next(p);
-  return n != pieces.end() && n->Has(PieceFlag::ArcTangent);
+  return n != pieces_.end() && n->Has(PieceFlag::ArcTangent);
 }
 
 bool CLinkMovementBase::PreviousIsArcTangent(PiecePos p) {
-  if (p == pieces.begin()) return false;
+  if (p == pieces_.begin()) return false;
   return std::prev(p)->Has(PieceFlag::ArcTangent);
 }
 
@@ -189,21 +201,21 @@ bool CLinkMovementBase::PreviousIsArcTangent(PiecePos p) {
 // Heights and the split test
 
 bool CLinkMovementBase::SecondSetHasContent(int which) const {
-  return linker->SecondBoxSet() != nullptr && linker->SecondBoxSetCount(which) != 0;
+  return context_.linker->SecondBoxSet() != nullptr && context_.linker->SecondBoxSetCount(which) != 0;
 }
 
 bool CLinkMovementBase::LevelMode() const {
-  if (!levels) return false;
-  const int32_t kind = linker->passKind;
+  if (!context_.levels) return false;
+  const int32_t kind = context_.linker->passKind;
   return kind == LinkPassKind::AreaClearance || kind == LinkPassKind::CoreRoughing ||
-         (kind == LinkPassKind::HorizontalArea && linker->passesAxiallyOffset);
+         (kind == LinkPassKind::HorizontalArea && context_.linker->passesAxiallyOffset);
 }
 
 CCutterLocation CLinkMovementBase::DropLinkCutter(const CCutterLocation& location) {
-  CCutterLocation r = linker->DropLinkCutterOnSurfaces(location);
+  CCutterLocation r = context_.linker->DropLinkCutterOnSurfaces(location);
   if (SecondSetHasContent(0)) {
-    CDropCutterQuery query(r.tip.x, r.tip.y, r.tip.z, linker->LinkCutter());
-    DropCutter(query, *linker->SecondBoxSet());
+    CDropCutterQuery query(r.tip.x, r.tip.y, r.tip.z, context_.linker->LinkCutter());
+    DropCutter(query, *context_.linker->SecondBoxSet());
     if (query.z > r.tip.z) return CCutterLocation(query);
   }
   return r;
@@ -211,14 +223,15 @@ CCutterLocation CLinkMovementBase::DropLinkCutter(const CCutterLocation& locatio
 
 void CLinkMovementBase::ComputeHeight(CSCutLConnect& piece, int32_t selector) {
   auto dropBySelector = [&] {
-    const CCutterLocation r = selector == 0 ? linker->DropPlanCutter(piece.location) : DropLinkCutter(piece.location);
+    const CCutterLocation r =
+        selector == 0 ? context_.linker->DropPlanCutter(piece.location) : DropLinkCutter(piece.location);
     if (r.tip.z > piece.location.tip.z) piece.location = r;
   };
   if (!LevelMode()) {
     dropBySelector();
     return;
   }
-  double tolerance = selector != 0 ? cutterB->radius - cutterA->radius : 0.0;
+  double tolerance = selector != 0 ? context_.cutterB->radius - context_.cutterA->radius : 0.0;
   if (!(tolerance > 1e-4)) tolerance = 1e-4;
   double h = 0.0;
   if (FindLevel(piece.Position(), tolerance, selector != 0, h)) {
@@ -227,14 +240,14 @@ void CLinkMovementBase::ComputeHeight(CSCutLConnect& piece, int32_t selector) {
     return;
   }
   dropBySelector();
-  if (double(levels->topHeight) > piece.Position().z) piece.Position().z = levels->topHeight;
+  if (double(context_.levels->topHeight) > piece.Position().z) piece.Position().z = context_.levels->topHeight;
 }
 
 bool CLinkMovementBase::FindLevel(const CVector3d& point, double tolerance, bool wantHigh, double& height) {
   const bool allLevels = SecondSetHasContent(0) || SecondSetHasContent(1);
   bool found = false;
   float lowest = 0.0f, highest = 0.0f;
-  for (const LinkLevel& level : levels->entries) {
+  for (const LinkLevel& level : context_.levels->entries) {
     if (!(allLevels || level.fullyLinked)) continue;
     if (static_cast<float>(point.z) > level.high) continue;
     const CBox3f& box = level.region->box;
@@ -248,7 +261,7 @@ bool CLinkMovementBase::FindLevel(const CVector3d& point, double tolerance, bool
     height = wantHigh ? highest : lowest;
     return true;
   }
-  height = levels->entries.empty() ? 0.0 : double(levels->entries.front().low);
+  height = context_.levels->entries.empty() ? 0.0 : double(context_.levels->entries.front().low);
   return false;
 }
 
@@ -268,44 +281,46 @@ double PlanDistanceSquared(const CVector3d& a, const CVector3d& b) {
 bool CLinkMovementBase::NeedsSplit(const CSCutLConnect& a, const CSCutLConnect& b) {
   const double d2 = PlanDistanceSquared(a.Position(), b.Position());
   if (d2 == 0.0) return false;
-  if (!HasLevels()) return stepCriteria->Exceeded(ToolPositionOf(a), ToolPositionOf(b));
-  crossings.clear();
+  if (!HasLevels()) return context_.stepCriteria->Exceeded(ToolPositionOf(a), ToolPositionOf(b));
+  crossings_.clear();
   double ignored = 0.0;
   const bool inA = FindLevel(a.Position(), 0.01, true, ignored);
   const bool inB = FindLevel(b.Position(), 0.01, true, ignored);
-  if ((!inA && !inB) || SecondSetHasContent(0)) return stepCriteria->Exceeded(ToolPositionOf(a), ToolPositionOf(b));
-  if (d2 < minPlanarLength * minPlanarLength) return false;
+  if ((!inA && !inB) || SecondSetHasContent(0))
+    return context_.stepCriteria->Exceeded(ToolPositionOf(a), ToolPositionOf(b));
+  if (d2 < context_.minPlanarLength * context_.minPlanarLength) return false;
   const double zLow = std::min(a.Position().z, b.Position().z);
   const CVector2d pa(a.Position().x, a.Position().y), pb(b.Position().x, b.Position().y);
-  for (const LinkLevel& level : levels->entries) {
-    if (!(level.low >= levels->topHeight || level.high >= levels->topHeight || zLow <= double(level.high) + 0.001))
+  for (const LinkLevel& level : context_.levels->entries) {
+    const float top = context_.levels->topHeight;
+    if (!(level.low >= top || level.high >= top || zLow <= double(level.high) + 0.001))
       continue;
     // The region boundary crossings of the segment.
     IntervalList near = MakeIntervalList();
     HitList hits = MakeHitList();
     QueryToolBoxSetAlongSegment(&near, &hits, pa, pb, 0.01, level.region, nullptr);
     for (const CValueIndexPair& hit : hits) {
-      if (hit.value >= 1e-7 && hit.value <= 0.9999999) crossings.push_back({hit.value, level.low, level.high});
+      if (hit.value >= 1e-7 && hit.value <= 0.9999999) crossings_.push_back({hit.value, level.low, level.high});
     }
   }
-  std::sort(crossings.begin(), crossings.end(), [](const LinkCrossing& x, const LinkCrossing& y) {
+  std::sort(crossings_.begin(), crossings_.end(), [](const LinkCrossing& x, const LinkCrossing& y) {
     if (x.t != y.t) return x.t < y.t;
     if (x.low != y.low) return x.low < y.low;
     return x.high < y.high;
   });
-  if (!crossings.empty()) return true;
+  if (!crossings_.empty()) return true;
   return inA != inB;
 }
 
 PiecePos CLinkMovementBase::HighestPiece(PiecePos first, PiecePos last, bool stopAtArc) {
   const PiecePos stop = AfterLast(last);
   PiecePos best = first;
-  for (PiecePos p = first; p != stop && p != pieces.end(); ++p) {
+  for (PiecePos p = first; p != stop && p != pieces_.end(); ++p) {
     if (p->IsArcCentre()) {
       if (stopAtArc) {
-        const PiecePos before = p == pieces.begin() ? p : std::prev(p);
+        const PiecePos before = p == pieces_.begin() ? p : std::prev(p);
         const PiecePos after = std::next(p);
-        if (after != pieces.end() && after->Position().z > before->Position().z) return after;
+        if (after != pieces_.end() && after->Position().z > before->Position().z) return after;
         return before;
       }
       continue;

@@ -98,6 +98,43 @@ struct LinkMovementBaseOptions {
   double minArcCosine = -1.0;
 };
 
+// What a movement reads and never changes once it is made: the link settings and the levels it keeps to, the
+// step limits, the record of the frag it leads into, its two cutters by selector with their offsets, and how new
+// pieces are laid and tested.
+struct LinkMovementContext {
+  LinkMovementContext(const LinkSettings* linker, const LinkLevelSet* levels, const CStepCriteria* stepCriteria,
+                      const LinkMovementRecord& linkInfo, const LinkMovementBaseOptions& options);
+  const LinkSettings* linker;
+  const LinkLevelSet* levels;
+  const CStepCriteria* stepCriteria;
+  LinkMovementRecord linkInfo;
+  const CCutterShape* cutterA;
+  const CCutterShape* cutterB;
+  int32_t selectorA;
+  int32_t selectorB;
+  float offsetA;
+  float offsetB;
+  double startHeight;
+  bool evaluateNewPieces;
+  double wanderInitialOffset;
+  double chordTolerance;
+  double auxHeight;
+  bool chordTestEnabled;
+  double minArcCosine;
+  double minPlanarLength = 1e-4;
+};
+
+// What a movement lays down for its caller: the link's first and last pieces, its result (the link's length
+// once laid), whether the part raised it, and the top height and the largest raise of its pieces.
+struct LinkMovementOutput {
+  PiecePos linkStart;
+  PiecePos linkEnd;
+  double linkResult = 0.0;
+  bool raised = false;
+  double topHeight = 0.0;
+  double maxRaise = 0.0;
+};
+
 class CLinkMovementBase {
 public:
   CLinkMovementBase(const LinkSettings* linker, const LinkLevelSet* levels, const CStepCriteria* stepCriteria,
@@ -134,11 +171,11 @@ public:
   bool NextIsArcCentre(PiecePos p);
   bool NextIsArcTangent(PiecePos p);
   bool PreviousIsArcTangent(PiecePos p);
-  PiecePos Begin() { return pieces.begin(); }
-  PiecePos End() { return pieces.end(); }
-  PiecePos Last() { return std::prev(pieces.end()); }
+  PiecePos Begin() { return pieces_.begin(); }
+  PiecePos End() { return pieces_.end(); }
+  PiecePos Last() { return std::prev(pieces_.end()); }
   // The piece after last for a walk up to last: the list's end when last is the end.
-  PiecePos AfterLast(PiecePos last) { return last == pieces.end() ? last : std::next(last); }
+  PiecePos AfterLast(PiecePos last) { return last == pieces_.end() ? last : std::next(last); }
   // Where a corner walk up to last stops: past the centre of a vertical arc after last, so the arc is walked
   // whole; at last before a horizontal arc's centre, so the turn keeps its corner; else after last.
   PiecePos CornerWalkEnd(PiecePos last);
@@ -183,74 +220,65 @@ public:
   void MergeArcs(PiecePos first, PiecePos last);
   void RemoveBetweenArcs(PiecePos listFirst, PiecePos& A, PiecePos& B, PiecePos& C);
 
-  double OffsetOf(int32_t selector) const { return selector == selectorA ? offsetA : offsetB; }
+  double OffsetOf(int32_t selector) const {
+    return selector == context_.selectorA ? context_.offsetA : context_.offsetB;
+  }
   // The selector a new piece gets at p: the plan's cutter near the ends and outside link kind 2.
   int32_t EndRuleSelector(const CVector2d& p);
   // A fresh piece at a point: no flags, selector 2, parameter 0.
   static CSCutLConnect PieceAt(const CVector3d& p);
 
   // What a finished movement tells its caller: the link's ends, how it went and how high it climbed.
-  PiecePos GetFirstNode() const { return linkStart; }
-  PiecePos GetLastNode() const { return linkEnd; }
-  CVector3d GetLinkStartPoint() const { return linkStart->Position(); }
-  CVector3d GetLinkEndPoint() const { return linkEnd->Position(); }
+  PiecePos GetFirstNode() const { return output_.linkStart; }
+  PiecePos GetLastNode() const { return output_.linkEnd; }
+  CVector3d GetLinkStartPoint() const { return output_.linkStart->Position(); }
+  CVector3d GetLinkEndPoint() const { return output_.linkEnd->Position(); }
   // Names the link's first and last pieces of a path laid by hand.
   void SetLinkEnds(PiecePos first, PiecePos last) {
-    linkStart = first;
-    linkEnd = last;
+    output_.linkStart = first;
+    output_.linkEnd = last;
   }
-  const PieceList& Pieces() const { return pieces; }
-  int32_t PieceCount() const { return pieceCount; }
-  std::size_t SpareNodeCount() const { return spareNodes.size(); }
-  double LinkResult() const { return linkResult; }
+  const PieceList& Pieces() const { return pieces_; }
+  int32_t PieceCount() const { return pieceCount_; }
+  std::size_t SpareNodeCount() const { return spareNodes_.size(); }
+  double LinkResult() const { return output_.linkResult; }
   // The movement laid a path: a positive result over pieces it holds.
-  bool HasPath() const { return linkResult > 0.0 && !pieces.empty(); }
-  bool IsRaised() const { return raised; }
-  double TopHeight() const { return topHeight; }
-  double MaxRaise() const { return maxRaise; }
-  int32_t PlanSelector() const { return selectorA; }
-  int32_t LinkSelector() const { return selectorB; }
+  bool HasPath() const { return output_.linkResult > 0.0 && !pieces_.empty(); }
+  bool IsRaised() const { return output_.raised; }
+  double TopHeight() const { return output_.topHeight; }
+  double MaxRaise() const { return output_.maxRaise; }
+  int32_t PlanSelector() const { return context_.selectorA; }
+  int32_t LinkSelector() const { return context_.selectorB; }
 
 protected:
-  PieceList pieces;
-  PiecePos linkStart;
-  PiecePos linkEnd;
-  int32_t pieceCount = 0;
-  double topHeight = 0.0;
-  double maxRaise = 0.0;
-  double minPlanarLength = 1e-4;
-  double minArcCosine;
-  const CStepCriteria* stepCriteria;
-  PieceList spareNodes;
-  bool chordTestEnabled;
-  const LinkSettings* linker;
-  double auxHeight;
-  const LinkLevelSet* levels;
-  LinkMovementRecord linkInfo;
-  const CCutterShape* cutterA;
-  const CCutterShape* cutterB;
-  int32_t selectorA;
-  int32_t selectorB;
-  float offsetA;
-  float offsetB;
-  bool heightFromNeighbours;
-  double startHeight;
-  bool evaluateNewPieces;
-  double wanderInitialOffset;
-  double linkResult = 0.0;
-  bool raised = false;
-  double chordTolerance;
-  std::vector<LinkCrossing, HeapAllocator<LinkCrossing>> crossings;
+  // A concrete movement reads the context, lays its link into the output and keeps its own pieces through the
+  // list primitives.
+  const LinkMovementContext& Context() const { return context_; }
+  LinkMovementOutput& Output() { return output_; }
+  // Whether a new piece's height follows its neighbours, as a tangent link between closed frags asks.
+  bool HeightFromNeighbours() const { return heightFromNeighbours_; }
+  void SetHeightFromNeighbours(bool on) { heightFromNeighbours_ = on; }
+  // Moves the pieces from first up to last (last left) of another movement in front of `before`.
+  void TakePieces(PiecePos before, CLinkMovementBase& other, PiecePos first, PiecePos last);
 
   // A new piece at (p, planned - offset) raised by the part; maxRaise takes the raise. Returns the piece with
   // its z still without the offset.
   CSCutLConnect DropNewPiece(const CVector2d& p, double planned, int32_t selector);
   void RaiseTop(const CSCutLConnect& piece) {
-    if (piece.Position().z > topHeight) topHeight = piece.Position().z;
+    if (piece.Position().z > output_.topHeight) output_.topHeight = piece.Position().z;
   }
-  bool HasLevels() const { return levels && !levels->entries.empty(); }
+  bool HasLevels() const { return context_.levels && !context_.levels->entries.empty(); }
   bool SecondSetHasContent(int which) const;
   // fromA, fromB: whether the part may rise steeply beside that end, which halving then searches towards.
   void AppendPointsOverPart(const CVector3d& a, const CVector3d& b, int32_t selector, std::vector<CVector3d>& out,
                             int depth, bool fromA, bool fromB);
+
+private:
+  const LinkMovementContext context_;
+  LinkMovementOutput output_;
+  PieceList pieces_;
+  PieceList spareNodes_;
+  int32_t pieceCount_ = 0;
+  bool heightFromNeighbours_;
+  std::vector<LinkCrossing, HeapAllocator<LinkCrossing>> crossings_;
 };

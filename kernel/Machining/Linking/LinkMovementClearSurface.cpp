@@ -11,7 +11,9 @@
 using namespace linkgeo;
 
 void CLinkMovementConnect::ClearSurfaceWithin() {
-  const double M = clearSurfaceWithin;
+  const LinkMovementContext& context = Context();
+  LinkMovementOutput& output = Output();
+  const double M = settings_.clearSurfaceWithin;
   if (M == 0.0 || !startGuardSet || !endGuardSet) return;
   const CVector3d A = startGuard->Position(), B = endGuard->Position();
   const double L = DistanceXY(A, B);
@@ -31,22 +33,22 @@ void CLinkMovementConnect::ClearSurfaceWithin() {
     q->selector = selector;
   };
   auto setFrom = [&](PiecePos from, PiecePos until, bool forwards) {
-    for (PiecePos q = from; q != until && q != pieces.end();) {
-      assign(q, selectorA);
+    for (PiecePos q = from; q != until && q != End();) {
+      assign(q, context.selectorA);
       if (!forwards) {
-        if (q == pieces.begin()) break;
+        if (q == Begin()) break;
         --q;
       } else {
         ++q;
       }
     }
   };
-  while (current != stop && current != pieces.end()) {
-    PiecePos centre = pieces.end();
+  while (current != stop && current != End()) {
+    PiecePos centre = End();
     if (current->IsArcCentre()) {
       centre = current;
       current = std::next(current);
-      if (current == pieces.end()) break;
+      if (current == End()) break;
     }
     const CVector3d P = current->Position();
     const double s = DistanceXY(R, P);
@@ -61,16 +63,16 @@ void CLinkMovementConnect::ClearSurfaceWithin() {
     }
     const double u = acc + s;
     double t;
-    if (c == selectorA) {
+    if (c == context.selectorA) {
       t = s == 0.0 ? 0.0 : 1.0 - (u - M) / s;
-      c = selectorB;
+      c = context.selectorB;
     } else {
       t = s == 0.0 ? 0.0 : 1.0 - (M - (L - u)) / s;
-      c = selectorA;
+      c = context.selectorA;
     }
     t = std::clamp(t, 0.0, 1.0);
     CVector3d X;
-    if (centre == pieces.end()) {
+    if (centre == End()) {
       if (t > 0.0 && t < 1.0) {
         X = Lerp(R, P, t);
         const PiecePos x = InsertPiece(current, PieceAt(X), PieceKind::Fixed, c);
@@ -79,7 +81,7 @@ void CLinkMovementConnect::ClearSurfaceWithin() {
       } else if (t == 0.0) {
         X = R;
         PiecePos before = std::prev(current);
-        if (before->IsCentre() && before != pieces.begin()) --before;
+        if (before->IsCentre() && before != Begin()) --before;
         assign(before, c);
       } else {
         X = P;
@@ -95,11 +97,11 @@ void CLinkMovementConnect::ClearSurfaceWithin() {
         const double r2 = (R - C).Dot(R - C);
         X = {xy, C.z + SafeSqrt(r2 - (xy - XY(C)).Dot(xy - XY(C)))};
         const double c1 = (R - C).Dot(X - C) / r2, c2 = (P - C).Dot(X - C) / r2;
-        if (c1 < minArcCosine && c2 < minArcCosine) {
+        if (c1 < context.minArcCosine && c2 < context.minArcCosine) {
           const PiecePos x = InsertPiece(current, PieceAt(X), PieceKind::Fixed, c);
           x->flags |= current->flags & PieceFlag::ArcTangent;
           current = InsertPiece(current, *centre, PieceKind::ArcUp, c);
-        } else if (!(c1 < minArcCosine)) {
+        } else if (!(c1 < context.minArcCosine)) {
           assign(current, c);
           assign(centre, c);
           assign(arcStart, c);
@@ -115,35 +117,35 @@ void CLinkMovementConnect::ClearSurfaceWithin() {
     acc += DistanceXY(R, X);
     R = X;
     if (k == 1) {
-      setFrom(previous, linkStart, false);
+      setFrom(previous, output.linkStart, false);
     } else {
-      setFrom(current, linkEnd, true);
+      setFrom(current, output.linkEnd, true);
     }
   }
   for (const PiecePos q : changed) {
-    if (q->selector != selectorB || q->IsCentre() || q == linkStart || q == linkEnd) continue;
-    if (NextIsArcCentre(q) || (q != pieces.begin() && std::prev(q)->IsArcCentre())) continue;
-    const double offset = OffsetOf(selectorB);
+    if (q->selector != context.selectorB || q->IsCentre() || q == output.linkStart || q == output.linkEnd) continue;
+    if (NextIsArcCentre(q) || (q != Begin() && std::prev(q)->IsArcCentre())) continue;
+    const double offset = OffsetOf(context.selectorB);
     q->Position().z -= offset;
-    ComputeHeight(*q, selectorB);
+    ComputeHeight(*q, context.selectorB);
     q->Position().z += offset;
   }
 }
 
 PiecePos CLinkMovementConnect::NextSelectorRun(PiecePos p) {
-  const PiecePos stop = std::next(linkEnd);
+  const PiecePos stop = std::next(Output().linkEnd);
   const int32_t a = p->selector;
   auto step = [&](PiecePos q) {
     ++q;
-    if (q != stop && q != pieces.end() && q->IsArcCentre()) ++q;
+    if (q != stop && q != End() && q->IsArcCentre()) ++q;
     return q;
   };
-  for (PiecePos n = step(p); n != stop && n != pieces.end(); n = step(n)) {
+  for (PiecePos n = step(p); n != stop && n != End(); n = step(n)) {
     if (n->selector == a) continue;
-    if (a != selectorB) return n;
+    if (a != Context().selectorB) return n;
     PiecePos q = n;
-    while (q != stop && q != pieces.end() && q->selector == selectorA) q = step(q);
-    if (q == stop || q == pieces.end()) return n;
+    while (q != stop && q != End() && q->selector == Context().selectorA) q = step(q);
+    if (q == stop || q == End()) return n;
   }
-  return linkEnd;
+  return Output().linkEnd;
 }

@@ -36,24 +36,24 @@ CLinkMovementConnect::CLinkMovementConnect(const LinkSettings* linker_, const Li
                          .heightFromNeighbours = true,
                          .chordTestEnabled = options.guideBlend,
                          .minArcCosine = std::cos(double(options.minArcAngle))}),
-      controlPolygon(ThreadHeapAllocator<CVector3d>()),
-      wanderRatioLo(options.wanderRatios ? options.wanderRatios->lo : kNotGiven),
-      wanderRatioHi(options.wanderRatios ? options.wanderRatios->hi : kNotGiven),
-      clearSurfaceWithin(options.clearSurfaceWithin),
-      thinningTolerance(options.thinningTolerance),
-      minArcAngle(options.minArcAngle),
-      trimMinOverlapDiff(options.trimOverlapDiff),
-      smoothingRadius(options.smoothingRadius),
-      minSmoothingAngle(options.minSmoothingAngle.value_or(kNotGiven)),
-      leadRadiusFactor(2.5f) {
-  startGuard = endGuard = pieces.end();
-  if (linkInfo.kind == 3) SetUpTangentGuide();
+      settings_{.wanderRatioLo = options.wanderRatios ? options.wanderRatios->lo : kNotGiven,
+                .wanderRatioHi = options.wanderRatios ? options.wanderRatios->hi : kNotGiven,
+                .clearSurfaceWithin = options.clearSurfaceWithin,
+                .thinningTolerance = options.thinningTolerance,
+                .minArcAngle = options.minArcAngle,
+                .trimMinOverlapDiff = options.trimOverlapDiff,
+                .smoothingRadius = options.smoothingRadius,
+                .minSmoothingAngle = options.minSmoothingAngle.value_or(kNotGiven),
+                .leadRadiusFactor = 2.5f},
+      controlPolygon(ThreadHeapAllocator<CVector3d>()) {
+  startGuard = endGuard = End();
+  if (Context().linkInfo.kind == 3) SetUpTangentGuide();
 }
 
 CLinkMovementConnect::CLinkMovementConnect(const LinkSettings* linker_, const LinkLevelSet* levels_,
                                            const CStepCriteria* stepCriteria_, int32_t selector, float offset,
                                            const LinkMovementRecord& record, double startHeight_,
-                                           double auxHeight_, bool heightFromNeighbours_)
+                                           double auxHeight_, bool followNeighbours)
     : CLinkMovementBase(linker_, levels_, stepCriteria_, record,
                         {.selectorA = selector,
                          .offsetA = offset,
@@ -61,29 +61,28 @@ CLinkMovementConnect::CLinkMovementConnect(const LinkSettings* linker_, const Li
                          .offsetB = offset,
                          .startHeight = startHeight_,
                          .auxHeight = auxHeight_,
-                         .heightFromNeighbours = heightFromNeighbours_}),
-      controlPolygon(ThreadHeapAllocator<CVector3d>()),
-      wanderRatioLo(kEmptyRatioLo),
-      wanderRatioHi(kEmptyRatioHi),
-      minArcAngle(-1.0f) {
-  startGuard = endGuard = pieces.end();
-  if (linkInfo.kind == 3) SetUpTangentGuide();
+                         .heightFromNeighbours = followNeighbours}),
+      settings_{.wanderRatioLo = kEmptyRatioLo, .wanderRatioHi = kEmptyRatioHi, .minArcAngle = -1.0f},
+      controlPolygon(ThreadHeapAllocator<CVector3d>()) {
+  startGuard = endGuard = End();
+  if (Context().linkInfo.kind == 3) SetUpTangentGuide();
 }
 
 CLinkMovementConnect::~CLinkMovementConnect() = default;
 
 void CLinkMovementConnect::SetUpTangentGuide() {
-  CEntityDatabase* db = linker->Database();
-  if (!linkInfo.keys[0].IsNull())
-    startGuide = std::make_shared<EvaToolpathFrag>(db, linkInfo.keys[0], CQuaternion(), 0);
-  if (!linkInfo.keys[1].IsNull())
-    endGuide = std::make_shared<EvaToolpathFrag>(db, linkInfo.keys[1], CQuaternion(), 0);
-  EvaToolpathFrag from(db, linkInfo.keys[2], CQuaternion(), 0);
-  EvaToolpathFrag to(db, linkInfo.keys[3], CQuaternion(), 0);
+  const LinkMovementContext& context = Context();
+  CEntityDatabase* db = context.linker->Database();
+  if (!context.linkInfo.keys[0].IsNull())
+    startGuide = std::make_shared<EvaToolpathFrag>(db, context.linkInfo.keys[0], CQuaternion(), 0);
+  if (!context.linkInfo.keys[1].IsNull())
+    endGuide = std::make_shared<EvaToolpathFrag>(db, context.linkInfo.keys[1], CQuaternion(), 0);
+  EvaToolpathFrag from(db, context.linkInfo.keys[2], CQuaternion(), 0);
+  EvaToolpathFrag to(db, context.linkInfo.keys[3], CQuaternion(), 0);
   fromFragClosed = from.Frag().closed;
   toFragClosed = to.Frag().closed;
-  heightFromNeighbours = fromFragClosed && toFragClosed;
-  const double f = linker->SurfaceRampTangentFactor();
+  SetHeightFromNeighbours(fromFragClosed && toFragClosed);
+  const double f = context.linker->SurfaceRampTangentFactor();
   const CVector3d P0 = from.Frag().GetEndPoint();
   const CVector3d P3 = to.Frag().GetStartPoint();
   const CVector3d P1 = P0 + UnitOr1(from.GetEndDirection()) * f;
@@ -105,7 +104,8 @@ CVector3d EvaluateBezier(std::vector<CVector3d> points, double t) {
 }  // namespace
 
 void CLinkMovementConnect::PointAtParameter(CCutterLocation& out, double t) {
-  const bool guide0 = !linkInfo.keys[0].IsNull(), guide1 = !linkInfo.keys[1].IsNull();
+  const LinkMovementContext& context = Context();
+  const bool guide0 = !context.linkInfo.keys[0].IsNull(), guide1 = !context.linkInfo.keys[1].IsNull();
   if (!guide0 && !guide1 && !fromFragClosed && !toFragClosed) {
     out.tip = EvaluateBezier({controlPolygon.begin(), controlPolygon.end()}, t);
     return;
@@ -116,12 +116,12 @@ void CLinkMovementConnect::PointAtParameter(CCutterLocation& out, double t) {
   };
   const CVector3d S = guide0 ? guidePoint(startGuide, startPoint) : startPoint;
   const CVector3d E = guide1 ? guidePoint(endGuide, endPoint) : endPoint;
-  if (chordTestEnabled) t = 3.0 * t * t - 2.0 * t * t * t;
+  if (context.chordTestEnabled) t = 3.0 * t * t - 2.0 * t * t * t;
   out.tip = S == E ? S : S * (1.0 - t) + E * t;
 }
 
 bool CLinkMovementConnect::CanRemovePiece(PiecePos p) {
-  if (p == linkStart || p == linkEnd) return false;
+  if (p == Output().linkStart || p == Output().linkEnd) return false;
   if (startGuardSet && p == startGuard) return false;
   if (endGuardSet && p == endGuard) return false;
   return true;
@@ -129,7 +129,7 @@ bool CLinkMovementConnect::CanRemovePiece(PiecePos p) {
 
 bool CLinkMovementConnect::IsNearEnd(const CVector2d& q) {
   auto near = [&](PiecePos g) {
-    return g != pieces.end() && Length(q - XY(g->Position())) < clearSurfaceWithin;
+    return g != End() && Length(q - XY(g->Position())) < settings_.clearSurfaceWithin;
   };
   return near(startGuard) || near(endGuard);
 }
@@ -162,6 +162,8 @@ void CLinkMovementConnect::SetPieceKind(PiecePos p, int kind) {
 
 void CLinkMovementConnect::EvaluatePiece(const CVector3d& T, CSCutLConnect& piece, int32_t selector, float offset,
                                          PiecePos previous, PiecePos next) {
+  const LinkMovementContext& context = Context();
+  LinkMovementOutput& output = Output();
   CSCutLConnect C = piece;
   if (C.Position() == T) return;
   CVector2d d;
@@ -175,20 +177,21 @@ void CLinkMovementConnect::EvaluatePiece(const CVector3d& T, CSCutLConnect& piec
     d = UnitOr1(PerpLeft(XY(gPlus.tip) - XY(gMinus.tip)));
     if (d.x == 0.0 && d.y == 0.0) d = UnitOr1(PerpLeft(XY(previous->Position()) - XY(next->Position())));
   }
-  const double D = std::min(T.z, auxHeight);
+  const double D = std::min(T.z, context.auxHeight);
   const double h = offset;
   auto sidePiece = [&](const CVector2d& xy) {
     CSCutLConnect s = PieceAt({xy, D});
     ComputeHeight(s, selector);
-    maxRaise = std::max(maxRaise, std::abs(s.Position().z - D));
+    output.maxRaise = std::max(output.maxRaise, std::abs(s.Position().z - D));
     s.Position().z += h;
     return s;
   };
-  CSCutLConnect W = sidePiece(XY(C.Position()) + d * wanderInitialOffset);
-  CSCutLConnect V = sidePiece(XY(C.Position()) - d * wanderInitialOffset);
+  CSCutLConnect W = sidePiece(XY(C.Position()) + d * context.wanderInitialOffset);
+  CSCutLConnect V = sidePiece(XY(C.Position()) - d * context.wanderInitialOffset);
   if (W.Position().z > C.Position().z && V.Position().z > C.Position().z) return;
   const double e = h >= 0.0 ? 0.0 : -h;
-  for (int i = 0; i < 200 && Distance(W.Position(), V.Position()) - e > stepCriteria->minHorizontalChange; ++i) {
+  for (int i = 0; i < 200 && Distance(W.Position(), V.Position()) - e > context.stepCriteria->minHorizontalChange;
+       ++i) {
     const double dW = CSegment3d(C.Position(), W.Position()).Closest(T).distanceSquared;
     const double dV = CSegment3d(C.Position(), V.Position()).Closest(T).distanceSquared;
     if (dV > dW) V = C;
@@ -196,7 +199,7 @@ void CLinkMovementConnect::EvaluatePiece(const CVector3d& T, CSCutLConnect& piec
     const double z = W.Position().z != V.Position().z ? (W.Position().z + V.Position().z) / 2.0 : W.Position().z;
     C = PieceAt({(XY(W.Position()) + XY(V.Position())) * 0.5, z});
     ComputeHeight(C, selector);
-    maxRaise = std::max(maxRaise, std::abs(C.Position().z - z));
+    output.maxRaise = std::max(output.maxRaise, std::abs(C.Position().z - z));
   }
   const CVector3d R = W.Position().z >= V.Position().z ? V.Position() : W.Position();
   const CVector3d before = piece.Position();
@@ -206,89 +209,69 @@ void CLinkMovementConnect::EvaluatePiece(const CVector3d& T, CSCutLConnect& piec
   piece.Position() = R;
 }
 
-CLinkMovementConnect::LeadStatistics CLinkMovementConnect::GetLeadStatistics() const {
-  LeadStatistics s;
-  s.leadOutTrim = leadOutTrim;
-  s.leadInTrim = leadInTrim;
-  s.leadOutLengthError = leadOutLengthError;
-  s.leadInLengthError = leadInLengthError;
-  s.leadOutExtraLength = leadOutExtraLength;
-  s.leadInExtraLength = leadInExtraLength;
-  s.leadOutLaps = leadOutLaps;
-  s.leadInLaps = leadInLaps;
-  s.leadOutCurveKey = leadOutCurveKey;
-  s.leadInCurveKey = leadInCurveKey;
-  return s;
-}
-
-void CLinkMovementConnect::ClearLeadStatistics() {
-  leadOutTrim = leadInTrim = 0.0;
-  leadOutLengthError = leadInLengthError = 0.0;
-  leadOutExtraLength = leadInExtraLength = 0.0;
-  leadOutLaps = leadInLaps = 0;
-  leadOutCurveKey = leadInCurveKey = CEntityKey();
-}
-
 // ---------------------------------------------------------------------------------------------------------
 // Links between two points
 
 double CLinkMovementConnect::HeightAt(const CVector2d& p) {
-  const double z0 = startHeight - offsetA;
+  const LinkMovementContext& context = Context();
+  const double z0 = context.startHeight - context.offsetA;
   CSCutLConnect piece = PieceAt({p, z0});
-  ComputeHeight(piece, selectorA);
-  maxRaise = std::max(maxRaise, std::abs(piece.Position().z - z0));
-  return piece.Position().z + offsetA;
+  ComputeHeight(piece, context.selectorA);
+  Output().maxRaise = std::max(Output().maxRaise, std::abs(piece.Position().z - z0));
+  return piece.Position().z + context.offsetA;
 }
 
 void CLinkMovementConnect::BuildAtHeights(const CVector2d& P, const CVector2d& Q) {
   const double hP = HeightAt(P), hQ = HeightAt(Q);
-  topHeight = std::max(hP, hQ);
-  if (hP > startHeight || hQ > startHeight) raised = true;
+  Output().topHeight = std::max(hP, hQ);
+  if (hP > Context().startHeight || hQ > Context().startHeight) Output().raised = true;
   Build({P, hP}, {Q, hQ}, false);
 }
 
 void CLinkMovementConnect::BeginLink(const CVector3d& S, const CVector3d& E) {
   startPoint = S;
   endPoint = E;
-  PushFront(PieceAt(S), PieceKind::Fixed, selectorA);
-  PushBack(PieceAt(E), PieceKind::Fixed, selectorA);
-  linkStart = startGuard = pieces.begin();
-  linkEnd = endGuard = Last();
+  PushFront(PieceAt(S), PieceKind::Fixed, Context().selectorA);
+  PushBack(PieceAt(E), PieceKind::Fixed, Context().selectorA);
+  Output().linkStart = startGuard = Begin();
+  Output().linkEnd = endGuard = Last();
   startGuardSet = endGuardSet = true;
 }
 
 void CLinkMovementConnect::Build(const CVector3d& S, const CVector3d& E, bool final) {
+  const LinkMovementContext& context = Context();
+  LinkMovementOutput& output = Output();
   BeginLink(S, E);
-  const PiecePos first = linkStart, last = linkEnd;
-  topHeight = HighestPiece(first, last, false)->Position().z;
-  if (clearSurfaceWithin == 0.0 && offsetB > offsetA) {
+  const PiecePos first = output.linkStart, last = output.linkEnd;
+  output.topHeight = HighestPiece(first, last, false)->Position().z;
+  if (settings_.clearSurfaceWithin == 0.0 && context.offsetB > context.offsetA) {
     auto raisedEnd = [&](const CVector3d& at) {
       CSCutLConnect r = PieceAt(at);
-      ComputeHeight(r, selectorB);
-      maxRaise = std::max(maxRaise, std::abs(r.Position().z - at.z));
-      r.Position().z += offsetB;
+      ComputeHeight(r, context.selectorB);
+      output.maxRaise = std::max(output.maxRaise, std::abs(r.Position().z - at.z));
+      r.Position().z += context.offsetB;
       return r;
     };
     const CSCutLConnect R1 = raisedEnd(first->Position()), R2 = raisedEnd(last->Position());
-    InsertPiece(last, R1, PieceKind::Fixed, selectorB)->parameter = 0.1f;
-    InsertPiece(last, R2, PieceKind::Fixed, selectorB)->parameter = 0.9f;
-    topHeight = std::max({topHeight, R1.Position().z, R2.Position().z});
+    InsertPiece(last, R1, PieceKind::Fixed, context.selectorB)->parameter = 0.1f;
+    InsertPiece(last, R2, PieceKind::Fixed, context.selectorB)->parameter = 0.9f;
+    output.topHeight = std::max({output.topHeight, R1.Position().z, R2.Position().z});
   }
   Refine(first, last);
-  if (linkInfo.kind == 3) WanderTest(first, last);
+  if (context.linkInfo.kind == 3) WanderTest(first, last);
   RemovePendingPieces(first, last);
-  if (heightFromNeighbours && !IsPlainShape(pieces.begin(), Last())) SmoothAll();
-  if (final && smoothingRadius > 0.0 && RoundCorners(pieces.begin(), Last(), smoothingRadius) > 0) {
-    MergeArcs(pieces.begin(), Last());
+  if (HeightFromNeighbours() && !IsPlainShape(Begin(), Last())) SmoothAll();
+  if (final && settings_.smoothingRadius > 0.0 && RoundCorners(Begin(), Last(), settings_.smoothingRadius) > 0) {
+    MergeArcs(Begin(), Last());
     SmoothAll();
   }
   RemoveRedundantPieces(first, last);
-  if (linkInfo.kind == 3) {
+  if (context.linkInfo.kind == 3) {
     if (first->wandered) first->Position() = S;
     if (last->wandered) last->Position() = E;
   }
-  if (final && linkInfo.kind == 2) ClearSurfaceWithin();
-  linkResult = LinkLength(first, last);
+  if (final && context.linkInfo.kind == 2) ClearSurfaceWithin();
+  output.linkResult = LinkLength(first, last);
   if (final) CheckArcs(first, last);
 }
 
@@ -312,7 +295,7 @@ void CLinkMovementConnect::WanderTest(PiecePos first, PiecePos last) {
   {
     PiecePos A = first, B, C;
     StartWindow(A, B, C);
-    while (C != stop && C != pieces.end()) {
+    while (C != stop && C != End()) {
       auto cosine = [](const CVector3d& a, const CVector3d& m, const CVector3d& b) {
         return UnitOr1(a - m).Dot(UnitOr1(b - m));
       };
@@ -324,7 +307,7 @@ void CLinkMovementConnect::WanderTest(PiecePos first, PiecePos last) {
   bool examine = devBefore == 0.0 || devAfter == 0.0;
   if (!examine) {
     const double ratio = devBefore / devAfter;
-    examine = ratio < wanderRatioLo || (ratio < wanderRatioHi && cornerBefore < cornerAfter);
+    examine = ratio < settings_.wanderRatioLo || (ratio < settings_.wanderRatioHi && cornerBefore < cornerAfter);
   }
   if (!examine) return;
   const CVector3d C0 = first->Position(), C1 = last->Position();
@@ -355,17 +338,19 @@ void CLinkMovementConnect::WanderTest(PiecePos first, PiecePos last) {
 }
 
 void CLinkMovementConnect::BuildArc(const CVector3d& S, const CVector3d& M, const CVector3d& E, bool clockwise) {
+  const LinkMovementContext& context = Context();
+  LinkMovementOutput& output = Output();
   startPoint = S;
   endPoint = E;
-  PushFront(PieceAt(S), PieceKind::Fixed, selectorA);
-  PushBack(PieceAt(M), clockwise ? PieceKind::TurnClockwise : PieceKind::TurnAnticlockwise, selectorA);
-  PushBack(PieceAt(E), PieceKind::Fixed, selectorA);
-  linkStart = startGuard = pieces.begin();
-  linkEnd = endGuard = Last();
+  PushFront(PieceAt(S), PieceKind::Fixed, context.selectorA);
+  PushBack(PieceAt(M), clockwise ? PieceKind::TurnClockwise : PieceKind::TurnAnticlockwise, context.selectorA);
+  PushBack(PieceAt(E), PieceKind::Fixed, context.selectorA);
+  output.linkStart = startGuard = Begin();
+  output.linkEnd = endGuard = Last();
   startGuardSet = endGuardSet = true;
-  Refine(linkStart, linkEnd);
-  RemoveRedundantPieces(linkStart, linkEnd);
-  linkResult = LinkLength(linkStart, linkEnd);
+  Refine(output.linkStart, output.linkEnd);
+  RemoveRedundantPieces(output.linkStart, output.linkEnd);
+  output.linkResult = LinkLength(output.linkStart, output.linkEnd);
 }
 
 double CLinkMovementConnect::LinkLength(PiecePos first, PiecePos last) {
@@ -374,10 +359,10 @@ double CLinkMovementConnect::LinkLength(PiecePos first, PiecePos last) {
   CVector3d running = first->Position();
   PiecePos p = std::next(first);
   const PiecePos stop = std::next(last);
-  while (p != stop && p != pieces.end()) {
+  while (p != stop && p != End()) {
     if (p->IsArcCentre() || p->IsTurnCentre()) {
       const PiecePos n = std::next(p);
-      if (n == pieces.end()) break;
+      if (n == End()) break;
       const CVector3d c = p->Position(), next = n->Position();
       if (p->IsArcCentre()) {
         const CVector3d u = running - c, w = next - c;

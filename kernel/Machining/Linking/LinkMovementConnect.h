@@ -38,6 +38,19 @@ struct LinkConnectOptions {
   std::optional<double> dropFloor = std::nullopt;
 };
 
+// How a lead or link movement lays, thins, smooths and trims its link, fixed as it is made.
+struct LinkConnectSettings {
+  double wanderRatioLo = 0.0;
+  double wanderRatioHi = 0.0;
+  double clearSurfaceWithin = 0.0;
+  double thinningTolerance = 0.0;
+  float minArcAngle = 0.0f;
+  double trimMinOverlapDiff = 0.0;
+  double smoothingRadius = 0.0;
+  double minSmoothingAngle = 0.0;
+  float leadRadiusFactor = 0.0f;
+};
+
 class CLinkMovementConnect : public CLinkMovementBase {
 public:
   // The full form, for leads and links.
@@ -119,8 +132,8 @@ public:
     int32_t leadOutLaps = 0, leadInLaps = 0;
     CEntityKey leadOutCurveKey, leadInCurveKey;
   };
-  LeadStatistics GetLeadStatistics() const;
-  void ClearLeadStatistics();
+  LeadStatistics GetLeadStatistics() const { return leadStats_; }
+  void ClearLeadStatistics() { leadStats_ = {}; }
   static CSCutLConnect MakePieceAtPoint(const CVector3d& p) { return PieceAt(p); }
 
   // The lead's guards: the pieces where each lead meets the link, once set.
@@ -140,43 +153,30 @@ public:
   double SideFragLength(int side) const { return side == 1 ? fromFragLength : toFragLength; }
 
 private:
+  const LinkConnectSettings settings_;
+  // What the leads along the frags trimmed and ran along, for the caller.
+  LeadStatistics leadStats_;
+  const LinkToolpathLevels* toolpathLevels = nullptr;
+  // The tangent link's guide frags, whether its two frags are closed, and its control polygon.
   std::shared_ptr<EvaToolpathFrag> startGuide;
   std::shared_ptr<EvaToolpathFrag> endGuide;
   bool fromFragClosed = false;
   bool toFragClosed = false;
+  std::vector<CVector3d, HeapAllocator<CVector3d>> controlPolygon;
+  // The link's two ends and the guards where the leads meet it.
   CVector3d startPoint;
   CVector3d endPoint;
-  std::vector<CVector3d, HeapAllocator<CVector3d>> controlPolygon;
-  double wanderRatioLo = 0.0;
-  double wanderRatioHi = 0.0;
-  double clearSurfaceWithin = 0.0;
-  double thinningTolerance = 0.0;
-  float minArcAngle = 0.0f;
   PiecePos startGuard;
   bool startGuardSet = false;
   PiecePos endGuard;
   bool endGuardSet = false;
+  // The frags the leads run along: closed at that end, level, and their lengths.
   bool fromFragClosedAtEnd = false;
   bool toFragClosedAtEnd = false;
   bool fromFragIsLevel = false;
   bool toFragIsLevel = false;
   double fromFragLength = -1.0;
   double toFragLength = -1.0;
-  double leadOutTrim = 0.0;
-  double leadInTrim = 0.0;
-  double leadOutLengthError = 0.0;
-  double leadInLengthError = 0.0;
-  double trimMinOverlapDiff = 0.0;
-  CEntityKey leadOutCurveKey;
-  CEntityKey leadInCurveKey;
-  double leadInExtraLength = 0.0;
-  double leadOutExtraLength = 0.0;
-  int32_t leadOutLaps = 0;
-  int32_t leadInLaps = 0;
-  double smoothingRadius = 0.0;
-  double minSmoothingAngle = 0.0;
-  float leadRadiusFactor = 0.0f;
-  const LinkToolpathLevels* toolpathLevels = nullptr;
 
   void SetUpTangentGuide();
   void BeginLink(const CVector3d& S, const CVector3d& E);

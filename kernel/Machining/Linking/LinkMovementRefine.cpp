@@ -34,21 +34,21 @@ std::optional<double> TurnPseudoAngle(const CSCutLConnect& s, const CSCutLConnec
 }  // namespace
 
 int32_t CLinkMovementBase::EndRuleSelector(const CVector2d& p) {
-  return IsNearEnd(p) || linkInfo.kind != 2 ? selectorA : selectorB;
+  return IsNearEnd(p) || context_.linkInfo.kind != 2 ? context_.selectorA : context_.selectorB;
 }
 
 CSCutLConnect CLinkMovementBase::DropNewPiece(const CVector2d& p, double planned, int32_t selector) {
   const double z0 = planned - OffsetOf(selector);
   CSCutLConnect piece = PieceAt({p, z0});
   ComputeHeight(piece, selector);
-  maxRaise = std::max(maxRaise, std::abs(piece.Position().z - z0));
+  output_.maxRaise = std::max(output_.maxRaise, std::abs(piece.Position().z - z0));
   return piece;
 }
 
 void CLinkMovementBase::Refine(PiecePos first, PiecePos last) {
   first->parameter = 0.0f;
   last->parameter = 1.0f;
-  topHeight = HighestPiece(first, last, true)->Position().z;
+  output_.topHeight = HighestPiece(first, last, true)->Position().z;
   PiecePos s = first;
   while (s != last) {
     const PiecePos e = std::next(s);
@@ -69,9 +69,9 @@ void CLinkMovementBase::Refine(PiecePos first, PiecePos last) {
       }
       const CVector3d M = ArcMidPoint(s->Position(), c->Position(), n->Position(),
                                       Distance(n->Position(), c->Position()), false);
-      const double planned = M.z - offsetA;
+      const double planned = M.z - context_.offsetA;
       CSCutLConnect probe = PieceAt({XY(M), planned});
-      ComputeHeight(probe, selectorA);
+      ComputeHeight(probe, context_.selectorA);
       if (!(probe.Position().z > planned)) {
         s = n;
       } else {
@@ -90,8 +90,8 @@ void CLinkMovementBase::Refine(PiecePos first, PiecePos last) {
       continue;
     }
     bool split = NeedsSplit(*s, *e);
-    const bool tangentLink = linkInfo.kind == 3;
-    const bool evaluate = evaluateNewPieces && tangentLink;
+    const bool tangentLink = context_.linkInfo.kind == 3;
+    const bool evaluate = context_.evaluateNewPieces && tangentLink;
     if (tangentLink && split) {
       CSCutLConnect A, B;
       PointAtParameter(A.location, s->parameter);
@@ -108,7 +108,7 @@ void CLinkMovementBase::Refine(PiecePos first, PiecePos last) {
       SplitStraight(s, e, evaluate);
       continue;
     }
-    if (tangentLink && chordTestEnabled) {
+    if (tangentLink && context_.chordTestEnabled) {
       const double tm = s->parameter == e->parameter ? s->parameter : (double(s->parameter) + e->parameter) / 2.0;
       CCutterLocation M, A, B;
       PointAtParameter(M, tm);
@@ -116,7 +116,7 @@ void CLinkMovementBase::Refine(PiecePos first, PiecePos last) {
       PointAtParameter(B, e->parameter);
       const CSegment2d chord(XY(A.tip), XY(B.tip));
       const CVector2d foot = chord.PointAt(chord.ProjectParameter(XY(M.tip)));
-      if (Length(XY(M.tip) - foot) > chordTolerance) {
+      if (Length(XY(M.tip) - foot) > context_.chordTolerance) {
         SplitStraight(s, e, evaluate);
         continue;
       }
@@ -127,7 +127,7 @@ void CLinkMovementBase::Refine(PiecePos first, PiecePos last) {
 
 void CLinkMovementBase::AppendPointsOverPart(const CVector3d& a, const CVector3d& b, int32_t selector,
                                               std::vector<CVector3d>& out) {
-  if (LevelMode() || !stepCriteria || CStepCriteria::IsOff(stepCriteria->machTolerance)) return;
+  if (LevelMode() || !context_.stepCriteria || CStepCriteria::IsOff(context_.stepCriteria->machTolerance)) return;
   AppendPointsOverPart(a, b, selector, out, 0, true, true);
 }
 
@@ -136,13 +136,15 @@ void CLinkMovementBase::AppendPointsOverPart(const CVector3d& a, const CVector3d
   // Halving stops where the move is shorter than the least horizontal step: a steeper rise is a wall that the
   // move runs down beside.
   constexpr int kMaxDepth = 30;
-  if (depth > kMaxDepth || DistanceXY(a, b) <= std::max(stepCriteria->minHorizontalChange, minPlanarLength)) return;
+  if (depth > kMaxDepth ||
+      DistanceXY(a, b) <= std::max(context_.stepCriteria->minHorizontalChange, context_.minPlanarLength))
+    return;
   const CVector3d mid = (a + b) * 0.5;
   const double offset = OffsetOf(selector);
   CSCutLConnect probe = PieceAt({mid.x, mid.y, mid.z - offset});
   ComputeHeight(probe, selector);
   const double z = probe.Position().z + offset;
-  if (!(z > mid.z + stepCriteria->machTolerance)) {
+  if (!(z > mid.z + context_.stepCriteria->machTolerance)) {
     // The part may still rise steeply between the middle and an end that rests on it, as where a ball's side
     // meets a small top: the halves next to such ends are searched on.
     if (fromA) AppendPointsOverPart(a, mid, selector, out, depth + 1, true, false);
@@ -156,13 +158,13 @@ void CLinkMovementBase::AppendPointsOverPart(const CVector3d& a, const CVector3d
 }
 
 void CLinkMovementBase::SplitStraight(PiecePos s, PiecePos e, bool evaluate) {
-  const bool tangentLink = linkInfo.kind == 3;
+  const bool tangentLink = context_.linkInfo.kind == 3;
   const CVector2d sxy = XY(s->Position()), exy = XY(e->Position());
-  if (HasLevels() && !crossings.empty()) {
-    const auto records = crossings;
+  if (HasLevels() && !crossings_.empty()) {
+    const auto records = crossings_;
     for (std::size_t i = 0; i < records.size(); ++i) {
       if (i > 0 && records[i].t == records[i - 1].t) continue;
-      raised = true;
+      output_.raised = true;
       const CVector2d P = sxy == exy ? sxy : sxy * (1.0 - records[i].t) + exy * records[i].t;
       const int32_t selector = EndRuleSelector(P);
       CSCutLConnect piece = DropNewPiece(P, records[i].high, selector);
@@ -173,9 +175,9 @@ void CLinkMovementBase::SplitStraight(PiecePos s, PiecePos e, bool evaluate) {
     return;
   }
   CVector2d P = sxy == exy ? sxy : sxy * 0.5 + exy * 0.5;
-  double h = heightFromNeighbours
+  double h = heightFromNeighbours_
                  ? (s->Position().z == e->Position().z ? s->Position().z : (s->Position().z + e->Position().z) / 2.0)
-                 : startHeight;
+                 : context_.startHeight;
   int32_t selector;
   float parameter = -1.0f;
   if (!HasLevels() && tangentLink) {
@@ -184,7 +186,7 @@ void CLinkMovementBase::SplitStraight(PiecePos s, PiecePos e, bool evaluate) {
     PointAtParameter(g, t);
     P = XY(g.tip);
     h = g.tip.z;
-    selector = selectorA;
+    selector = context_.selectorA;
     parameter = static_cast<float>(t);
   } else {
     selector = EndRuleSelector(P);
@@ -192,7 +194,7 @@ void CLinkMovementBase::SplitStraight(PiecePos s, PiecePos e, bool evaluate) {
   const double offset = OffsetOf(selector);
   CSCutLConnect piece = DropNewPiece(P, h, selector);
   const double planned = h - offset;
-  raised = raised || piece.Position().z > planned;
+  output_.raised = output_.raised || piece.Position().z > planned;
   const bool notRaised = piece.Position().z == planned;
   piece.parameter = parameter;
   piece.Position().z += offset;
@@ -214,7 +216,7 @@ void CLinkMovementBase::SplitTurn(PiecePos s, PiecePos c, PiecePos n) {
     const CArc2d arc(XY(s->Position()), cxy, XY(n->Position()), c->Has(PieceFlag::TurnClockwise));
     P = arc.PointAtFraction(0.5);
   }
-  const int32_t selector = IsNearEnd(P) ? selectorA : selectorB;
+  const int32_t selector = IsNearEnd(P) ? context_.selectorA : context_.selectorB;
   const double h =
       s->Position().z == n->Position().z ? s->Position().z : (s->Position().z + n->Position().z) / 2.0;
   CSCutLConnect E = DropNewPiece(P, h, selector);
@@ -224,7 +226,7 @@ void CLinkMovementBase::SplitTurn(PiecePos s, PiecePos c, PiecePos n) {
               selector);
   E.Position().z += OffsetOf(selector);
   const PiecePos node = InsertPiece(c, E, notRaised ? PieceKind::Pending : PieceKind::Point, selector);
-  raised = raised || node->Position().z > h;
+  output_.raised = output_.raised || node->Position().z > h;
   RaiseTop(*node);
 }
 
@@ -233,19 +235,19 @@ void CLinkMovementBase::LiftVerticalArc(PiecePos s, PiecePos c, PiecePos n) {
   const double R = Distance(N, C);
   const bool upward = c->Has(PieceFlag::ArcUpward);
   const int arcKind = upward ? PieceKind::ArcUp : PieceKind::ArcDown;
-  if (HasLevels() && !crossings.empty()) {
-    const auto records = crossings;
+  if (HasLevels() && !crossings_.empty()) {
+    const auto records = crossings_;
     for (std::size_t i = 0; i < records.size(); ++i) {
       if (i > 0 && records[i].t == records[i - 1].t) continue;
-      raised = true;
+      output_.raised = true;
       const double t = records[i].t;
       const CVector2d P = XY(S) == XY(N) ? XY(S) : XY(S) * (1.0 - t) + XY(N) * t;
-      const int32_t selector = upward ? EndRuleSelector(P) : selectorA;
+      const int32_t selector = upward ? EndRuleSelector(P) : context_.selectorA;
       const double planned = records[i].low - OffsetOf(selector);
       CSCutLConnect E = PieceAt({P, planned});
       ComputeHeight(E, selector);
       E.Position().z += OffsetOf(selector);
-      maxRaise = std::max(maxRaise, std::abs(E.Position().z - planned));
+      output_.maxRaise = std::max(output_.maxRaise, std::abs(E.Position().z - planned));
       const double q = SafeSqrt(R * R - (P - XY(C)).Dot(P - XY(C)));
       const double zA = upward ? C.z + q : C.z - q;
       if (zA < E.Position().z) {
@@ -263,7 +265,7 @@ void CLinkMovementBase::LiftVerticalArc(PiecePos s, PiecePos c, PiecePos n) {
     return;
   }
   const CVector3d M = ArcMidPoint(S, C, N, R, upward);
-  const int32_t selector = upward ? EndRuleSelector(XY(M)) : selectorA;
+  const int32_t selector = upward ? EndRuleSelector(XY(M)) : context_.selectorA;
   const double planned = M.z - OffsetOf(selector);
   CSCutLConnect E = DropNewPiece(XY(M), M.z, selector);
   E.selector = selector;
@@ -276,7 +278,7 @@ void CLinkMovementBase::LiftVerticalArc(PiecePos s, PiecePos c, PiecePos n) {
   }
   if (!upward) {
     SetPieceFrom(c, E, PieceKind::Point);
-    raised = true;
+    output_.raised = true;
     return;
   }
   E.Position().z += OffsetOf(selector);
@@ -284,17 +286,17 @@ void CLinkMovementBase::LiftVerticalArc(PiecePos s, PiecePos c, PiecePos n) {
   const double f = VerticalArcTangentFraction(T, C, S, N, 1, E.Position());
   if (!(f > 0.0 && f < 1.0)) {
     SetPieceFrom(c, E, PieceKind::Point);
-    raised = true;
+    output_.raised = true;
     return;
   }
   CSCutLConnect J = PieceAt(T);
   J.selector = selector;
   const double r2 = R * R;
-  if ((S - C).Dot(T - C) / r2 >= minArcCosine || (N - C).Dot(T - C) / r2 >= minArcCosine) {
+  if ((S - C).Dot(T - C) / r2 >= context_.minArcCosine || (N - C).Dot(T - C) / r2 >= context_.minArcCosine) {
     SetPieceFrom(c, J, PieceKind::Point);
   } else {
     InsertPiece(n, J, PieceKind::Tangent, selector);
   }
-  if (T.z > topHeight) topHeight = T.z;
-  raised = true;
+  if (T.z > output_.topHeight) output_.topHeight = T.z;
+  output_.raised = true;
 }

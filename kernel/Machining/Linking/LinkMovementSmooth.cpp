@@ -24,17 +24,17 @@ double StraightLineHeight(const CVector3d& A, const CVector3d& B, const CVector3
 
 }  // namespace
 
-void CLinkMovementBase::SmoothAll() { Smooth(pieces.begin(), pieces.end()); }
+void CLinkMovementBase::SmoothAll() { Smooth(pieces_.begin(), pieces_.end()); }
 
 void CLinkMovementBase::Smooth(PiecePos first, PiecePos last) {
-  if (first == pieces.end()) return;
+  if (first == pieces_.end()) return;
   PiecePos A = first, B, C;
   StartWindow(A, B, C);
   int stepBacks = 0, frontMoves = 0;
   const PiecePos end = CornerWalkEnd(last);
   // A walk that only steps back would never end: it is bounded by the pieces it can visit.
-  const int64_t stepLimit = 100 * int64_t(pieceCount) + 1000;
-  for (int64_t steps = 0; C != end && C != pieces.end() && steps < stepLimit; ++steps) {
+  const int64_t stepLimit = 100 * int64_t(pieceCount_) + 1000;
+  for (int64_t steps = 0; C != end && C != pieces_.end() && steps < stepLimit; ++steps) {
     CVector3d T;
     double f = 0.0;
     if (CornerIsClear(A, B, C, T, f)) {
@@ -70,7 +70,7 @@ bool CLinkMovementBase::CornerIsClear(PiecePos A, PiecePos B, PiecePos C, CVecto
   if ((T - b).Dot(T - b) <= 1e-6) return true;
   if (f < 0.0 || f > 1.0) return false;
   const CVector3d ti = T - I->Position();
-  if (ti.Dot(b - I->Position()) / ti.Dot(ti) < minArcCosine) return false;
+  if (ti.Dot(b - I->Position()) / ti.Dot(ti) < context_.minArcCosine) return false;
   return true;
 }
 
@@ -87,7 +87,7 @@ void CLinkMovementBase::RelaxCorner(PiecePos listFirst, PiecePos& A, PiecePos& B
   }
   B = A;
   A = PreviousPoint(A, false);
-  while (A != listFirst && A != pieces.begin() && A->IsPending()) A = PreviousPoint(A, false);
+  while (A != listFirst && A != pieces_.begin() && A->IsPending()) A = PreviousPoint(A, false);
 }
 
 void CLinkMovementBase::AdjustArcCorner(PiecePos listFirst, PiecePos& A, PiecePos& B, PiecePos& C,
@@ -102,7 +102,7 @@ void CLinkMovementBase::AdjustArcCorner(PiecePos listFirst, PiecePos& A, PiecePo
     AdvanceWindow(A, B, C, true);
     return;
   }
-  if (f > 0.0 && f < 1.0 && (E->Position() - ci).Dot(T - ci) / r2 < minArcCosine) {
+  if (f > 0.0 && f < 1.0 && (E->Position() - ci).Dot(T - ci) / r2 < context_.minArcCosine) {
     B->Position() = T;
     N->flags |= PieceFlag::ArcTangent;
     if (A == listFirst) {
@@ -110,7 +110,7 @@ void CLinkMovementBase::AdjustArcCorner(PiecePos listFirst, PiecePos& A, PiecePo
       AdvanceWindow(A, B, C, true);
     } else {
       ++stepBacks;
-      if (A != pieces.begin()) {
+      if (A != pieces_.begin()) {
         A = PreviousPoint(A, true);
         B = PreviousPoint(B, true);
         C = PreviousPoint(C, true);
@@ -140,7 +140,7 @@ void CLinkMovementBase::ReplaceArcByCorner(PiecePos P, PiecePos c, PiecePos& Q) 
     const double r = std::sqrt(r2);
     c->Position() = {P->Position().x, P->Position().y, P->Position().z + r};
     const PiecePos after = std::next(Q);
-    if (after != pieces.end() && after->IsCentre()) Q = InsertPiece(after, *Q, PieceKind::Keep, Q->selector);
+    if (after != pieces_.end() && after->IsCentre()) Q = InsertPiece(after, *Q, PieceKind::Keep, Q->selector);
     Q->Position().z += r;
     return;
   }
@@ -151,27 +151,27 @@ void CLinkMovementBase::ReplaceArcByCorner(PiecePos P, PiecePos c, PiecePos& Q) 
 void CLinkMovementBase::ApplyPending(PiecePos first, PiecePos last) {
   PiecePos stop = AfterLast(last);
   PiecePos p = first;
-  while (p != stop && p != pieces.end()) {
+  while (p != stop && p != pieces_.end()) {
     if (p->IsCentre() || !p->IsPending()) {
       ++p;
       continue;
     }
     if (!p->IsFixed()) {
-      if (p != pieces.begin()) {
+      if (p != pieces_.begin()) {
         const PiecePos before = std::prev(p);
         if (before != first && before->IsCentre()) ErasePiece(before);
       }
       const PiecePos after = std::next(p);
-      if (after != pieces.end() && after != stop && after->IsCentre()) ErasePiece(after);
+      if (after != pieces_.end() && after != stop && after->IsCentre()) ErasePiece(after);
       p = ErasePiece(p);
       continue;
     }
     const PiecePos run = SkipPending(p);
-    if (run == pieces.end()) {
-      for (PiecePos q = p; q != pieces.end(); ++q) q->flags &= static_cast<uint8_t>(~PieceFlag::Pending);
+    if (run == pieces_.end()) {
+      for (PiecePos q = p; q != pieces_.end(); ++q) q->flags &= static_cast<uint8_t>(~PieceFlag::Pending);
       return;
     }
-    InterpolateHeights(p == pieces.begin() ? p : std::prev(p), run);
+    InterpolateHeights(p == pieces_.begin() ? p : std::prev(p), run);
     if (run == stop) return;
     p = std::next(run);
   }
@@ -181,7 +181,7 @@ void CLinkMovementBase::InterpolateHeights(PiecePos a, PiecePos b) {
   const double total = PathLength(a, b, true);
   double along = 0.0;
   CVector3d previous = a->Position();
-  for (PiecePos p = std::next(a); p != b && p != pieces.end(); ++p) {
+  for (PiecePos p = std::next(a); p != b && p != pieces_.end(); ++p) {
     along += DistanceXY(previous, p->Position());
     previous = p->Position();
     const double az = a->Position().z, bz = b->Position().z;
@@ -197,9 +197,9 @@ void CLinkMovementBase::InterpolateHeights(PiecePos a, PiecePos b) {
 
 double CLinkMovementBase::PathLength(PiecePos a, PiecePos b, bool planar) {
   double sum = 0.0;
-  for (PiecePos p = a; p != b && p != pieces.end();) {
+  for (PiecePos p = a; p != b && p != pieces_.end();) {
     const PiecePos n = std::next(p);
-    if (n == pieces.end()) break;
+    if (n == pieces_.end()) break;
     sum += planar ? DistanceXY(p->Position(), n->Position()) : Distance(p->Position(), n->Position());
     p = n;
   }
@@ -221,12 +221,12 @@ bool CLinkMovementBase::IsPlainShape(PiecePos first, PiecePos last) {
 }
 
 void CLinkMovementBase::MergeArcs(PiecePos first, PiecePos last) {
-  if (pieceCount == 2) return;
+  if (pieceCount_ == 2) return;
   PiecePos A = first, B, C;
   StartWindow(A, B, C);
   PiecePos end = AfterLast(last);
-  if (end != pieces.end() && end->IsCentre()) ++end;
-  while (C != end && C != pieces.end()) {
+  if (end != pieces_.end() && end->IsCentre()) ++end;
+  while (C != end && C != pieces_.end()) {
     if (IsArcBetween(A, B) && IsArcBetween(B, C)) {
       const PiecePos c1 = FindNextCentre(A), c2 = FindNextCentre(B);
       if (c1->IsArcCentre() && c2->IsArcCentre() &&
@@ -242,13 +242,13 @@ void CLinkMovementBase::MergeArcs(PiecePos first, PiecePos last) {
 void CLinkMovementBase::RemoveBetweenArcs(PiecePos listFirst, PiecePos& A, PiecePos& B, PiecePos& C) {
   if (A != listFirst) {
     C = ErasePiece(B);
-    if (C != pieces.end() && C->IsCentre()) C = ErasePiece(C);
+    if (C != pieces_.end() && C->IsCentre()) C = ErasePiece(C);
     C = SkipPending(C);
     A = PreviousPoint(A, true);
     B = NextPoint(A, true);
   } else {
     B = ErasePiece(B);
-    if (B != pieces.end() && B->IsCentre()) B = ErasePiece(B);
+    if (B != pieces_.end() && B->IsCentre()) B = ErasePiece(B);
     B = SkipPending(B);
     C = NextPoint(C, true);
   }

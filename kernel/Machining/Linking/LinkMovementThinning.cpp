@@ -25,17 +25,17 @@ void CLinkMovementConnect::ThinRuns(PiecePos first, PiecePos last) {
     }
   }
   if (n <= 2) return;
-  const PiecePos end = last == pieces.end() ? last : std::next(last);
+  const PiecePos end = last == End() ? last : std::next(last);
   const int32_t sel = p->selector;
   if (p == end) return;
-  for (int64_t guard = 0; guard <= 4 * int64_t(pieceCount) + 8; ++guard) {
+  for (int64_t guard = 0; guard <= 4 * int64_t(PieceCount()) + 8; ++guard) {
     PiecePos s = p;
     int64_t i = 0;
     while (s != end && s->selector == sel && !s->IsCentre()) {
       ++s;
       ++i;
     }
-    if (i > pieceCount || n < 0) return;
+    if (i > PieceCount() || n < 0) return;
     if (s == end) return;
     if (s == p) {
       ++s;
@@ -56,7 +56,7 @@ void CLinkMovementConnect::ThinRun(PiecePos start, PiecePos stop) {
     PiecePos p = std::next(cur);
     while (p != stop && CanRemovePiece(p)) {
       ++p;
-      if (MaxRiseAbove(cur, p) > thinningTolerance) {
+      if (MaxRiseAbove(cur, p) > settings_.thinningTolerance) {
         --p;
         break;
       }
@@ -114,35 +114,35 @@ bool CLinkMovementConnect::CircleExit(PiecePos B, bool forwards, const CVector3d
     return std::prev(q);
   };
   PiecePos r = B;
-  PiecePos arcCentre = pieces.end();
+  PiecePos arcCentre = End();
   auto advance = [&](PiecePos from) {
     PiecePos s = stepFrom(from);
-    arcCentre = pieces.end();
-    if (s != pieces.end() && s->IsCentre()) {
+    arcCentre = End();
+    if (s != End() && s->IsCentre()) {
       arcCentre = s;
-      s = (forwards || s != pieces.begin()) ? stepFrom(s) : s;
+      s = (forwards || s != Begin()) ? stepFrom(s) : s;
     }
     return s;
   };
-  if (!forwards && B == pieces.begin()) {
+  if (!forwards && B == Begin()) {
     F = N;
     return false;
   }
   PiecePos s = advance(r);
-  while (s != pieces.end() && Distance(s->Position(), centre) <= radius) {
-    if (s == pieces.begin() || s == Last()) {
+  while (s != End() && Distance(s->Position(), centre) <= radius) {
+    if (s == Begin() || s == Last()) {
       F = N;
       return false;
     }
     r = s;
     s = advance(r);
   }
-  if (s == pieces.end() || DistanceXY(s->Position(), centre) <= radius) {
+  if (s == End() || DistanceXY(s->Position(), centre) <= radius) {
     F = N;
     return false;
   }
   exit = forwards ? s : r;
-  if (arcCentre == pieces.end() || !arcCentre->IsArcCentre()) {
+  if (arcCentre == End() || !arcCentre->IsArcCentre()) {
     const CVector3d a = r->Position(), b = s->Position(), d = b - a;
     const double len2 = d.Dot(d);
     const double m = len2 == 0.0 ? 0.0 : (centre - a).Dot(d) / len2;
@@ -165,16 +165,16 @@ bool CLinkMovementConnect::CircleExit(PiecePos B, bool forwards, const CVector3d
 }
 
 int CLinkMovementConnect::RoundCorners(PiecePos first, PiecePos last, double radius) {
-  if (pieceCount == 2) return 0;
-  const double cosMin = std::cos(minSmoothingAngle);
-  const CSegment2d chord(XY(first->Position()), XY(last == pieces.end() ? Last()->Position() : last->Position()));
+  if (PieceCount() == 2) return 0;
+  const double cosMin = std::cos(settings_.minSmoothingAngle);
+  const CSegment2d chord(XY(first->Position()), XY(last == End() ? Last()->Position() : last->Position()));
   const PiecePos end = CornerWalkEnd(last);
   PiecePos A = first, B, C;
   StartWindow(A, B, C);
   int count = 0;
   bool haveDirection = false;
   CVector2d direction;
-  for (int64_t guard = 0; C != end && C != pieces.end() && guard < 100 * int64_t(pieceCount) + 100; ++guard) {
+  for (int64_t guard = 0; C != end && C != End() && guard < 100 * int64_t(PieceCount()) + 100; ++guard) {
     auto skip = [&] { AdvanceWindow(A, B, C, true); };
     const CVector3d a = A->Position(), b = B->Position(), c = C->Position();
     if (IsArcBetween(A, B) || IsArcBetween(B, C)) {
@@ -199,13 +199,13 @@ int CLinkMovementConnect::RoundCorners(PiecePos first, PiecePos last, double rad
       continue;
     }
     const bool forwards = hop.T1 == b;
-    PiecePos exit = pieces.end();
+    PiecePos exit = End();
     CVector3d extra;
     bool hasExtra = false;
     const CVector3d N = forwards ? hop.T1 : hop.T2;
     CVector3d& F = forwards ? hop.T2 : hop.T1;
     const bool flag = CircleExit(B, forwards, N, F, hop.centre, radius, exit, extra, hasExtra);
-    if (hop.T1 == hop.T2 || exit == pieces.end()) {
+    if (hop.T1 == hop.T2 || exit == End()) {
       skip();
       continue;
     }

@@ -10,30 +10,34 @@
 using namespace linkgeo;
 
 void CLinkMovementConnect::BuildRetract(const CVector3d& S, const CVector3d& E, bool useGivenHeight, double height) {
+  LinkMovementOutput& output = Output();
   BeginLink(S, E);
   RetractLink(useGivenHeight, height);
-  linkResult = LinkLength(linkStart, linkEnd);
-  CheckArcs(linkStart, linkEnd);
+  output.linkResult = LinkLength(output.linkStart, output.linkEnd);
+  CheckArcs(output.linkStart, output.linkEnd);
 }
 
 void CLinkMovementConnect::RetractLink(bool useGivenHeight, double height) {
+  const LinkMovementContext& context = Context();
+  LinkMovementOutput& output = Output();
   const CVector3d S = startPoint, E = endPoint;
   double H = height;
   if (!useGivenHeight) {
     LinkMovementRecord blank;
     blank.kind = 1;
-    CLinkMovementConnect probe(linker, levels, stepCriteria, 1, offsetB, blank, 0.0, auxHeight, true);
+    CLinkMovementConnect probe(context.linker, context.levels, context.stepCriteria, 1, context.offsetB, blank, 0.0,
+                               context.auxHeight, true);
     probe.Build({S.x, S.y, S.z + 1.0}, {E.x, E.y, E.z + 1.0}, false);
-    H = probe.topHeight;
+    H = probe.TopHeight();
     // The probe keeps its two ends where they were put: the link cutter's own height over each end counts too.
     for (const CVector3d& end : {S, E}) {
-      CSCutLConnect piece = PieceAt({XY(end), end.z + 1.0 - offsetB});
-      ComputeHeight(piece, selectorB);
-      H = std::max(H, piece.Position().z + offsetB);
+      CSCutLConnect piece = PieceAt({XY(end), end.z + 1.0 - context.offsetB});
+      ComputeHeight(piece, context.selectorB);
+      H = std::max(H, piece.Position().z + context.offsetB);
     }
   }
-  linkStart->selector = selectorB;
-  if (S.z < H) InsertPiece(linkEnd, PieceAt({XY(S), H}), PieceKind::Point, selectorB);
-  if (E.z < H) InsertPiece(linkEnd, PieceAt({XY(E), H}), PieceKind::Point, selectorB);
-  linkEnd->selector = selectorB;
+  output.linkStart->selector = context.selectorB;
+  if (S.z < H) InsertPiece(output.linkEnd, PieceAt({XY(S), H}), PieceKind::Point, context.selectorB);
+  if (E.z < H) InsertPiece(output.linkEnd, PieceAt({XY(E), H}), PieceKind::Point, context.selectorB);
+  output.linkEnd->selector = context.selectorB;
 }

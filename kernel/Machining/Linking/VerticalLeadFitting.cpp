@@ -21,37 +21,39 @@ constexpr int kMaxTrimRounds = 200;
 
 void CLinkMovementConnect::SetSideStatistics(int side, double trim, double lengthError, double extraLength) {
   if (side == 1) {
-    leadOutTrim = trim;
-    leadOutLengthError = lengthError;
-    leadOutExtraLength = extraLength;
+    leadStats_.leadOutTrim = trim;
+    leadStats_.leadOutLengthError = lengthError;
+    leadStats_.leadOutExtraLength = extraLength;
   } else {
-    leadInTrim = trim;
-    leadInLengthError = lengthError;
-    leadInExtraLength = extraLength;
+    leadStats_.leadInTrim = trim;
+    leadStats_.leadInLengthError = lengthError;
+    leadStats_.leadInExtraLength = extraLength;
   }
 }
 
 void CLinkMovementConnect::EraseLeadTrial(int side) {
   if (side == 1) {
-    ErasePieces(std::next(linkStart), endGuardSet ? endGuard : pieces.end());
+    ErasePieces(std::next(Output().linkStart), endGuardSet ? endGuard : End());
   } else {
-    ErasePieces(startGuardSet ? std::next(startGuard) : std::next(pieces.begin()), linkEnd);
+    ErasePieces(startGuardSet ? std::next(startGuard) : std::next(Begin()), Output().linkEnd);
   }
 }
 
 bool CLinkMovementConnect::AdjustVerticalLead(PiecePos& guard, EvaToolpathFrag& frag, int side, bool adjust) {
-  const PiecePos end = side == 1 ? linkStart : linkEnd;
+  const LinkMovementContext& context = Context();
+  LinkMovementOutput& output = Output();
+  const PiecePos end = side == 1 ? output.linkStart : output.linkEnd;
   const PiecePos N = side == 1 ? std::prev(guard) : std::next(guard);
   const double R = Distance(N->Position(), guard->Position());
   const double L = DistanceXY(guard->Position(), end->Position());
-  const double lowered = guard->Position().z - offsetA;
+  const double lowered = guard->Position().z - context.offsetA;
   guard->Position().z = lowered;
-  ComputeHeight(*guard, selectorA);
+  ComputeHeight(*guard, context.selectorA);
   const double computed = guard->Position().z;
-  maxRaise = std::max(maxRaise, std::abs(computed - lowered));
-  guard->Position().z += offsetA;
+  output.maxRaise = std::max(output.maxRaise, std::abs(computed - lowered));
+  guard->Position().z += context.offsetA;
   if (computed > lowered) ErasePiece(N);
-  const PiecePos first = side == 1 ? linkStart : guard, last = side == 1 ? guard : linkEnd;
+  const PiecePos first = side == 1 ? output.linkStart : guard, last = side == 1 ? guard : output.linkEnd;
   Refine(first, last);
   RemovePendingPieces(first, last);
   MergeArcs(first, last);
@@ -65,6 +67,8 @@ bool CLinkMovementConnect::AdjustVerticalLead(PiecePos& guard, EvaToolpathFrag& 
 
 bool CLinkMovementConnect::LeadWithFallback(PiecePos& guard, EvaToolpathFrag& frag, double R, double L, int side,
                                             bool adjust) {
+  const LinkMovementContext& context = Context();
+  LinkMovementOutput& output = Output();
   bool ok = false;
   if (adjust) {
     ok = LeadTrimSearch(guard, R, L, side);
@@ -75,26 +79,28 @@ bool CLinkMovementConnect::LeadWithFallback(PiecePos& guard, EvaToolpathFrag& fr
     ok = FitVerticalLeadAtEnd(guard, R, side);
     if (R == 0.0) return ok;
   } else {
-    const CEntityKey key = side == 1 ? linkInfo.levelBefore : linkInfo.levelAfter;
+    const CEntityKey key = side == 1 ? context.linkInfo.levelBefore : context.linkInfo.levelAfter;
     if (key.IsNull()) {
       guard = StraightVerticalLead(R, side);
       return false;
     }
-    EvaToolpathFrag other(linker->Database(), key, CQuaternion(), 0);
+    EvaToolpathFrag other(context.linker->Database(), key, CQuaternion(), 0);
     if (side == 0 && other.Frag().sourceKey != frag.Frag().sourceKey) {
-      guard = linkEnd;
+      guard = output.linkEnd;
       return false;
     }
     ClearPieces();
-    raised = false;
+    output.raised = false;
     if (side == 0) {
-      PlaceLeadEnds(nullptr, &other, 0.0, double(leadRadiusFactor) * linker->link.linkVerticalLeadInRadius, 0.0, 0.0);
-      startGuard = linkStart;
-      leadInCurveKey = linkInfo.levelAfter;
+      PlaceLeadEnds(nullptr, &other, 0.0,
+                    double(settings_.leadRadiusFactor) * context.linker->link.linkVerticalLeadInRadius, 0.0, 0.0);
+      startGuard = output.linkStart;
+      leadStats_.leadInCurveKey = context.linkInfo.levelAfter;
     } else {
-      PlaceLeadEnds(&other, nullptr, double(leadRadiusFactor) * linker->link.linkVerticalLeadOutRadius, 0.0, 0.0, 0.0);
-      endGuard = linkEnd;
-      leadOutCurveKey = linkInfo.levelBefore;
+      PlaceLeadEnds(&other, nullptr,
+                    double(settings_.leadRadiusFactor) * context.linker->link.linkVerticalLeadOutRadius, 0.0, 0.0, 0.0);
+      endGuard = output.linkEnd;
+      leadStats_.leadOutCurveKey = context.linkInfo.levelBefore;
     }
     ok = FitVerticalLeadAtEnd(guard, R, side);
     if (R == 0.0) return ok;
@@ -104,10 +110,11 @@ bool CLinkMovementConnect::LeadWithFallback(PiecePos& guard, EvaToolpathFrag& fr
 }
 
 bool CLinkMovementConnect::FitVerticalLeadAtEnd(PiecePos& guard, double R, int side) {
+  LinkMovementOutput& output = Output();
   if (R == 0.0) return false;
   const bool out = side == 1;
   // The portion walked must hold a segment.
-  if (out ? linkStart == pieces.begin() : linkEnd == Last()) return false;
+  if (out ? output.linkStart == Begin() : output.linkEnd == Last()) return false;
   int laps = 0;
   double path = 0.0, extra = 0.0;
   CVector3d A, B;
@@ -133,37 +140,38 @@ bool CLinkMovementConnect::FitVerticalLeadAtEnd(PiecePos& guard, double R, int s
     B = fit.entryB;
   }
   if (out) {
-    leadOutExtraLength = extra;
-    leadOutLengthError = 0.0;
-    leadOutTrim = -path;
-    leadOutLaps = laps;
+    leadStats_.leadOutExtraLength = extra;
+    leadStats_.leadOutLengthError = 0.0;
+    leadStats_.leadOutTrim = -path;
+    leadStats_.leadOutLaps = laps;
   } else {
-    leadInExtraLength = extra;
-    leadInLengthError = 0.0;
-    leadInTrim = path;
-    leadInLaps = laps;
+    leadStats_.leadInExtraLength = extra;
+    leadStats_.leadInLengthError = 0.0;
+    leadStats_.leadInTrim = path;
+    leadStats_.leadInLaps = laps;
   }
   if (path == 0.0) return false;
   if (out) {
-    const PiecePos stop = endGuardSet ? endGuard : pieces.end();
-    const int32_t selector = stop != pieces.end() ? stop->selector : selectorA;
-    ErasePieces(pieces.begin(), stop);
-    linkStart = guard = InsertPiece(stop, PieceAt(A), PieceKind::Point, selector);
+    const PiecePos stop = endGuardSet ? endGuard : End();
+    const int32_t selector = stop != End() ? stop->selector : Context().selectorA;
+    ErasePieces(Begin(), stop);
+    output.linkStart = guard = InsertPiece(stop, PieceAt(A), PieceKind::Point, selector);
   } else {
-    const PiecePos keep = startGuardSet ? startGuard : pieces.begin();
-    ErasePieces(std::next(keep), pieces.end());
-    linkEnd = guard = InsertPiece(pieces.end(), PieceAt(B), PieceKind::Point, selectorA);
+    const PiecePos keep = startGuardSet ? startGuard : Begin();
+    ErasePieces(std::next(keep), End());
+    output.linkEnd = guard = InsertPiece(End(), PieceAt(B), PieceKind::Point, Context().selectorA);
   }
   return true;
 }
 
 bool CLinkMovementConnect::LeadTrimSearch(PiecePos& guard, double R, double L, int side) {
+  LinkMovementOutput& output = Output();
   if (L == 0.0) return false;
   const bool out = side == 1;
   double trial = L / 2.0, step = L / 2.0;
   for (int round = 0; round < kMaxTrimRounds; ++round) {
     const double previous = trial;
-    if (trial < 0.0 || (0.0 < trial && trial < trimMinOverlapDiff)) return false;
+    if (trial < 0.0 || (0.0 < trial && trial < settings_.trimMinOverlapDiff)) return false;
     bool good = false;
     double path = 0.0, offset = 0.0;
     if (L > trial) {
@@ -171,7 +179,7 @@ bool CLinkMovementConnect::LeadTrimSearch(PiecePos& guard, double R, double L, i
       cursor.Init(this, out, out);
       CVerticalLeadFit fit;
       const CLeadArcLengths lengths = FitVerticalLeadArc(cursor, R, fit, out, trial);
-      (out ? leadOutExtraLength : leadInExtraLength) = lengths.extraLength;
+      (out ? leadStats_.leadOutExtraLength : leadStats_.leadInExtraLength) = lengths.extraLength;
       path = lengths.pathLength;
       offset = fit.offset;
       if (path == 0.0) return false;
@@ -182,15 +190,15 @@ bool CLinkMovementConnect::LeadTrimSearch(PiecePos& guard, double R, double L, i
     step /= 2.0;
     if (good) {
       trial += step;
-      if (std::abs(previous - trial) < trimMinOverlapDiff) {
+      if (std::abs(previous - trial) < settings_.trimMinOverlapDiff) {
         if (out) {
-          leadOutLengthError = previous - offset;
-          leadOutTrim = -path;
-          linkStart = std::next(linkStart);
+          leadStats_.leadOutLengthError = previous - offset;
+          leadStats_.leadOutTrim = -path;
+          output.linkStart = std::next(output.linkStart);
         } else {
-          leadInLengthError = previous - offset;
-          leadInTrim = path;
-          linkEnd = std::prev(linkEnd);
+          leadStats_.leadInLengthError = previous - offset;
+          leadStats_.leadInTrim = path;
+          output.linkEnd = std::prev(output.linkEnd);
         }
         return true;
       }
@@ -200,7 +208,7 @@ bool CLinkMovementConnect::LeadTrimSearch(PiecePos& guard, double R, double L, i
     if (previous > 0.0) {
       EraseLeadTrial(side);
       // The trial's pieces are gone: the guard goes back to the far guard.
-      guard = out ? std::next(linkStart) : std::prev(linkEnd);
+      guard = out ? std::next(output.linkStart) : std::prev(output.linkEnd);
     }
   }
   return false;
@@ -208,14 +216,15 @@ bool CLinkMovementConnect::LeadTrimSearch(PiecePos& guard, double R, double L, i
 
 void CLinkMovementConnect::InsertLeadArcPieces(PiecePos& guard, const CVector3d& A, const CVector3d& C,
                                                const CVector3d& B, int side) {
+  LinkMovementOutput& output = Output();
   PiecePos before;
   int32_t selector;
   if (side == 1) {
-    before = std::next(linkStart);
-    selector = before != pieces.end() ? before->selector : linkStart->selector;
+    before = std::next(output.linkStart);
+    selector = before != End() ? before->selector : output.linkStart->selector;
   } else {
-    before = linkEnd;
-    selector = linkEnd->selector;
+    before = output.linkEnd;
+    selector = output.linkEnd->selector;
   }
   // The guard is the arc's end away from the frag, where the lead meets the link: B after a lead-out, A before
   // a lead-in.
@@ -227,11 +236,11 @@ void CLinkMovementConnect::InsertLeadArcPieces(PiecePos& guard, const CVector3d&
 
 bool CLinkMovementConnect::LeadArcClear(PiecePos guard, const CVector3d& A, const CVector3d& C, const CVector3d& B,
                                         int side) {
-  const double lowered = guard->Position().z - offsetA;
+  const double lowered = guard->Position().z - Context().offsetA;
   CSCutLConnect probe = *guard;
   probe.Position().z = lowered;
-  ComputeHeight(probe, selectorA);
-  maxRaise = std::max(maxRaise, std::abs(probe.Position().z - lowered));
+  ComputeHeight(probe, Context().selectorA);
+  Output().maxRaise = std::max(Output().maxRaise, std::abs(probe.Position().z - lowered));
   if (probe.Position().z > lowered) return false;
   // The arc's pieces in list order: A, its centre, B; the guard is the end away from the frag.
   const PiecePos first = side == 1 ? std::prev(std::prev(guard)) : guard;
@@ -242,34 +251,36 @@ bool CLinkMovementConnect::LeadArcClear(PiecePos guard, const CVector3d& A, cons
   RemovePendingPieces(first, last);
   MergeArcs(first, last);
   if (side == 1) {
-    if (guard == pieces.begin() || std::prev(guard) == pieces.begin()) return false;
+    if (guard == Begin() || std::prev(guard) == Begin()) return false;
     return LeadArcUnchanged(std::prev(std::prev(guard)), std::prev(guard), guard, A, C, B);
   }
-  if (std::next(guard) == pieces.end() || std::next(std::next(guard)) == pieces.end()) return false;
+  if (std::next(guard) == End() || std::next(std::next(guard)) == End()) return false;
   return LeadArcUnchanged(guard, std::next(guard), std::next(std::next(guard)), A, C, B);
 }
 
 bool CLinkMovementConnect::IsSingleLeadArc(PiecePos guard, int side) {
+  LinkMovementOutput& output = Output();
   if (side == 1) {
-    const PiecePos H = HighestPiece(linkStart, guard, false);
-    const PiecePos X = H == pieces.begin() ? H : std::prev(H);
-    const PiecePos Y = X == pieces.begin() ? X : std::prev(X);
-    return H == guard && X->IsArcCentre() && Y->Position() == linkStart->Position();
+    const PiecePos H = HighestPiece(output.linkStart, guard, false);
+    const PiecePos X = H == Begin() ? H : std::prev(H);
+    const PiecePos Y = X == Begin() ? X : std::prev(X);
+    return H == guard && X->IsArcCentre() && Y->Position() == output.linkStart->Position();
   }
-  const PiecePos H = HighestPiece(guard, linkEnd, false);
-  const PiecePos X = std::next(H) == pieces.end() ? H : std::next(H);
-  const PiecePos Y = std::next(X) == pieces.end() ? X : std::next(X);
-  return H == guard && X->IsArcCentre() && Y->Position() == linkEnd->Position();
+  const PiecePos H = HighestPiece(guard, output.linkEnd, false);
+  const PiecePos X = std::next(H) == End() ? H : std::next(H);
+  const PiecePos Y = std::next(X) == End() ? X : std::next(X);
+  return H == guard && X->IsArcCentre() && Y->Position() == output.linkEnd->Position();
 }
 
 PiecePos CLinkMovementConnect::StraightVerticalLead(double R, int side) {
+  LinkMovementOutput& output = Output();
   SetSideStatistics(side, 0.0, 0.0, 0.0);
   if (side == 1) {
-    const PiecePos after = std::next(linkStart);
-    const int32_t selector = after != pieces.end() ? after->selector : linkStart->selector;
-    const CVector3d p = linkStart->Position();
+    const PiecePos after = std::next(output.linkStart);
+    const int32_t selector = after != End() ? after->selector : output.linkStart->selector;
+    const CVector3d p = output.linkStart->Position();
     return InsertPiece(after, PieceAt({p.x, p.y, p.z + R}), PieceKind::Point, selector);
   }
-  const CVector3d p = linkEnd->Position();
-  return InsertPiece(linkEnd, PieceAt({p.x, p.y, p.z + R}), PieceKind::Point, linkEnd->selector);
+  const CVector3d p = output.linkEnd->Position();
+  return InsertPiece(output.linkEnd, PieceAt({p.x, p.y, p.z + R}), PieceKind::Point, output.linkEnd->selector);
 }
