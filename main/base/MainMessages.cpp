@@ -99,6 +99,8 @@ constexpr Entry kTable[] = {
      "The job has changed since it was last saved.\rSave it as a project before it is discarded?"},
     {TMainMessage::ProjectPostMissing,
      "The project's post processor %1 is not installed in %2 or %3: choose the post processor of your control"},
+    {TMainMessage::BatchProjectNamesNoPost,
+     "The project %1 names no post processor: open it in the window and choose the post processor of your control"},
     {TMainMessage::ArchiveNotOpened, "The archive file %1 could not be opened: %2"},
     {TMainMessage::ArchiveNotRecognised, "%1 is not an entity archive file."},
     {TMainMessage::ArchiveOlderOtherProduct,

@@ -69,6 +69,7 @@ enum class TMainMessage : int {
   NoModelToSave,
   SaveChangesQuestion,  // Exit, Restart and Clear with a job changed since it was saved
   ProjectPostMissing,   // %1 the post's name or number, %2 and %3 the folders looked in
+  BatchProjectNamesNoPost,  // %1 the project file
   // The properties of an entity archive file.
   ArchiveNotOpened,          // %1 the file, %2 why
   ArchiveNotRecognised,      // %1 the file

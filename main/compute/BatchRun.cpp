@@ -62,6 +62,13 @@ TBatchServices TBatchServices::Default() {
       for (const QString& unread : post.UnreadPosts) error += QStringLiteral("\r") + unread;
       return false;
     }
+    // Nor the first of the list for a project that names none: the window asks which control it is for, and
+    // in batch no one can answer. One written before posts were kept by name keeps its post by number.
+    if (!job.Model.TorvexMode && !post.PostNamesList.isEmpty() && job.Options.LastPostName.isEmpty() &&
+        !ProjectKeepsPostByNumber(project)) {
+      error = MainMessage(TMainMessage::BatchProjectNamesNoPost).arg(project);
+      return false;
+    }
     const int index = job.Model.TorvexMode ? CarPostIndex(post.PostNamesList)
                                            : OptionsPostIndex(job.Options, post.PostNamesList);
     if (index < 0 || index >= post.PostNamesList.size()) {

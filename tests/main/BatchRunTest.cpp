@@ -148,7 +148,8 @@ TEST_F(BatchRunning, TheNativeProgramComesFromTheNcWriter) {
 }
 
 // A project last written through a post is written through it again, named with the post's extension; a post
-// list that has changed since still finds the post by its name, and a car writes both its sides.
+// list that has changed since still finds the post by its name, one written before posts were kept by name keeps
+// its post by number, and a car writes both its sides.
 TEST_F(BatchRunning, ThePostedProgramComesThroughTheProjectsPost) {
   Script("point 1 2 3 0\npoint 4 5 -1 1\nend\n");
   QDir().mkpath(home.Path("bin"));
@@ -176,6 +177,7 @@ TEST_F(BatchRunning, ThePostedProgramComesThroughTheProjectsPost) {
     {
       IniFile ini(project);
       ini.WriteBool("FILES", "NATIVEOUTPUT", false);
+      if (!*c.postName) ini.DeleteKey("FILES", "LASTPOSTNAME");
       ASSERT_TRUE(ini.UpdateFile());
     }
     TBatchRun run(library.Entry(), *options, real);
@@ -185,6 +187,38 @@ TEST_F(BatchRunning, ThePostedProgramComesThroughTheProjectsPost) {
     EXPECT_EQ(run.Progress.mid(1), written) << c.name;
     const QByteArray program = ReadBytes(home.Path("jobs/" + c.files.front()));
     EXPECT_TRUE(program.contains(c.mark)) << c.name << ": " << program.toStdString();
+  }
+}
+
+// A project that names no post, never written through one or edited by hand, is refused where the window would
+// ask which control it is for: the first post of the list is no choice of the user's, and nothing is written.
+TEST_F(BatchRunning, AProjectThatNamesNoPostIsRefused) {
+  Script("point 1 2 3 0\npoint 4 5 -1 1\nend\n");
+  QDir().mkpath(home.Path("bin"));
+  for (const QString& post : QDir(MILLROOK_POSTS).entryList({"*.ppl"}))
+    ASSERT_TRUE(QFile::copy(MILLROOK_POSTS "/" + post, home.Path("bin/" + post)));
+  TBatchServices real = TBatchServices::Default();
+  real.WriteModel = services.WriteModel;
+  const struct {
+    const char* name;
+    bool keepIndex, keepName;
+  } cases[] = {
+      {"saved with no post chosen", true, true}, {"no post keys", false, false}, {"an empty name only", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    options->LastPostIndex = 0;
+    options->LastPostName.clear();
+    const QString project = SavePostedProject();
+    IniFile ini(project);
+    if (!c.keepIndex) ini.DeleteKey("FILES", "LASTPOSTINDEX");
+    if (!c.keepName) ini.DeleteKey("FILES", "LASTPOSTNAME");
+    ASSERT_TRUE(ini.UpdateFile());
+    TBatchRun run(library.Entry(), *options, real);
+    EXPECT_EQ(run.Run(project), 1);
+    EXPECT_EQ(run.Messages, QStringList{QStringLiteral("The project %1 names no post processor: open it in the window "
+                                                       "and choose the post processor of your control")
+                                            .arg(project)});
+    EXPECT_EQ(QDir(home.Path("jobs")).entryList({"X.*"}, QDir::Files), QStringList{"X.MK3"});
   }
 }
 
