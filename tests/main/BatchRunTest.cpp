@@ -65,6 +65,12 @@ protected:
     EXPECT_TRUE(WriteProjectFile(path, *options, plans));
     return path;
   }
+  // The shipped post definitions beside the program.
+  void InstallShippedPosts() {
+    QDir().mkpath(home.Path("bin"));
+    for (const QString& post : QDir(MILLROOK_POSTS).entryList({"*.ppl"}))
+      ASSERT_TRUE(QFile::copy(MILLROOK_POSTS "/" + post, home.Path("bin/" + post)));
+  }
   // A project whose program goes through its post only.
   QString SavePostedProject() {
     const QString project = SaveProject(1);
@@ -152,9 +158,7 @@ TEST_F(BatchRunning, TheNativeProgramComesFromTheNcWriter) {
 // its post by number, and a car writes both its sides.
 TEST_F(BatchRunning, ThePostedProgramComesThroughTheProjectsPost) {
   Script("point 1 2 3 0\npoint 4 5 -1 1\nend\n");
-  QDir().mkpath(home.Path("bin"));
-  for (const QString& post : QDir(MILLROOK_POSTS).entryList({"*.ppl"}))
-    ASSERT_TRUE(QFile::copy(MILLROOK_POSTS "/" + post, home.Path("bin/" + post)));
+  InstallShippedPosts();
   TBatchServices real = TBatchServices::Default();
   real.WriteModel = services.WriteModel;
   const struct {
@@ -194,9 +198,7 @@ TEST_F(BatchRunning, ThePostedProgramComesThroughTheProjectsPost) {
 // ask which control it is for: the first post of the list is no choice of the user's, and nothing is written.
 TEST_F(BatchRunning, AProjectThatNamesNoPostIsRefused) {
   Script("point 1 2 3 0\npoint 4 5 -1 1\nend\n");
-  QDir().mkpath(home.Path("bin"));
-  for (const QString& post : QDir(MILLROOK_POSTS).entryList({"*.ppl"}))
-    ASSERT_TRUE(QFile::copy(MILLROOK_POSTS "/" + post, home.Path("bin/" + post)));
+  InstallShippedPosts();
   TBatchServices real = TBatchServices::Default();
   real.WriteModel = services.WriteModel;
   const struct {
