@@ -76,6 +76,7 @@ constexpr Entry kTable[] = {
      "The project %1 holds [MachiningList] Count = %2, but not the sections [Params_1] .. [Params_%3] alone"},
     {TMainMessage::PlanValueOutOfRange, "%1 %2 is outside %3 .. %4"},
     {TMainMessage::PlanWithoutFeed, "Machining plan %1 (%2) has no feed rate: it needs a feed above 0"},
+    {TMainMessage::PlanWithoutSpeed, "Machining plan %1 (%2) has no spindle speed: it needs a speed above 0"},
     {TMainMessage::ModelWithoutExtent, "The model %1 has nothing to machine above its cut plane: it is too thin"},
     {TMainMessage::ModelBeyondPrecision,
      "The model %1 is %2 mm across, more than the %3 mm a model may be: its points are too coarse to machine"},

@@ -54,6 +54,7 @@ enum class TMainMessage : int {
   ProjectPlanCountMismatch, // %1 the project file, %2 the count it holds, %3 the count as a number
   PlanValueOutOfRange,      // %1 the field's label, %2 the value typed, %3 .. %4 the range
   PlanWithoutFeed,          // %1 the plan's number, %2 its description
+  PlanWithoutSpeed,         // %1 the plan's number, %2 its description
   ModelWithoutExtent,       // %1 the model file
   ModelBeyondPrecision,     // %1 the model file, %2 its largest extent, %3 the largest a model may be
   TooManyRoughingLevels,    // %1 the levels, %2 the step-down, %3 the most levels

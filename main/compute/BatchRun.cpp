@@ -13,7 +13,7 @@
 #include "compute/BatchRunModel.h"
 #include "compute/BatchStopSignals.h"
 #include "compute/PlanBoxes.h"
-#include "compute/PlanFeed.h"
+#include "compute/PlanRates.h"
 #include "model/CarMode.h"
 #include "model/EntityTypeNames.h"
 #include "model/ModelFile.h"
@@ -214,7 +214,8 @@ int TBatchRun::Run(const QString& projectFile) {
     TMachiningData& plan = *Plans.ItemAt(n);
     if (plan.Status == TStatus::stDisabled) continue;
     const QString& description = plan.MachiningParams.Description;
-    if (const QString refusal = PlanFeedRefusal(n, description, plan.MachiningParams.Feed); !refusal.isEmpty())
+    const TMachiningParams& p = plan.MachiningParams;
+    if (const QString refusal = PlanRatesRefusal(n, description, p.Feed, p.Speed); !refusal.isEmpty())
       return Fail(refusal);
     // A tool the table lacks would be cut with another tool's shape under its own number.
     if (plan.MachiningParams.ToolNum < 1 || plan.MachiningParams.ToolNum > Tools.Count())

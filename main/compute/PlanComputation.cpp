@@ -10,7 +10,7 @@
 #include "base/GeneralUtils.h"
 #include "base/MainMessages.h"
 #include "compute/EscapeKeyFilter.h"
-#include "compute/PlanFeed.h"
+#include "compute/PlanRates.h"
 #include "compute/ProgramSize.h"
 #include "geometry/StockEntries.h"
 
@@ -72,8 +72,8 @@ bool TPlanComputation::RunPlan(TMachiningData& plan, bool madeForThisRun) {
   runsStarted_ = 0;
   progress_.Start(plan.MachiningType == TMachiningType::mtCombi ? 2 : 1);
   lastValue_ = 0;
-  const QString& description = plan.MachiningParams.Description;
-  if (const QString refusal = PlanFeedRefusal(list_.IndexOf(&plan), description, plan.MachiningParams.Feed);
+  const TMachiningParams& p = plan.MachiningParams;
+  if (const QString refusal = PlanRatesRefusal(list_.IndexOf(&plan), p.Description, p.Feed, p.Speed);
       !refusal.isEmpty()) {
     host_.ShowMessage(refusal);
     DiscardFailedPlan();

@@ -21,7 +21,7 @@
 #include "base/MainMessages.h"
 #include "base/NumberText.h"
 #include "compute/MacroWriter.h"
-#include "compute/PlanFeed.h"
+#include "compute/PlanRates.h"
 
 namespace {
 
@@ -198,7 +198,8 @@ TMachParamEdit::TMachParamEdit(const TToolOffsets& tools, TMachiningParams& para
     QString refusal = RangeRefusal();
     // A feed of 0 lies in the edit's range, but no control cuts at it: refused as the batch run refuses it.
     if (refusal.isEmpty())
-      refusal = PlanFeedRefusal(PlanNumber, DescriptionEdit->text(), LengthOf(FeedVal, params_.Feed));
+      refusal = PlanRatesRefusal(PlanNumber, DescriptionEdit->text(), LengthOf(FeedVal, params_.Feed),
+                                 SpeedVal->value());
     if (!refusal.isEmpty()) {
       // The refused fields show what was typed, for the user to correct, and stay refused until they are.
       ShowTypedValues();

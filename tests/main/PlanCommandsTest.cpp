@@ -6,6 +6,7 @@
 
 #include <deque>
 
+#include "base/IniFile.h"
 #include "compute/KernelLibrary.h"
 #include "support/BundledModelHost.h"
 #include "support/TestFolders.h"
@@ -375,6 +376,40 @@ TEST_F(PlanCommandsTest, ALoadedListTakesTheWorkingBoundsUnlessItsOwnAreKept) {
     EXPECT_EQ(list.ItemAt(1)->MachiningParams.BoundsMin, (keep ? TVector3f{11, 12, -13} : window.billet.Min));
     EXPECT_EQ(list.ItemAt(2)->MachiningParams.BoundsMin, (keep ? TVector3f{21, 22, -23} : window.billet.Min));
     EXPECT_EQ(list.ItemAt(2)->Status, TStatus::stEnabled);  // every plan was computed
+  }
+}
+
+// A plan list from disk is no dialog's: a plan in it at a feed or a spindle speed of 0 or below, which would cut
+// with the spindle off or feed at F0, is refused as it is computed and stays marked; the plans beside it compute.
+TEST_F(PlanCommandsTest, ALoadedPlanAtNoFeedOrSpeedIsRefusedAndStaysMarked) {
+  const struct {
+    const char* key;
+    const char* value;
+    const char* refusal;
+  } cases[] = {
+      {"Feed", "0", "Machining plan 2 (Spiral) has no feed rate: it needs a feed above 0"},
+      {"Feed", "-5", "Machining plan 2 (Spiral) has no feed rate: it needs a feed above 0"},
+      {"Speed", "0", "Machining plan 2 (Spiral) has no spindle speed: it needs a speed above 0"},
+      {"Speed", "-3000", "Machining plan 2 (Spiral) has no spindle speed: it needs a speed above 0"},
+  };
+  AddPlans({TMachiningType::mtRaster, TMachiningType::mtSpiral});
+  list.ItemAt(2)->MachiningParams.Description = "Spiral";
+  const QString file = home.Path("plans.mrp");
+  ASSERT_TRUE(commands->SavePlans(file));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+    IniFile ini(file);
+    ini.WriteString("Params_2", c.key, c.value);
+    ASSERT_TRUE(ini.UpdateFile());
+    window.messages.clear();
+    commands->LoadPlanList(file, true);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(window.messages, QStringList{c.refusal});
+    EXPECT_EQ(list.ItemAt(1)->Status, TStatus::stEnabled);
+    EXPECT_EQ(list.ItemAt(2)->Status, TStatus::stReCalculate);
+    ini.WriteString("Params_2", "Feed", "1200");
+    ini.WriteString("Params_2", "Speed", "12000");
+    ASSERT_TRUE(ini.UpdateFile());
   }
 }
 
