@@ -195,23 +195,14 @@ TMachParamEdit::TMachParamEdit(const TToolOffsets& tools, TMachiningParams& para
     if (OnGetModelBounds && OnGetModelBounds(box)) FillBounds(box);
   });
   connect(OKButt, &QPushButton::clicked, this, [this] {
-    QString refusal = RangeRefusal();
-    // A feed of 0 lies in the edit's range, but no control cuts at it: refused as the batch run refuses it.
-    if (refusal.isEmpty())
-      refusal = PlanRatesRefusal(PlanNumber, DescriptionEdit->text(), LengthOf(FeedVal, params_.Feed),
-                                 SpeedVal->value());
-    if (!refusal.isEmpty()) {
-      // The refused fields show what was typed, for the user to correct, and stay refused until they are.
-      ShowTypedValues();
-      if (ShowRefusal) ShowRefusal(refusal);
-      else QMessageBox::warning(this, windowTitle(), refusal);
-      return;
-    }
+    if (Refused()) return;
     StoreParams();
     accept();
   });
   connect(CancelButt, &QPushButton::clicked, this, &QDialog::reject);
+  // "Custom . . ." takes the edits as OK does.
   connect(CustomButt, &QPushButton::clicked, this, [this] {
+    if (Refused()) return;
     StoreParams();
     params_.BoundaryStyle = TBoundaryStyle::bsCustom;
     done(kCustomBoundsResult);
@@ -368,6 +359,19 @@ QString TMachParamEdit::RangeRefusal() const {
         .arg(QStringLiteral("Finishing Amount:"), RestAmountVal->text(), QStringLiteral("0"),
              QString::number(RestAmountVal->maximum()));
   return {};
+}
+
+bool TMachParamEdit::Refused() {
+  QString refusal = RangeRefusal();
+  // A feed of 0 lies in the edit's range, but no control cuts at it: refused as the batch run refuses it.
+  if (refusal.isEmpty())
+    refusal = PlanRatesRefusal(PlanNumber, DescriptionEdit->text(), LengthOf(FeedVal, params_.Feed), SpeedVal->value());
+  if (refusal.isEmpty()) return false;
+  // The refused fields show what was typed, for the user to correct, and stay refused until they are.
+  ShowTypedValues();
+  if (ShowRefusal) ShowRefusal(refusal);
+  else QMessageBox::warning(this, windowTitle(), refusal);
+  return true;
 }
 
 double TMachParamEdit::SelectedDiameter() const {

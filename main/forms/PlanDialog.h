@@ -97,6 +97,9 @@ private:
   void WatchTyping(QAbstractSpinBox* edit, const QString& label);
   // Puts the text typed into each field back, where the spin box turned it back to its value as it lost focus.
   void ShowTypedValues();
+  // Tells the user why the edits cannot be taken, if they cannot (OK and "Custom . . ."): a value outside its
+  // field's range, or a feed of 0.
+  bool Refused();
   void FillBounds(const TPlanBox& box);
   double SelectedDiameter() const;
   void RecordFilled();

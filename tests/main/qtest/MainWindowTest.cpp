@@ -15,6 +15,7 @@
 
 #include "WindowFixture.h"
 #include "compute/KernelLibrary.h"
+#include "forms/PlanBoundsWindow.h"
 #include "forms/PlanDialog.h"
 #include "forms/PlanPanel.h"
 #include "forms/ToolEditor.h"
@@ -438,6 +439,48 @@ private slots:
     else if (field == "RestAmountVal") QCOMPARE(taken.RestAmount, value.toDouble());
     else if (field == "FeedVal") QCOMPARE(taken.Feed, value.toDouble());
     else QCOMPARE(taken.StepOverMM, value.toDouble());
+  }
+
+  // "Custom . . ." takes the edits as OK does, so it refuses what OK refuses, before the bounds window opens: the
+  // plan was made with the value once its bounds were confirmed.
+  void CustomRefusesWhatOKRefuses_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("feed of 0") << "FeedVal" << "0"
+                               << "Machining plan 1 (Raster Finishing) has no feed rate: it needs a feed above 0";
+    QTest::newRow("step-over below 0.1") << "StepOverVal" << "0.05" << "Step Over: 0.05 is outside 0.1 .. 100";
+  }
+
+  void CustomRefusesWhatOKRefuses() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    auto window = Window();
+    QStringList messages;
+    window->Hooks().MessageBox = [&messages](const QString& text) { messages << text; };
+    window->show();
+    WithAModel(*window);
+    window->GotoWizardStep(8);
+    window->Hooks().ChoosePlanHook = [] { return std::optional<TMachiningType>(TMachiningType::mtRaster); };
+    bool refused = false;
+    window->Hooks().ParamDialogHook = [&](TMachParamEdit& dialog) {
+      dialog.show();
+      [&] { QVERIFY(QTest::qWaitForWindowActive(&dialog)); }();
+      QAbstractSpinBox* edit = field == "FeedVal" ? static_cast<QAbstractSpinBox*>(dialog.FeedVal) : dialog.StepOverVal;
+      edit->setFocus();
+      edit->selectAll();
+      QTest::keyClicks(edit, typed);
+      QTest::mouseClick(dialog.CustomButt, Qt::LeftButton);
+      refused = dialog.isVisible();
+      if (refused) dialog.reject();
+      return dialog.result();
+    };
+    QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
+    QVERIFY(refused);
+    QCOMPARE(messages, QStringList{refusal});
+    QCOMPARE(window->Plans().Count(), 0);
+    QVERIFY(window->CustomBorderWindow()->isHidden());
   }
 };
 
