@@ -59,6 +59,18 @@ private:
     };
   }
 
+  // A shown window with a model on the Machining page, whose messages go to `messages` and whose new plans are
+  // raster plans.
+  std::unique_ptr<TMLRK3DProForm> RasterPlanWindow(QStringList& messages) {
+    auto window = Window();
+    window->Hooks().MessageBox = [&messages](const QString& text) { messages << text; };
+    window->show();
+    WithAModel(*window);
+    window->GotoWizardStep(8);
+    window->Hooks().ChoosePlanHook = [] { return std::optional<TMachiningType>(TMachiningType::mtRaster); };
+    return window;
+  }
+
   static QByteArray ReadAll(const QString& name) {
     QFile file(name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -392,13 +404,8 @@ private slots:
     QFETCH(QString, typed);
     QFETCH(QString, refusal);
     QFETCH(QString, corrected);
-    auto window = Window();
     QStringList messages;
-    window->Hooks().MessageBox = [&messages](const QString& text) { messages << text; };
-    window->show();
-    WithAModel(*window);
-    window->GotoWizardStep(8);
-    window->Hooks().ChoosePlanHook = [] { return std::optional<TMachiningType>(TMachiningType::mtRaster); };
+    auto window = RasterPlanWindow(messages);
     bool refusedFirst = false, refusedAgain = false;
     QString shownAfterRefusal;
     window->Hooks().ParamDialogHook = [&](TMachParamEdit& dialog) {
@@ -456,13 +463,8 @@ private slots:
     QFETCH(QString, field);
     QFETCH(QString, typed);
     QFETCH(QString, refusal);
-    auto window = Window();
     QStringList messages;
-    window->Hooks().MessageBox = [&messages](const QString& text) { messages << text; };
-    window->show();
-    WithAModel(*window);
-    window->GotoWizardStep(8);
-    window->Hooks().ChoosePlanHook = [] { return std::optional<TMachiningType>(TMachiningType::mtRaster); };
+    auto window = RasterPlanWindow(messages);
     bool refused = false;
     window->Hooks().ParamDialogHook = [&](TMachParamEdit& dialog) {
       dialog.show();
