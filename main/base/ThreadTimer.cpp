@@ -25,6 +25,7 @@ void TTimerThread::run() {
     due = last + period();
     if (due <= now) due = now + period();  // a tick that took longer than the period: drop the late ones
   }
+  Ended = true;
 }
 
 TAsyncTimer::TAsyncTimer(QObject* parent) : QObject(parent), thread_(this) {
@@ -35,8 +36,9 @@ TAsyncTimer::~TAsyncTimer() {
   SetEnabled(false);
   thread_.Terminated = true;
   OpenGate();
-  // A tick the thread is waiting on runs here (and is dropped, the timer being disabled), so it can end.
-  while (!thread_.wait(1)) QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+  // A tick the thread is waiting on runs here (and is dropped, the timer being disabled), so it can end. The end is
+  // also read from Ended: QThread::wait waits under a lock of Qt's own, which the thread sanitizer does not see.
+  while (!thread_.wait(1) || !thread_.Ended) QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void TAsyncTimer::SetEnabled(bool enabled) {

@@ -20,6 +20,8 @@ public:
   explicit TTimerThread(TAsyncTimer* owner) : owner_(owner) {}
   std::atomic<std::uint16_t> Interval{1000};
   std::atomic<bool> Terminated{false};
+  // Set as run() returns.
+  std::atomic<bool> Ended{false};
 
 protected:
   void run() override;

@@ -105,7 +105,9 @@ void TKernelRun::Push(const Event& event) {
     post = !drainPosted_;
     drainPosted_ = true;
   }
-  if (post) QMetaObject::invokeMethod(this, &TKernelRun::Drain, Qt::QueuedConnection);
+  // Posted by name, so that Qt builds and frees the queued call itself: a functor's call object would be written
+  // here and read on the other thread across Qt's queue lock, a hand-over the thread sanitizer cannot see.
+  if (post) QMetaObject::invokeMethod(this, "Drain", Qt::QueuedConnection);
 }
 
 void TKernelRun::Drain() {
