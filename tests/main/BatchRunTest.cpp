@@ -398,8 +398,10 @@ TEST_F(BatchRunning, AStopSignalEndsTheRunAndRemovesItsTemporaryFolder) {
     programs.clear();
     const QString project = SaveProject(2);
     TBatchRun run(library.Entry(), *options, services);
-    std::thread sender([signal] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The signal comes once the kernel has its macro: a fixed delay is outrun where the run starts slowly.
+    std::thread sender([signal, record = home.Path("record.txt")] {
+      for (int waited = 0; waited < 60000 && !ReadBytes(record).contains("macro "); waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
       kill(getpid(), signal);
     });
     const int status = run.Run(project);
