@@ -4,7 +4,9 @@
 # started, the wall and CPU seconds, the peak memory beside the aim (2 GB for Open CASCADE's hammer.iges, 13 x
 # 4.3 m), the machining model's cell width and estimate as the kernel logged them, and how the run ended. Each
 # run is held under an address-space limit (LIMIT_GB, default 6), so that a runaway run cannot take the machine.
-# Usage: bench/main/large-part-raster.sh [BUILD_DIR] [PART]   (default: build, Open CASCADE's hammer.iges)
+# STEPOVER (mm, default the job's 0.6) sets the raster's step-over: at 0.6 the hammer's box would take 340 million
+# points, which the run refuses up front; a wider step shows the model and the passes within memory.
+# Usage: [STEPOVER=mm] bench/main/large-part-raster.sh [BUILD_DIR] [PART]   (default: build, Open CASCADE's hammer.iges)
 set -euo pipefail
 here=$(dirname "${BASH_SOURCE[0]}")
 root=$(cd "$here/../.." && pwd)
@@ -16,7 +18,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 macro=$root/tests/data/main/macros/temp_Raster.mco
-sed -e "s|/home/user/.local/share/Quarrow/temp.stl|$part|" "$macro" > "$work/raster.mco"
+sed -e "s|/home/user/.local/share/Quarrow/temp.stl|$part|" -e "s|\"45\", \"0.6000\"|\"45\", \"${STEPOVER:-0.6000}\"|" \
+  "$macro" > "$work/raster.mco"
 # The model plans alone, returning the bounding box plan without its extent: its boundary is the part's box.
 {
   sed -e '/Raster Passes Plan/,$d' "$work/raster.mco" |
