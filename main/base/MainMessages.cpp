@@ -68,7 +68,7 @@ constexpr Entry kTable[] = {
     {TMainMessage::BatchProgramWritten, "Written %1"},
     {TMainMessage::BatchPlanComputing, "Computing machining plan %1 of %2: %3"},
     {TMainMessage::BatchStopped, "Stopped by %1 during machining plan %2: no program was written"},
-    {TMainMessage::BatchPlanToolMissing,
+    {TMainMessage::PlanToolMissing,
      "Machining plan %1 (%2) uses tool %3, but the tool table %4 holds tools 1 to %5 only"},
     {TMainMessage::ProjectValueOutOfRange, "The project %1 holds %2 = %3, outside %4 .. %5"},
     {TMainMessage::ProjectValueNotAllowed, "The project %1 holds %2 = %3, not one of %4"},

@@ -48,7 +48,7 @@ enum class TMainMessage : int {
   BatchProgramWritten,      // %1 the program file
   BatchPlanComputing,       // %1 the plan's number, %2 the count, %3 its description
   BatchStopped,             // %1 the signal's name, %2 the plan's number
-  BatchPlanToolMissing,     // %1 the plan's number, %2 its description, %3 the tool, %4 the tool file, %5 its count
+  PlanToolMissing,          // %1 the plan's number, %2 its description, %3 the tool, %4 the tool file, %5 its count
   ProjectValueOutOfRange,   // %1 the project file, %2 the value's name, %3 its value, %4 .. %5 the range
   ProjectValueNotAllowed,   // %1 the project file, %2 the value's name, %3 its value, %4 the values allowed
   ProjectPlanCountMismatch, // %1 the project file, %2 the count it holds, %3 the count as a number

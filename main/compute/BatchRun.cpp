@@ -13,7 +13,7 @@
 #include "compute/BatchRunModel.h"
 #include "compute/BatchStopSignals.h"
 #include "compute/PlanBoxes.h"
-#include "compute/PlanRates.h"
+#include "compute/PlanRefusals.h"
 #include "model/CarMode.h"
 #include "model/EntityTypeNames.h"
 #include "model/ModelFile.h"
@@ -217,14 +217,7 @@ int TBatchRun::Run(const QString& projectFile) {
     const TMachiningParams& p = plan.MachiningParams;
     if (const QString refusal = PlanRatesRefusal(n, description, p.Feed, p.Speed); !refusal.isEmpty())
       return Fail(refusal);
-    // A tool the table lacks would be cut with another tool's shape under its own number.
-    if (plan.MachiningParams.ToolNum < 1 || plan.MachiningParams.ToolNum > Tools.Count())
-      return Fail(MainMessage(TMainMessage::BatchPlanToolMissing)
-                      .arg(n)
-                      .arg(description)
-                      .arg(plan.MachiningParams.ToolNum)
-                      .arg(options_.LastToolFile())
-                      .arg(Tools.Count()));
+    if (const QString refusal = PlanToolRefusal(n, p, Tools); !refusal.isEmpty()) return Fail(refusal);
     Report(MainMessage(TMainMessage::BatchPlanComputing).arg(n).arg(Plans.Count()).arg(description));
     if (TBatchStopSignals::Received()) return stopped(n);
     plan.StartToolpath();

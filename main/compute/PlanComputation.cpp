@@ -10,7 +10,7 @@
 #include "base/GeneralUtils.h"
 #include "base/MainMessages.h"
 #include "compute/EscapeKeyFilter.h"
-#include "compute/PlanRates.h"
+#include "compute/PlanRefusals.h"
 #include "compute/ProgramSize.h"
 #include "geometry/StockEntries.h"
 
@@ -73,8 +73,10 @@ bool TPlanComputation::RunPlan(TMachiningData& plan, bool madeForThisRun) {
   progress_.Start(plan.MachiningType == TMachiningType::mtCombi ? 2 : 1);
   lastValue_ = 0;
   const TMachiningParams& p = plan.MachiningParams;
-  if (const QString refusal = PlanRatesRefusal(list_.IndexOf(&plan), p.Description, p.Feed, p.Speed);
-      !refusal.isEmpty()) {
+  const int number = list_.IndexOf(&plan);
+  QString refusal = PlanRatesRefusal(number, p.Description, p.Feed, p.Speed);
+  if (refusal.isEmpty()) refusal = PlanToolRefusal(number, p, tools_);
+  if (!refusal.isEmpty()) {
     host_.ShowMessage(refusal);
     DiscardFailedPlan();
     return false;
@@ -92,8 +94,7 @@ bool TPlanComputation::RunPlan(TMachiningData& plan, bool madeForThisRun) {
     }
     TempModelDirty = false;
   }
-  const TMacroTool tool =
-      tools_.Count() > 0 ? TMacroTool::From(tools_.GetItemData(plan.MachiningParams.ToolNum)) : TMacroTool{};
+  const TMacroTool tool = TMacroTool::From(tools_.GetItemData(p.ToolNum));
   if (!SizeAccepted()) {
     DiscardFailedPlan();
     return false;

@@ -21,7 +21,7 @@
 #include "base/MainMessages.h"
 #include "base/NumberText.h"
 #include "compute/MacroWriter.h"
-#include "compute/PlanRates.h"
+#include "compute/PlanRefusals.h"
 
 namespace {
 

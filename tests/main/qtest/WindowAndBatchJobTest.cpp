@@ -133,13 +133,25 @@ private slots:
     QVERIFY2(run.cuts.max[0] < 105 + border + 3 + 0.01, qPrintable(QString::number(run.cuts.max[0])));
   }
 
-  // A plan with a feed of 0, as a project edited by hand may hold, is refused by the window's Calculate with the
-  // batch run's reason, and stays marked for recalculation, so that neither road writes a program at F0.
-  void AFeedOfZeroIsRefusedByTheWindowAsByTheBatchRun() {
-    const QString project = BundledProject([](IniFile& ini) { ini.WriteFloat("Params_1", "Feed", 0); });
+  // A plan the batch run refuses, as a project edited by hand may hold one, is refused by the window's Calculate
+  // with the batch run's reason and stays marked for recalculation, so that neither road writes its program: at
+  // a feed of 0 the program fed at F0, and a tool the table lacks was cut with another tool's shape.
+  void APlanTheBatchRunRefusesIsRefusedByTheWindow_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("feed of 0") << "Feed" << 0
+                               << "Machining plan 1 (Raster Finishing) has no feed rate: it needs a feed above 0";
+    QTest::newRow("tool not in the table") << "ToolNum" << 7
+                                           << "Machining plan 1 (Raster Finishing) uses tool 7, but the tool table ";
+  }
+
+  void APlanTheBatchRunRefusesIsRefusedByTheWindow() {
+    QFETCH(QString, key);
+    QFETCH(int, value);
+    QFETCH(QString, refusal);
+    const QString project = BundledProject([&](IniFile& ini) { ini.WriteInteger("Params_1", key, value); });
     QVERIFY(!project.isEmpty());
-    const QString refusal =
-        QStringLiteral("Machining plan 1 (Raster Finishing) has no feed rate: it needs a feed above 0");
     {
       auto window = fixture_->Window();
       window->Hooks().MessageBox = [this](const QString& text) { messages_ << text; };
@@ -158,8 +170,9 @@ private slots:
       window->SaveNativeProgram(program);
       const QByteArray written = Timeless(program);
       QVERIFY2(!QFile::exists(program), written.left(2000).constData());
-      QCOMPARE(messages_, (QStringList{refusal, "The machining plan \"Raster Finishing\" must be recalculated before "
-                                                "the NC program is written."}));
+      QCOMPARE(messages_.size(), 2);
+      QCOMPARE(messages_[1], "The machining plan \"Raster Finishing\" must be recalculated before the NC program is "
+                             "written.");
       QCOMPARE(plan.Status, TStatus::stReCalculate);
       window->close();
     }
@@ -170,7 +183,9 @@ private slots:
     TOptions options(netUtil);
     TBatchRun batch(fixture_->kernel.Entry(), options);
     QCOMPARE(batch.Run(project), 1);
-    QCOMPARE(batch.Messages, QStringList{refusal});
+    QCOMPARE(batch.Messages.size(), 1);
+    QVERIFY2(batch.Messages[0].startsWith(refusal), qPrintable(batch.Messages[0]));
+    QCOMPARE(messages_[0], batch.Messages[0]);
     QVERIFY(!QFile::exists(Home() + "/job/stepped_block.fnc"));
   }
 };
