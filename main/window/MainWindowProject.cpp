@@ -54,9 +54,6 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
   if (!read) return refuse(read.error);
   const QString model = options_.LastFileWasBMP ? options_.LastBMPUsed() : options_.LastFileUsed();
   if (const QString problem = ModelFileProblem(model); !problem.isEmpty()) return refuse(problem);
-  // The job's own tools: the tool file takes them too, so that the editor and the simulator see the same table.
-  if (ReadProjectTools(path, tools_) && CanWriteToFile(tools_.CurrentFile()))
-    tools_.SaveTo(tools_.CurrentFile(), QStringLiteral("TOOLS"));
   // The project brings its own settings; a car project keeps those it fixes from the settings before it.
   carModeSettings_.reset();
   torvexMode_ = false;
@@ -78,6 +75,10 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
     ShowJobProject({});
     return refuse({});
   }
+  // The job's own tools, once its model is open: the tool file takes them too, so that the editor and the
+  // simulator see the same table; a project that fails leaves the user's table as it was.
+  if (ReadProjectTools(path, tools_) && CanWriteToFile(tools_.CurrentFile()))
+    tools_.SaveTo(tools_.CurrentFile(), QStringLiteral("TOOLS"));
   // Opening the model turned it back to 0: the project's orientation comes back, as the batch run turns it.
   if (!options_.LastFileWasBMP && modelLoaded_)
     for (int a = 0; a < 3; ++a) orientatePage_->Edit(a)->SetValue(static_cast<int>(angles[a]));

@@ -200,7 +200,7 @@ private slots:
 
   // Opening a project fails as a whole: one whose model is missing leaves the job shown as it was (its model,
   // plans, project name and the program it writes), and one whose model cannot be read leaves no job at all,
-  // never the model before under the new project's name.
+  // never the model before under the new project's name. Neither takes the project's own tools into the tool file.
   void AProjectThatCannotBeOpenedLeavesNoOtherJob_data() {
     QTest::addColumn<bool>("present");
     QTest::newRow("model missing") << false;
@@ -210,6 +210,11 @@ private slots:
     QFETCH(bool, present);
     SaveJob(fixture_->Box("first.stl", {40, 20, 10}), Home() + "/first.MKJ");
     SaveJob(fixture_->Box("second.stl", {30, 30, 5}), Home() + "/second.MKJ");
+    {
+      IniFile ini(Home() + "/second.MKJ");
+      ini.WriteString("MILL_PROJECT_TOOLS", "1_DIAMETER", "13");
+      QVERIFY(ini.UpdateFile());
+    }
     if (present) {
       QFile garbage(Home() + "/second.stl");
       QVERIFY(garbage.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -225,8 +230,15 @@ private slots:
     for (const char* folder : {"before", "after"}) QDir().mkpath(Home() + "/" + folder);
     QVERIFY(window->SaveNativeProgram(Home() + "/before/job.fnc"));
     messages_.clear();
+    const auto toolFile = [&] {
+      QFile file(fixture_->options->LastToolFile());
+      return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray toolsBefore = toolFile();
+    QVERIFY(!toolsBefore.isEmpty());
     QVERIFY(!window->OpenProjectFile(Home() + "/second.MKJ"));
     QVERIFY(!messages_.isEmpty());
+    QCOMPARE(toolFile(), toolsBefore);
     if (!present) QCOMPARE(messages_.front(), MainMessage(TMainMessage::ModelFileMissing).arg(Home() + "/second.stl"));
     QLabel* label = PlanListLabel(*window);
     QVERIFY(label);
