@@ -65,6 +65,12 @@ protected:
     EXPECT_TRUE(WriteProjectFile(path, *options, plans));
     return path;
   }
+  // The program's own services, but for the fixture's model writer.
+  TBatchServices RealServices() const {
+    TBatchServices real = TBatchServices::Default();
+    real.WriteModel = services.WriteModel;
+    return real;
+  }
   // The shipped post definitions beside the program.
   void InstallShippedPosts() {
     QDir().mkpath(home.Path("bin"));
@@ -137,8 +143,7 @@ TEST_F(BatchRunning, AnyFailureSaysWhyAndEndsNonzero) {
 TEST_F(BatchRunning, TheNativeProgramComesFromTheNcWriter) {
   Script("point 1 2 3 0\npoint 4 5 -1 1\nend\n");
   const QString project = SaveProject(1);
-  TBatchServices real = TBatchServices::Default();
-  real.WriteModel = services.WriteModel;
+  TBatchServices real = RealServices();
   TBatchRun run(library.Entry(), *options, real);
   ASSERT_EQ(run.Run(project), 0) << run.Messages.join(" | ").toStdString();
   const QByteArray program = ReadBytes(home.Path("jobs/X.fnc"));
@@ -159,8 +164,7 @@ TEST_F(BatchRunning, TheNativeProgramComesFromTheNcWriter) {
 TEST_F(BatchRunning, ThePostedProgramComesThroughTheProjectsPost) {
   Script("point 1 2 3 0\npoint 4 5 -1 1\nend\n");
   InstallShippedPosts();
-  TBatchServices real = TBatchServices::Default();
-  real.WriteModel = services.WriteModel;
+  TBatchServices real = RealServices();
   const struct {
     const char* name;
     int index;
@@ -199,8 +203,7 @@ TEST_F(BatchRunning, ThePostedProgramComesThroughTheProjectsPost) {
 TEST_F(BatchRunning, AProjectThatNamesNoPostIsRefused) {
   Script("point 1 2 3 0\npoint 4 5 -1 1\nend\n");
   InstallShippedPosts();
-  TBatchServices real = TBatchServices::Default();
-  real.WriteModel = services.WriteModel;
+  TBatchServices real = RealServices();
   const struct {
     const char* name;
     bool keepIndex, keepName;
@@ -230,8 +233,7 @@ TEST_F(BatchRunning, AProjectsPostThatIsNotInstalledIsARefusal) {
   Script("point 1 2 3 0\npoint 4 5 -1 1\nend\n");
   QDir().mkpath(home.Path("bin"));
   ASSERT_TRUE(QFile::copy(MILLROOK_POSTS "/GRBL.ppl", home.Path("bin/GRBL.ppl")));
-  TBatchServices real = TBatchServices::Default();
-  real.WriteModel = services.WriteModel;
+  TBatchServices real = RealServices();
   const struct {
     int index;
     const char* name;
@@ -261,8 +263,7 @@ TEST_F(BatchRunning, AProjectsPostTooLargeToReadSaysSo) {
   QByteArray definition = ReadBytes(MILLROOK_POSTS "/GRBL.ppl");
   definition.prepend(";" + QByteArray(1 << 20, 'x') + "\n");
   const QString big = home.Write("bin/GRBL.ppl", definition);
-  TBatchServices real = TBatchServices::Default();
-  real.WriteModel = services.WriteModel;
+  TBatchServices real = RealServices();
   options->LastPostIndex = 0;
   options->LastPostName = QStringLiteral("GRBL - GRBL 1.1 routers and mills, metric");
   const QString project = SavePostedProject();
@@ -279,8 +280,7 @@ TEST_F(BatchRunning, AProjectsPostTooLargeToReadSaysSo) {
 // Without the post the project names, the batch run writes nothing and says why.
 TEST_F(BatchRunning, NoPostNoProgram) {
   Script("point 1 2 3 0\npoint 4 5 -1 1\nend\n");
-  TBatchServices real = TBatchServices::Default();
-  real.WriteModel = services.WriteModel;
+  TBatchServices real = RealServices();
   const QString project = SavePostedProject();
   TBatchRun run(library.Entry(), *options, real);
   EXPECT_EQ(run.Run(project), 1);
