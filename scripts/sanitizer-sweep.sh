@@ -39,6 +39,9 @@ if [ "$sanitizer" = thread ]; then
   # Left out, as their bounds on time from above cannot hold at that speed: the window's stop heard within a
   # second, and the timer's first tick within its bounds (run below without it).
   left_out+='|^WindowStop\.TheRealKernelStopsWithinASecondOfTheWindowsStop$|^main_qtest_ThreadTimerTest$'
+  # And kernel-run's memory shortage, met under a 1 GB limit of address space, in which this sanitizer cannot
+  # even reserve its own heap.
+  left_out+='|^KernelRunMemory\.AShortageNamesTheProgramThePlanAndTheParameter$'
 fi
 status=0
 ctest --test-dir "$build" -LE slow ${SWEEP_LABEL:+-L "$SWEEP_LABEL"} -E "$left_out" -j "$tests" --timeout "$timeout" \
