@@ -20,13 +20,9 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python3 "$(dirname "${BASH_SOURCE[0]}")/write-wave-terrain.py" "$work/wave.stl" "$cells"
-# The bundled project on the terrain, as bench/main/terrain-batch-times.sh makes it: raster roughing only.
-sed -e 's/^LASTFILEOPENED=.*/LASTFILEOPENED=wave.stl/' \
-    -e 's/^NATIVEOUTPUT=1/NATIVEOUTPUT=0\nLASTPOSTNAME=LinuxCNC - RS274\/NGC controls, metric/' \
-    -e 's/^BILLETX=.*/BILLETX=110/' -e 's/^BILLETY=.*/BILLETY=110/' -e 's/^BILLETZ=.*/BILLETZ=20/' \
-    -e 's/^MaxY=.*/MaxY=110/' -e 's/^MinZ=.*/MinZ=-20/' -e 's/^StepOverMM=.*/StepOverMM=0.9/' \
-    -e "s/^Type_1=.*/Type_1=2/" -e "s/^Description=.*/Description=roughing/" \
-    "$root/examples/stepped_block.MK3" > "$work/roughing.MK3"
+# The bundled project on the terrain, as the other terrain benchmarks make it: raster roughing only.
+. "$(dirname "${BASH_SOURCE[0]}")/terrain-project.sh"
+terrain_project "$root" "$work" 2 roughing
 
 echo "terrain: $((2 * cells * cells)) triangles, one thread"
 first=""

@@ -15,19 +15,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python3 "$(dirname "${BASH_SOURCE[0]}")/write-wave-terrain.py" "$work/wave.stl" "$cells"
 
-# The bundled project on the terrain: its billet covers the terrain, the plan's bounds the billet.
-project() {
-  local type=$1 name=$2
-  sed -e 's/^LASTFILEOPENED=.*/LASTFILEOPENED=wave.stl/' \
-      -e 's/^NATIVEOUTPUT=1/NATIVEOUTPUT=0\nLASTPOSTNAME=LinuxCNC - RS274\/NGC controls, metric/' \
-      -e 's/^BILLETX=.*/BILLETX=110/' -e 's/^BILLETY=.*/BILLETY=110/' -e 's/^BILLETZ=.*/BILLETZ=20/' \
-      -e 's/^MaxY=.*/MaxY=110/' -e 's/^MinZ=.*/MinZ=-20/' -e 's/^StepOverMM=.*/StepOverMM=0.9/' \
-      -e "s/^Type_1=.*/Type_1=$type/" -e "s/^Description=.*/Description=$name/" \
-      "$root/examples/stepped_block.MK3" > "$work/$name.MK3"
-}
-project 3 raster
-project 8 waterline
-project 2 roughing
+. "$(dirname "${BASH_SOURCE[0]}")/terrain-project.sh"
+terrain_project "$root" "$work" 3 raster
+terrain_project "$root" "$work" 8 waterline
+terrain_project "$root" "$work" 2 roughing
 
 timed() {
   local name=$1 threads=$2
