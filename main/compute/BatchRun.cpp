@@ -214,10 +214,7 @@ int TBatchRun::Run(const QString& projectFile) {
     TMachiningData& plan = *Plans.ItemAt(n);
     if (plan.Status == TStatus::stDisabled) continue;
     const QString& description = plan.MachiningParams.Description;
-    const TMachiningParams& p = plan.MachiningParams;
-    if (const QString refusal = PlanRatesRefusal(n, description, p.Feed, p.Speed); !refusal.isEmpty())
-      return Fail(refusal);
-    if (const QString refusal = PlanToolRefusal(n, p, Tools); !refusal.isEmpty()) return Fail(refusal);
+    if (const QString refusal = PlanRefusal(n, plan.MachiningParams, Tools); !refusal.isEmpty()) return Fail(refusal);
     Report(MainMessage(TMainMessage::BatchPlanComputing).arg(n).arg(Plans.Count()).arg(description));
     if (TBatchStopSignals::Received()) return stopped(n);
     plan.StartToolpath();

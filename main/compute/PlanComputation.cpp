@@ -74,9 +74,7 @@ bool TPlanComputation::RunPlan(TMachiningData& plan, bool madeForThisRun) {
   lastValue_ = 0;
   const TMachiningParams& p = plan.MachiningParams;
   const int number = list_.IndexOf(&plan);
-  QString refusal = PlanRatesRefusal(number, p.Description, p.Feed, p.Speed);
-  if (refusal.isEmpty()) refusal = PlanToolRefusal(number, p, tools_);
-  if (!refusal.isEmpty()) {
+  if (const QString refusal = PlanRefusal(number, p, tools_); !refusal.isEmpty()) {
     host_.ShowMessage(refusal);
     DiscardFailedPlan();
     return false;

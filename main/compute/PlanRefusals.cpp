@@ -20,3 +20,8 @@ QString PlanToolRefusal(int number, const TMachiningParams& params, const TToolO
       .arg(tools.CurrentFile())
       .arg(tools.Count());
 }
+
+QString PlanRefusal(int number, const TMachiningParams& params, const TToolOffsets& tools) {
+  const QString rates = PlanRatesRefusal(number, params.Description, params.Feed, params.Speed);
+  return rates.isEmpty() ? PlanToolRefusal(number, params, tools) : rates;
+}

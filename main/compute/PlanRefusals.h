@@ -14,3 +14,7 @@ QString PlanRatesRefusal(int number, const QString& description, double feed, in
 
 // Why the plan numbered `number` cannot be cut with its tool: `tools` lacks it. Empty when the table holds it.
 QString PlanToolRefusal(int number, const TMachiningParams& params, const TToolOffsets& tools);
+
+// The first of the two refusals above that the plan meets, as Calculate and the batch run check it; empty when
+// the plan can be machined.
+QString PlanRefusal(int number, const TMachiningParams& params, const TToolOffsets& tools);
