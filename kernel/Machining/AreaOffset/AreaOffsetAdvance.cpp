@@ -9,6 +9,7 @@
 #include "Machining/AreaOffset/AreaOffsetEngine.h"
 #include "Runtime/MachineThreads.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/StopPoll.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void CAreaOffsetEngine::AdvanceOffset(const COffsetParameters& params, ToolBoxSe
   const auto rowOrNone = [&](int r) { return valid(r) ? row(r) : nullptr; };
   const bool distanceMode = params.offset != -1.0;
   for (int b = 0; b <= n + 3; ++b) {
-    if (valid(b)) ExtendRow(*row(b), b, rowOrNone(b - 1), progress);
+    if (valid(b)) ExtendRow(*row(b), b, rowOrNone(b - 1));
     if (valid(b - 1)) EvaluateRow(*row(b - 1), b - 1, rowOrNone(b - 2), params, set, progress);
     if (distanceMode) {
       if (valid(b - 2)) PromoteOutsideEndsOfRow(*row(b - 2));
@@ -64,7 +65,7 @@ void CAreaOffsetEngine::AdvanceOffset(const COffsetParameters& params, ToolBoxSe
   }
 }
 
-void CAreaOffsetEngine::ExtendRow(CScanCellList& row, int i, CScanCellList* below, CProgressScope& progress) {
+void CAreaOffsetEngine::ExtendRow(CScanCellList& row, int i, CScanCellList* below) {
   // Every row starts outside, a detected area's rows too: detection stores every cell whose corner lies in the
   // region, so a position left of a row's first cell was taken by an offset (its cell pruned) and must not be
   // made again as inside.
@@ -81,8 +82,11 @@ void CAreaOffsetEngine::ExtendRow(CScanCellList& row, int i, CScanCellList* belo
   std::vector<std::pair<CScanCellList::iterator, int>> visits;
   std::vector<CVector2d> points;
   std::vector<CScanCell*> dropped;
+  // A row spans every column of the weave, most of them without a cell: the stop is looked at every few
+  // thousand columns, since a look through the progress scope at each cost the ring a twentieth of its time.
+  CStopPollCounter<4096> stopPoll;
   for (int j = 0; j < m; ++j) {
-    progress.SetProgress(-1.0f);
+    stopPoll.Step();
     while (cursor != row.end() && cursor->column < j) ++cursor;
     const float x = ColumnX(j);
     const bool exists = cursor != row.end() && cursor->column == j;

@@ -334,7 +334,7 @@ public:
 
   // Offset advance.
   void AdvanceOffset(const COffsetParameters& params, ToolBoxSet* set, CProgressScope& progress);
-  void ExtendRow(CScanCellList& row, int i, CScanCellList* below, CProgressScope& progress);
+  void ExtendRow(CScanCellList& row, int i, CScanCellList* below);
   void EvaluateRow(CScanCellList& row, int i, CScanCellList* below, const COffsetParameters& params, ToolBoxSet* set,
                    CProgressScope& progress);
   void PromoteOutsideEndsOfRow(CScanCellList& row);
