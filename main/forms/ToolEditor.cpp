@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include "controls/ColumnGrid.h"
@@ -242,7 +243,13 @@ void TToolEditor::UpdateToolTables(TKStringGrid* grid, TToolOffsets* tools) cons
 }
 
 void TToolEditor::Refresh() {
-  UpdateToolTables(grid_, ToolOffsets);
+  // Removing the grid's current row moves it while the row is half gone, and the move calls back here: filling
+  // the table again then would delete the same rows twice.
+  if (refreshing_) return;
+  {
+    const QScopedValueRollback filling(refreshing_, true);
+    UpdateToolTables(grid_, ToolOffsets);
+  }
   ShowSelectedTool();
   chooseLibTool_->setCurrentIndex(-1);
 }

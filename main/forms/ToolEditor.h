@@ -95,5 +95,6 @@ private:
   QPushButton* ok_;
   TFormPosSize* positions_ = nullptr;
   QMenu* popupMenu_ = nullptr;
-  bool showing_ = false;  // the side panel is being filled: its change events write nothing back
+  bool showing_ = false;     // the side panel is being filled: its change events write nothing back
+  bool refreshing_ = false;  // the grid is being filled: its current-row changes refill nothing
 };

@@ -175,6 +175,39 @@ private slots:
     QCOMPARE(editor_->Grid()->Cells().RowCount(), left.size());
   }
 
+  // Deleting the selected tool takes the grid's last row; when that row is the current one the grid moves the
+  // current row up while removing it. The editor shows the tool now in the selected row and paints as many rows
+  // as tools are left, down to none.
+  void DeletingTheSelectedToolKeepsTheGridWhole_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("last of three") << 2 << QStringList{"6mm ball", "3mm slot"} << "3mm slot";
+    QTest::newRow("middle of three") << 1 << QStringList{"6mm ball", ""} << "(No Description)";
+    QTest::newRow("first of three") << 0 << QStringList{"3mm slot", ""} << "3mm slot";
+  }
+  void DeletingTheSelectedToolKeepsTheGridWhole() {
+    QFETCH(int, row);
+    QFETCH(QStringList, left);
+    QFETCH(QString, shown);
+    QPushButton* remove = nullptr;
+    for (QPushButton* button : editor_->findChildren<QPushButton*>())
+      if (button->text() == QStringLiteral("Delete")) remove = button;
+    QVERIFY(remove);
+    editor_->AskDelete = [](const QString&) { return QMessageBox::Yes; };
+    editor_->Grid()->SetRow(row);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QCOMPARE(Descriptions(tools_), left);
+    QCOMPARE(Column(editor_->Grid(), "DescriptionCol"), left);
+    QCOMPARE(editor_->ToolDescriptionText()->text(), shown);
+    QVERIFY(!editor_->Grid()->grab().isNull());
+    for (int n = tools_.Count(); n > 0; --n) QTest::mouseClick(remove, Qt::LeftButton);
+    QCOMPARE(tools_.Count(), 0);
+    QCOMPARE(editor_->Grid()->Cells().RowCount(), 0);
+    QVERIFY(!editor_->grab().isNull());
+  }
+
+
   void LibraryChoiceCopiesTheStandardTool() {
     editor_->Grid()->SetRow(0);
     editor_->ChooseLibTool()->setCurrentIndex(1);
