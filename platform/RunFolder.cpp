@@ -17,13 +17,26 @@ namespace platform {
 namespace {
 
 constexpr const char* kLockName = ".owner";
+// What mkdtemp puts after the prefix: six letters or digits.
+constexpr std::size_t kNameTail = 6;
+
+// A name this class could have made for `prefix`: any other folder, even one that holds a lock file of the
+// same name, is the user's own.
+bool IsRunFolderName(const std::string& name, const std::string& prefix) {
+  if (name.size() != prefix.size() + kNameTail || name.compare(0, prefix.size(), prefix) != 0) return false;
+  for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+    const char c = name[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
 RunFolder::RunFolder(const std::string& prefix) {
   const std::string temp = TempFolder();
   RemoveStaleFolders(temp, prefix);
-  std::string pattern = temp + prefix + "XXXXXX";
+  std::string pattern = temp + prefix + std::string(kNameTail, 'X');
   if (!::mkdtemp(pattern.data())) return;
   path_ = pattern;
   // Held until this run ends, however it ends: the lock goes with the process. Locked before it takes its name,
@@ -45,7 +58,7 @@ void RunFolder::RemoveStaleFolders(const std::string& tempFolder, const std::str
   for (const auto& entry : std::filesystem::directory_iterator(tempFolder, error)) {
     const std::string name = entry.path().filename().string();
     struct stat info {};
-    if (name.rfind(prefix, 0) != 0 || ::lstat(entry.path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+    if (!IsRunFolderName(name, prefix) || ::lstat(entry.path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
         info.st_uid != ::getuid())
       continue;
     const int fd = ::open((entry.path() / kLockName).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);

@@ -18,7 +18,8 @@ public:
   // The folder, without a '/' at its end; empty when there is none.
   const std::string& Path() const { return path_; }
 
-  // Removes this user's folders of `prefix` in `tempFolder` whose lock no process holds. A folder without the
+  // Removes this user's folders of `prefix` and six letters or digits (the names this class makes) in
+  // `tempFolder` whose lock no process holds. A folder without the
   // lock file is left, as it may be another run's being made.
   static void RemoveStaleFolders(const std::string& tempFolder, const std::string& prefix);
 

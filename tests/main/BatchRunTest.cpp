@@ -601,7 +601,8 @@ TEST_F(BatchPosting, AProgramNamedAsAFifoGoesToItsReaderAndTheFifoStays) {
 }
 
 // A run killed outright leaves its temporary folder: the next run removes it, and never a folder whose run
-// is still going (it holds the folder's lock), nor one it cannot tell.
+// is still going (it holds the folder's lock), nor one it cannot tell, nor a user's folder that only begins
+// as a run's does, lock file and all.
 TEST_F(BatchRunning, ARunRemovesTheFoldersOfRunsThatWereKilled) {
   QDir().mkpath(home.Path("tmp"));
   qputenv("TMPDIR", QFile::encodeName(home.Path("tmp")));
@@ -615,6 +616,8 @@ TEST_F(BatchRunning, ARunRemovesTheFoldersOfRunsThatWereKilled) {
   const QString running = folder("MillrookPRO-live01", true);
   const QString unknown = folder("MillrookPRO-made01", false);
   const QString other = folder("Other-kill01", true);
+  const QStringList usersOwn = {folder("MillrookPRO-my important results", true), folder("MillrookPRO-kill0", true),
+                                folder("MillrookPRO-kill012", true), folder("MillrookPRO-kill-1", true)};
   const int held = ::open(QFile::encodeName(running + "/.owner").constData(), O_RDWR);
   ASSERT_GE(held, 0);
   ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
@@ -629,8 +632,9 @@ TEST_F(BatchRunning, ARunRemovesTheFoldersOfRunsThatWereKilled) {
   EXPECT_TRUE(QFileInfo::exists(running + "/temp.stl"));
   EXPECT_TRUE(QFileInfo::exists(unknown));
   EXPECT_TRUE(QFileInfo::exists(other));
+  for (const QString& kept : usersOwn) EXPECT_TRUE(QFileInfo::exists(kept + "/temp.stl")) << kept.toStdString();
   // The run's own folder went with it.
-  EXPECT_EQ(QDir(home.Path("tmp")).entryList({"MillrookPRO-*"}, QDir::Dirs).size(), 2);
+  EXPECT_EQ(QDir(home.Path("tmp")).entryList({"MillrookPRO-*"}, QDir::Dirs).size(), 2 + usersOwn.size());
 }
 
 TEST(BatchProgram, NamesAndProjectsOnTheCommandLine) {
