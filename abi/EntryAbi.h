@@ -127,7 +127,11 @@ typedef void (*EntryFunction)(const EntryChar16* macroPath, EntryCallback callba
 #endif
 
 /* Runs the macro file's "main" and streams its result plan through `callback`, on the calling thread; returns
-   when the run is over. macroPath: a zero-terminated UTF-16 path. */
+   when the run is over. macroPath: a zero-terminated UTF-16 path.
+   Signals: a host need not ignore SIGPIPE. During the call SIGPIPE is blocked on the calling thread and on every
+   thread the library starts, so that a write into a pipe whose reader has gone (a tape named as a FIFO) fails
+   its plan with the reason instead of ending the host; one raised meanwhile is taken before the call returns.
+   A write the host makes inside a callback into such a pipe fails with EPIPE in the same way. */
 ENTRY_EXPORT void entry(const EntryChar16* macroPath, EntryCallback callback);
 
 #if defined(__cplusplus)

@@ -10,6 +10,7 @@
 #include "Database/EntityTypeTable.h"
 #include "Database/Lists.h"
 #include "abi/EntryAbi.h"
+#include "platform/PipeSignalBlock.h"
 #include "Runtime/KernelSettings.h"
 #include "Entry/HostLog.h"
 #include "Entry/HostStopWake.h"
@@ -281,6 +282,9 @@ CEntryOptions EntryOptionsFromEnvironment(const char* pollIntervalText) {
 
 void entry(const EntryChar16* macroPath, EntryCallback callback) {
   if (!callback) return;
+  // A tape whose reader leaves fails its plan with the reason, and the host lives on, whatever it does with the
+  // signal; the library's threads start from this one and keep the block.
+  const platform::PipeSignalBlock pipeWrites;
   if (!macroPath) {
     SendEntryStatus(callback, 0, EntryStatus::NoMacroPath);
     return;

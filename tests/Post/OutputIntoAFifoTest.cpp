@@ -1,11 +1,14 @@
 // Outputs named as a FIFO, as a DNC sender's port is, written through kernel-run. A sender that stops reading
 // part-way (as `head -c 1000` does) fails the run at once, naming the file and the broken pipe, where the
 // writers that opened the pipe by name could read it too, never heard the reader leave and waited for ever once
-// the pipe was full; a sender that stays but reads nothing holds the run until the host stops it.
+// the pipe was full; a sender that stays but reads nothing holds the run until the host stops it. A host of the
+// library that leaves SIGPIPE as the system gives it lives on when the sender leaves.
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "abi/EntryAbi.h"
 #include "tests/Post/KernelRunJob.h"
 
 namespace {
@@ -135,6 +139,35 @@ TEST_P(StreamedIntoAFifo, WhoseReaderReadsNothingEndsAtTheHostsStop) {
   const ToolRun run = RunIntoThePort(0, {"--stop-on-plan", GetParam().planType});
   ASSERT_NE(run.exitCode, testing_support::kStillRunning) << run.err;
   EXPECT_NE(run.out.find("100 0 104"), std::string::npos) << run.out << run.err;
+}
+
+// A host that loads the library and calls `entry` with SIGPIPE left at its default (kernel-run and the main
+// program ignore it) on the tape job into a sender that takes 1000 bytes and leaves. Ends the process: 0 once
+// `entry` has returned with the Post-Processor plan failed, 3 when it returned without, 4 when the library
+// could not be loaded; killed by the signal, the host never gets so far.
+[[noreturn]] void RunTheTapeJobInABareHost(const fs::path& port, const fs::path& macro) {
+  std::signal(SIGPIPE, SIG_DFL);
+  ::setenv("MILLROOK_KERNEL_SETTINGS", MILLROOK_SETTINGS_FILE, 1);
+  DncSender sender(port, 1000);
+  void* library = ::dlopen(MILLROOK_KERNEL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  const auto entryFunction = library ? reinterpret_cast<EntryFunction>(::dlsym(library, "entry")) : nullptr;
+  if (!sender.IsOpen() || !entryFunction) std::_Exit(4);
+  static bool postFailed = false;
+  const std::string narrow = macro.string();
+  const std::u16string path(narrow.begin(), narrow.end());
+  entryFunction(path.c_str(), [](int code, void* payload) {
+    if (code != ENTRY_CODE_STATUS) return;
+    const auto* status = static_cast<const StatusPayload*>(payload);
+    if (status->value == 5140 && status->status == ENTRY_STATUS_PLAN_FAILED) postFailed = true;
+  });
+  std::_Exit(postFailed ? 0 : 3);
+}
+
+TEST(OutputIntoAFifoOfABareHost, WhoseReaderLeavesFailsThePlanAndTheHostLivesOn) {
+  TempFolder folder;
+  const fs::path port = folder.path() / "port";
+  const fs::path macro = folder.Write("job.mco", Posted("LinuxCNC", port));
+  EXPECT_EXIT(RunTheTapeJobInABareHost(port, macro), ::testing::ExitedWithCode(0), "");
 }
 
 const auto kName = [](const auto& info) { return std::string(info.param.name); };
