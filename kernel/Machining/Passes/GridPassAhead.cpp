@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <system_error>
 
 #include "Runtime/MachineThreads.h"
 #include "Runtime/StopPoll.h"
@@ -46,10 +47,14 @@ GridPassAhead::GridPassAhead(std::size_t groups, int threads, const CStepCriteri
         const CStopPollScope stop(run);
         Work(*w);
       });
+  } catch (const std::system_error&) {
+    // A thread that cannot start (the address space or the thread limit is used up) means fewer workers; with
+    // none, the plan's thread steps each group itself as it takes it (see Take).
   } catch (...) {
     Stop();
     throw;
   }
+  workers_.resize(std::max<std::size_t>(threads_.size(), 1));
 }
 
 GridPassAhead::~GridPassAhead() { Stop(); }
@@ -94,6 +99,16 @@ void GridPassAhead::Work(Worker& worker) {
 
 std::vector<GridPass> GridPassAhead::Take(std::size_t group) {
   std::vector<GridPass> passes;
+  if (threads_.empty()) {
+    GridPassStepper& stepper = *workers_.front()->stepper;
+    try {
+      stepGroup_(group, stepper, passes);
+    } catch (...) {
+      stepper.RecyclePass();
+      throw;
+    }
+    return passes;
+  }
   {
     std::unique_lock<std::mutex> lock(mutex_);
     Slot& slot = slots_.at(group);

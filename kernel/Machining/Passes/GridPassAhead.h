@@ -37,7 +37,8 @@ public:
   // A surface for one worker; it is used on that worker's thread only.
   using MakeSurface = std::function<std::unique_ptr<GridPassSurface>()>;
 
-  // Starts `threads` workers over groups 0 .. groups-1. The criteria, the limits and what the callbacks reach
+  // Starts `threads` workers over groups 0 .. groups-1, or as many as the system lets start; with none, Take
+  // steps each group on the caller's thread. The criteria, the limits and what the callbacks reach
   // must outlive the object and stand still while it lives.
   GridPassAhead(std::size_t groups, int threads, const CStepCriteria& criteria, const GridPassLimits& limits,
                 const MakeSurface& makeSurface, StepGroup stepGroup);

@@ -1,11 +1,16 @@
 // Groups stepped ahead on worker threads: they come back in group order with the nodes one stepper gives, a
-// failure comes back with its own group, and a run ended early (cancelled) stops its workers.
+// failure comes back with its own group, a run ended early (cancelled) stops its workers, and workers that
+// cannot start (the address space is used up) leave the groups to the plan's thread.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <string>
+
+#include <sys/resource.h>
 
 #include "Machining/Passes/GridPassAhead.h"
 
@@ -63,6 +68,52 @@ TEST(GridPassAhead, GroupsComeBackInOrderAsOneStepperStepsThem) {
     }
     EXPECT_GT(ahead.Counters().refinementDrops, 0);
   }
+}
+
+// The address space this process maps now, from /proc/self/status; 0 when it cannot be read.
+std::uint64_t MappedBytes() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return 0;
+  char line[256];
+  unsigned long long kilobytes = 0;
+  while (std::fgets(line, sizeof line, status))
+    if (std::sscanf(line, "VmSize: %llu kB", &kilobytes) == 1) break;
+  std::fclose(status);
+  return kilobytes * 1024;
+}
+
+// In a child: under an address-space limit a few megabytes above what is mapped, no thread's stack finds room,
+// and the groups still come back in order with the nodes one stepper gives. Exits 0 when they do.
+[[noreturn]] void StepWithNoRoomForThreads() {
+  AheadFixture f;
+  constexpr std::size_t kGroups = 12;
+  Waves alone;
+  GridPassStepper single(f.criteria, alone, f.limits);
+  std::vector<std::vector<double>> expected;
+  for (std::size_t k = 0; k < kGroups; ++k) {
+    std::vector<GridPass> passes;
+    AheadFixture::Step(k, single, passes, AheadFixture::End(k));
+    expected.push_back(Flat(passes));
+  }
+  const rlimit limit{MappedBytes() + 4 * 1024 * 1024, RLIM_INFINITY};
+  if (limit.rlim_cur <= 4 * 1024 * 1024 || ::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+  int wrong = 0;
+  {
+    GridPassAhead ahead(
+        kGroups, 4, f.criteria, f.limits, [] { return std::make_unique<Waves>(); },
+        [](std::size_t k, GridPassStepper& s, std::vector<GridPass>& out) { AheadFixture::Step(k, s, out, AheadFixture::End(k)); });
+    for (std::size_t k = 0; k < kGroups; ++k)
+      if (Flat(ahead.Take(k)) != expected[k]) ++wrong;
+    if (ahead.Counters().refinementDrops == 0) ++wrong;
+  }
+  std::_Exit(wrong == 0 ? 0 : 3);
+}
+
+TEST(GridPassAhead, WorkersThatCannotStartLeaveTheGroupsToThePlansThread) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's own maps need more address space than the limit leaves";
+#endif
+  EXPECT_EXIT(StepWithNoRoomForThreads(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(GridPassAhead, FailureComesBackWithItsGroupAndEndsNothingBefore) {
