@@ -311,6 +311,29 @@ TEST(PlanReference, AFifoOrADeviceIsWrittenIntoAndStays) {
   EXPECT_EQ(typeOf(full), S_IFCHR);
 }
 
+// An option is never a file name: --help says how to run it, and what it does not know is refused; neither
+// writes a file.
+TEST(PlanReference, OptionsAreNoFileNames) {
+  const struct {
+    std::vector<std::string> arguments;
+    int exitCode;
+    const char* said;  // on standard output for help, else on standard error
+  } cases[] = {
+      {{"--help"}, 0, "usage: plan-reference [OUTPUT]"},
+      {{"-h"}, 0, "usage: plan-reference [OUTPUT]"},
+      {{"--output"}, 2, "plan-reference: unknown option or second output: --output"},
+      {{"a.md", "b.md"}, 2, "plan-reference: unknown option or second output: b.md"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    TempFolder folder;
+    const testing_support::ToolRun run = testing_support::RunTool(PLAN_REFERENCE_PATH, folder, c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_NE((c.exitCode == 0 ? run.out : run.err).find(c.said), std::string::npos) << run.out << run.err;
+    for (const std::string& argument : c.arguments) EXPECT_FALSE(fs::exists(folder / argument));
+  }
+}
+
 // The kernel's pages go to a folder of the run's own, removed when it ends: nothing is left in TMPDIR.
 TEST(PlanReference, LeavesNothingInTheTemporaryFolder) {
   TempFolder folder;

@@ -191,7 +191,20 @@ int WriteOutput(const std::string& shown, const std::string& text) {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: plan-reference [OUTPUT]\n"
+    "Writes the macro user's reference of every plan type (docs/plans.md) into OUTPUT, or to standard output.\n";
+
 int main(int argc, char** argv) {
+  // An option is never taken for the name of the file to write.
+  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+    std::fprintf(stderr, "plan-reference: unknown option or second output: %s\n%s", argv[argc - 1], kUsage);
+    return 2;
+  }
   // Past a file-size limit a write fails and is reported, rather than the signal ending the program unheard.
   std::signal(SIGXFSZ, SIG_IGN);
   // A reader of the output that goes away ends the write with its reason, not the program with a signal.
