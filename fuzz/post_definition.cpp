@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as a post-processor definition (".ppl") and, when the definition is accepted, writes a
 // small program through it: a header, a tool change, rapids, feeds, arcs in the three planes and about no
-// axis, and the footer. A definition may be refused and a format may fail, but nothing may crash or hang.
+// axis, and the footer. A definition may be refused and a format may fail, but nothing may crash or hang, and
+// no accepted definition writes a control character.
 #include <QTemporaryDir>
 
 #include <cstddef>
@@ -42,5 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     post.Footer();
   } catch (const TPostFormatError&) {
   }
+  // What an accepted definition writes holds no control character, which would end or split a line for the
+  // control.
+  for (const QString& line : post.CNCProg)
+    for (const QChar c : line)
+      if (IsControlCharacter(c)) std::abort();
   return 0;
 }

@@ -165,6 +165,15 @@ constexpr Entry kTable[] = {
      "The post processor file %1 cannot be used: its SCALING %2 (%3) is not a finite number."},
     {TMainMessage::PostSeparatorNotWritten,
      "The post processor file %1 cannot be used: its AXIS SEPERATOR cannot be written (%6)."},
+    {TMainMessage::PostMoveNotWritten,
+     "The post processor file %1 cannot be used: its %2 \"%3\" does not write the move's %6, so the program would "
+     "lose the move."},
+    {TMainMessage::PostSpindleNotStarted,
+     "The post processor file %1 cannot be used: its %2 lines do not start the spindle at the plan's speed (M3 or M4 "
+     "with {SPINDLERPM}), so the job would cut with the spindle stopped."},
+    {TMainMessage::PostKeyWritesControl,
+     "The post processor file %1 cannot be used: its %2 \"%3\" writes the control character %6 into the program, "
+     "which a control takes for the end of a line or cannot read."},
     {TMainMessage::PostFormatCannotWrite, "Format '%1' invalid or incompatible with argument"},
     {TMainMessage::PostArcStartUnknown, "Error posting arc move - start point not defined"},
     {TMainMessage::PostFilesMissing,

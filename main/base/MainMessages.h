@@ -108,6 +108,9 @@ enum class TMainMessage : int {
   PostExtensionNotAName,     // %3 with control characters shown as \xNN
   PostScaleNotANumber,
   PostSeparatorNotWritten,   // %6 the formatting error
+  PostMoveNotWritten,        // %3 the template, %6 what of the move it does not write
+  PostSpindleNotStarted,     // %2 the section of the tool change lines
+  PostKeyWritesControl,      // %3 with control characters shown as \xNN, %6 the first one it writes
   PostFormatCannotWrite,     // %1 the format: a value it cannot write, while the program is written
   PostArcStartUnknown,
   PostFilesMissing,          // %1 the common posts folder

@@ -118,15 +118,15 @@ const TPostKey kKeys[] = {
      .meaning = "The feed is multiplied by it before it is written."},
 
     {.section = kLinear, .key = "RAPID", .kind = K::Template, .field = &D::rapid, .fileDefault = "G0 {POSITION}",
-     .meaning = "The line of a rapid move."},
+     .check = TPostCheck::WritesMove, .meaning = "The line of a rapid move."},
     {.section = kLinear, .key = "INITIAL FEED", .kind = K::Template, .field = &D::initialFeed,
-     .fileDefault = "G1 {POSITION} F{FEEDRATE}",
+     .fileDefault = "G1 {POSITION} F{FEEDRATE}", .check = TPostCheck::WritesMove,
      .meaning = "The first feed move after a rapid, a tool change or a change of feed: it carries the feed word."},
     {.section = kLinear, .key = "INITIAL FEED NO FEED", .kind = K::Template, .field = &D::initialFeedNoFeed,
      .fallback = TPostFallback::EarlierKey, .fallbackKey = "INITIAL FEED", .builtIn = "G1 {POSITION}",
-     .meaning = "The first feed move after an arc, when the feed word stands."},
+     .check = TPostCheck::WritesMove, .meaning = "The first feed move after an arc, when the feed word stands."},
     {.section = kLinear, .key = "FEED", .kind = K::Template, .field = &D::feed, .fileDefault = "{POSITION}",
-     .meaning = "A feed move after another feed move."},
+     .check = TPostCheck::WritesMove, .meaning = "A feed move after another feed move."},
     {.section = kLinear, .key = "PLUNGE FEED PERCENTAGE", .kind = K::Number, .field = &D::plungePercent,
      .fileDefault = "25", .builtIn = kBuiltInPlungePercent, .check = TPostCheck::Clamp, .least = 1, .most = 200,
      .below = 50,
@@ -159,21 +159,27 @@ const TPostKey kKeys[] = {
      .meaning = "The letter of the radius word when OUTPUT CENTRE is off."},
     {.section = kArcs, .key = "CW MOVE", .kind = K::Template, .field = &D::cwMove,
      .fileDefault = "G2 {POSITION} {CENTREPOSITION}", .builtIn = "G2 {POSITION} {CENTREPOSITION} ",
+     .check = TPostCheck::WritesMove, .unless = &D::expandArcs,
      .meaning = "A clockwise arc after another clockwise arc."},
     {.section = kArcs, .key = "CCW MOVE", .kind = K::Template, .field = &D::ccwMove,
      .fileDefault = "G3 {POSITION} {CENTREPOSITION}", .builtIn = "G3 {POSITION} {CENTREPOSITION} ",
+     .check = TPostCheck::WritesMove, .unless = &D::expandArcs,
      .meaning = "A counter-clockwise arc after another counter-clockwise arc."},
     {.section = kArcs, .key = "INITIAL CW MOVE", .kind = K::Template, .field = &D::initialCwMove,
      .fileDefault = "G2 {POSITION} {CENTREPOSITION}  F{FEEDRATE}",
+     .check = TPostCheck::WritesMove, .unless = &D::expandArcs,
      .meaning = "The first clockwise arc after a rapid, a tool change or a change of feed."},
     {.section = kArcs, .key = "INITIAL CW MOVE NO FEED", .kind = K::Template, .field = &D::initialCwMoveNoFeed,
      .fileDefault = "G2 {POSITION} {CENTREPOSITION} ",
+     .check = TPostCheck::WritesMove, .unless = &D::expandArcs,
      .meaning = "The first clockwise arc after another kind of move, when the feed word stands."},
     {.section = kArcs, .key = "INITIAL CCW MOVE", .kind = K::Template, .field = &D::initialCcwMove,
      .fileDefault = "G3 {POSITION} {CENTREPOSITION}  F{FEEDRATE}",
+     .check = TPostCheck::WritesMove, .unless = &D::expandArcs,
      .meaning = "The first counter-clockwise arc after a rapid, a tool change or a change of feed."},
     {.section = kArcs, .key = "INITIAL CCW MOVE NO FEED", .kind = K::Template, .field = &D::initialCcwMoveNoFeed,
      .fileDefault = "G3 {POSITION} {CENTREPOSITION}", .builtIn = "G3 {POSITION} {CENTREPOSITION} ",
+     .check = TPostCheck::WritesMove, .unless = &D::expandArcs,
      .meaning = "The first counter-clockwise arc after another kind of move, when the feed word stands."},
     {.section = kArcs, .key = "MIN ARC RADIUS", .kind = K::Number, .field = &D::minArcRadius, .fileDefault = "0.1",
      .meaning = "An arc of a smaller radius, in mm, is written as one feed move to its end."},
@@ -189,24 +195,27 @@ const TPostKey kKeys[] = {
     {.section = "FOOTER", .key = "", .kind = K::Lines, .field = &D::footer,
      .builtIn = "G00 Z{safe2}\nG91 G28 X0 Y0 Z0 M05\nG90\nM30", .meaning = "The lines that end the program."},
     {.section = "TOOL CHANGE", .key = "", .kind = K::Lines, .field = &D::toolChange,
-     .builtIn = "M05\nG90 M6 T{TOOL}\nM03 S{SPINDLERPM}",
-     .meaning = "The lines written when the program changes to another tool, the first tool included. With "
-                "lines here, every axis's position is unknown after them, so the next move writes every axis; "
-                "with none, nothing is written and the positions stay known. A plan that keeps the tool of the "
-                "plan before it at another speed writes only the lines holding {SPINDLERPM}."},
+     .builtIn = "M05\nG90 M6 T{TOOL}\nM03 S{SPINDLERPM}", .check = TPostCheck::StartsSpindle,
+     .meaning = "The lines written when the program changes to another tool, the first tool included; every "
+                "axis's position is unknown after them, so the next move writes every axis. They start the "
+                "spindle at the plan's speed, as no cut may run with it stopped. A plan that keeps the tool of "
+                "the plan before it at another speed writes only the lines holding {SPINDLERPM}."},
 };
 
 QString Latin(const char* text) { return QString::fromLatin1(text); }
 
-bool IsControl(QChar c) { return c.category() == QChar::Other_Control; }
+}  // namespace
 
-// The text as a message may show it: control characters as \xNN.
-QString Shown(const QString& text) {
+bool IsControlCharacter(QChar c) { return c.category() == QChar::Other_Control; }
+
+QString ShownControls(const QString& text) {
   QString shown;
   for (const QChar c : text)
-    shown += IsControl(c) ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0')) : QString(c);
+    shown += IsControlCharacter(c) ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0')) : QString(c);
   return shown;
 }
+
+namespace {
 
 bool IsTrueText(const QString& text) {
   const QString value = text.trimmed().toUpper();
@@ -286,7 +295,7 @@ bool ReadKey(const TPostKey& key, const TPostDefinitionFile* file, const QString
     const QString name = NameOf(key, axis);
     const std::optional<QString> text = SourceText(key, name, file);
     if (key.numbersOnly && text && !text->trimmed().isEmpty() && !TextToFloat(*text)) {
-      refusal = SubstituteArguments(MainMessage(TMainMessage::PostScaleNotANumber), {fileName, name, Shown(*text)});
+      refusal = SubstituteArguments(MainMessage(TMainMessage::PostScaleNotANumber), {fileName, name, ShownControls(*text)});
       return false;
     }
     const QString fallback = DefaultText(key, d, axis);
@@ -327,7 +336,9 @@ bool CheckKey(const TPostKey& key, const TPostDefinition& d, const QString& file
     switch (key.check) {
       case TPostCheck::None:
       case TPostCheck::Clamp:
-      case TPostCheck::Expands: return true;
+      case TPostCheck::Expands:
+      case TPostCheck::WritesMove:
+      case TPostCheck::StartsSpindle: return true;
       case TPostCheck::Range: {
         const double value = NumberAt(key, d, axis);
         if (value >= key.least && value <= key.most) continue;
@@ -361,9 +372,9 @@ bool CheckKey(const TPostKey& key, const TPostDefinition& d, const QString& file
         // model, a separator would lead it into another folder, and a kind the program keeps could be replaced.
         const QString& extension = d.*std::get<QString TPostDefinition::*>(key.field);
         if (std::any_of(extension.begin(), extension.end(),
-                        [](QChar c) { return IsControl(c) || c == u'/' || c == u'\\'; })) {
+                        [](QChar c) { return IsControlCharacter(c) || c == u'/' || c == u'\\'; })) {
           refusal = SubstituteArguments(MainMessage(TMainMessage::PostExtensionNotAName),
-                                        {fileName, name, Shown(extension)});
+                                        {fileName, name, ShownControls(extension)});
           return false;
         }
         // The kind a file of this name is taken for: what follows its last dot.
@@ -372,6 +383,34 @@ bool CheckKey(const TPostKey& key, const TPostDefinition& d, const QString& file
         return false;
       }
     }
+  }
+  return true;
+}
+
+// The texts a key writes as they stand, one per axis for a per-axis key; templates are judged expanded, by
+// the post-processor.
+QStringList WrittenTexts(const TPostKey& key, const TPostDefinition& d) {
+  QStringList texts;
+  if (const auto* f = std::get_if<QString TPostDefinition::*>(&key.field)) texts << d.**f;
+  if (const auto* f = std::get_if<std::vector<QString> TPostDefinition::*>(&key.field))
+    for (const QString& text : d.**f) texts << text;
+  if (const auto* f = std::get_if<TPostFormat TPostDefinition::*>(&key.field)) texts << (d.**f).Text();
+  if (const auto* f = std::get_if<std::vector<TPostFormat> TPostDefinition::*>(&key.field))
+    for (const TPostFormat& format : d.**f) texts << format.Text();
+  return texts;
+}
+
+bool CheckWrittenText(const TPostKey& key, const TPostDefinition& d, const QString& fileName, QString& refusal) {
+  if (!PostKeyWritesIntoProgram(key) || key.kind == K::Template || key.kind == K::Lines) return true;
+  const QStringList texts = WrittenTexts(key, d);
+  for (const int axis : AxesOf(key, d.numAxes)) {
+    const qsizetype at = std::max(axis, 0);  // a per-axis key's texts are its axes' values, in axis order
+    if (at >= texts.size()) continue;
+    const QString& text = texts[at];
+    const auto found = std::find_if(text.begin(), text.end(), IsControlCharacter);
+    if (found == text.end()) continue;
+    refusal = PostControlRefusal(key, fileName, NameOf(key, axis), text, *found);
+    return false;
   }
   return true;
 }
@@ -385,6 +424,8 @@ TMainMessage RefusalOf(const TPostKey& key) {
     case TPostCheck::Writes: return TMainMessage::PostFormatTooWide;
     case TPostCheck::FileKind: return TMainMessage::PostExtensionReadKind;
     case TPostCheck::Expands: return TMainMessage::PostSeparatorNotWritten;
+    case TPostCheck::WritesMove: return TMainMessage::PostMoveNotWritten;
+    case TPostCheck::StartsSpindle: return TMainMessage::PostSpindleNotStarted;
     default: return TMainMessage::Count;
   }
 }
@@ -445,9 +486,37 @@ bool ReadPostDefinition(const TPostDefinitionFile* file, const QString& fileName
     if (!ReadKey(key, file, fileName, definition, refusal)) return false;
     if (key.kind == K::AxisCount && !CheckKey(key, definition, fileName, refusal)) return false;
   }
-  for (const TPostKey& key : kKeys)
+  for (const TPostKey& key : kKeys) {
     if (key.kind != K::AxisCount && !CheckKey(key, definition, fileName, refusal)) return false;
+    if (!CheckWrittenText(key, definition, fileName, refusal)) return false;
+  }
   return true;
+}
+
+bool PostKeyWritesIntoProgram(const TPostKey& key) {
+  // The label only names the definition in the list; the file extension names the program's file, and its own
+  // check refuses control characters there.
+  switch (key.kind) {
+    case K::Text:
+    case K::TrimmedText: return key.check != TPostCheck::FileKind;
+    case K::Format:
+    case K::Template:
+    case K::Lines: return true;
+    default: return false;
+  }
+}
+
+QString PostKeyTitle(const TPostKey& key, const QString& name) {
+  if (key.kind == K::Lines) return Latin(key.section) + QStringLiteral(" line");
+  if (key.kind == K::Format) return Latin(key.section) + u' ' + name;
+  return name;
+}
+
+QString PostControlRefusal(const TPostKey& key, const QString& fileName, const QString& name, const QString& value,
+                           QChar found) {
+  return SubstituteArguments(MainMessage(TMainMessage::PostKeyWritesControl),
+                             {fileName, PostKeyTitle(key, name), ShownControls(value), {}, {},
+                              ShownControls(QString(found))});
 }
 
 QString PostKeyRefusal(const TPostKey& key, const QString& fileName, const QString& name, const QString& value,

@@ -93,6 +93,8 @@ enum class TPostCheck {
   Writes,     // the format writes what the key is used for, in at most kPostWidestField characters
   FileKind,   // no control character or path separator, and no kind of file the program reads or keeps
   Expands,    // the template expands with the definition's own formats
+  WritesMove,     // the move template, expanded for a move, writes the move's words
+  StartsSpindle,  // the tool change lines, written for the first tool, start the spindle at the plan's speed
 };
 
 // What a format key is used to write.
@@ -122,6 +124,7 @@ struct TPostKey {
   double most = std::numeric_limits<double>::infinity();
   double below = 0;
   bool TPostDefinition::* when = nullptr;
+  bool TPostDefinition::* unless = nullptr;  // not checked while this flag is on (the key is then never used)
   TPostWrites writes = TPostWrites::Nothing;
   // The key's own refusal where its check's usual one does not say enough; Count: the check's own.
   TMainMessage refusal = TMainMessage::Count;
@@ -142,8 +145,22 @@ const QStringList& PostReadKinds();
 QString DefaultAxisLetter(int axis);
 QString DefaultCentreLetter(int axis);
 
+// Whether the key's value goes into the programs written through the definition, as it stands (texts and
+// formats) or expanded (templates): no control character may then come of it.
+bool PostKeyWritesIntoProgram(const TPostKey& key);
+// How a refusal names the key: a format with its section, as "FORMAT STRINGS AXIS0"; a template line by its
+// section, as "HEADER line".
+QString PostKeyTitle(const TPostKey& key, const QString& name);
+// A character no control reads as part of a word: C0 and C1 controls and DEL.
+bool IsControlCharacter(QChar c);
+// `text` as a message may show it: control characters as \xNN.
+QString ShownControls(const QString& text);
+// The refusal of a key whose value, as written (`value`), puts the control character `found` into the program.
+QString PostControlRefusal(const TPostKey& key, const QString& fileName, const QString& name, const QString& value,
+                           QChar found);
+
 // Reads a definition from `file`, or the built-in definition when `file` is null, and checks it (all but the
-// Expands checks, which need the post-processor). False, with the refusal's text, when a check refuses it.
+// checks of what its templates write, which need the post-processor). False, with the refusal's text, when a check refuses it.
 bool ReadPostDefinition(const TPostDefinitionFile* file, const QString& fileName, TPostDefinition& definition,
                         QString& refusal);
 

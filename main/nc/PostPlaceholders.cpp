@@ -72,3 +72,17 @@ bool PlaceholderMatches(const TPostPlaceholder& row, const QString& upperName) {
   }
   return false;
 }
+
+bool WritesPlaceholder(const QString& lineTemplate, TPlaceholderId id) {
+  for (qsizetype open = lineTemplate.indexOf(u'{'); open >= 0; open = lineTemplate.indexOf(u'{', open + 1)) {
+    qsizetype close = lineTemplate.indexOf(u'}', open + 1);
+    if (close < 0) close = lineTemplate.size();
+    const QString name = lineTemplate.mid(open + 1, close - open - 1).toUpper();
+    for (const TPostPlaceholder& row : PostPlaceholders())
+      if (PlaceholderMatches(row, name)) {
+        if (row.id == id) return true;
+        break;
+      }
+  }
+  return false;
+}

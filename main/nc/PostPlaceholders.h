@@ -48,3 +48,6 @@ std::span<const TPostPlaceholder> PostPlaceholders();
 
 // Whether `upperName` (a placeholder's name, upper-cased) is one of the row's names.
 bool PlaceholderMatches(const TPostPlaceholder& row, const QString& upperName);
+
+// Whether a template line writes the placeholder `id`: one of its names is first matched by that row.
+bool WritesPlaceholder(const QString& lineTemplate, TPlaceholderId id);

@@ -56,21 +56,6 @@ const TPostDefinition& BuiltInDefinition() {
   return definition;
 }
 
-// Whether a template line writes the spindle speed: one of its placeholders is first matched by that row.
-bool WritesSpindleSpeed(const QString& lineTemplate) {
-  for (qsizetype open = lineTemplate.indexOf(u'{'); open >= 0; open = lineTemplate.indexOf(u'{', open + 1)) {
-    qsizetype close = lineTemplate.indexOf(u'}', open + 1);
-    if (close < 0) close = lineTemplate.size();
-    const QString name = lineTemplate.mid(open + 1, close - open - 1).toUpper();
-    for (const TPostPlaceholder& row : PostPlaceholders())
-      if (PlaceholderMatches(row, name)) {
-        if (row.id == TPlaceholderId::SpindleSpeed) return true;
-        break;
-      }
-  }
-  return false;
-}
-
 }  // namespace
 
 TPostProc::TPostProc(const QString& executableFolder, const QString& commonPostsFolder)
@@ -192,9 +177,12 @@ bool TPostProc::InstallDefinition(const TPostDefinition& definition, QString& re
     return false;
   }
   def_.lineNumbers = numbered;
+  const bool written = CheckWhatItWrites(refusal);
+  ResetOutput();
+  if (!written) return false;
   spindleLines_.clear();
   for (const QString& line : def_.toolChange)
-    if (WritesSpindleSpeed(line)) spindleLines_ << line;
+    if (WritesPlaceholder(line, TPlaceholderId::SpindleSpeed)) spindleLines_ << line;
   return true;
 }
 
@@ -231,7 +219,8 @@ void TPostProc::SetTool(int tool) {
   currentTool_ = tool;
   OutputToolChange();
   feedRateBeenSet_ = false;
-  if (!def_.toolChange.isEmpty()) std::fill(lastPositions_.begin(), lastPositions_.end(), kUnknownPosition);
+  // The lines may move any axis (a lift, a tool changer's own moves): the next move writes every axis.
+  std::fill(lastPositions_.begin(), lastPositions_.end(), kUnknownPosition);
 }
 
 void TPostProc::SetFeed(TAxisValue feed) {
@@ -522,7 +511,16 @@ void TPostProc::OutputArc(const TVector3f& start, const TVector3f& end, const TV
     return;
   }
   OutputPlaneCode(code.Plane);
+  const TMoveWords move = ArcWords(u, v, s, e, c);
+  lastPositions_[static_cast<std::size_t>(u)] = e[u];
+  lastPositions_[static_cast<std::size_t>(v)] = e[v];
+  if (code.Direction == 2) WriteMoveLine(move, def_.cwMove, def_.initialCwMove, def_.initialCwMoveNoFeed);
+  else WriteMoveLine(move, def_.ccwMove, def_.initialCcwMove, def_.initialCcwMoveNoFeed);
+}
+
+TPostProc::TMoveWords TPostProc::ArcWords(int u, int v, const float s[3], const float e[3], const float c[3]) const {
   const auto uu = static_cast<std::size_t>(u), vv = static_cast<std::size_t>(v);
+  const float du = c[u] - s[u], dv = c[v] - s[v];
   TMoveWords move;
   move.position = def_.axisLetters[uu];
   AppendAxisValue(move.position, u, e[u]);
@@ -536,14 +534,11 @@ void TPostProc::OutputArc(const TVector3f& start, const TVector3f& end, const TV
     move.centre = def_.centreLetters[uu] + FormatPlainAxisValue(u, cu) + axisSeparator_ + def_.centreLetters[vv] +
                   FormatPlainAxisValue(v, cv) + axisSeparator_;
   } else {
-    move.centre = def_.radiusLetter + FormatPlainAxisValue(u, radius) + axisSeparator_;
+    move.centre = def_.radiusLetter + FormatPlainAxisValue(u, std::sqrt(du * du + dv * dv)) + axisSeparator_;
   }
-  lastPositions_[uu] = e[u];
-  lastPositions_[vv] = e[v];
   ChopSeparator(move.position);
   ChopSeparator(move.centre);
-  if (code.Direction == 2) WriteMoveLine(move, def_.cwMove, def_.initialCwMove, def_.initialCwMoveNoFeed);
-  else WriteMoveLine(move, def_.ccwMove, def_.initialCcwMove, def_.initialCcwMoveNoFeed);
+  return move;
 }
 
 // The first line after a rapid, a tool or feed change carries the feed word; the first after another kind of

@@ -110,8 +110,13 @@ private:
   void ResetOutput();
   void SetBuiltInDefinition();
   // Puts a definition read and checked in place and expands its separator; false (the refusal given) when the
-  // separator cannot be written.
+  // separator cannot be written or the definition fails a check of what it writes.
   bool InstallDefinition(const TPostDefinition& definition, QString& refusal);
+  // The checks of what the definition's templates write (nc/PostWriteChecks.cpp), made on sample moves once it
+  // is in place; the output state is to be reset after them.
+  bool CheckWhatItWrites(QString& refusal);
+  bool CheckTemplate(const TPostKey& key, QString& refusal);
+  bool CheckLines(const TPostKey& key, QString& refusal);
   QString ExpandLine(const QString& lineTemplate, const TMoveWords& move = {});
   std::optional<QString> PlaceholderValue(TPlaceholderId id, const QString& name, const TMoveWords& move);
   void OutputLine(QString line);
@@ -119,6 +124,8 @@ private:
   void OutputArc(const TVector3f& start, const TVector3f& end, const TVector3f& centre, const TVector3f& normal);
   void OutputPlaneCode(int plane);
   QString PositionWords(const TAxisSet& axes, const TAxisPositions& positions);
+  // The words of an arc in the plane of axes u and v, from its start s to its end e about its centre c.
+  TMoveWords ArcWords(int u, int v, const float s[3], const float e[3], const float c[3]) const;
   void WriteMoveLine(const TMoveWords& move, const QString& next, const QString& first, const QString& firstNoFeed);
   void ChopSeparator(QString& text) const;
   void AppendAxisValue(QString& out, int axis, TAxisValue value) const;

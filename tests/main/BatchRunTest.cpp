@@ -520,6 +520,127 @@ TEST_F(BatchPosting, ABadDefinitionIsRefusedByItsKeyAndWritesNothing) {
   }
 }
 
+// The shipped LinuxCNC definition as a user starts from it, its clock line left out so that two runs compare.
+QByteArray UsersLinuxCncPost() {
+  QByteArray text = ReadBytes(MILLROOK_POSTS "/LinuxCNC.ppl");
+  text.replace("{59} Written by {APPLICATION} on {DATE} at {TIME}\n", "");
+  return text;
+}
+
+// A definition is judged by what it writes: one key changed so that a move template loses its move, the tool
+// change leaves the spindle stopped, or a key writes a control character (rs274 reads a line to its NUL, and a
+// line end splits every move into one-axis moves) is refused by its key, and nothing is written.
+TEST_F(BatchPosting, ADefinitionThatLosesTheMovesOrTheSpindleIsRefusedByItsKey) {
+  const struct {
+    const char* from;
+    const char* to;
+    const char* message;
+  } cases[] = {
+      // Every cut ran under the modal G0 of the rapid before it.
+      {"INITIAL FEED=G1 {POSITION} F{FEEDRATE}\n", "INITIAL FEED=\n",
+       "its INITIAL FEED \"\" does not write the move's position ({POSITION}), so the program would lose the move."},
+      {"\nFEED={POSITION}\n", "\nFEED=\n", "its FEED \"\" does not write the move's position"},
+      {"\nFEED={POSITION}\n", "\nFEED=G1\n", "its FEED \"G1\" does not write the move's position"},
+      // The plunge came down wherever the tool was.
+      {"RAPID=G0 {POSITION}\n", "RAPID=\n", "its RAPID \"\" does not write the move's position"},
+      // A placeholder that writes nothing empties what the line held before it.
+      {"RAPID=G0 {POSITION}\n", "RAPID=G0 {POSITION} {SAFE7}\n",
+       "its RAPID \"G0 {POSITION} {SAFE7}\" does not write the move's position"},
+      {"INITIAL CW MOVE=G2 {POSITION} {CENTREPOSITION} F{FEEDRATE}\n", "INITIAL CW MOVE=G2 {POSITION} F{FEEDRATE}\n",
+       "its INITIAL CW MOVE \"G2 {POSITION} F{FEEDRATE}\" does not write the move's centre or radius "
+       "({CENTREPOSITION}), so the program would lose the move."},
+      // No T word and no M03: the job cut with the spindle stopped.
+      {"[TOOL CHANGE]\nM05\nG91 G28 Z0\nG90\nT{TOOL} M6\nG43 H{TOOL}\nM03 S{SPINDLERPM}\n", "[TOOL CHANGE]\n",
+       "its TOOL CHANGE lines do not start the spindle at the plan's speed (M3 or M4 with {SPINDLERPM}), so the job "
+       "would cut with the spindle stopped."},
+      {"M03 S{SPINDLERPM}\n", "S{SPINDLERPM}\n", "its TOOL CHANGE lines do not start the spindle"},
+      {"M03 S{SPINDLERPM}\n", "M03 S{SPINDLERPM}\nM05\n", "its TOOL CHANGE lines do not start the spindle"},
+      // Before the first move the last axis letter has no value: the spindle line was never written.
+      {"M03 S{SPINDLERPM}\n", "M03 S{SPINDLERPM} {FIRSTAXISLETTER}\n",
+       "its TOOL CHANGE lines do not start the spindle"},
+      {"AXIS SEPERATOR={32}\n", "AXIS SEPERATOR={0}\n",
+       "its AXIS SEPERATOR \"{0}\" writes the control character \\x00 into the program"},
+      {"AXIS SEPERATOR={32}\n", "AXIS SEPERATOR={10}\n",
+       "its AXIS SEPERATOR \"{10}\" writes the control character \\x0a into the program"},
+      {"INITIAL FEED=G1 {POSITION} F{FEEDRATE}\n", "INITIAL FEED=G1 {POSITION} F{FEEDRATE}{266}\n",
+       "its INITIAL FEED \"G1 {POSITION} F{FEEDRATE}{266}\" writes the control character \\x0a into the program"},
+      {"G17 G40 G49 G80 G90 G94 G91.1\n", "G17 G40 G49 G80 G90 G94 G91.1{13}\n",
+       "its HEADER line \"G17 G40 G49 G80 G90 G94 G91.1{13}\" writes the control character \\x0d into the program"},
+      {"M30\n", "M30{127}\n", "its FOOTER line \"M30{127}\" writes the control character \\x7f into the program"},
+      {"COMMENT CHAR={59}\n", "COMMENT CHAR={7}\n",
+       "its COMMENT CHAR \"{7}\" writes the control character \\x07 into the program"},
+      {"METRIC CODE=G21\n", "METRIC CODE=G\x1b"
+                            "21\n",
+       "its METRIC CODE \"G\\x1b21\" writes the control character \\x1b into the program"},
+      {"AXIS0=%1.4f\n", "AXIS0=%1.4f\x01%%\n",
+       "its FORMAT STRINGS AXIS0 \"%1.4f\\x01%%\" writes the control character \\x01 into the program"},
+      {"SAFE2=5\n", "SAFE2=5\nAXIS LETTER1=Y\x02Y\n",
+       "its AXIS LETTER1 \"Y\\x02Y\" writes the control character \\x02 into the program"},
+  };
+  options->LastPostName = "Test - RS274/NGC controls, metric";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    QByteArray text = UsersLinuxCncPost();
+    ASSERT_TRUE(text.contains(c.from));
+    text.replace(c.from, c.to);
+    home.Write("bin/Test.ppl", text);
+    const QString project = SavePostedProject();
+    TBatchRun run(library.Entry(), *options, real);
+    EXPECT_EQ(run.Run(project), 1);
+    const QString messages = run.Messages.join(" | ");
+    EXPECT_TRUE(messages.contains("The post processor file " + home.Path("bin/Test.ppl") + " cannot be used: " +
+                                  QString::fromUtf8(c.message)))
+        << messages.toStdString();
+    EXPECT_TRUE(QDir(home.Path("jobs")).entryList({"X.*"}, QDir::Files) == QStringList{"X.MK3"})
+        << QDir(home.Path("jobs")).entryList().join(' ').toStdString();
+  }
+}
+
+// Lines that come out empty where the reference says they may still load and write the program as before: a
+// header or footer line whose placeholder has no value yet, arc templates left empty where arcs are written as
+// lines, a tool change that only starts the spindle (the router of the reference's example).
+TEST_F(BatchPosting, LinesThatMayComeOutEmptyStillWriteTheProgram) {
+  options->LastPostName = "Test - RS274/NGC controls, metric";
+  const auto written = [&](const QByteArray& definition) {
+    home.Write("bin/Test.ppl", definition);
+    QFile::remove(home.Path("jobs/X.ngc"));
+    const QString project = SavePostedProject();
+    TBatchRun run(library.Entry(), *options, real);
+    EXPECT_EQ(run.Run(project), 0) << run.Messages.join(" | ").toStdString();
+    return ReadBytes(home.Path("jobs/X.ngc"));
+  };
+  const QByteArray shipped = written(UsersLinuxCncPost());
+  ASSERT_TRUE(shipped.contains("M03 S")) << shipped.toStdString();
+  ASSERT_TRUE(shipped.contains("G1 ")) << shipped.toStdString();
+  const struct {
+    const char* from;
+    const char* to;
+    bool same;  // the program is the shipped definition's, byte for byte
+  } cases[] = {
+      {"G90\n\n[TOOL CHANGE]", "G90\nT{FIRSTAXISLETTER}\n\n[TOOL CHANGE]", true},
+      {"M30\n", "M30\n{91}{SHIFT9}\n", true},
+      {"EXPAND ARCS=FALSE\n",
+       "EXPAND ARCS=TRUE\nCW MOVE=\nCCW MOVE=\nINITIAL CW MOVE=\nINITIAL CW MOVE NO FEED=\nINITIAL CCW MOVE=\n"
+       "INITIAL CCW MOVE NO FEED=\n",
+       true},
+      {"[TOOL CHANGE]\nM05\nG91 G28 Z0\nG90\nT{TOOL} M6\nG43 H{TOOL}\n", "[TOOL CHANGE]\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    QByteArray text = UsersLinuxCncPost();
+    ASSERT_TRUE(text.contains(c.from));
+    text.replace(c.from, c.to);
+    const QByteArray program = written(text);
+    if (c.same) {
+      EXPECT_EQ(program, shipped);
+      continue;
+    }
+    EXPECT_TRUE(program.contains("M03 S")) << program.toStdString();
+    EXPECT_FALSE(program.contains("M6")) << program.toStdString();
+    EXPECT_TRUE(program.contains("G1 ")) << program.toStdString();
+  }
+}
+
 // A model named as the program would be is never written over, whatever the definition's extension.
 TEST_F(BatchPosting, TheProgramIsNeverWrittenOverTheModel) {
   home.Write("bin/Test.ppl", kTestPost);

@@ -16,6 +16,7 @@
 namespace {
 
 const TAxisSet kXYZ = TAxisSet::XYZ();
+const QByteArray kSpindleStart = "\n[TOOL CHANGE]\nM3 S{SPINDLERPM}\n";
 
 // A post-processor over a private executable folder and common posts folder, reading definitions the test
 // writes there.
@@ -32,10 +33,12 @@ protected:
     post->Now = [] { return QDateTime(QDate(2026, 12, 15), QTime(14, 3, 5)); };
     return post;
   }
-  // A post-processor reading `definition` (a ".ppl" text).
+  // A post-processor reading `definition` (a ".ppl" text). A definition must start the spindle at its tool
+  // change: one that gives no tool change gets the least that does.
   std::unique_ptr<TPostProc> Read(const QByteArray& definition) {
     auto post = Post();
-    EXPECT_TRUE(post->SetPostFile(home.Write("posts/test.ppl", definition)));
+    const QByteArray whole = definition.contains("[TOOL CHANGE]") ? definition : definition + kSpindleStart;
+    EXPECT_TRUE(post->SetPostFile(home.Write("posts/test.ppl", whole)));
     EXPECT_TRUE(post->DefinitionError().isEmpty()) << post->DefinitionError().toStdString();
     return post;
   }
@@ -170,18 +173,22 @@ TEST_F(PostDefinitions, InchModeDividesLengthsAndFeeds) {
   EXPECT_EQ(Lines(*empty), QStringList{"?"});
 }
 
-TEST_F(PostDefinitions, AToolChangeForgetsThePositionsOnlyWhenItWritesLines) {
-  auto silent = Read("[AXES]\nMODAL POSITIONS=Y\n");
-  silent->RapidMove(kXYZ, AxisPositionsXYZ(1, 2, 3));
-  silent->SetTool(2);
-  silent->RapidMove(kXYZ, AxisPositionsXYZ(1, 2, 4));
-  EXPECT_EQ(Lines(*silent), (QStringList{"G0 X1.000 Y2.000 Z3.000", "G0 Z4.000"}));
-  auto changing = Read("[AXES]\nMODAL POSITIONS=Y\n[TOOL CHANGE]\nM6 T{TOOL}\n");
+// A tool change forgets the positions, so the next move writes every axis; one that writes no lines, and so
+// never starts the spindle, is refused.
+TEST_F(PostDefinitions, AToolChangeForgetsThePositionsAndNoneIsRefused) {
+  auto silent = Post();
+  const QString file = home.Write("posts/silent.ppl", "[AXES]\nMODAL POSITIONS=Y\n[TOOL CHANGE]\n");
+  EXPECT_FALSE(silent->SetPostFile(file));
+  EXPECT_EQ(silent->DefinitionError(),
+            "The post processor file " + file + " cannot be used: its TOOL CHANGE lines do not start the spindle at "
+            "the plan's speed (M3 or M4 with {SPINDLERPM}), so the job would cut with the spindle stopped.");
+  auto changing = Read("[AXES]\nMODAL POSITIONS=Y\n[TOOL CHANGE]\nM6 T{TOOL}\nM3 S{SPINDLERPM}\n");
   changing->RapidMove(kXYZ, AxisPositionsXYZ(1, 2, 3));
   changing->SetTool(3);
   changing->SetTool(3);
   changing->RapidMove(kXYZ, AxisPositionsXYZ(1, 2, 4));
-  EXPECT_EQ(Lines(*changing), (QStringList{"G0 X1.000 Y2.000 Z3.000", "M6 T0303", "G0 X1.000 Y2.000 Z4.000"}));
+  EXPECT_EQ(Lines(*changing),
+            (QStringList{"G0 X1.000 Y2.000 Z3.000", "M6 T0303", "M3 S0", "G0 X1.000 Y2.000 Z4.000"}));
 }
 
 // Plans one after another: another tool writes the whole tool change, the same tool at another speed only the
@@ -431,8 +438,7 @@ TEST_F(PostDefinitions, TheBuiltInDefinitionIsItsColumnOfTheTable) {
 // The words of a move are the move's: a tool change after a move has no position to write, and the program
 // hands no tool diameter to the post.
 TEST_F(PostDefinitions, PositionsBelongToTheirMoveAndTheToolDiameterIsZero) {
-  auto post = Read("[AXES]\nMODAL POSITIONS=Y\n[TOOL CHANGE]\nT{TOOL} {POSITION}M6 D{TOOLDIAM}\n"
-                   "[LINEAR MOVES]\nINITIAL FEED NO FEED=G1 {POSITION} {CENTREPOSITION}F\n"
+  auto post = Read("[AXES]\nMODAL POSITIONS=Y\n[TOOL CHANGE]\nT{TOOL} {POSITION}M6 D{TOOLDIAM}\nM3 S{SPINDLERPM}\n"
                    "[ARC MOVES]\nOUTPUT CENTRE=Y\n");
   post->RapidMove(kXYZ, AxisPositionsXYZ(1, 0, 0));
   post->SetTool(3);
@@ -440,8 +446,8 @@ TEST_F(PostDefinitions, PositionsBelongToTheirMoveAndTheToolDiameterIsZero) {
   post->FeedMove(kXYZ, AxisPositionsXYZ(1, 0, -1));
   post->ArcMove(kXYZ, AxisPositionsXYZ(3, 0, -1), AxisPositionsXYZ(2, 0, -1), AxisPositionsXYZ(0, 0, 1));
   post->FeedMove(kXYZ, AxisPositionsXYZ(4, 0, -1));
-  EXPECT_EQ(Lines(*post), (QStringList{"G0 X1.000 Y0.000 Z0.000", "M6 D0", "G0 X1.000 Y0.000 Z0.000",
-                                       "G1 Z-1.000 F0", "G17", "G3 X3.000 Y0.000 I1.000 J0.000", "F"}));
+  EXPECT_EQ(Lines(*post), (QStringList{"G0 X1.000 Y0.000 Z0.000", "M6 D0", "M3 S0", "G0 X1.000 Y0.000 Z0.000",
+                                       "G1 Z-1.000 F0", "G17", "G3 X3.000 Y0.000 I1.000 J0.000", "G1 X4.000 F0"}));
 }
 
 struct HostileCase {
@@ -497,7 +503,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "its FORMAT STRINGS TOOL \"%1.2f\" cannot write a whole number (%d)."},
         HostileCase{"LineNumberAsFloat", "[OPTIONS]\nLINE NUMBERS=Y\n[FORMAT STRINGS]\nLINENUMBER=%f\n[HEADER]\nG90\n",
                     "its FORMAT STRINGS LINENUMBER \"%f\" cannot write a whole number (%d)."},
-        HostileCase{"BilletWithIntegerAxis", "[FORMAT STRINGS]\nAXIS0=%d\n[HEADER]\n{BILLET0}\n", nullptr},
+        HostileCase{"BilletWithIntegerAxis",
+                    "[FORMAT STRINGS]\nAXIS0=%d\n[HEADER]\n{BILLET0}\n[TOOL CHANGE]\nM3 S{SPINDLERPM}\n", nullptr},
         HostileCase{"SeparatorCannotBeWritten", "[FORMAT STRINGS]\nAXIS0=%d\n[AXES]\nAXIS SEPERATOR={BILLET0}\n",
                     "its AXIS SEPERATOR cannot be written (Format '%d' invalid or incompatible with argument)."},
         HostileCase{"SecondArgument", "[FORMAT STRINGS]\nAXIS0=%1.3f%1.3f\n",
@@ -514,7 +521,23 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"IntegerAxisOutOfRange", "[FORMAT STRINGS]\nAXIS2=%d\n[SCALING]\nAXIS2=1e300\n",
                     "its SCALING AXIS2 (1E300) must lie between 0.0001 and 10000, or their negatives."},
         HostileCase{"IntegerAxisPastItsRange", "[FORMAT STRINGS]\nAXIS2=%d\n[SCALING]\nAXIS2=10000\n[HEADER]\n"
-                    "G0 Z{SAFE2}\n[AXES]\nSAFE2=1e16\n", nullptr}),
+                    "G0 Z{SAFE2}\n[AXES]\nSAFE2=1e16\n[TOOL CHANGE]\nM3 S{SPINDLERPM}\n", nullptr},
+        // A line that comes out empty is not written: a move template that did would lose its move.
+        HostileCase{"CentreInALinearMove", "[LINEAR MOVES]\nINITIAL FEED NO FEED=G1 {POSITION} {CENTREPOSITION}F\n",
+                    "its INITIAL FEED NO FEED \"G1 {POSITION} {CENTREPOSITION}F\" does not write the move's position "
+                    "({POSITION}), so the program would lose the move."},
+        HostileCase{"EmptyFile", "",
+                    "its TOOL CHANGE lines do not start the spindle at the plan's speed (M3 or M4 with "
+                    "{SPINDLERPM}), so the job would cut with the spindle stopped."},
+        HostileCase{"SpindleStartedInAComment", "[TOOL CHANGE]\nM05\n(M03 S{SPINDLERPM})\n",
+                    "its TOOL CHANGE lines do not start the spindle at the plan's speed (M3 or M4 with "
+                    "{SPINDLERPM}), so the job would cut with the spindle stopped."},
+        HostileCase{"SpindleStartedThenStopped", "[TOOL CHANGE]\nM3 S{SPINDLERPM} M5\n",
+                    "its TOOL CHANGE lines do not start the spindle at the plan's speed (M3 or M4 with "
+                    "{SPINDLERPM}), so the job would cut with the spindle stopped."},
+        HostileCase{"ArcWithoutItsCentre", "[TOOL CHANGE]\nM3 S{SPINDLERPM}\n[ARC MOVES]\nCCW MOVE=G3 {POSITION}\n",
+                    "its CCW MOVE \"G3 {POSITION}\" does not write the move's centre or radius ({CENTREPOSITION}), so "
+                    "the program would lose the move."}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PostDefinitions, TheListPutsTheMakersDefinitionsFirst) {
@@ -523,7 +546,7 @@ TEST_F(PostDefinitions, TheListPutsTheMakersDefinitionsFirst) {
   home.Write("exe/notes.txt", "");
   home.Write("posts/Quarrow Inch.ppl", "");
   home.Write("posts/Quarrow (Metric).ppl", "[OPTIONS]\nCOMMENT=Metric mill\n");
-  home.Write("posts/Mach.ppl", "");
+  home.Write("posts/Mach.ppl", kSpindleStart);
   auto post = Post();
   EXPECT_EQ(post->PostNamesList, (QStringList{"QUARROW (METRIC) - Metric mill", "QUARROW INCH",
                                               "Quarrow Floating - c", "Quarrow Router - c", "MACH", "Zeta - c",

@@ -125,6 +125,27 @@ QString AllowedText(const TPostKey& key) {
     case TPostCheck::Expands:
       text = QStringLiteral("its placeholders must write with this definition's formats; refused otherwise");
       break;
+    case TPostCheck::WritesMove:
+      text = QStringLiteral("must write the move's position ({POSITION})");
+      if (QLatin1StringView(key.section) == QLatin1StringView("ARC MOVES"))
+        text += QStringLiteral(" and the arc's centre or radius ({CENTREPOSITION})");
+      if (key.unless) text += QStringLiteral(" while EXPAND ARCS is off (on, no arc is written)");
+      text += QStringLiteral("; refused otherwise");
+      break;
+    case TPostCheck::StartsSpindle:
+      text = QStringLiteral("must start the spindle at the plan's speed, as written for the first tool: a line "
+                            "holding {SPINDLERPM}, and an M3 or M4 word after any M5 outside comments; refused "
+                            "otherwise");
+      break;
+  }
+  if (PostKeyWritesIntoProgram(key)) {
+    const QString refused = QStringLiteral("; refused otherwise");
+    const QString clause = key.kind == TPostKeyKind::Template || key.kind == TPostKeyKind::Lines
+                               ? QStringLiteral("must write no control character, as written or through a "
+                                                "placeholder such as {10}")
+                               : QStringLiteral("must hold no control character");
+    if (text.endsWith(refused)) text = text.chopped(refused.size()) + QStringLiteral(", and it ") + clause + refused;
+    else text = clause + refused;
   }
   if (key.numbersOnly) text += QStringLiteral("; a value that is no finite number is refused, not taken as the default");
   return text;
@@ -178,8 +199,9 @@ void WritePlaceholders(QString& out) {
       "A template is a line of the program with placeholders in braces. Each name is read in capitals "
       "(`{safe2}` is `{SAFE2}`) and tried against the rows below in order; the first that matches gives the "
       "value. A placeholder whose value is empty discards everything written before it on the line, and the rest "
-      "of the template is still written: `T{FIRSTAXISLETTER}` writes nothing before the first move. A line that "
-      "comes out empty is not written. With LINE NUMBERS on, every line that is written is numbered. For "
+      "of the template is still written: `T{FIRSTAXISLETTER}` writes nothing before the first move. A header, "
+      "footer or tool change line that comes out empty is not written; a move template must write its move, "
+      "which the checks below make sure of. With LINE NUMBERS on, every line that is written is numbered. For "
       "BILLETn, SAFEn and SHIFTn, n is the number made of the name's digits and signs; a number that is no axis of "
       "the definition, or none, gives an empty value.\n\n"
       "| Placeholder | Matches | Writes | Unit |\n|---|---|---|---|\n");
@@ -198,18 +220,31 @@ void WriteChecks(QString& out) {
       "definition that fails a check is not used: no program is written through it, and the "
       "message names the file and the key. The file itself must be a readable regular file of at most 1 MB "
       "holding at least one of the sections above:\n\n");
+  const QString judged = QStringLiteral(
+      "A definition is also judged by what it writes, on a sample job, when it is read: every move template "
+      "(RAPID, the FEED keys and, unless EXPAND ARCS is on, the arc keys) writes the move's position and an arc's "
+      "centre or radius, so that no move is lost; the [TOOL CHANGE] lines, as written for the first tool, start "
+      "the spindle at the plan's speed, so that no cut runs with the spindle stopped; and no key writes a "
+      "control character into the program (a control reads a line only to a NUL, and a line end splits a move "
+      "in two).\n\n");
   out += QStringLiteral("- `") + SubstituteArguments(MainMessage(TMainMessage::PostFileNotReadable), {file}) +
          QStringLiteral("`\n- `") +
          SubstituteArguments(MainMessage(TMainMessage::PostDefinitionTooLarge),
                              {file, QStringLiteral("<size>"), QString::number(TPostDefinitionFile::kLargestSize)}) +
          QStringLiteral("`\n- `") +
-         SubstituteArguments(MainMessage(TMainMessage::PostFileNotADefinition), {file}) + QStringLiteral("`\n\n");
+         SubstituteArguments(MainMessage(TMainMessage::PostFileNotADefinition), {file}) + QStringLiteral("`\n\n") +
+         judged;
   out += QStringLiteral("| Key | Message |\n|---|---|\n");
   for (const TPostKey& key : PostKeys()) {
-    if (key.check == TPostCheck::None || key.check == TPostCheck::Clamp) continue;
+    const bool checked = key.check != TPostCheck::None && key.check != TPostCheck::Clamp;
+    if (!checked && !PostKeyWritesIntoProgram(key)) continue;
     const QString name = key.axes == TPostKeyAxes::None    ? Latin(key.key)
                          : key.axes == TPostKeyAxes::First ? Latin(key.key) + u'0'
                                                            : Latin(key.key) + u'n';
+    const QString shownKey = key.kind == TPostKeyKind::Lines ? QStringLiteral("[") + Latin(key.section) +
+                                                                   QStringLiteral("] lines")
+                                                             : QStringLiteral("[") + Latin(key.section) +
+                                                                   QStringLiteral("] ") + name;
     QStringList messages;
     if (key.numbersOnly)
       messages << SubstituteArguments(MainMessage(TMainMessage::PostScaleNotANumber), {file, name, "<value>"});
@@ -224,11 +259,25 @@ void WriteChecks(QString& out) {
     const QString detail = key.check == TPostCheck::FileKind ? PostReadKinds().join(QStringLiteral(", "))
                            : key.check == TPostCheck::Expands ? QStringLiteral("<the format's error>")
                                                               : QString();
-    const QString value = key.check == TPostCheck::Writes ? QStringLiteral("<format>") : QStringLiteral("<value>");
-    messages << PostKeyRefusal(key, file, name, value, detail);
+    const QString value = key.check == TPostCheck::Writes       ? QStringLiteral("<format>")
+                          : key.check == TPostCheck::WritesMove ? QStringLiteral("<template>")
+                                                                : QStringLiteral("<value>");
+    if (key.check == TPostCheck::WritesMove) {
+      messages << PostKeyRefusal(key, file, name, value, QStringLiteral("position ({POSITION})"));
+      if (QLatin1StringView(key.section) == QLatin1StringView("ARC MOVES"))
+        messages << PostKeyRefusal(key, file, name, value, QStringLiteral("centre or radius ({CENTREPOSITION})"));
+    } else if (key.check == TPostCheck::StartsSpindle) {
+      messages << PostKeyRefusal(key, file, Latin(key.section), {});
+    } else if (checked) {
+      messages << PostKeyRefusal(key, file, name, value, detail);
+    }
+    if (PostKeyWritesIntoProgram(key))
+      messages << SubstituteArguments(MainMessage(TMainMessage::PostKeyWritesControl),
+                                      {file, PostKeyTitle(key, name),
+                                       key.kind == TPostKeyKind::Lines ? QStringLiteral("<line>") : value, {}, {},
+                                       QStringLiteral("<the character as \\xNN>")});
     for (const QString& message : messages)
-      out += QStringLiteral("| [") + Latin(key.section) + QStringLiteral("] ") + name + QStringLiteral(" | `") +
-             Cell(message) + QStringLiteral("` |\n");
+      out += QStringLiteral("| ") + shownKey + QStringLiteral(" | `") + Cell(message) + QStringLiteral("` |\n");
   }
   out += QStringLiteral(
       "\nA format can also fail while the program is written, where a value does not suit it: an axis format "
