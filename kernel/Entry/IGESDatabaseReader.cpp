@@ -5,8 +5,6 @@
 #include "Formats/IGES/IGESSendingSystem.h"
 #include "Plans/Loading/DatabaseFileType.h"
 #include "Runtime/FileException.h"
-#include "Runtime/LogSink.h"
-#include "Runtime/Messages.h"
 
 void RegisterIGESDatabaseReader() {
   InstallIGESPolynomialFlagTest();
@@ -29,8 +27,10 @@ void RegisterIGESDatabaseReader() {
     if (!file.IsIGESFile()) return false;
     file.SetCollectErrors(true);
     file.SetCollectWarnings(verbose);
-    if (!LoadIGESFile(file, database, keys, progress)) {
-      database.LogLine(LogSeverity::Error, FormatResourceString(MessageId::DamagedInputFile, u"IGES", path));
+    if (!LoadIGESFile(file, database, keys, progress)) return false;
+    // An entity whose record could not be read is left out: what remains is not the part the file holds.
+    if (file.RecordedAnError()) {
+      file.DiscardLoad();
       return false;
     }
     properties = file.TakeProperties();

@@ -32,6 +32,9 @@ void RegisterReader(int fileType, const char16_t* formatName, bool (Reader::*isF
     if (!(file.*isFile)()) return false;
     file.SetCollectErrors(true);
     if (!file.Load(&database, keys, progress)) return false;
+    // The reader went on past a record it could not read (a number, a triangle short of its corners): the
+    // triangles that did read are not the part the file holds.
+    if (file.RecordedAnError()) return false;
     properties = file.TakeProperties();
     return true;
   };

@@ -47,7 +47,7 @@ void ReadToolMakerFacts(const CEntityBase& entity, CTopSurfaceFacts& facts) {
   if (const auto* trimmed = dynamic_cast<const TMTrimmedSurface*>(&entity)) facts.referenced.Append(trimmed->surface);
 }
 
-// One item's reading failed: it is recorded and the load goes on with the next.
+// One item's reading failed: it is recorded and the load goes on with the next, so that each damaged one is named.
 void ReadItems(CTMFile& file, CEntityDatabase& database, EntityList& keys, CProgressScope& progress) {
   EntityList made(false);
   const std::vector<CEntityKey> items(keys.begin(), keys.end());
@@ -141,6 +141,9 @@ void RegisterToolMakerDatabaseReader() {
     EntityList items(false);
     if (!file.Load(&database, items)) return false;
     ReadItems(file, database, items, progress);
+    // An item that could not be read, or a directory that runs past the file's end: what did read is not the
+    // part the file holds.
+    if (file.RecordedAnError()) return false;
     for (const CEntityKey key : items) keys.Add(key);
     properties = file.TakeProperties();
     return true;

@@ -12,20 +12,23 @@
 
 namespace {
 
-// One entity's reading failed: its positioned message is in the file's list already, other failures are
-// logged here; the load goes on with the next entity.
+// A statement that could not be read is named by its place among the statements, after the reader's own
+// message; every statement is read, so that each damaged one is named.
 void InputEntities(CVDAFile& file, CEntityDatabase& database, EntityList& keys, CProgressScope& progress) {
   EntityList created;
   const std::vector<CEntityKey> statements(keys.begin(), keys.end());
   std::size_t done = 0;
   for (const CEntityKey key : statements) {
+    bool read = false;
     try {
-      file.InputEntity(key, &database, created);
+      read = file.InputEntity(key, &database, created);
     } catch (const CVDARecordException&) {
     } catch (const CExceptionSourceLocation& failure) {
       database.LogLine(LogSeverity::Error, failure.Text());
     }
-    progress.SetProgress(static_cast<float>(++done) / static_cast<float>(statements.size()));
+    ++done;
+    if (!read) file.AddError(MessageId::FailedInputParameterRecord, static_cast<std::int32_t>(done));
+    progress.SetProgress(static_cast<float>(done) / static_cast<float>(statements.size()));
   }
   for (const CEntityKey key : created) keys.Add(key);
 }
@@ -54,6 +57,8 @@ void RegisterVDADatabaseReader() {
     file.SetCollectWarnings(verbose);
     if (!file.Load(&database, keys)) return false;
     InputEntities(file, database, keys, progress);
+    // The statements that did read are not the part the file holds.
+    if (file.RecordedAnError()) return false;
     properties = file.TakeProperties();
     return true;
   };

@@ -34,6 +34,8 @@ public:
   void AddMessageV(int severity, MessageId messageId, std::span<const FormatArg> args);
 
   const std::vector<std::shared_ptr<const CError>>& Messages() const { return messages_; }
+  // Whether an error, not only warnings, was recorded: for a reader, that some part of the file could not be read.
+  bool RecordedAnError() const;
   // When false, no message at all is recorded or logged.
   bool CollectErrors() const { return collectErrors_; }
   void SetCollectErrors(bool collect) { collectErrors_ = collect; }

@@ -1,6 +1,5 @@
 #include "Post/PostClasses.h"
 
-#include <algorithm>
 #include <mutex>
 
 #include "Post/CLDataFile.h"
@@ -10,8 +9,6 @@
 #include "Post/PostProcessorPlan.h"
 #include "Plans/Loading/DatabaseFileType.h"
 #include "Runtime/FileException.h"
-#include "Runtime/LogSink.h"
-#include "Runtime/Messages.h"
 
 namespace {
 
@@ -31,15 +28,9 @@ void RegisterCLDataReader() {
   reader.load = [](CEntityDatabase& database, const CString& path, bool, EntityList& keys, CProgressScope&,
                    std::shared_ptr<CInputFileProperties>&) {
     CLDataFile file(path);
-    const int before = keys.GetCount();
     if (!file.OpenAndScan(database, keys)) return false;
     // The toolpaths before a damaged record are not the job the file holds: none of them is loaded.
-    const auto& messages = file.Messages();
-    if (std::none_of(messages.begin(), messages.end(), [](const auto& m) { return m->Code() == CInputOutputFile::kError; }))
-      return true;
-    keys.MutableElements().resize(static_cast<std::size_t>(before));
-    database.LogLine(LogSeverity::Error, FormatResourceString(MessageId::DamagedInputFile, u"CL data", path));
-    return false;
+    return !file.RecordedAnError();
   };
   RegisterDatabaseFileReader(DatabaseFileType::CLData, std::move(reader));
 }

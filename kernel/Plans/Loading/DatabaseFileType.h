@@ -43,8 +43,8 @@ struct CDatabaseFileReader {
   std::function<bool(const CString& path)> recognise;
   // Reads the whole file into the database and puts the keys of what it created into the list, and what it
   // learned about the file into `properties` (left empty by a format that has none); false when the file
-  // could not be read (the reader's own problems are in the database log). Empty while reading the format is
-  // not supported.
+  // could not be read whole, a single record it could not read included (the reader's own problems are in the
+  // database log). Empty while reading the format is not supported.
   std::function<bool(CEntityDatabase& database, const CString& path, bool verbose, EntityList& keys,
                      CProgressScope& progress, std::shared_ptr<CInputFileProperties>& properties)>
       load;

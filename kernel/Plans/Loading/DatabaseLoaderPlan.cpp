@@ -153,7 +153,14 @@ bool EvaDatabaseLoaderPlan::ReadWithRegisteredReader(int fileType, const CString
   CProgressScope silent = CProgressScope::ConstructSilent();
   CProgressScope& progress = progress_ ? static_cast<CProgressScope&>(*progress_) : silent;
   std::shared_ptr<CInputFileProperties> properties;
-  if (!reader.load(*GetDatabase(), path, verbose, keys, progress, properties)) return false;
+  if (!reader.load(*GetDatabase(), path, verbose, keys, progress, properties)) {
+    // The file is in the reader's format but could not be read whole: the run fails naming it, nothing of it
+    // machined. The outside library's formats say why themselves.
+    if (ToolkitFormatName(fileType).IsEmpty())
+      GetDatabase()->LogLine(LogSeverity::Error,
+                             FormatResourceString(MessageId::DamagedInputFile, reader.formatName, path));
+    return false;
+  }
   PublishGeometry(keys);
   GetDatabase()->AddInputFileProperties(std::move(properties));
   return true;

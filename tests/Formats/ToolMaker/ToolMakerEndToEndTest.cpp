@@ -36,15 +36,16 @@ protected:
     return std::any_of(lines.begin(), lines.end(),
                        [&](const CString& line) { return line.ToUtf8().find(text) != std::string::npos; });
   }
-  EntityList Load(const std::filesystem::path& path, CEntityKey& loader) {
+  EntityList Load(const std::filesystem::path& path, CEntityKey& loader, bool expectLoaded = true) {
     loader = plan_test::MakeLoader(db, plan_test::Quoted(path));
     EvaDatabaseLoaderPlan evaluator(&db, loader);
-    EXPECT_TRUE(evaluator.Run(nullptr));
+    EXPECT_EQ(evaluator.Run(nullptr), expectLoaded);
     return plan_test::MembersOf(db, plan_test::GeometryOf(db, loader));
   }
 };
 
-TEST_F(ToolMakerEndToEndTest, LoaderPlanKeepsThePropertiesAndReportsRefusedItems) {
+// An item that cannot be read fails the load, naming the item and the file: the other items are not the part.
+TEST_F(ToolMakerEndToEndTest, LoaderPlanRefusesADatabaseWithAnItemItCannotRead) {
   Database model = EveryKind();
   // The line's body moved past the end of the file.
   model.items[1].body.clear();
@@ -52,10 +53,20 @@ TEST_F(ToolMakerEndToEndTest, LoaderPlanKeepsThePropertiesAndReportsRefusedItems
   const std::int32_t outside = 0x7ffffff0;
   std::memcpy(bytes.data() + (Database::kDirectoryIndex - 1 + 14) * 4, &outside, 4);
   CEntityKey loader;
-  const EntityList geometry = Load(folder.Write("part.dtb", bytes), loader);
+  const std::filesystem::path path = folder.Write("part.dtb", bytes);
+  EXPECT_TRUE(Load(path, loader, false).IsEmpty());
+  EXPECT_TRUE(Logged("Failed to input parameter record 2."));
+  EXPECT_TRUE(Logged("The ToolMaker file " + path.string() +
+                     " is damaged or cut short: nothing of it was loaded, so nothing of it is machined."));
+  EXPECT_TRUE(db.InputFileProperties().empty());
+}
+
+TEST_F(ToolMakerEndToEndTest, LoaderPlanKeepsTheProperties) {
+  CEntityKey loader;
+  const EntityList geometry = Load(folder.Write("part.dtb", EveryKind().Bytes()), loader);
   // 17 items, the biarc's matrix and the trimmed surface.
   EXPECT_EQ(geometry.GetCount(), 19);
-  EXPECT_TRUE(Logged("Failed to input parameter record 2."));
+  EXPECT_FALSE(Logged("error:"));
   EXPECT_TRUE(Logged("pctrim(9) required by surface PL(1) does not exist. The surface will be loaded untrimmed."));
   EXPECT_FALSE(Logged("not supported"));
   const auto kept = db.InputFileProperties();

@@ -72,8 +72,13 @@ TEST_F(VDALoaderTest, TopSurfacesAreTheFaceAndTheFreeSurface) {
 TEST_F(VDALoaderTest, BrokenFileFailsWithTheReadersMessage) {
   CEntityKey loader;
   const std::string text = vda_testing::ModelText();
-  EXPECT_FALSE(Load(text.substr(0, text.size() - 82), loader));
-  EXPECT_EQ(Trimmed(ErrorLines()), std::vector<CString>{u"error: Bad VDA trailer"});
+  const std::string cut = text.substr(0, text.size() - 82);
+  EXPECT_FALSE(Load(cut, loader));
+  const CString path = CString::FromUtf8((folder / "part.vda").string());
+  EXPECT_EQ(Trimmed(ErrorLines()),
+            (std::vector<CString>{u"error: Bad VDA trailer",
+                                  u"error: The VDA-FS file " + path +
+                                      u" is damaged or cut short: nothing of it was loaded, so nothing of it is machined."}));
   EXPECT_TRUE(MembersOf(db, GeometryOf(db, loader)).IsEmpty());
 }
 
