@@ -85,6 +85,12 @@ constexpr Entry kTable[] = {
      "larger"},
     {TMainMessage::RoughingWillTakeLong,
      "Raster Roughing runs %1 levels; the first took %2 s, so all of them take about %3 minutes"},
+    {TMainMessage::PlanBelowBillet,
+     "Machining plan %1 (%2) reaches down to Z %3, below the billet's bottom at Z %4: it would cut into what holds "
+     "the billet"},
+    {TMainMessage::PlanBeyondBillet,
+     "Machining plan %1 (%2) machines X %3 .. %4, Y %5 .. %6, more than its tool's diameter (%9 mm) past the sides "
+     "of the billet (X 0 .. %7, Y 0 .. %8): it cuts in air, where the clamps may be"},
     {TMainMessage::ModelFileMissing, "File does not exist !\r%1"},
     {TMainMessage::ModelNotRead, "Could not read from file:\r%1"},
     {TMainMessage::ModelFaceIndexOutOfRange,

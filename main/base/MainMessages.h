@@ -59,6 +59,8 @@ enum class TMainMessage : int {
   ModelBeyondPrecision,     // %1 the model file, %2 its largest extent, %3 the largest a model may be
   TooManyRoughingLevels,    // %1 the levels, %2 the step-down, %3 the most levels
   RoughingWillTakeLong,     // %1 the levels, %2 the seconds of the first, %3 the minutes of all
+  PlanBelowBillet,          // %1 the plan's number, %2 its description, %3 its box's floor, %4 the billet's bottom
+  PlanBeyondBillet,         // %1, %2 the plan; %3 .. %6 its box in X and Y, %7, %8 the billet's, %9 the tool's diameter
   // Loading a model and simulating its plans.
   ModelFileMissing,         // %1 the file
   ModelNotRead,             // %1 the model file

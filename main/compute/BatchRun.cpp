@@ -214,7 +214,8 @@ int TBatchRun::Run(const QString& projectFile) {
     TMachiningData& plan = *Plans.ItemAt(n);
     if (plan.Status == TStatus::stDisabled) continue;
     const QString& description = plan.MachiningParams.Description;
-    if (const QString refusal = PlanRefusal(n, plan.MachiningParams, Tools); !refusal.isEmpty()) return Fail(refusal);
+    if (const QString refusal = PlanRefusal(n, plan.MachiningParams, Tools, computation.Billet()); !refusal.isEmpty())
+      return Fail(refusal);
     Report(MainMessage(TMainMessage::BatchPlanComputing).arg(n).arg(Plans.Count()).arg(description));
     if (TBatchStopSignals::Received()) return stopped(n);
     plan.StartToolpath();

@@ -1,5 +1,7 @@
 #include "compute/PlanCommands.h"
 
+#include "compute/PlanRefusals.h"
+
 TPlanCommands::TPlanCommands(TMachiningList& list, TPlanComputation& computation, TPlanCommandHost& host)
     : list_(list), computation_(computation), host_(host) {
   LocalParams.SetDefault();
@@ -256,6 +258,17 @@ void TPlanCommands::CustomBoundsMenu() {
 }
 
 void TPlanCommands::CustomBoundsOK(const TPlanBox& box) {
+  if (WaitForBoundsSet || list_.Count() > 0) {
+    const int number = WaitForBoundsSet && !EditingExistingPlan ? list_.Count() + 1 : list_.CurrentIndex();
+    const TMachiningParams& params = WaitForBoundsSet ? LocalParams : list_.CurrentData().MachiningParams;
+    const TGuardBillet billet = computation_.Billet ? computation_.Billet() : TGuardBillet{};
+    // Refused bounds stay in the window, for the user to correct or cancel.
+    if (const QString refusal = PlanBoxRefusal(number, params.Description, box, billet); !refusal.isEmpty()) {
+      host_.ShowMessage(refusal);
+      host_.ShowCustomBounds(box);
+      return;
+    }
+  }
   host_.HideCustomBounds();
   host_.SetPlanControlsEnabled(true);
   if (!WaitForBoundsSet) {

@@ -74,7 +74,8 @@ bool TPlanComputation::RunPlan(TMachiningData& plan, bool madeForThisRun) {
   lastValue_ = 0;
   const TMachiningParams& p = plan.MachiningParams;
   const int number = list_.IndexOf(&plan);
-  if (const QString refusal = PlanRefusal(number, p, tools_); !refusal.isEmpty()) {
+  const TGuardBillet billet = Billet ? Billet() : TGuardBillet{};
+  if (const QString refusal = PlanRefusal(number, p, tools_, billet); !refusal.isEmpty()) {
     host_.ShowMessage(refusal);
     DiscardFailedPlan();
     return false;
@@ -118,6 +119,7 @@ bool TPlanComputation::RunPlan(TMachiningData& plan, bool madeForThisRun) {
     GuardRapids();
     plan_->Status = TStatus::stEnabled;
     host_.AttachPlanButtons(*plan_);
+    for (const QString& warning : PlanWarnings(number, *plan_, tools_, billet)) host_.ShowMessage(warning);
   }
   return planOK_;
 }

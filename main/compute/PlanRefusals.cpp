@@ -1,6 +1,16 @@
 #include "compute/PlanRefusals.h"
 
+#include <algorithm>
+
 #include "base/MainMessages.h"
+#include "compute/MacroWriter.h"
+
+namespace {
+
+// The box is kept in floats: a floor at the billet's bottom may round a little below it.
+constexpr double kBilletBottomTolerance = 0.001;
+
+}  // namespace
 
 QString PlanRatesRefusal(int number, const QString& description, double feed, int speed) {
   // A feed of 0 writes moves that no control runs, or one that plunges at whatever feed it had; a speed of 0
@@ -21,7 +31,45 @@ QString PlanToolRefusal(int number, const TMachiningParams& params, const TToolO
       .arg(tools.Count());
 }
 
-QString PlanRefusal(int number, const TMachiningParams& params, const TToolOffsets& tools) {
-  const QString rates = PlanRatesRefusal(number, params.Description, params.Feed, params.Speed);
-  return rates.isEmpty() ? PlanToolRefusal(number, params, tools) : rates;
+QString PlanBoxRefusal(int number, const QString& description, const TPlanBox& box, const TGuardBillet& billet) {
+  // The kernel knows the model, not the billet: it cuts down to the box's floor wherever the model lets it.
+  if (!(billet.Z > 0) || !(box.Min.Z < -billet.Z - kBilletBottomTolerance)) return {};
+  return MainMessage(TMainMessage::PlanBelowBillet)
+      .arg(number)
+      .arg(description)
+      .arg(static_cast<double>(box.Min.Z))
+      .arg(-billet.Z);
+}
+
+QString PlanRefusal(int number, const TMachiningParams& params, const TToolOffsets& tools,
+                    const TGuardBillet& billet) {
+  QString refusal = PlanRatesRefusal(number, params.Description, params.Feed, params.Speed);
+  if (refusal.isEmpty()) refusal = PlanToolRefusal(number, params, tools);
+  // A box by rule is worked out on the model as placed, which lies in the billet; custom bounds are cut as set.
+  if (refusal.isEmpty() && params.BoundaryStyle == TBoundaryStyle::bsCustom)
+    refusal = PlanBoxRefusal(number, params.Description, {params.BoundsMin, params.BoundsMax}, billet);
+  return refusal;
+}
+
+QStringList PlanWarnings(int number, const TMachiningData& plan, const TToolOffsets& tools,
+                         const TGuardBillet& billet) {
+  QStringList warnings;
+  const TMachiningParams& p = plan.MachiningParams;
+  const TToolData& tool = tools.GetItemData(p.ToolNum);
+  // The tool's centre keeps to the box: within a diameter of the billet it still clears the billet's edge.
+  const double diameter = 2 * TMacroTool::From(tool).Radius;
+  const double past = std::max({-static_cast<double>(p.BoundsMin.X), -static_cast<double>(p.BoundsMin.Y),
+                                p.BoundsMax.X - billet.X, p.BoundsMax.Y - billet.Y});
+  if (billet.X > 0 && billet.Y > 0 && past > diameter)
+    warnings << MainMessage(TMainMessage::PlanBeyondBillet)
+                    .arg(number)
+                    .arg(p.Description)
+                    .arg(static_cast<double>(p.BoundsMin.X))
+                    .arg(static_cast<double>(p.BoundsMax.X))
+                    .arg(static_cast<double>(p.BoundsMin.Y))
+                    .arg(static_cast<double>(p.BoundsMax.Y))
+                    .arg(billet.X)
+                    .arg(billet.Y)
+                    .arg(diameter);
+  return warnings;
 }

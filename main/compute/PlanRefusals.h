@@ -1,11 +1,14 @@
 #pragma once
 // The checks every road that machines a plan makes first: the plan dialog's OK, the window's Calculate (a plan
 // from a project or a plan list too) and the batch run refuse a plan that no control can cut as it stands, with
-// one reason.
+// one reason; and, once a plan is computed, what the user should know of a plan that is cut but not as it may think.
 
 #include <QString>
+#include <QStringList>
 
+#include "geometry/RapidGuard.h"
 #include "model/MachiningStrategy.h"
+#include "model/PlanBounds.h"
 #include "model/ToolOffsets.h"
 
 // Why the plan numbered `number` in its list, described as `description`, cannot be machined at `feed` with the
@@ -15,6 +18,16 @@ QString PlanRatesRefusal(int number, const QString& description, double feed, in
 // Why the plan numbered `number` cannot be cut with its tool: `tools` lacks it. Empty when the table holds it.
 QString PlanToolRefusal(int number, const TMachiningParams& params, const TToolOffsets& tools);
 
-// The first of the two refusals above that the plan meets, as Calculate and the batch run check it; empty when
-// the plan can be machined.
-QString PlanRefusal(int number, const TMachiningParams& params, const TToolOffsets& tools);
+// Why the plan cannot machine `box`: it reaches below the bottom of `billet`, into what holds the billet. Empty
+// when it does not, or when the billet has no depth (no job to hold it against).
+QString PlanBoxRefusal(int number, const QString& description, const TPlanBox& box, const TGuardBillet& billet);
+
+// The first of the refusals above that the plan meets, as Calculate and the batch run check it (the box only
+// for custom bounds); empty when the plan can be machined.
+QString PlanRefusal(int number, const TMachiningParams& params, const TToolOffsets& tools,
+                    const TGuardBillet& billet);
+
+// The warnings of a computed plan, each a message: its box reaches far past the billet's sides. Precondition:
+// `tools` holds the plan's tool.
+QStringList PlanWarnings(int number, const TMachiningData& plan, const TToolOffsets& tools,
+                         const TGuardBillet& billet);

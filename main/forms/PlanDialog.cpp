@@ -366,6 +366,7 @@ bool TMachParamEdit::Refused() {
   // A feed of 0 lies in the edit's range, but no control cuts at it: refused as the batch run refuses it.
   if (refusal.isEmpty())
     refusal = PlanRatesRefusal(PlanNumber, DescriptionEdit->text(), LengthOf(FeedVal, params_.Feed), SpeedVal->value());
+  if (refusal.isEmpty()) refusal = PlanBoxRefusal(PlanNumber, DescriptionEdit->text(), EditedBounds(), Billet);
   if (refusal.isEmpty()) return false;
   // The refused fields show what was typed, for the user to correct, and stay refused until they are.
   ShowTypedValues();
@@ -424,7 +425,6 @@ int TMachParamEdit::CheckedIndex(const QButtonGroup* group) const {
 }
 
 void TMachParamEdit::StoreParams() {
-  const double unit = units_ == TUnits::Inch ? 25.4 : 1.0;
   params_.ToolNum = ToolList->currentIndex() + 1;
   params_.StepOverMM = LengthOf(StepOverVal, params_.StepOverMM);
   params_.StepOverPercent = LengthOf(StepOverPercent, params_.StepOverPercent);
@@ -438,12 +438,19 @@ void TMachParamEdit::StoreParams() {
   params_.VerticalStepover = VerticalStepoverCheck->isChecked();
   params_.MachiningDirection = static_cast<TMachDir>(CheckedIndex(directionGroup_));
   params_.MachiningStyle = static_cast<TMachStyle>(CheckedIndex(styleGroup_));
-  // Bounds the user did not type are the box they were filled with, not its figures as the edits round them.
-  const auto at = [&](int i) { return static_cast<float>(BoundEdits[i]->value() * unit); };
-  params_.BoundsMin = boundsTyped_ ? TVector3f{at(0), at(1), at(2)} : shownBounds_.Min;
-  params_.BoundsMax = boundsTyped_ ? TVector3f{at(3), at(4), at(5)} : shownBounds_.Max;
+  const TPlanBox bounds = EditedBounds();
+  params_.BoundsMin = bounds.Min;
+  params_.BoundsMax = bounds.Max;
   params_.Description = DescriptionEdit->text();
   params_.Angle = AngleVal->value();
   params_.Speed = SpeedVal->value();
   params_.NumOffsets = NumOffsetsVal->value();
+}
+
+TPlanBox TMachParamEdit::EditedBounds() const {
+  // Bounds the user did not type are the box they were filled with, not its figures as the edits round them.
+  if (!boundsTyped_) return shownBounds_;
+  const double unit = units_ == TUnits::Inch ? 25.4 : 1.0;
+  const auto at = [&](int i) { return static_cast<float>(BoundEdits[i]->value() * unit); };
+  return {{at(0), at(1), at(2)}, {at(3), at(4), at(5)}};
 }

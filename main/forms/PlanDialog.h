@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/GeneralUtils.h"
+#include "geometry/RapidGuard.h"
 #include "model/MachiningStrategy.h"
 #include "model/PlanBounds.h"
 #include "model/ToolOffsets.h"
@@ -58,6 +59,8 @@ public:
   QString RangeRefusal() const;
   // The plan's number in the list, or the one a new plan will have: the refusal of a feed of 0 names it.
   int PlanNumber = 1;
+  // The billet the plan is cut from: bounds reaching below its bottom are refused. No depth, no such check.
+  TGuardBillet Billet;
 
   QLineEdit* DescriptionEdit;
   QComboBox* ToolList;
@@ -98,8 +101,10 @@ private:
   // Puts the text typed into each field back, where the spin box turned it back to its value as it lost focus.
   void ShowTypedValues();
   // Tells the user why the edits cannot be taken, if they cannot (OK and "Custom . . ."): a value outside its
-  // field's range, or a feed of 0.
+  // field's range, a feed of 0, or bounds below the billet's bottom.
   bool Refused();
+  // The bounds as the edits give them, in millimetres.
+  TPlanBox EditedBounds() const;
   void FillBounds(const TPlanBox& box);
   double SelectedDiameter() const;
   void RecordFilled();

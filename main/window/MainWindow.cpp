@@ -661,6 +661,7 @@ TParamEditResult TMLRK3DProForm::EditLocalParams(const QString& caption, bool vi
   TMachParamEdit dialog(tools_, commands_->LocalParams, options_.LastUnits, type, viewOnly, caption, this);
   if (commands_->EditingExistingPlan) dialog.ShowHeldStepOver();
   dialog.PlanNumber = commands_->EditingExistingPlan ? plans_.CurrentIndex() : plans_.Count() + 1;
+  if (computation_->Billet) dialog.Billet = computation_->Billet();
   dialog.OnGetBilletBounds = [this](TPlanBox& box) { return BilletBounds(box); };
   dialog.OnGetModelBounds = [this](TPlanBox& box) { return ModelBounds(box); };
   dialog.ShowRefusal = [this](const QString& text) { ShowMessage(text); };

@@ -86,6 +86,23 @@ protected:
     return project;
   }
 
+  // A one-plan project changed by `edit`, run in batch with the test's writers: its exit code and its messages.
+  struct EditedRun {
+    int exitCode;
+    std::string messages;
+  };
+  EditedRun RunEdited(const std::function<void(IniFile&)>& edit) {
+    programs.clear();
+    QFile::remove(home.Path("record.txt"));
+    const QString project = SaveProject(1);
+    IniFile ini(project);
+    edit(ini);
+    EXPECT_TRUE(ini.UpdateFile());
+    TBatchRun run(library.Entry(), *options, services);
+    const int exitCode = run.Run(project);
+    return {exitCode, run.Messages.join(" | ").toStdString()};
+  }
+
   TestHome home;
   TKernelLibrary library;
   std::unique_ptr<TNetUtil> netUtil;
@@ -300,6 +317,69 @@ TEST_F(BatchRunning, APlanWhoseToolIsNotInTheTableIsRefused) {
   EXPECT_TRUE(programs.isEmpty());
   EXPECT_TRUE(run.Messages.join('\n').contains("Machining plan 1 (Default machining cycle) uses tool 7, but the tool table"))
       << run.Messages.join(" | ").toStdString();
+}
+
+// The kernel knows the model, not the billet: it cuts a plan's box down to its floor wherever the model lets it,
+// so a box below the billet's bottom was machined into what holds the billet. Such a plan is refused with both
+// heights before the kernel is asked; a floor at the bottom itself, or above it, is cut.
+TEST_F(BatchRunning, ABoxBelowTheBilletsBottomIsRefused) {
+  Script("point 1 2 3 0\npoint 4 5 -1 1\nend\n");
+  const struct {
+    double minZ;
+    const char* refusal;
+  } cases[] = {
+      {-70, "Machining plan 1 (Default machining cycle) reaches down to Z -70, below the billet's bottom at Z -55: it "
+            "would cut into what holds the billet"},
+      {-55.5, "Machining plan 1 (Default machining cycle) reaches down to Z -55.5, below the billet's bottom at Z -55: "
+              "it would cut into what holds the billet"},
+      {-55, nullptr},
+      {-20, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.minZ);
+    const EditedRun run = RunEdited([&](IniFile& ini) {
+      ini.WriteInteger("Params_1", "BoundaryStyle", 2);
+      ini.WriteFloat("Params_1", "MaxX", 110);
+      ini.WriteFloat("Params_1", "MaxY", 70);
+      ini.WriteFloat("Params_1", "MinZ", c.minZ);
+    });
+    EXPECT_EQ(run.exitCode, c.refusal ? 1 : 0);
+    EXPECT_EQ(run.messages, c.refusal ? c.refusal : "");
+    EXPECT_EQ(QFile::exists(home.Path("record.txt")), !c.refusal);  // a refused plan never reaches the kernel
+    EXPECT_EQ(programs.size(), c.refusal ? 0 : 1);
+  }
+}
+
+// A box reaching far past the billet's sides is cut, in air past where the clamps hold the billet: the program
+// is written and the user is told. Up to the tool's diameter past a side (6 mm for the default ball) is the room
+// a tool needs to finish the billet's edge, and no warning.
+TEST_F(BatchRunning, ABoxFarPastTheBilletsSidesIsCutWithAWarning) {
+  Script("point 1 2 3 0\npoint 4 5 -1 1\nend\n");
+  const struct {
+    double minX, maxX, minY, maxY;
+    const char* warning;
+  } cases[] = {
+      {-40, 150, 0, 70, "Machining plan 1 (Default machining cycle) machines X -40 .. 150, Y 0 .. 70, more than its "
+                        "tool's diameter (6 mm) past the sides of the billet (X 0 .. 110, Y 0 .. 70): it cuts in air, "
+                        "where the clamps may be"},
+      {0, 110, 0, 77, "Machining plan 1 (Default machining cycle) machines X 0 .. 110, Y 0 .. 77, more than its "
+                      "tool's diameter (6 mm) past the sides of the billet (X 0 .. 110, Y 0 .. 70): it cuts in air, "
+                      "where the clamps may be"},
+      {-6, 116, -6, 76, nullptr},
+      {0, 110, 0, 70, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.minX);
+    const EditedRun run = RunEdited([&](IniFile& ini) {
+      ini.WriteInteger("Params_1", "BoundaryStyle", 2);
+      const std::pair<const char*, double> box[] = {
+          {"MinX", c.minX}, {"MaxX", c.maxX}, {"MinY", c.minY}, {"MaxY", c.maxY}};
+      for (const auto& [key, value] : box) ini.WriteFloat("Params_1", key, value);
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.messages, c.warning ? c.warning : "");
+    EXPECT_EQ(programs.size(), 1);
+  }
 }
 
 // A project's values past their ranges are refused by section and key before anything is computed.

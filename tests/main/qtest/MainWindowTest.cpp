@@ -484,6 +484,59 @@ private slots:
     QCOMPARE(window->Plans().Count(), 0);
     QVERIFY(window->CustomBorderWindow()->isHidden());
   }
+
+  // Bounds below the billet's bottom, typed into the plan dialog or into the custom-bounds window, are refused with
+  // the batch run's reason where they were typed, which stays open on them until they are corrected: the plan was
+  // made and machined into what holds the billet. Bounds down to the bottom itself are taken.
+  void BoundsBelowTheBilletAreRefusedWhereTheyAreTyped_data() {
+    QTest::addColumn<bool>("custom");
+    QTest::newRow("plan dialog") << false;
+    QTest::newRow("custom bounds window") << true;
+  }
+
+  void BoundsBelowTheBilletAreRefusedWhereTheyAreTyped() {
+    QFETCH(bool, custom);
+    QStringList messages;
+    auto window = RasterPlanWindow(messages);
+    const double bottom = -options_->BilletSizeZ;
+    QVERIFY(bottom < 0);
+    const QString refusal = QStringLiteral("Machining plan 1 (Raster Finishing) reaches down to Z %1, below the billet's "
+                                           "bottom at Z %2: it would cut into what holds the billet")
+                                .arg(bottom - 10)
+                                .arg(bottom);
+    bool refused = false;
+    window->Hooks().ParamDialogHook = [&](TMachParamEdit& dialog) {
+      dialog.show();
+      [&] { QVERIFY(QTest::qWaitForWindowActive(&dialog)); }();
+      if (custom) {
+        QTest::mouseClick(dialog.CustomButt, Qt::LeftButton);
+        return dialog.result();
+      }
+      dialog.BoundEdits[2]->setValue(bottom - 10);
+      QTest::mouseClick(dialog.OKButt, Qt::LeftButton);
+      refused = dialog.isVisible();
+      dialog.BoundEdits[2]->setValue(bottom);
+      QTest::mouseClick(dialog.OKButt, Qt::LeftButton);
+      return dialog.result();
+    };
+    QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
+    if (custom) {
+      TCustomBorder* bounds = window->CustomBorderWindow();
+      QVERIFY(bounds->isVisible());
+      bounds->Edits[2]->setValue(bottom - 10);
+      QTest::mouseClick(bounds->BoundsWinOK, Qt::LeftButton);
+      refused = bounds->isVisible();
+      QCOMPARE(window->Plans().Count(), 0);
+      bounds->Edits[2]->setValue(bottom);
+      QTest::mouseClick(bounds->BoundsWinOK, Qt::LeftButton);
+      QVERIFY(bounds->isHidden());
+    }
+    QVERIFY(refused);
+    QCOMPARE(messages, QStringList{refusal});
+    QCOMPARE(window->Plans().Count(), 1);
+    QCOMPARE(window->Plans().ItemAt(1)->MachiningParams.BoundsMin.Z, static_cast<float>(bottom));
+    QCOMPARE(window->Plans().ItemAt(1)->Status, TStatus::stEnabled);
+  }
 };
 
 QTEST_MAIN(MainWindowTest)

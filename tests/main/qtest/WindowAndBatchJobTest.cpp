@@ -2,7 +2,7 @@
 // computed give the same program byte for byte from the window (File > Open Project, Calculate, Save) and from
 // the batch run, computed by the real kernel; the box each plan machines is the one its boundary rule gives on
 // the model as placed, never the figures the file happens to hold. The programs go through LinuxCNC's rs274. A
-// plan at a feed of 0 is refused by both roads with one reason.
+// plan that cannot be cut as it stands is refused by both roads with one reason.
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -135,22 +135,26 @@ private slots:
 
   // A plan the batch run refuses, as a project edited by hand may hold one, is refused by the window's Calculate
   // with the batch run's reason and stays marked for recalculation, so that neither road writes its program: at
-  // a feed of 0 the program fed at F0, and a tool the table lacks was cut with another tool's shape.
+  // a feed of 0 the program fed at F0, a tool the table lacks was cut with another tool's shape, and a box below
+  // the billet's bottom was cut into what holds the billet.
   void APlanTheBatchRunRefusesIsRefusedByTheWindow_data() {
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<int>("value");
+    QTest::addColumn<QStringList>("edits");  // keys of the plan's section, as key=value
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("feed of 0") << "Feed" << 0
+    QTest::newRow("feed of 0") << QStringList{"Feed=0"}
                                << "Machining plan 1 (Raster Finishing) has no feed rate: it needs a feed above 0";
-    QTest::newRow("tool not in the table") << "ToolNum" << 7
+    QTest::newRow("tool not in the table") << QStringList{"ToolNum=7"}
                                            << "Machining plan 1 (Raster Finishing) uses tool 7, but the tool table ";
+    QTest::newRow("box below the billet") << QStringList{"BoundaryStyle=2", "MinZ=-60"}
+                                          << "Machining plan 1 (Raster Finishing) reaches down to Z -60, below the "
+                                             "billet's bottom at Z -55: it would cut into what holds the billet";
   }
 
   void APlanTheBatchRunRefusesIsRefusedByTheWindow() {
-    QFETCH(QString, key);
-    QFETCH(int, value);
+    QFETCH(QStringList, edits);
     QFETCH(QString, refusal);
-    const QString project = BundledProject([&](IniFile& ini) { ini.WriteInteger("Params_1", key, value); });
+    const QString project = BundledProject([&](IniFile& ini) {
+      for (const QString& edit : edits) ini.WriteString("Params_1", edit.section('=', 0, 0), edit.section('=', 1));
+    });
     QVERIFY(!project.isEmpty());
     {
       auto window = fixture_->Window();
