@@ -91,6 +91,14 @@ constexpr Entry kTable[] = {
     {TMainMessage::PlanBeyondBillet,
      "Machining plan %1 (%2) machines X %3 .. %4, Y %5 .. %6, more than its tool's diameter (%9 mm) past the sides "
      "of the billet (X 0 .. %7, Y 0 .. %8): it cuts in air, where the clamps may be"},
+    {TMainMessage::PlanStepDownPastFlutes,
+     "Machining plan %1 (%2) steps down %3 mm, more than the %5 mm flute length of tool %4: its flutes cannot take "
+     "that depth in one cut"},
+    {TMainMessage::PlanDeeperThanTool,
+     "Machining plan %1 (%2) cuts %3 mm below the billet's top, deeper than tool %4 is long (%5 mm): what holds the "
+     "tool would reach the stock"},
+    {TMainMessage::PlanToolCutAsFlat,
+     "Machining plan %1 (%2) uses tool %3, of type %4: the plans cut it as a flat end mill of %5 mm, not by its own shape"},
     {TMainMessage::ModelFileMissing, "File does not exist !\r%1"},
     {TMainMessage::ModelNotRead, "Could not read from file:\r%1"},
     {TMainMessage::ModelFaceIndexOutOfRange,

@@ -61,6 +61,9 @@ enum class TMainMessage : int {
   RoughingWillTakeLong,     // %1 the levels, %2 the seconds of the first, %3 the minutes of all
   PlanBelowBillet,          // %1 the plan's number, %2 its description, %3 its box's floor, %4 the billet's bottom
   PlanBeyondBillet,         // %1, %2 the plan; %3 .. %6 its box in X and Y, %7, %8 the billet's, %9 the tool's diameter
+  PlanStepDownPastFlutes,   // %1, %2 the plan; %3 its step-down, %4 its tool, %5 the tool's flute length
+  PlanDeeperThanTool,       // %1, %2 the plan; %3 its deepest cut below the billet's top, %4 its tool, %5 the tool's length
+  PlanToolCutAsFlat,        // %1, %2 the plan; %3 its tool, %4 the tool's type, %5 the diameter it is cut as
   // Loading a model and simulating its plans.
   ModelFileMissing,         // %1 the file
   ModelNotRead,             // %1 the model file

@@ -10,7 +10,38 @@ namespace {
 // The box is kept in floats: a floor at the billet's bottom may round a little below it.
 constexpr double kBilletBottomTolerance = 0.001;
 
+// The kernel is given a radius and a ball or flat tip: any other shape is cut as a flat end mill of its diameter.
+bool CutAsFlat(TCutterTypes type) {
+  switch (type) {
+    case TCutterTypes::ctDrill:
+    case TCutterTypes::ctCentreDrill:
+    case TCutterTypes::ctTapered:
+    case TCutterTypes::ctDove:
+    case TCutterTypes::ctTee:
+    case TCutterTypes::ctEngrave: return true;
+    default: return false;  // flat and ball cutters, and an undefined type, which the tool editor shows as flat
+  }
+}
+
+bool IsCut(TCNCMoveType type) {
+  return type == TCNCMoveType::cncZFeed || type == TCNCMoveType::cncContourMove ||
+         type == TCNCMoveType::cncRoughingMove || type == TCNCMoveType::cncContourArc;
+}
+
+// How far below the billet's top the plan's cuts reach; 0 when none goes below it.
+double DeepestCut(const TMachiningData& plan) {
+  double deepest = 0;
+  for (const TCNCMove& move : plan.Path())
+    if (IsCut(move.CNCMovetype) && IsPlaced(move.EndV)) deepest = std::max(deepest, -static_cast<double>(move.EndV.Z));
+  return deepest;
+}
+
 }  // namespace
+
+bool PlanStepsDown(TMachiningType type) {
+  return type == TMachiningType::mtAreaClear || type == TMachiningType::mtRasterRoughing ||
+         type == TMachiningType::mtWaterLine;
+}
 
 QString PlanRatesRefusal(int number, const QString& description, double feed, int speed) {
   // A feed of 0 writes moves that no control runs, or one that plunges at whatever feed it had; a speed of 0
@@ -70,6 +101,28 @@ QStringList PlanWarnings(int number, const TMachiningData& plan, const TToolOffs
                     .arg(static_cast<double>(p.BoundsMax.Y))
                     .arg(billet.X)
                     .arg(billet.Y)
+                    .arg(diameter);
+  // The kernel is given flutes and a body long enough for any cut, whatever the tool has.
+  if (PlanStepsDown(plan.MachiningType) && tool.FluteLength() > 0 && p.StepDown > tool.FluteLength())
+    warnings << MainMessage(TMainMessage::PlanStepDownPastFlutes)
+                    .arg(number)
+                    .arg(p.Description)
+                    .arg(p.StepDown)
+                    .arg(p.ToolNum)
+                    .arg(tool.FluteLength());
+  if (const double depth = DeepestCut(plan); tool.Length() > 0 && depth > tool.Length())
+    warnings << MainMessage(TMainMessage::PlanDeeperThanTool)
+                    .arg(number)
+                    .arg(p.Description)
+                    .arg(depth)
+                    .arg(p.ToolNum)
+                    .arg(tool.Length());
+  if (CutAsFlat(tool.ToolType()))
+    warnings << MainMessage(TMainMessage::PlanToolCutAsFlat)
+                    .arg(number)
+                    .arg(p.Description)
+                    .arg(p.ToolNum)
+                    .arg(TCutterTypeNames[static_cast<std::size_t>(tool.ToolType())])
                     .arg(diameter);
   return warnings;
 }

@@ -27,7 +27,11 @@ QString PlanBoxRefusal(int number, const QString& description, const TPlanBox& b
 QString PlanRefusal(int number, const TMachiningParams& params, const TToolOffsets& tools,
                     const TGuardBillet& billet);
 
-// The warnings of a computed plan, each a message: its box reaches far past the billet's sides. Precondition:
-// `tools` holds the plan's tool.
+// The plans that cut level by level, a step-down apart.
+bool PlanStepsDown(TMachiningType type);
+
+// The warnings of a computed plan, each a message: its box reaches far past the billet's sides, it steps down
+// more than its tool's flutes are long or cuts deeper below the billet's top than its tool is long, or its tool
+// is of a shape the plans cut as a flat end mill of its diameter. Precondition: `tools` holds the plan's tool.
 QStringList PlanWarnings(int number, const TMachiningData& plan, const TToolOffsets& tools,
                          const TGuardBillet& billet);

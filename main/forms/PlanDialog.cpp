@@ -32,7 +32,6 @@ constexpr unsigned Types(std::initializer_list<int> ordinals) {
   return bits;
 }
 constexpr unsigned kStepOverTypes = Types({2, 3, 4, 5, 7, 9, 10, 11});
-constexpr unsigned kStepDownTypes = Types({0, 2, 8});
 constexpr unsigned kAdaptiveTypes = Types({0, 8});
 constexpr unsigned kAngleTypes = Types({2, 3, 10, 11});
 constexpr unsigned kRestTypes = 0xFFFu & ~Types({6});
@@ -229,7 +228,7 @@ void TMachParamEdit::Fill() {
   StepOverVal->setEnabled(kStepOverTypes & bit);
   StepOverPercent->setEnabled(kStepOverTypes & bit);
   CutDirection->setEnabled(kStepOverTypes & bit);
-  StepDownVal->setEnabled(kStepDownTypes & bit);
+  StepDownVal->setEnabled(PlanStepsDown(type_));
   AdaptiveCheck->setEnabled(kAdaptiveTypes & bit);
   AngleVal->setEnabled(kAngleTypes & bit);
   RestAmountVal->setEnabled(kRestTypes & bit);

@@ -382,6 +382,66 @@ TEST_F(BatchRunning, ABoxFarPastTheBilletsSidesIsCutWithAWarning) {
   }
 }
 
+// The kernel is given a flute length and a body long enough for any cut, and a ball or flat tip: a plan its tool
+// cannot cut as asked is cut and written, and the user is told why it may not come out as computed. A step-down
+// longer than the flutes (in the plans that step down), a cut deeper below the billet's top than the tool is long,
+// or a tool of a shape the plans cut as a flat end mill of its diameter. Up to the flute length, down to the
+// tool's length, and flat, ball and undefined tools are cut with no warning.
+TEST_F(BatchRunning, APlanItsToolCannotCutAsAskedIsCutWithAWarning) {
+  const struct {
+    const char* name;
+    TMachiningType type;
+    double stepDown, deepest;  // the plan's step-down, and the depth its one cut reaches, above the cut plane
+    TCutterTypes tool;
+    double length, fluteLength;
+    const char* warning;
+  } cases[] = {
+      {"step-down past the flutes", TMachiningType::mtAreaClear, 12, 5, TCutterTypes::ctSlotMill, 50, 8,
+       "Machining plan 1 (Default machining cycle) steps down 12 mm, more than the 8 mm flute length of tool 1: its "
+       "flutes cannot take that depth in one cut"},
+      {"waterline step-down past the flutes", TMachiningType::mtWaterLine, 9, 5, TCutterTypes::ctBallNose, 50, 8,
+       "Machining plan 1 (Default machining cycle) steps down 9 mm, more than the 8 mm flute length of tool 1: its "
+       "flutes cannot take that depth in one cut"},
+      {"step-down of the flute length", TMachiningType::mtAreaClear, 8, 5, TCutterTypes::ctSlotMill, 50, 8, nullptr},
+      {"raster passes take no step-down", TMachiningType::mtRaster, 12, 5, TCutterTypes::ctBallNose, 50, 8, nullptr},
+      {"cut deeper than the tool", TMachiningType::mtRaster, 5, 26, TCutterTypes::ctBallNose, 20, 8,
+       "Machining plan 1 (Default machining cycle) cuts 26 mm below the billet's top, deeper than tool 1 is long "
+       "(20 mm): what holds the tool would reach the stock"},
+      {"cut as deep as the tool", TMachiningType::mtRaster, 5, 20, TCutterTypes::ctBallNose, 20, 8, nullptr},
+      {"V cutter", TMachiningType::mtRaster, 5, 5, TCutterTypes::ctTapered, 50, 40,
+       "Machining plan 1 (Default machining cycle) uses tool 1, of type VCutter: the plans cut it as a flat end mill "
+       "of 6 mm, not by its own shape"},
+      {"drill", TMachiningType::mtRaster, 5, 5, TCutterTypes::ctDrill, 50, 40,
+       "Machining plan 1 (Default machining cycle) uses tool 1, of type Drill: the plans cut it as a flat end mill of "
+       "6 mm, not by its own shape"},
+      {"engraving tool", TMachiningType::mtRaster, 5, 5, TCutterTypes::ctEngrave, 50, 40,
+       "Machining plan 1 (Default machining cycle) uses tool 1, of type Engraving: the plans cut it as a flat end mill of "
+       "6 mm, not by its own shape"},
+      {"slot mill", TMachiningType::mtRaster, 5, 5, TCutterTypes::ctSlotMill, 50, 40, nullptr},
+      {"end mill", TMachiningType::mtRaster, 5, 5, TCutterTypes::ctEndMill, 50, 40, nullptr},
+      {"undefined", TMachiningType::mtRaster, 5, 5, TCutterTypes::ctUnknown, 50, 40, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Script(QStringLiteral("point 1 2 3 0\npoint 4 5 %1 1\nend\n").arg(-c.deepest).toUtf8());
+    const EditedRun run = RunEdited([&](IniFile& ini) {
+      ini.WriteInteger("MachiningList", "Type_1", static_cast<int>(c.type));
+      ini.WriteFloat("Params_1", "StepDown", c.stepDown);
+      TToolOffsets tools;
+      tools.SetCount(1);
+      TToolData& tool = tools.GetItemData(1);
+      tool.SetToolType(c.tool);
+      tool.SetDiameter(6);
+      tool.SetLength(c.length);
+      tool.SetFluteLength(c.fluteLength);
+      tools.WriteTo(ini, "PROJECT_TOOLS");
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.messages, c.warning ? c.warning : "");
+    EXPECT_EQ(programs.size(), 1);
+  }
+}
+
 // A project's values past their ranges are refused by section and key before anything is computed.
 // A project folder moved with its model opens: the model stored by its old absolute name is found beside the
 // project. A model that is gone from both places names both.

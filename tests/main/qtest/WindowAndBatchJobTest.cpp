@@ -17,6 +17,7 @@
 #include "base/IniFile.h"
 #include "base/MainMessages.h"
 #include "compute/BatchRun.h"
+#include "model/ToolOffsets.h"
 #include "support/Rs274.h"
 
 namespace {
@@ -191,6 +192,51 @@ private slots:
     QVERIFY2(batch.Messages[0].startsWith(refusal), qPrintable(batch.Messages[0]));
     QCOMPARE(messages_[0], batch.Messages[0]);
     QVERIFY(!QFile::exists(Home() + "/job/stepped_block.fnc"));
+  }
+
+  // A plan its tool cannot cut as asked is cut, and warned of alike by the window's Calculate and by the batch run,
+  // which write the one program: the bundled block, cut 35 mm deep, with a ball 20 mm long, and with a V cutter,
+  // which the plans cut as a flat end mill.
+  void APlanTheBatchRunWarnsOfIsWarnedOfByTheWindow_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<double>("length");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("tool shorter than the cut") << static_cast<int>(TCutterTypes::ctBallNose) << 20.0
+                                               << "Machining plan 1 (Raster Finishing) cuts 35 mm below the billet's "
+                                                  "top, deeper than tool 1 is long (20 mm): what holds the tool would "
+                                                  "reach the stock";
+    QTest::newRow("V cutter") << static_cast<int>(TCutterTypes::ctTapered) << 50.0
+                              << "Machining plan 1 (Raster Finishing) uses tool 1, of type VCutter: the plans cut it as "
+                                 "a flat end mill of 6 mm, not by its own shape";
+  }
+
+  void APlanTheBatchRunWarnsOfIsWarnedOfByTheWindow() {
+    QFETCH(int, type);
+    QFETCH(double, length);
+    QFETCH(QString, warning);
+    const QString project = BundledProject([&](IniFile& ini) {
+      TToolOffsets tools;
+      tools.SetCount(1);
+      TToolData& tool = tools.GetItemData(1);
+      tool.SetToolType(static_cast<TCutterTypes>(type));
+      tool.SetDiameter(6);
+      tool.SetLength(length);
+      tool.SetFluteLength(40);
+      tool.SetDescription(QStringLiteral("6mm cutter"));
+      tools.WriteTo(ini, QStringLiteral("PROJECT_TOOLS"));
+    });
+    QVERIFY(!project.isEmpty());
+    const QString windowProgram = ThroughTheWindow(project, true);
+    QVERIFY2(!windowProgram.isEmpty(), qPrintable(messages_.join(" | ")));
+    QCOMPARE(messages_, QStringList{warning});
+
+    TNetUtil netUtil(TProgramLocation{Home() + "/program/MillrookPRO", Home() + "/program"});
+    TOptions options(netUtil);
+    TBatchRun batch(fixture_->kernel.Entry(), options);
+    QCOMPARE(batch.Run(project), 0);
+    QCOMPARE(batch.Messages, QStringList{warning});
+    const QByteArray fromWindow = Timeless(windowProgram), fromBatch = Timeless(Home() + "/job/stepped_block.fnc");
+    QVERIFY2(fromBatch == fromWindow, ("batch | window, " + FirstDifference(fromBatch, fromWindow)).constData());
   }
 };
 
