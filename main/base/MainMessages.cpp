@@ -52,6 +52,11 @@ constexpr Entry kTable[] = {
     {TMainMessage::WhichControlQuestion, "Which control is this program for?"},
     {TMainMessage::NoPlanToRecalculate, "No plan to re-calculate !"},
     {TMainMessage::ExportNameInvalid, "Filename \"%1\" Invalid.\nMust be ?????????.STL"},
+    {TMainMessage::PlanName, "Machining plan %1 (%2)"},
+    {TMainMessage::ToolChangeQuestion,
+     "These plans were computed with tools that have changed:\r%1\rThey will have to be recalculated.\rDo you still "
+     "wish to keep the tool changes?"},
+    {TMainMessage::DeleteToolOfPlans, "These plans cut with it and will have to be recalculated:\r%1"},
     {TMainMessage::CarToolQuestion, "Tool 1 must be defined as a 1/4\" Ball Nosed Cutter\rEdit tooling now ?"},
     {TMainMessage::PictureInBatch, "A batch run cannot make a picture into a relief yet: %1"},
     {TMainMessage::ProjectModelOutsideBillet, "The project's model %1 does not fit its billet"},

@@ -33,6 +33,9 @@ enum class TMainMessage : int {
   WhichControlQuestion,
   NoPlanToRecalculate,
   ExportNameInvalid,        // %1 the chosen file name
+  PlanName,                 // %1 the plan's number, %2 its description
+  ToolChangeQuestion,       // %1 the plans, one a line
+  DeleteToolOfPlans,        // %1 the plans that cut with the tool, one a line
   CarToolQuestion,
   PictureInBatch,           // %1 the picture file
   ProjectModelOutsideBillet,  // %1 the model file

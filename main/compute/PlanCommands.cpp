@@ -198,6 +198,33 @@ void TPlanCommands::MarkAllPlansForRecalc() {
   host_.PlansChanged();
 }
 
+std::vector<int> TPlanCommands::StalePlans() {
+  std::vector<int> stale;
+  for (int i = 1; i <= list_.Count(); ++i) {
+    const TMachiningData& plan = *list_.ItemAt(i);
+    if (plan.Status == TStatus::stReCalculate) continue;
+    // A custom box is the plan's own: only its parameters can change it.
+    TPlanBox box;
+    if (!PlanBoxByRule(plan, box) && plan.ComputedFrom) box = {plan.ComputedFrom->BoxMin, plan.ComputedFrom->BoxMax};
+    if (!plan.ComputedFrom || computation_.BasisNow(plan, box) != plan.ComputedFrom) stale.push_back(i);
+  }
+  return stale;
+}
+
+void TPlanCommands::MarkStalePlans() {
+  const std::vector<int> stale = StalePlans();
+  if (stale.empty()) return;
+  for (const int i : stale) list_.ItemAt(i)->Status = TStatus::stReCalculate;
+  host_.PlansChanged();
+}
+
+QString TPlanCommands::PlanNames(const std::vector<int>& plans) const {
+  QStringList names;
+  for (const int i : plans)
+    names << MainMessage(TMainMessage::PlanName).arg(i).arg(list_.ItemAt(i)->MachiningParams.Description);
+  return names.join(QLatin1Char('\r'));
+}
+
 void TPlanCommands::CheckButtonClicked(int index) {
   if (index < 1 || index > list_.Count()) return;
   list_.SetCurrentIndex(index);

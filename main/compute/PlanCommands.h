@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 #include "compute/PlanComputation.h"
 #include "model/MachiningStrategy.h"
@@ -61,6 +62,13 @@ public:
   void PlanUp();
   void PlanDown();
   void MarkAllPlansForRecalc();
+  // The plans (numbers from 1) computed from another tool, box, model placement, billet or parameters than the
+  // job now gives them; plans already marked for recalculation are not among them.
+  std::vector<int> StalePlans();
+  // Marks those plans for recalculation.
+  void MarkStalePlans();
+  // "Machining plan n (description)" for each of `plans`, one a line.
+  QString PlanNames(const std::vector<int>& plans) const;
   // A row's check button: a disabled plan is enabled, an enabled one disabled, one marked for recalculation is
   // recomputed.
   void CheckButtonClicked(int index);

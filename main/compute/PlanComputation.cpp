@@ -1,6 +1,7 @@
 #include "compute/PlanComputation.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 
 #include <algorithm>
@@ -24,6 +25,13 @@ constexpr int kMostRoughingLevels = 1000;
 
 TVector3f Single(const TKernelPoint& p) {
   return {static_cast<float>(p.X), static_cast<float>(p.Y), static_cast<float>(p.Z)};
+}
+
+QByteArray FileDigest(const QString& fileName) {
+  QFile file(fileName);
+  QCryptographicHash digest(QCryptographicHash::Sha1);
+  if (!file.open(QIODevice::ReadOnly) || !digest.addData(&file)) return {};
+  return digest.result();
 }
 
 QString KernelErrorText(int status) {
@@ -86,14 +94,13 @@ bool TPlanComputation::RunPlan(TMachiningData& plan, bool madeForThisRun) {
     DiscardFailedPlan();
     return false;
   }
-  if (TempModelDirty) {
-    if (!host_.WriteTempModel(stl)) {
-      DiscardFailedPlan();
-      return false;
-    }
-    TempModelDirty = false;
+  if (!WriteTempModel(stl)) {
+    DiscardFailedPlan();
+    return false;
   }
-  const TMacroTool tool = TMacroTool::From(tools_.GetItemData(p.ToolNum));
+  const TPlanBox startBox{p.BoundsMin, p.BoundsMax};
+  const TToolData& toolData = tools_.GetItemData(p.ToolNum);
+  const TMacroTool tool = TMacroTool::From(toolData);
   if (!SizeAccepted()) {
     DiscardFailedPlan();
     return false;
@@ -117,11 +124,47 @@ bool TPlanComputation::RunPlan(TMachiningData& plan, bool madeForThisRun) {
   RunKernel(macroName_);
   if (planOK_ && plan_) {
     GuardRapids();
+    plan_->ComputedFrom = BasisOf(*plan_, startBox, toolData);
     plan_->Status = TStatus::stEnabled;
     host_.AttachPlanButtons(*plan_);
     for (const QString& warning : PlanWarnings(number, *plan_, tools_, billet)) host_.ShowMessage(warning);
   }
   return planOK_;
+}
+
+bool TPlanComputation::WriteTempModel(const QString& stl) {
+  if (!TempModelDirty) return true;
+  if (!host_.WriteTempModel(stl)) return false;
+  modelDigest_ = FileDigest(stl);
+  TempModelDirty = false;
+  return true;
+}
+
+TPlanBasis TPlanComputation::BasisOf(const TMachiningData& plan, const TPlanBox& box, const TToolData& tool) const {
+  TPlanBasis basis;
+  basis.Type = plan.MachiningType;
+  basis.Params = plan.MachiningParams;
+  basis.BoxMin = box.Min;
+  basis.BoxMax = box.Max;
+  basis.ToolType = tool.ToolType();
+  basis.ToolDiameter = tool.Diameter();
+  if (Billet) {
+    const TGuardBillet billet = Billet();
+    basis.BilletX = billet.X;
+    basis.BilletY = billet.Y;
+    basis.BilletZ = billet.Z;
+  }
+  basis.EntryRampAngle = EntryRampAngle ? EntryRampAngle() : 0.0;
+  basis.Model = modelDigest_;
+  return basis;
+}
+
+std::optional<TPlanBasis> TPlanComputation::BasisNow(const TMachiningData& plan, const TPlanBox& box) {
+  const int tool = plan.MachiningParams.ToolNum;
+  if (tool < 1 || tool > tools_.Count()) return std::nullopt;
+  const QString stl = OutputPath() + QStringLiteral("temp.stl");
+  if (OutputPath().isEmpty() || !WriteTempModel(stl)) return std::nullopt;
+  return BasisOf(plan, box, tools_.GetItemData(tool));
 }
 
 bool TPlanComputation::SizeAccepted() {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "base/MainMessages.h"
 #include "compute/KernelMoveKinds.h"
@@ -20,6 +21,7 @@
 #include "geometry/ArcInterpolator.h"
 #include "geometry/RapidGuard.h"
 #include "model/MachiningStrategy.h"
+#include "model/PlanBounds.h"
 #include "model/ToolOffsets.h"
 
 // What the window does for a computation.
@@ -68,6 +70,10 @@ public:
   // The plan type of the last status record (0 when it names none).
   int LastKernelValue() const { return lastValue_; }
 
+  // What `plan` would be computed from now, starting on `box`: nothing when the tool table lacks its tool or the
+  // model cannot be written. A model changed since temp.stl was written is written again to be known.
+  std::optional<TPlanBasis> BasisNow(const TMachiningData& plan, const TPlanBox& box);
+
   // The folder of temp.stl and the macros, private to this process, ending in '/'.
   QString OutputPath() const;
   const QString& MacroName() const { return macroName_; }
@@ -111,6 +117,9 @@ private:
   // False (after asking) when the user declines a program far larger than any machine needs.
   bool SizeAccepted();
   void GuardRapids();
+  // Writes temp.stl when the model changed since it was last written; false (told) when it cannot be.
+  bool WriteTempModel(const QString& stl);
+  TPlanBasis BasisOf(const TMachiningData& plan, const TPlanBox& box, const TToolData& tool) const;
 
   TKernelRun run_;
   TMachiningList& list_;
@@ -118,6 +127,7 @@ private:
   TComputationHost& host_;
   std::unique_ptr<TRunFolder> outputFolder_;
   QString macroName_;
+  QByteArray modelDigest_;  // of temp.stl as last written
   TMachiningData* plan_ = nullptr;  // the plan under computation; null once it has been removed
   bool madeForThisRun_ = false;
   bool calculating_ = false;

@@ -15,6 +15,7 @@
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
 
+#include "base/MainMessages.h"
 #include "controls/ColumnGrid.h"
 #include "controls/ColumnGridCursor.h"
 #include "controls/SpinSliderEdit.h"
@@ -309,8 +310,10 @@ void TToolEditor::AddTool() {
 void TToolEditor::DeleteTool() {
   const int selected = SelectedTool();
   if (selected == 0) return;
-  const QString question =
+  QString question =
       QStringLiteral("Delete Tool: ") + ToolOffsets->GetItemData(selected).Description() + QStringLiteral(" ?");
+  if (const QString plans = PlansUsingTool ? PlansUsingTool(selected) : QString(); !plans.isEmpty())
+    question += QLatin1Char('\r') + MainMessage(TMainMessage::DeleteToolOfPlans).arg(plans);
   if (AskDelete(question) != QMessageBox::Yes) return;
   ToolOffsets->DestroyItem(selected);
   Refresh();

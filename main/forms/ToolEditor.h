@@ -47,6 +47,8 @@ public:
   void CopyLibraryTool(int libraryIndex);
   void AddTool();
   void DeleteTool();
+  // The plans that cut with a tool (its number), one a line; empty when none does or nobody asks.
+  std::function<QString(int tool)> PlansUsingTool;
   // Asks whether to delete; the default shows the question box.
   std::function<QMessageBox::StandardButton(const QString& question)> AskDelete;
 

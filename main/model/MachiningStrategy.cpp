@@ -128,6 +128,7 @@ void TMachiningData::AddMove(const TCNCMove& move) {
 void TMachiningData::ClearPaths() {
   path_ = {};
   pathCount_ = 0;
+  ComputedFrom.reset();
 }
 
 void TMachiningData::StartToolpath() {
@@ -147,6 +148,7 @@ void TMachiningData::SwapFrom(TMachiningData& source) {
   std::swap(Status, source.Status);
   std::swap(MachiningType, source.MachiningType);
   std::swap(MachiningParams, source.MachiningParams);
+  std::swap(ComputedFrom, source.ComputedFrom);
 }
 
 void TMachiningList::NewItem() {

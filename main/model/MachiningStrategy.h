@@ -2,12 +2,14 @@
 // The machining plans: one plan's parameters, a plan with its computed moves, and the ordered plan list with
 // its plan-list file (".mrp", an INI file).
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
 
 #include "base/AtomicFile.h"
 #include "base/IniFile.h"
+#include "model/CutterTypes.h"
 #include "model/MachiningTypes.h"
 #include "model/OwningList.h"
 
@@ -42,6 +44,8 @@ public:
   double AngleHi = 0;
   TBoundaryStyle BoundaryStyle = TBoundaryStyle::bsBillet;
 
+  friend bool operator==(const TMachiningParams&, const TMachiningParams&) = default;
+
   void SetDefault();
   void Assign(const TMachiningParams& source) { *this = source; }
   void AssignTo(TMachiningParams& dest) const { dest = *this; }
@@ -65,6 +69,21 @@ struct TPlanButtons {
   QString CheckCaption;
 };
 
+// What a plan's moves were computed from. A plan whose record differs from what the job now gives it holds the
+// moves of another cutter, box, model or billet: it is computed again before a program is written from it.
+struct TPlanBasis {
+  TMachiningType Type = TMachiningType::mtRaster;
+  TMachiningParams Params;   // as the computation left them
+  TVector3f BoxMin, BoxMax;  // the box the computation started on
+  TCutterTypes ToolType = TCutterTypes::ctUnknown;
+  double ToolDiameter = 0;
+  double BilletX = 0, BilletY = 0, BilletZ = 0;
+  double EntryRampAngle = 0;
+  QByteArray Model;  // the digest of the model file the kernel read
+
+  friend bool operator==(const TPlanBasis&, const TPlanBasis&) = default;
+};
+
 class TMachiningData {
 public:
   TMachiningData() = default;
@@ -73,6 +92,8 @@ public:
   TMachiningType MachiningType = TMachiningType::mtRaster;
   std::optional<TPlanButtons> Buttons;  // the panel attaches them after a computation
   TMachiningParams MachiningParams;
+  // Set when a computation of the moves finished; cleared with the moves.
+  std::optional<TPlanBasis> ComputedFrom;
 
   int PathCount() const { return pathCount_; }
   const TPathArray& Path() const { return path_; }  // PathCount() moves
@@ -92,7 +113,7 @@ public:
   // into the programs: every computation starts a plan this way.
   void StartToolpath();
   void Clear();
-  // Exchanges moves, status, type and parameters; each plan keeps its own buttons.
+  // Exchanges moves, their record, status, type and parameters; each plan keeps its own buttons.
   void SwapFrom(TMachiningData& source);
 
 private:

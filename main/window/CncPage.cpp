@@ -119,7 +119,9 @@ TNcModelValues TCncPageController::NcModelValues() const {
 bool TCncPageController::SavePostedProgram(QString fileName) {
   const bool car = job_.TorvexMode();
   int index = postCombo_->currentIndex();
-  // Plans not computed since they changed give nothing to write: said before any question or file dialog.
+  // Plans not computed since they or what they were computed from changed give nothing to write: said before any
+  // question or file dialog.
+  plans_.Commands().MarkStalePlans();
   if (const QString refusal = RecalculationRefusal(plans_.Plans()); !refusal.isEmpty()) {
     messages_.ShowMessage(refusal);
     return false;
@@ -168,6 +170,7 @@ void TCncPageController::SelectOptionsPost() {
 }
 
 bool TCncPageController::SaveNativeProgram(QString fileName) {
+  plans_.Commands().MarkStalePlans();
   if (const QString refusal = RecalculationRefusal(plans_.Plans()); !refusal.isEmpty()) {
     messages_.ShowMessage(refusal);
     return false;

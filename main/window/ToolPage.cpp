@@ -13,6 +13,7 @@
 #include "base/GeneralUtils.h"
 #include "base/MainMessages.h"
 #include "base/MillrookOptions.h"
+#include "compute/PlanCommands.h"
 #include "controls/LengthSpinBox.h"
 #include "forms/PlanDialog.h"
 #include "forms/ToolEditor.h"
@@ -82,12 +83,29 @@ void TToolPageController::EditToolingClick() {
   editor.LibraryOffsets = &library;
   editor.SetUnits(options_.LastUnits);
   editor.EnableEditing(true);
+  editor.PlansUsingTool = [this](int tool) {
+    std::vector<int> users;
+    for (int i = 1; i <= plans_.Plans().Count(); ++i)
+      if (plans_.Plans().ItemAt(i)->MachiningParams.ToolNum == tool) users.push_back(i);
+    return plans_.Commands().PlanNames(users);
+  };
   const int result = messages_.ExecToolEditor(editor);
-  if (result == QDialog::Accepted) {
-    for (auto [table, section] : {std::pair{&tools, "TOOLS"}, std::pair{&library, "LIBRARY"}}) {
-      const TToolSaveResult saved = table->SaveTo(file, QString::fromLatin1(section));
-      if (!saved && !saved.message.isEmpty()) messages_.ShowMessage(saved.message);
+  TPlanCommands& commands = plans_.Commands();
+  // Plans computed with the tools as they were are marked for recalculation, as going back past them is; a user
+  // who does not want that gets the tables back as the file holds them.
+  const std::vector<int> stale = commands.StalePlans();
+  if (!stale.empty() &&
+      !messages_.Confirm(MainMessage(TMainMessage::ToolChangeQuestion).arg(commands.PlanNames(stale)))) {
+    tools.LoadFrom(file, QStringLiteral("TOOLS"), true);
+    library.LoadFrom(file, QStringLiteral("LIBRARY"), false);
+  } else {
+    if (result == QDialog::Accepted) {
+      for (auto [table, section] : {std::pair{&tools, "TOOLS"}, std::pair{&library, "LIBRARY"}}) {
+        const TToolSaveResult saved = table->SaveTo(file, QString::fromLatin1(section));
+        if (!saved && !saved.message.isEmpty()) messages_.ShowMessage(saved.message);
+      }
     }
+    commands.MarkStalePlans();
   }
   Refresh();
   if (job_.TorvexMode() && job_.ActivePage() == TWizardPage::ToolTab) enableNext_(CarToolOK(tools));

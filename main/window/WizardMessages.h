@@ -14,6 +14,8 @@ public:
   virtual void ShowMessage(const QString& text) = 0;
   // True to go on.
   virtual bool ConfirmDiscardJob() = 0;
+  // A Yes/No question; true for Yes.
+  virtual bool Confirm(const QString& question) = 0;
   // The dialog's result.
   virtual int ExecToolEditor(TToolEditor& editor) = 0;
   virtual QWidget* DialogParent() = 0;

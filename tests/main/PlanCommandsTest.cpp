@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <functional>
+#include <vector>
 
 #include "base/IniFile.h"
 #include "compute/KernelLibrary.h"
@@ -22,7 +25,10 @@ class ScriptedWindow : public QuietComputationHost, public TPlanCommandHost {
 public:
   // TComputationHost, whose messages the plan commands share
   void ShowMessage(const QString& text) override { QuietComputationHost::ShowMessage(text); }
-  bool WriteTempModel(const QString&) override { return true; }
+  bool WriteTempModel(const QString& fileName) override {
+    QFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && file.write(modelBytes) == modelBytes.size();
+  }
   // TPlanCommandHost
   std::optional<TMachiningType> ChoosePlanType() override { return chosen; }
   TParamEditResult EditLocalParams(const QString& caption, bool viewOnly, TMachiningType) override {
@@ -53,6 +59,7 @@ public:
   void HideCustomBounds() override { customShown = false; }
   void SetPlanControlsEnabled(bool enabled) override { controlsEnabled = enabled; }
 
+  QByteArray modelBytes = "the model as placed";
   std::optional<TMachiningType> chosen = TMachiningType::mtRaster;
   std::deque<TParamEditResult> answers;
   std::function<void(TMachiningParams&)> edit;
@@ -100,6 +107,7 @@ protected:
   }
 
   TestHome home;
+  TGuardBillet billetSize{100, 80, 12};
   TKernelLibrary library;
   TMachiningList list;
   TToolOffsets tools;
@@ -411,6 +419,106 @@ TEST_F(PlanCommandsTest, ALoadedPlanAtNoFeedOrSpeedIsRefusedAndStaysMarked) {
     ini.WriteString("Params_2", "Speed", "12000");
     ASSERT_TRUE(ini.UpdateFile());
   }
+}
+
+// A computed plan remembers what it was computed from: a change to its tool's shape, its box, the model as
+// placed, the billet or its parameters finds it stale, and only those changes do; marking gives it the "?".
+TEST_F(PlanCommandsTest, APlanIsStaleOnceWhatItWasComputedFromChanges) {
+  struct Case {
+    const char* change;
+    std::function<void()> make;
+    std::vector<int> stale;
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, {}},
+      {"tool 1's diameter", [this] { tools.GetItemData(1).SetDiameter(8); }, {1}},
+      {"tool 1's type", [this] { tools.GetItemData(1).SetToolType(TCutterTypes::ctSlotMill); }, {1}},
+      {"tool 1's length, flutes and name",
+       [this] {
+         TToolData& tool = tools.GetItemData(1);
+         tool.SetLength(80);
+         tool.SetFluteLength(12);
+         tool.SetDescription("renamed");
+       },
+       {}},
+      {"tool 2's diameter", [this] { tools.GetItemData(2).SetDiameter(14); }, {2}},
+      // Tool 2 moves up into tool 1's number, and plan 2's tool is gone.
+      {"tool 1 deleted", [this] { tools.DestroyItem(1); }, {1, 2}},
+      {"a third tool", [this] { tools.SetCount(3); }, {}},
+      {"billet", [this] { billetSize = {100, 80, 20}; }, {1, 2}},
+      {"model placed otherwise",
+       [this] {
+         window.modelBytes = "the model moved";
+         computation->TempModelDirty = true;
+       },
+       {1, 2}},
+      {"model written again as it was", [this] { computation->TempModelDirty = true; }, {}},
+      {"the billet rule's box", [this] { window.billet = {{0, 0, -12}, {104, 80, 0}}; }, {1}},
+      {"the model rule's box", [this] { window.model = {{10, 20, -12}, {64, 70, 0}}; }, {2}},
+      {"plan 2's step-over", [this] { list.ItemAt(2)->MachiningParams.StepOverMM = 0.7; }, {2}},
+      {"plan 1 disabled, its tool changed",
+       [this] {
+         commands->CheckButtonClicked(1);
+         tools.GetItemData(1).SetDiameter(8);
+       },
+       {1}},
+      {"plan 1 marked already, its tool changed",
+       [this] {
+         list.ItemAt(1)->Status = TStatus::stReCalculate;
+         tools.GetItemData(1).SetDiameter(8);
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    tools.SetCount(2);
+    tools.GetItemData(1).SetToolType(TCutterTypes::ctBallNose);
+    tools.GetItemData(1).SetDiameter(6);
+    tools.GetItemData(2).SetToolType(TCutterTypes::ctSlotMill);
+    tools.GetItemData(2).SetDiameter(10);
+    billetSize = {100, 80, 12};
+    window.billet = {{0, 0, -12}, {100, 80, 0}};
+    window.model = {{10, 20, -12}, {60, 70, 0}};
+    window.modelBytes = "the model as placed";
+    computation->TempModelDirty = true;
+    computation->Billet = [this] { return billetSize; };
+    commands->ClearPlans();
+    commands->LocalParams.ToolNum = 1;
+    commands->LocalParams.BoundaryStyle = TBoundaryStyle::bsBillet;
+    commands->ResetLocalBounds();
+    commands->LocalParams.ToolNum = 1;
+    AddPlans({TMachiningType::mtRaster});
+    commands->LocalParams.ToolNum = 2;
+    commands->LocalParams.BoundaryStyle = TBoundaryStyle::bsModel;
+    commands->ResetLocalBounds();
+    commands->LocalParams.ToolNum = 2;
+    AddPlans({TMachiningType::mtSpiral});
+    ASSERT_EQ(list.Count(), 2);
+    ASSERT_TRUE(commands->StalePlans().empty());
+
+    c.make();
+    EXPECT_EQ(commands->StalePlans(), c.stale);
+    const TStatus before[] = {list.ItemAt(1)->Status, list.ItemAt(2)->Status};
+    commands->MarkStalePlans();
+    for (int i = 1; i <= 2; ++i) {
+      const bool marked = std::find(c.stale.begin(), c.stale.end(), i) != c.stale.end();
+      EXPECT_EQ(list.ItemAt(i)->Status, marked ? TStatus::stReCalculate : before[i - 1]) << "plan " << i;
+    }
+    EXPECT_TRUE(commands->StalePlans().empty());
+  }
+}
+
+// A plan computed again after the change is no longer stale; the change is now what it was computed from.
+TEST_F(PlanCommandsTest, RecalculatingAStalePlanMakesItCurrent) {
+  commands->LocalParams.ToolNum = 2;
+  AddPlans({TMachiningType::mtRaster});
+  tools.GetItemData(2).SetDiameter(14);
+  ASSERT_EQ(commands->StalePlans(), std::vector<int>{1});
+  commands->MarkStalePlans();
+  commands->CheckButtonClicked(1);
+  EXPECT_EQ(list.ItemAt(1)->Status, TStatus::stEnabled);
+  EXPECT_TRUE(commands->StalePlans().empty());
+  EXPECT_EQ(list.ItemAt(1)->ComputedFrom->ToolDiameter, 14);
 }
 
 }  // namespace

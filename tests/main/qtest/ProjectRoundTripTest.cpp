@@ -84,9 +84,7 @@ private:
   // The shipped posts beside the program, as an installation has them.
   void InstallPosts() {
     const QString folder = Home() + "/program";
-    QDir().mkpath(folder);
-    for (const QString& post : QDir(MILLROOK_MAIN_SOURCE "/posts").entryList({"*.ppl"}))
-      QFile::copy(MILLROOK_MAIN_SOURCE "/posts/" + post, folder + "/" + post);
+    fixture_->InstallShippedPosts();
     QFile::copy(MILLROOK_MAIN_SOURCE "/car/TorvexCarPlan.mrp", folder + "/TorvexCarPlan.mrp");
   }
 

@@ -74,9 +74,7 @@ private slots:
   void init() {
     fixture_ = std::make_unique<TWindowFixture>();
     QVERIFY(fixture_->SetUp({}, MILLROOK_REAL_KERNEL));
-    QDir().mkpath(Home() + "/program");
-    for (const QString& post : QDir(MILLROOK_MAIN_SOURCE "/posts").entryList({"*.ppl"}))
-      QFile::copy(MILLROOK_MAIN_SOURCE "/posts/" + post, Home() + "/program/" + post);
+    fixture_->InstallShippedPosts();
     messages_.clear();
   }
   void cleanup() { fixture_.reset(); }

@@ -111,6 +111,14 @@ public:
     return home.path() + "/job/stepped_block.MK3";
   }
 
+  // The shipped post definitions in home/program, beside the program, as an installation has them.
+  void InstallShippedPosts() const {
+    const QString folder = home.path() + "/program";
+    QDir().mkpath(folder);
+    for (const QString& post : QDir(MILLROOK_MAIN_SOURCE "/posts").entryList({"*.ppl"}))
+      QFile::copy(MILLROOK_MAIN_SOURCE "/posts/" + post, folder + "/" + post);
+  }
+
   // Presses "Next >" until the page `page` is shown.
   static bool WalkTo(TMLRK3DProForm& window, TWizardPage page) {
     for (int guard = 0; guard < 20 && window.ActivePage() != page; ++guard) {

@@ -47,6 +47,7 @@ public:
 
   void ShowMessage(const QString& text) override { messages << text; }
   bool ConfirmDiscardJob() override { return Unexpected("ConfirmDiscardJob"), false; }
+  bool Confirm(const QString&) override { return Unexpected("Confirm"), false; }
   int ExecToolEditor(TToolEditor&) override { return Unexpected("ExecToolEditor"), 0; }
   QWidget* DialogParent() override { return Unexpected("DialogParent"), nullptr; }
 
