@@ -171,6 +171,8 @@ bool TBatchRun::WriteTempModel(const QString& fileName) {
 int TBatchRun::Run(const QString& projectFile) {
   const TProjectResult opened = ReadProjectFile(projectFile, options_, Plans);
   if (!opened) return Fail(opened.error);
+  // Only the window makes a picture into a relief: refused before any plan is said to be computing.
+  if (options_.LastFileWasBMP) return Fail(MainMessage(TMainMessage::PictureInBatch).arg(options_.LastBMPUsed()));
   const QString model = options_.LastFileWasBMP ? options_.LastBMPUsed() : options_.LastFileUsed();
   if (const QString problem = ModelFileProblem(model); !problem.isEmpty()) {
     if (model.isEmpty() || QFileInfo::exists(model)) return Fail(problem);

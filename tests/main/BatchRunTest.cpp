@@ -442,6 +442,21 @@ TEST_F(BatchRunning, APlanItsToolCannotCutAsAskedIsCutWithAWarning) {
   }
 }
 
+// Only the window makes a picture into a relief: a picture project is refused in batch with the reason, before
+// any plan is said to be computing.
+TEST_F(BatchRunning, APictureProjectIsRefusedBeforeAnyPlanIsComputed) {
+  Script("point 1 2 3 0\nend\n");
+  options->LastFileWasBMP = true;
+  options->SetLastBMPUsed(home.Write("jobs/relief.bmp", "BM"));
+  const QString project = SaveProject(3);
+  TBatchRun run(library.Entry(), *options, services);
+  EXPECT_EQ(run.Run(project), 1);
+  EXPECT_EQ(run.Progress.join(" | ").toStdString(), "");
+  EXPECT_EQ(run.Messages.join(" | ").toStdString(),
+            ("A batch run cannot make a picture into a relief yet: " + home.Path("jobs/relief.bmp")).toStdString());
+  EXPECT_TRUE(programs.isEmpty());
+}
+
 // A project's values past their ranges are refused by section and key before anything is computed.
 // A project folder moved with its model opens: the model stored by its old absolute name is found beside the
 // project. A model that is gone from both places names both.
