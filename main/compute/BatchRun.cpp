@@ -191,7 +191,8 @@ int TBatchRun::Run(const QString& projectFile) {
   Model = BatchModelValues(options_);
   Tools.LoadFrom(options_.LastToolFile(), QStringLiteral("TOOLS"), true);
   // The job's own tools; a project saved without them takes the machine's table.
-  ReadProjectTools(projectFile, Tools);
+  const QString toolTable =
+      ReadProjectTools(projectFile, Tools) ? QStringLiteral("[MILL_PROJECT_TOOLS] of ") + projectFile : QString();
 
   const TBatchStopSignals stopSignals;
   // Without a window the kernel's own errors are what says why a plan failed.
@@ -209,6 +210,7 @@ int TBatchRun::Run(const QString& projectFile) {
     return 128 + signal;
   };
   computation.BitmapMode = options_.LastFileWasBMP;
+  computation.ToolTable = toolTable;
   computation.ArcStepSize = options_.ArcStepSize;
   computation.Billet = [this] { return TGuardBillet{options_.BilletSizeX, options_.BilletSizeY, options_.BilletSizeZ}; };
   computation.EntryRampAngle = [this] { return options_.LastFileWasTorvex ? kCarEntryRampAngle : 0.0; };
@@ -216,8 +218,8 @@ int TBatchRun::Run(const QString& projectFile) {
     TMachiningData& plan = *Plans.ItemAt(n);
     if (plan.Status == TStatus::stDisabled) continue;
     const QString& description = plan.MachiningParams.Description;
-    if (const QString refusal = PlanRefusal(n, plan.MachiningParams, Tools, computation.Billet()); !refusal.isEmpty())
-      return Fail(refusal);
+    const QString refusal = PlanRefusal(n, plan.MachiningParams, Tools, computation.Billet(), toolTable);
+    if (!refusal.isEmpty()) return Fail(refusal);
     Report(MainMessage(TMainMessage::BatchPlanComputing).arg(n).arg(Plans.Count()).arg(description));
     if (TBatchStopSignals::Received()) return stopped(n);
     plan.StartToolpath();

@@ -83,7 +83,7 @@ bool TPlanComputation::RunPlan(TMachiningData& plan, bool madeForThisRun) {
   const TMachiningParams& p = plan.MachiningParams;
   const int number = list_.IndexOf(&plan);
   const TGuardBillet billet = Billet ? Billet() : TGuardBillet{};
-  if (const QString refusal = PlanRefusal(number, p, tools_, billet); !refusal.isEmpty()) {
+  if (const QString refusal = PlanRefusal(number, p, tools_, billet, ToolTable); !refusal.isEmpty()) {
     host_.ShowMessage(refusal);
     DiscardFailedPlan();
     return false;

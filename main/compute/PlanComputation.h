@@ -81,6 +81,8 @@ public:
   bool TempModelDirty = true;
   bool BitmapMode = false;
   double ArcStepSize = 0.3;
+  // The tool table as a refusal names it, where it is not the tool file (a project's own table).
+  QString ToolTable;
   // Raster roughing warns, after its first level, when its levels would take longer than this in all.
   double RoughingWarningSeconds = 600;
   // The billet the job is cut from: each computed plan's rapids are kept out of the stock its own moves have

@@ -51,14 +51,15 @@ QString PlanRatesRefusal(int number, const QString& description, double feed, in
   return {};
 }
 
-QString PlanToolRefusal(int number, const TMachiningParams& params, const TToolOffsets& tools) {
+QString PlanToolRefusal(int number, const TMachiningParams& params, const TToolOffsets& tools,
+                        const QString& toolTable) {
   // A tool the table lacks would be cut with another tool's shape under its own number.
   if (params.ToolNum >= 1 && params.ToolNum <= tools.Count()) return {};
   return MainMessage(TMainMessage::PlanToolMissing)
       .arg(number)
       .arg(params.Description)
       .arg(params.ToolNum)
-      .arg(tools.CurrentFile())
+      .arg(toolTable.isEmpty() ? tools.CurrentFile() : toolTable)
       .arg(tools.Count());
 }
 
@@ -73,9 +74,9 @@ QString PlanBoxRefusal(int number, const QString& description, const TPlanBox& b
 }
 
 QString PlanRefusal(int number, const TMachiningParams& params, const TToolOffsets& tools,
-                    const TGuardBillet& billet) {
+                    const TGuardBillet& billet, const QString& toolTable) {
   QString refusal = PlanRatesRefusal(number, params.Description, params.Feed, params.Speed);
-  if (refusal.isEmpty()) refusal = PlanToolRefusal(number, params, tools);
+  if (refusal.isEmpty()) refusal = PlanToolRefusal(number, params, tools, toolTable);
   // A box by rule is worked out on the model as placed, which lies in the billet; custom bounds are cut as set.
   if (refusal.isEmpty() && params.BoundaryStyle == TBoundaryStyle::bsCustom)
     refusal = PlanBoxRefusal(number, params.Description, {params.BoundsMin, params.BoundsMax}, billet);

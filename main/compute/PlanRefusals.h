@@ -15,8 +15,10 @@
 // spindle at `speed`; empty when both are above 0.
 QString PlanRatesRefusal(int number, const QString& description, double feed, int speed);
 
-// Why the plan numbered `number` cannot be cut with its tool: `tools` lacks it. Empty when the table holds it.
-QString PlanToolRefusal(int number, const TMachiningParams& params, const TToolOffsets& tools);
+// Why the plan numbered `number` cannot be cut with its tool: `tools`, named `toolTable` (the tool file when
+// empty), lacks it. Empty when the table holds it.
+QString PlanToolRefusal(int number, const TMachiningParams& params, const TToolOffsets& tools,
+                        const QString& toolTable = {});
 
 // Why the plan cannot machine `box`: it reaches below the bottom of `billet`, into what holds the billet. Empty
 // when it does not, or when the billet has no depth (no job to hold it against).
@@ -25,7 +27,7 @@ QString PlanBoxRefusal(int number, const QString& description, const TPlanBox& b
 // The first of the refusals above that the plan meets, as Calculate and the batch run check it (the box only
 // for custom bounds); empty when the plan can be machined.
 QString PlanRefusal(int number, const TMachiningParams& params, const TToolOffsets& tools,
-                    const TGuardBillet& billet);
+                    const TGuardBillet& billet, const QString& toolTable = {});
 
 // The plans that cut level by level, a step-down apart.
 bool PlanStepsDown(TMachiningType type);

@@ -457,6 +457,23 @@ TEST_F(BatchRunning, APictureProjectIsRefusedBeforeAnyPlanIsComputed) {
   EXPECT_TRUE(programs.isEmpty());
 }
 
+// A project that carries its own tool table is cut with it: a plan whose tool that table lacks is refused naming
+// the project's table, not the tool file the run never used.
+TEST_F(BatchRunning, APlanWhoseToolTheProjectsTableLacksNamesThatTable) {
+  Script("point 1 2 3 0\nend\n");
+  const EditedRun run = RunEdited([](IniFile& ini) {
+    TToolOffsets tools;
+    tools.SetCount(2);
+    for (int n = 1; n <= 2; ++n) tools.GetItemData(n).SetDiameter(6);
+    tools.WriteTo(ini, "PROJECT_TOOLS");
+    ini.WriteInteger("Params_1", "ToolNum", 7);
+  });
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.messages, ("Machining plan 1 (Default machining cycle) uses tool 7, but the tool table "
+                           "[MILL_PROJECT_TOOLS] of " + home.Path("jobs/X.MK3") + " holds tools 1 to 2 only")
+                              .toStdString());
+}
+
 // A project's values past their ranges are refused by section and key before anything is computed.
 // A project folder moved with its model opens: the model stored by its old absolute name is found beside the
 // project. A model that is gone from both places names both.
