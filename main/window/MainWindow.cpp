@@ -290,6 +290,7 @@ void TMLRK3DProForm::BuildMenus() {
     action->setCheckable(true);
     action->setChecked(option);
     connect(action, &QAction::toggled, this, [&option](bool on) { option = on; });
+    optionSwitches_.emplace_back(action, &option);
     return action;
   };
   toggle(MainCaption(TMainCaption::LoadBoundaryItem), options_.LoadBoundary);

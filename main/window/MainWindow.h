@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "base/MillrookOptions.h"
 #include "compute/PlanCommands.h"
@@ -407,6 +409,8 @@ private:
   QAction* openProjectAction_ = nullptr;
   QAction* archivePropertiesAction_ = nullptr;
   QAction* directToDoxi_ = nullptr;
+  // The Options menu's switches and the options they set: a project opened brings its own.
+  std::vector<std::pair<QAction*, bool*>> optionSwitches_;
   QMenu* helpMenu_ = nullptr;
   QAction* aboutAction_ = nullptr;
   QAction* contentsAction_ = nullptr;

@@ -181,7 +181,7 @@ void TMLRK3DProForm::ApplyOptionsToControls() {
     model_.UpdateCutPlaneType = true;
   }
   SelectOptionsPost();
-  directToDoxi_->setChecked(options_.DirectToDoxi);
+  for (const auto& [action, option] : optionSwitches_) action->setChecked(*option);
   directToDoxi_->setEnabled(!Simulator().ExistingExecutable().isEmpty());
   const double datum[3] = {options_.DatumPosX, options_.DatumPosY, options_.DatumPosZ};
   for (int a = 0; a < 3; ++a) cncPage_->DatumEdit(a)->setValue(datum[a]);

@@ -4,6 +4,7 @@
 // no other job behind; a picture project opens without the picture dialog; an old project that keeps its post
 // by number does not ask the first-run question again, the bundled example, which holds none, asks at its first
 // program; and the status bar's "Plan List:" names the project of the job shown.
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -138,6 +139,31 @@ private slots:
                                         .arg(0)
                                         .arg(10)});
     QCOMPARE(window->Plans().Count(), 0);
+  }
+
+  // The Options menu shows the switches of the project opened, whatever the job before had: a project whose
+  // native program writes no directives shows "Output Quarrow Directives" unticked, one that writes them ticked.
+  void TheOptionsMenuShowsTheOpenedProjectsSwitches_data() {
+    QTest::addColumn<bool>("directives");
+    QTest::newRow("directives off") << false;
+    QTest::newRow("directives on") << true;
+  }
+
+  void TheOptionsMenuShowsTheOpenedProjectsSwitches() {
+    QFETCH(bool, directives);
+    SaveJob(fixture_->Box("part.stl", {40, 20, 10}), Home() + "/part.MKJ");
+    IniFile ini(Home() + "/part.MKJ");
+    ini.WriteBool("MENUOPTIONS", "QUARROWDIRECTIVES", directives);
+    QVERIFY(ini.UpdateFile());
+    auto window = Window();
+    QAction* item = nullptr;
+    for (QAction* action : window->findChildren<QAction*>())
+      if (action->text() == MainCaption(TMainCaption::QuarrowDirectivesItem)) item = action;
+    QVERIFY(item);
+    item->setChecked(!directives);
+    QVERIFY(window->OpenProjectFile(Home() + "/part.MKJ"));
+    QCOMPARE(fixture_->options->QuarrowDirectives, directives);
+    QCOMPARE(item->isChecked(), directives);
   }
 
   // A picture project holds its picture's adjustments: it opens on the job, not on the picture dialog.
