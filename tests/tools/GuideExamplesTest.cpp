@@ -135,15 +135,20 @@ INSTANTIATE_TEST_SUITE_P(Guide, MacroGuideExample, ::testing::ValuesIn(GuideMacr
                            return name;
                          });
 
-// The IGES road's two programs cut with two cutters: each program changes to its own tool, the end mill's 1 and
-// the ball's 2, so a control with both in its table takes neither for the other.
-TEST(MacroGuide, TheRestFinishIsPostedWithItsOwnTool) {
-  TempFolder top;
+// The guide's IGES road run by kernel-run in `top`, its programs written into top/build.
+void RunIgesRoad(const TempFolder& top) {
   fs::create_symlink(kSource / "examples", top / "examples");
   fs::create_directories(top / "build");
   setenv("MILLROOK_KERNEL_SETTINGS", MILLROOK_KERNEL_SETTINGS_FILE, 1);
   const testing_support::ToolRun run = RunFrom(top.path(), {"--summary", "examples/guide/iges-rest.mco"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
+}
+
+// The IGES road's two programs cut with two cutters: each program changes to its own tool, the end mill's 1 and
+// the ball's 2, so a control with both in its table takes neither for the other.
+TEST(MacroGuide, TheRestFinishIsPostedWithItsOwnTool) {
+  TempFolder top;
+  ASSERT_NO_FATAL_FAILURE(RunIgesRoad(top));
   const std::regex change("T([0-9]+) M6");
   for (const auto& [file, tools] : std::vector<std::pair<std::string, std::string>>{{"guide-rough.ngc", "1"},
                                                                                     {"guide-rest.ngc", "2"}}) {
@@ -152,6 +157,24 @@ TEST(MacroGuide, TheRestFinishIsPostedWithItsOwnTool) {
     for (auto it = std::sregex_iterator(program.begin(), program.end(), change); it != std::sregex_iterator(); ++it)
       changed += (changed.empty() ? "" : " ") + (*it)[1].str();
     EXPECT_EQ(changed, tools) << file;
+  }
+}
+
+// The IGES road's programs feed no faster than their cuts: the way down into the stock and the way up out of it
+// at the cutting feed or below it, where the kernel's defaults of 2000 and 6000 went into the stock faster than
+// the end mill's 1200 cut and came up at five times it.
+TEST(MacroGuide, TheIgesRoadsFeedsKeepToTheirCuts) {
+  TempFolder top;
+  ASSERT_NO_FATAL_FAILURE(RunIgesRoad(top));
+  const std::regex feed("F([0-9.]+)");
+  for (const auto& [file, cut] : std::vector<std::pair<std::string, double>>{{"guide-rough.ngc", 1200},
+                                                                             {"guide-rest.ngc", 1500}}) {
+    const std::string program = ReadFileBytes(top / "build" / file);
+    std::vector<double> feeds;
+    for (auto it = std::sregex_iterator(program.begin(), program.end(), feed); it != std::sregex_iterator(); ++it)
+      feeds.push_back(std::stod((*it)[1].str()));
+    ASSERT_FALSE(feeds.empty()) << file;
+    EXPECT_EQ(*std::max_element(feeds.begin(), feeds.end()), cut) << file;
   }
 }
 
