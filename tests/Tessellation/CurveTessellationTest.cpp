@@ -1,5 +1,5 @@
-// Curve-to-polyline tessellation: the chord tolerance, the large-chord tolerance, forced spans, and that no
-// parameter is evaluated twice.
+// Curve-to-polyline tessellation: the chord tolerance, the large-chord tolerance, forced spans, that no
+// parameter is evaluated twice, and that a walk which cannot move on, or is asked to stop, ends.
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,14 @@
 #include "Runtime/LogSink.h"
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 
 #include "Database/DatabaseTestSupport.h"
+#include "Runtime/Exceptions.h"
+#include "Runtime/ProgressStatus.h"
+#include "Runtime/StopPoll.h"
 #include "Geometry/Curves/Segment.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Evaluators/CurveTessellation.h"
@@ -61,6 +65,39 @@ public:
   CInterval VRange() const override { return {0, 1}; }
   CEntityKey SourceKey() const override { return CEntityKey(); }
   std::map<double, int> evaluations;
+};
+
+// A point that jumps by 1000 at t = 1, where the parameter's rounding step doubles: a step of one rounding
+// step below 1 added to 1 rounds back to 1, so a walk forced from just below 1 to a little past it never moves.
+class JumpAtOne : public CCurveTessellationSource {
+public:
+  void GetBreakPoints(std::vector<double>& parameters) override {
+    parameters = {std::nextafter(1.0, 0.0), 1.0 + 3 * kStep};
+  }
+  CVector3d PointAt(double t) override { return {t < 1 ? 0.0 : 1000.0, 0, 0}; }
+  CVector3d TangentAt(double, int) override { return {1, 0, 0}; }
+  CEntityKey SourceKey() const override { return CEntityKey(); }
+  static constexpr double kStep = std::numeric_limits<double>::epsilon();
+};
+
+// A helix of radius 1000 and `turns` turns: at a fine tolerance, a walk of a million nodes.
+class Helix : public CCurveTessellationSource {
+public:
+  explicit Helix(double turns) : sweep_(2 * kPi * turns) {}
+  void GetBreakPoints(std::vector<double>& parameters) override { parameters = {0, 1}; }
+  CVector3d PointAt(double t) override { return {1000 * std::cos(t * sweep_), 1000 * std::sin(t * sweep_), t}; }
+  CVector3d TangentAt(double t, int) override { return {-std::sin(t * sweep_), std::cos(t * sweep_), 0}; }
+  CEntityKey SourceKey() const override { return CEntityKey(); }
+
+private:
+  double sweep_;
+};
+
+// The host has asked the run to stop.
+class Stopped : public CProgressStatus {
+public:
+  bool IsStopRequested() override { return true; }
+  void SetPercent(int, bool) noexcept override {}
 };
 
 CTessTolerances Tolerances(double tolerance, double largeLength = -1, double largeTolerance = -1) {
@@ -190,4 +227,29 @@ TEST_F(CurveTessellationTest, PCurveFollowsTheSurfaceWithinTolerance) {
     EXPECT_FLOAT_EQ(p.z, 0.5f);
   }
   for (const auto& [t, n] : pcurve.evaluations) EXPECT_EQ(n, 1) << t;
+}
+
+// A walk that cannot move on to its span's end, or would walk backwards away from it untested, ends with an error.
+TEST_F(CurveTessellationTest, WalkThatCannotMoveOnEndsWithAnError) {
+  JumpAtOne jump;
+  // A damaged curve's break points, out of order.
+  CountingCurve backwards(10, kPi / 2, {1, 0});
+  const struct {
+    const char* name;
+    CCurveTessellationSource& curve;
+    double minStep;
+    int maxNodes;
+  } cases[] = {{"break points backwards", backwards, 2e-6, 2800},
+               {"forced past a rounding step", jump, JumpAtOne::kStep, 1}};
+  for (const auto& c : cases)
+    EXPECT_THROW(TessellateCurve(db.get(), c.curve, Tolerances(0.01), c.minStep, c.maxNodes), CExceptionSourceLocation)
+        << c.name;
+}
+
+TEST_F(CurveTessellationTest, WalkHearsTheStop) {
+  Stopped stopped;
+  CStopPollScope scope(&stopped);
+  Helix helix(5);
+  EXPECT_THROW(TessellateCurve(db.get(), helix, Tolerances(1e-6), 1e-12, std::numeric_limits<int>::max()),
+               CPlanTerminationException);
 }

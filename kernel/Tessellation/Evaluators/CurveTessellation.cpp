@@ -10,6 +10,7 @@
 #include "Runtime/Exceptions.h"
 #include "Runtime/Ids.h"
 #include "Runtime/Messages.h"
+#include "Runtime/StopPoll.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Entities/TessCurves.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 constexpr double kFirstStepFraction = static_cast<double>(0.1984f);
 constexpr int kGuard = 1000;
+constexpr int kForcedDoublings = 4096;
 
 double Squared(double v) { return v == -1.0 ? -1.0 : v * v; }
 double Length2(const CVector3d& v) { return v.Dot(v); }
@@ -265,13 +267,23 @@ int Walk(Kind& kind, const std::vector<typename Kind::Sample>& breaks, const CTe
         }
       }
       if (--nodes == 0) {
+        // Forced to the span's end: each doubling doubles the step, so a walk still short of the end after more
+        // doublings than a double has exponents is one that no longer moves (a parameter lost in rounding).
+        int doublings = 0;
         while (r.S(4).t != r.T1()) {
+          PollStop();
           r.TryDouble();
           r.AcceptDouble();
+          if (++doublings > kForcedDoublings)
+            ThrowAtSourceLocation("Tessellation\\TessLinear", __LINE__, MessageId::GenericAlgorithmFailure);
         }
         ++forced;
       }
       if (r.S(4).t == r.T1()) break;
+      // A node at or before the last one would be walked again and again.
+      if (!(r.S(4).t > r.S(0).t))
+        ThrowAtSourceLocation("Tessellation\\TessLinear", __LINE__, MessageId::GenericAlgorithmFailure);
+      PollStop();
       words.push_back(static_cast<CGridVal>(emit(r.S(4))));
       r.PrepareNext();
       r.Advance();
