@@ -180,7 +180,7 @@ TMachParamEdit::TMachParamEdit(const TToolOffsets& tools, TMachiningParams& para
   // What the user types last is the step-over a change of tool keeps: millimetres, or a percent of the tool.
   for (auto [edit, fromPercent] : {std::pair<QDoubleSpinBox*, bool>{StepOverVal, false}, {StepOverPercent, true}})
     if (auto* line = edit->findChild<QLineEdit*>())
-      connect(line, &QLineEdit::textEdited, this, [this, fromPercent] { stepOverFromPercent_ = fromPercent; });
+      connect(line, &QLineEdit::textEdited, this, [this, percent = fromPercent] { stepOverFromPercent_ = percent; });
   connect(StepOverPercent, &QDoubleSpinBox::valueChanged, this, [this] { PercentChanged(); });
   connect(StepOverVal, &QDoubleSpinBox::valueChanged, this, [this] { StepOverChanged(); });
   connect(ToolList, &QComboBox::currentIndexChanged, this, [this] { ToolChanged(); });
