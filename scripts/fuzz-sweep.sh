@@ -29,11 +29,17 @@ if command -v ccache >/dev/null; then
   export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 fi
 
+# Sweeps of single targets may run side by side over one build folder (the slow reader runs): one builds at a
+# time, and the others find it built.
+mkdir -p "$build"
+exec 9>"$build/.fuzz-sweep.lock"
+flock 9
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DMILLROOK_FUZZ=ON -DMILLROOK_TESTS=OFF -DMILLROOK_BENCH=OFF >/dev/null
 mapfile -t targets < <(ninja -C "$build" -t targets all | sed -n 's/^\(fuzz_[A-Za-z0-9_]*\): .*/\1/p' | sort -u)
 [ ${#targets[@]} -gt 0 ] || { echo "fuzz-sweep: no fuzz targets in $build" >&2; exit 1; }
 cmake --build "$build" -j "$jobs" --target kernel "${targets[@]}"
+flock -u 9
 if [ -n "${FUZZ_TARGETS:-}" ]; then
   read -r -a targets <<<"$FUZZ_TARGETS"
   targets=("${targets[@]/#/fuzz_}")
