@@ -122,7 +122,7 @@ bool CTMFile::ReadDirectory(CEntityDatabase* database, EntityList& keys) {
   bool first = true;
   for (std::int64_t k = 0; k < header.itemCount; ++k) {
     const std::int64_t entryOffset = header.DirectoryOffset() + k * kEntryBytes;
-    // The directory runs past the end of the file: what it held is loaded.
+    // The directory runs past the end of the file: the item is recorded as failed, and the load with it.
     if (!Holds(entryOffset, kEntryBytes)) {
       RecordItemFailure(static_cast<std::size_t>(k) + 1);
       break;
