@@ -181,18 +181,27 @@ TEST(GoldenProgramComparison, PassesALastDigitsRoundingAndCatchesAnyOtherChange)
             QByteArray("; <job>/job.stl\nG21\n"));
 }
 
-// The kernel's threads share out its work, never its results: at one thread and at five the program is the
-// golden one written at two.
-TEST(GoldenProgramThreads, AreaClearanceIsTheSameAtOneAndFiveThreads) {
-  for (const char* threads : {"1", "5"}) {
-    SCOPED_TRACE(std::string(threads) + " threads");
-    TestHome home;
-    const QString folder = home.Path("job");
-    const QByteArray program = RunBatch(WriteJob(home, folder, TMachiningType::mtAreaClear, kGoldenModels[1]), threads);
-    ASSERT_FALSE(program.isEmpty());
-    EXPECT_TRUE(MatchesGoldenProgram(ComparableProgram(program, folder),
-                                     "golden_programs/AreaClearanceZLevelRoughing_DomeAndBoss.ngc", false));
-  }
+// The kernel's threads share out its work, never its results: at other thread counts the program is the golden
+// one written at two. Area clearance's levels are shared out; corner offset's rings on the made model are
+// several fronts (the dome's foot and the boss's), each ring's split queries asked ahead on every core.
+TEST(GoldenProgramThreads, IsTheGoldenOneAtOtherThreadCounts) {
+  const struct {
+    TMachiningType strategy;
+    std::vector<const char*> threads;
+  } cases[] = {
+      {TMachiningType::mtAreaClear, {"1", "5"}},
+      {TMachiningType::mtCornerOffset, {"1", "8"}},
+  };
+  for (const auto& c : cases)
+    for (const char* threads : c.threads) {
+      SCOPED_TRACE(StrategyName(c.strategy) + " at " + threads + " threads");
+      TestHome home;
+      const QString folder = home.Path("job");
+      const QByteArray program = RunBatch(WriteJob(home, folder, c.strategy, kGoldenModels[1]), threads);
+      ASSERT_FALSE(program.isEmpty());
+      const QString golden = QString::fromStdString(StrategyName(c.strategy) + "_" + kGoldenModels[1].name + ".ngc");
+      EXPECT_TRUE(MatchesGoldenProgram(ComparableProgram(program, folder), "golden_programs/" + golden, false));
+    }
 }
 
 }  // namespace

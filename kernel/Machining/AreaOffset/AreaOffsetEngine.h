@@ -10,6 +10,7 @@
 // An engine belongs to one plan run on one thread; its lists allocate from that thread's heap.
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <utility>
 #include <vector>
@@ -258,6 +259,20 @@ struct CStepTest {
 };
 CStepTest TestStep(const CStepCriteria& criteria, const CCutterLocation& a, const CCutterLocation& b);
 
+struct CCrossingLink {
+  CSubCrossing from, to;
+};
+
+// A split query asked ahead of its turn on a worker: its set queries walk with the worker's own marks, the links
+// its pairing makes are kept in `links` instead of being written on the pieces (a neighbour's query pairs some
+// of the same ends), and the strengths it needs are read from the field's memo, those not there listed.
+struct CSplitAhead {
+  CToolBoxOwnMarks* marks = nullptr;
+  std::vector<CCrossingLink> links;
+  std::vector<CCutterLocation> missingStrengths;
+  int64_t queries = 0;
+};
+
 struct CSubCell {
   int32_t column = 0, row = 0;
   double xLo = 0.0, xHi = 0.0, yLo = 0.0, yHi = 0.0;
@@ -266,17 +281,32 @@ struct CSubCell {
   std::vector<CSubCrossing> crossings;
 
   void CollectCrossings();
+  // Without `ahead` the links are written on the pieces, as every query on the plan's thread does.
   void PairCrossings(const COffsetParameters& params, ToolBoxSet* set, const CStepCriteria* criteria,
-                     CAreaOffsetEngine& engine);
+                     CAreaOffsetEngine& engine, CSplitAhead* ahead = nullptr);
   CSplitResult SplitQuery(CSplitRequest& request, const COffsetParameters& params, ToolBoxSet* set,
-                          const CStepCriteria* criteria, CAreaOffsetEngine& engine);
+                          const CStepCriteria* criteria, CAreaOffsetEngine& engine, CSplitAhead* ahead = nullptr);
   CSplitResult StepChecks(CSplitRequest& request, const COffsetParameters& params, ToolBoxSet* set,
-                          CAreaOffsetEngine& engine, const CStepCriteria& criteria);
-  bool MidpointChecks(CSplitRequest& request, const COffsetParameters& params, ToolBoxSet* set);
+                          CAreaOffsetEngine& engine, const CStepCriteria& criteria, CSplitAhead* ahead);
+  bool MidpointChecks(CSplitRequest& request, const COffsetParameters& params, ToolBoxSet* set,
+                      const CSplitAhead* ahead);
+  // The crossing the pairing linked crossing k to: from the pieces, or from the query's own links when ahead.
+  bool LinkedTo(size_t k, const CSplitAhead* ahead, CSubCrossing& to) const;
   bool TooManyCrossings(CSplitRequest& request, const COffsetParameters& params);
   void PlaceSplit(CSplitRequest& request, bool useDefault, const CCutterLocation& a, const CCutterLocation& b,
                   const COffsetParameters& params);
   void DefaultSplit(CSplitRequest& request, const COffsetParameters& params);
+};
+
+// The split queries of one cell asked ahead: one for each sub-cell with crossings, in the field's order.
+struct CCellAnswer {
+  CSplitRequest request;
+  CSplitResult result;
+  CSplitAhead ahead;
+};
+struct CCellAnswers {
+  bool valid = false;
+  std::vector<CCellAnswer> queries;
 };
 
 // The window of one cell: its neighbours, the sides it shares with them and its sub-cells.
@@ -369,6 +399,21 @@ public:
   }
   int BuildOffsetField(const COffsetParameters& params, ToolBoxSet* set, const CStepCriteria* criteria,
                        CProgressScope& progress);
+  // Whether the field's split queries are asked ahead, a row's cells on every core.
+  bool AsksSplitsAhead(const COffsetParameters& params, const ToolBoxSet* set) const;
+  // The split queries of every cell of the row as it stands, asked on every core: each cell's as the field
+  // would ask them on its turn (none where its crossings do not pair, which its turn then reports).
+  void AskRowAhead(CScanCellList& row, CScanCellList* below, const COffsetParameters& params, ToolBoxSet* set,
+                   const CStepCriteria* criteria, std::vector<CCellAnswers>& answers);
+  // The split queries of a cell's turn asked on every core, when it has enough sub-cells to ask.
+  void AskSubCellsTogether(CCellWindow& window, const COffsetParameters& params, ToolBoxSet* set,
+                           const CStepCriteria* criteria, CCellAnswers& answers);
+  // `ask(k, marks)` for k below count on every core, `block` at a time; each k that `measureMissing(k)` says
+  // needed strengths the memo lacked (which it measures on this thread) is asked again.
+  void AskTogether(size_t count, const std::function<void(size_t, CToolBoxOwnMarks&)>& ask,
+                   const std::function<bool(size_t)>& measureMissing, size_t block);
+  // The strengths the query lacked, measured into the memo; whether there were any.
+  bool MeasureMissingStrengths(const CCellAnswer& answer);
 
   // Chains and regions.
   int32_t CollectScanPieces(std::vector<CScanChain>& chains);
@@ -497,5 +542,6 @@ struct CIntersectResult {
   double t = -1.0;
   CVector3d point;
 };
+// With `marks` the set is walked with that thread's marks, as StepRefinement's queries are.
 CIntersectResult IntersectContacts(const CVector3d& a, const CVector3d& b, double cap, ToolBoxSet* set,
-                                   double zScale);
+                                   double zScale, CToolBoxOwnMarks* marks = nullptr);

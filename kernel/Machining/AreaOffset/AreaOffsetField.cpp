@@ -2,6 +2,7 @@
 // chained without ambiguity, every real piece end linked to its successor on the way.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <iterator>
 
@@ -9,7 +10,10 @@
 #include "Machining/CutterQueries/ToolBoxDistanceQueries.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"
+#include "Runtime/MachineThreads.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/StopPoll.h"
+#include "Runtime/ThreadParts.h"
 
 namespace {
 
@@ -26,6 +30,11 @@ struct CLineCrossing {
   CScanPoint point;
   bool real = false;
 };
+
+// Cells a worker asks the split queries of at a time.
+constexpr size_t kCellsAskedAtATime = 4;
+// The fewest sub-cells of a cell's turn that are asked on every core: fewer cost less than sharing them out.
+constexpr size_t kSubCellsAskedTogether = 4;
 
 }  // namespace
 
@@ -378,6 +387,112 @@ void CScanCell::InsertSplitLine(size_t index, double coordinate, CScanPieceList&
   at->pieces.splice(at->pieces.end(), pieces);
 }
 
+bool CAreaOffsetEngine::AsksSplitsAhead(const COffsetParameters& params, const ToolBoxSet* set) const {
+  return plan && plan->FieldQueriesInParallel() && !params.mode && params.offset != -1.0 &&
+         !params.useInsideIntervals && set && set->built && MachineThreads() > 1;
+}
+
+void CAreaOffsetEngine::AskTogether(size_t count, const std::function<void(size_t, CToolBoxOwnMarks&)>& ask,
+                                    const std::function<bool(size_t)>& measureMissing, size_t block) {
+  const int threads = MachineThreads();
+  if (queryMarks_.size() < static_cast<size_t>(threads)) queryMarks_.resize(static_cast<size_t>(threads));
+  std::vector<size_t> pending(count);
+  for (size_t k = 0; k < count; ++k) pending[k] = k;
+  while (!pending.empty()) {
+    const int parts =
+        static_cast<int>(std::min<size_t>(static_cast<size_t>(threads), (pending.size() + block - 1) / block));
+    std::atomic<size_t> next{0};
+    RunInParts(std::max(parts, 1), [&](int part) {
+      CToolBoxOwnMarks& marks = queryMarks_[static_cast<size_t>(part)];
+      for (size_t first = next.fetch_add(block); first < pending.size(); first = next.fetch_add(block)) {
+        PollStop();
+        for (size_t i = first, end = std::min(pending.size(), first + block); i < end; ++i) ask(pending[i], marks);
+      }
+    });
+    std::vector<size_t> again;
+    for (const size_t k : pending)
+      if (measureMissing(k)) again.push_back(k);
+    pending.swap(again);
+  }
+}
+
+namespace {
+
+// The sub-cells of the window that the field's turn asks, in its order; false when a count of crossings is odd,
+// where the turn's own query fails the field.
+bool AskedSubCells(CCellWindow& window, std::vector<CSubCell*>& asked) {
+  asked.clear();
+  if (window.cell->splitLines.empty()) {
+    if (!window.whole.crossings.empty()) asked.push_back(&window.whole);
+  } else {
+    for (CSubCell& sub : window.subCells)
+      if (!sub.crossings.empty()) asked.push_back(&sub);
+  }
+  for (const CSubCell* sub : asked)
+    if (sub->crossings.size() % 2 != 0) return false;
+  return true;
+}
+
+void Ask(CCellAnswer& answer, CSubCell& sub, CToolBoxOwnMarks& marks, const COffsetParameters& params,
+         ToolBoxSet* set, const CStepCriteria* criteria, CAreaOffsetEngine& engine) {
+  answer = CCellAnswer();
+  answer.ahead.marks = &marks;
+  answer.result = sub.SplitQuery(answer.request, params, set, criteria, engine, &answer.ahead);
+  answer.ahead.marks = nullptr;
+}
+
+}  // namespace
+
+bool CAreaOffsetEngine::MeasureMissingStrengths(const CCellAnswer& answer) {
+  for (const CCutterLocation& location : answer.ahead.missingStrengths) AreaStrengthOf(location);
+  return !answer.ahead.missingStrengths.empty();
+}
+
+void CAreaOffsetEngine::AskRowAhead(CScanCellList& row, CScanCellList* below, const COffsetParameters& params,
+                                    ToolBoxSet* set, const CStepCriteria* criteria,
+                                    std::vector<CCellAnswers>& answers) {
+  // Each cell's window starts its search of the row below where the cell's column begins there.
+  std::vector<CScanCellList::iterator> cells, belowStarts;
+  CScanCellList::iterator belowCursor = below ? below->begin() : row.end();
+  for (auto c = row.begin(); c != row.end(); ++c) {
+    if (below)
+      while (belowCursor != below->end() && belowCursor->column < c->column) ++belowCursor;
+    cells.push_back(c);
+    belowStarts.push_back(belowCursor);
+  }
+  answers.assign(cells.size(), CCellAnswers());
+  const auto ask = [&](size_t k, CToolBoxOwnMarks& marks) {
+    CScanCellList::iterator cursor = belowStarts[k];
+    CCellWindow window(*this, row, cells[k], below, below ? &cursor : nullptr);
+    window.whole.CollectCrossings();
+    if (!cells[k]->splitLines.empty()) window.BuildSubCells(true);
+    std::vector<CSubCell*> asked;
+    CCellAnswers& out = answers[k];
+    out.valid = AskedSubCells(window, asked);
+    out.queries.assign(asked.size(), CCellAnswer());
+    if (!out.valid) return;
+    for (size_t q = 0; q < asked.size(); ++q) Ask(out.queries[q], *asked[q], marks, params, set, criteria, *this);
+  };
+  const auto missing = [&](size_t k) {
+    bool any = false;
+    for (const CCellAnswer& a : answers[k].queries) any = MeasureMissingStrengths(a) || any;
+    return any;
+  };
+  AskTogether(cells.size(), ask, missing, kCellsAskedAtATime);
+}
+
+void CAreaOffsetEngine::AskSubCellsTogether(CCellWindow& window, const COffsetParameters& params, ToolBoxSet* set,
+                                            const CStepCriteria* criteria, CCellAnswers& answers) {
+  std::vector<CSubCell*> asked;
+  answers.valid = AskedSubCells(window, asked) && asked.size() >= kSubCellsAskedTogether;
+  if (!answers.valid) return;
+  answers.queries.assign(asked.size(), CCellAnswer());
+  const auto ask = [&](size_t q, CToolBoxOwnMarks& marks) {
+    Ask(answers.queries[q], *asked[q], marks, params, set, criteria, *this);
+  };
+  AskTogether(asked.size(), ask, [&](size_t q) { return MeasureMissingStrengths(answers.queries[q]); }, 1);
+}
+
 int CAreaOffsetEngine::BuildOffsetField(const COffsetParameters& params, ToolBoxSet* set,
                                         const CStepCriteria* criteria, CProgressScope& progress) {
   if (RowCount() <= 0 || rows.empty()) return -1;
@@ -385,14 +500,35 @@ int CAreaOffsetEngine::BuildOffsetField(const COffsetParameters& params, ToolBox
   const int n = static_cast<int>(rows.size());
   CRefusedSplitCounter* counter = dynamic_cast<CRefusedSplitCounter*>(plan);
   const double h = params.MinStep();
+  const bool ahead = AsksSplitsAhead(params, set);
+  std::vector<CCellAnswers> answers;
   int i = 0, maxRow = 0;
   while (i < n) {
     bool rowSplit = false;
     CScanCellList& row = rows[static_cast<size_t>(i)];
     CScanCellList* below = i > 0 ? &rows[static_cast<size_t>(i - 1)] : nullptr;
     CScanCellList::iterator belowCursor = below ? below->begin() : row.end();
+    // The row's queries are asked together first; a cell's answers serve its first turn, while nothing its
+    // window holds has changed since: only a split of the cell before it with a line across the side they share.
+    if (ahead) AskRowAhead(row, below, params, set, criteria, answers);
+    size_t cellIndex = 0;
     for (auto c = row.begin(); c != row.end();) {
       CCellWindow window(*this, row, c, below, below ? &belowCursor : nullptr);
+      CCellAnswers* answered = ahead && answers[cellIndex].valid ? &answers[cellIndex] : nullptr;
+      CCellAnswers together;
+      size_t taken = 0;
+      const auto query = [&](CSubCell& sub, CSplitRequest& r) {
+        if (!answered || taken == answered->queries.size()) return sub.SplitQuery(r, params, set, criteria, *this);
+        CCellAnswer& a = answered->queries[taken++];
+        for (const CCrossingLink& l : a.ahead.links) {
+          CScanPieceEnd& e = l.from.piece->End(l.from.isStart);
+          e.next = l.to.piece;
+          e.nextAtStart = l.to.isStart;
+        }
+        distanceQueryCount += a.ahead.queries;
+        r = a.request;
+        return a.result;
+      };
       CSubCell* candidate = nullptr;
       CSplitRequest request;
       bool strength = false;
@@ -400,7 +536,7 @@ int CAreaOffsetEngine::BuildOffsetField(const COffsetParameters& params, ToolBox
         window.whole.CollectCrossings();
         if (!window.whole.crossings.empty()) {
           CSplitRequest r;
-          const CSplitResult res = window.whole.SplitQuery(r, params, set, criteria, *this);
+          const CSplitResult res = query(window.whole, r);
           if (res.found) {
             window.BuildSubCells(true);
             candidate = &window.SubCellAt(0, 0);
@@ -411,10 +547,15 @@ int CAreaOffsetEngine::BuildOffsetField(const COffsetParameters& params, ToolBox
       } else {
         window.whole.CollectCrossings();
         window.BuildSubCells(true);
+        // A later turn of a split cell asks its sub-cells together: nothing changes between its queries.
+        if (ahead && !answered) {
+          AskSubCellsTogether(window, params, set, criteria, together);
+          if (together.valid) answered = &together;
+        }
         for (CSubCell& s : window.subCells) {
           if (s.crossings.empty()) continue;
           CSplitRequest r;
-          const CSplitResult res = s.SplitQuery(r, params, set, criteria, *this);
+          const CSplitResult res = query(s, r);
           if (!res.found) continue;
           if (candidate && strength && !res.strength) continue;
           const double extent = r.constantX ? s.xHi - s.xLo : s.yHi - s.yLo;
@@ -424,6 +565,7 @@ int CAreaOffsetEngine::BuildOffsetField(const COffsetParameters& params, ToolBox
           strength = res.strength;
         }
       }
+      if (answered) answered->valid = false;
       bool split = false;
       if (candidate) {
         const int limit = params.cellSubdivisionLimit;
@@ -452,8 +594,10 @@ int CAreaOffsetEngine::BuildOffsetField(const COffsetParameters& params, ToolBox
         const int lineIndex = request.constantX ? candidate->column : candidate->row;
         window.Split(request.constantX, lineIndex, request.coordinate, params, set);
         rowSplit = true;
+        if (ahead && !request.constantX && cellIndex + 1 < answers.size()) answers[cellIndex + 1].valid = false;
       } else {
         ++c;
+        ++cellIndex;
       }
       progress.SetProgress(static_cast<float>(maxRow) / static_cast<float>(n));
     }

@@ -39,10 +39,22 @@ double XYDistanceSquared(const CCutterLocation& a, const CCutterLocation& b) {
 double Middle(double a, double b) { return a == b ? a : 0.5 * (a + b); }
 
 std::vector<CInterval> Within(const CVector3d& a, const CVector3d& b, double distance, ToolBoxSet* set,
-                              double zScale) {
+                              double zScale, CToolBoxOwnMarks* marks) {
   IntervalList ranges = MakeIntervalList();
-  if (set && distance > 0.0) CapsuleIntervalsOnToolBoxSet(&ranges, a, b, distance, set, zScale);
+  if (set && distance > 0.0) {
+    if (marks) CapsuleIntervalsOnBuiltToolBoxSet(&ranges, a, b, distance, set, zScale, *marks);
+    else CapsuleIntervalsOnToolBoxSet(&ranges, a, b, distance, set, zScale);
+  }
   return {ranges.begin(), ranges.end()};
+}
+
+// The plan's strength of a location; asked ahead, the field's memo only is read and a location not there listed
+// (its query is asked again once the plan's thread has measured it).
+double StrengthOf(CAreaOffsetEngine& engine, const CCutterLocation& location, CSplitAhead* ahead) {
+  if (!ahead) return engine.AreaStrengthOf(location);
+  if (const double* known = engine.strengthMemo.Find(location)) return *known;
+  ahead->missingStrengths.push_back(location);
+  return 0.0;
 }
 
 bool IsWhole(const std::vector<CInterval>& v) { return v.size() == 1 && v[0].lo == 0.0 && v[0].hi == 1.0; }
@@ -138,8 +150,13 @@ void CSubCell::CollectCrossings() {
 }
 
 void CSubCell::PairCrossings(const COffsetParameters& params, ToolBoxSet* set, const CStepCriteria*,
-                             CAreaOffsetEngine& engine) {
+                             CAreaOffsetEngine& engine, CSplitAhead* ahead) {
   std::vector<CSubCrossing> C = crossings;
+  CToolBoxOwnMarks* marks = ahead ? ahead->marks : nullptr;
+  const auto link = [&](const CSubCrossing& from, const CSubCrossing& to) {
+    if (ahead) ahead->links.push_back({from, to});
+    else Link(from, to);
+  };
   // Crossings pair up: an odd count is a broken field, whose chain could not close; fail as the chain walk
   // would, before the pairing reads past the last crossing.
   if (C.size() % 2 != 0) ThrowAtSourceLocation(kScanChainSourceFile, kScanChainLine, MessageId::GenericAlgorithmFailure);
@@ -167,14 +184,14 @@ void CSubCell::PairCrossings(const COffsetParameters& params, ToolBoxSet* set, c
           break;
         }
       } else if (distanceMode) {
-        ++engine.distanceQueryCount;
-        const CIntersectResult r = IntersectContacts(v, w, params.distanceCap, set, params.zScale);
+        ++(ahead ? ahead->queries : engine.distanceQueryCount);
+        const CIntersectResult r = IntersectContacts(v, w, params.distanceCap, set, params.zScale, marks);
         if (r.distance >= params.offset) {
           accepted = static_cast<int>(i);
           break;
         }
-        const CIntersectResult r1 = IntersectContacts(E.tip, L.tip, params.distanceCap, set, params.zScale);
-        const CIntersectResult r2 = IntersectContacts(U.tip, P0.tip, params.distanceCap, set, params.zScale);
+        const CIntersectResult r1 = IntersectContacts(E.tip, L.tip, params.distanceCap, set, params.zScale, marks);
+        const CIntersectResult r2 = IntersectContacts(U.tip, P0.tip, params.distanceCap, set, params.zScale, marks);
         const double W = std::max(SineSquared(w - v, r1.point - v), SineSquared(w - v, r2.point - v));
         if (best < 0 || W < bestW) {
           best = static_cast<int>(i);
@@ -195,23 +212,39 @@ void CSubCell::PairCrossings(const COffsetParameters& params, ToolBoxSet* set, c
           params.parallelnessConnect * params.parallelnessConnect <= bestW)
         break;
     }
-    Link(C[static_cast<size_t>(i)], C[static_cast<size_t>(i) + 1]);
+    link(C[static_cast<size_t>(i)], C[static_cast<size_t>(i) + 1]);
     C.erase(C.begin() + i, C.begin() + i + 2);
   }
   if (C.empty()) return;
-  Link(C[0], C.back());
-  for (size_t k = 2; k < C.size(); k += 2) Link(C[k], C[k - 1]);
+  link(C[0], C.back());
+  for (size_t k = 2; k < C.size(); k += 2) link(C[k], C[k - 1]);
+}
+
+bool CSubCell::LinkedTo(size_t k, const CSplitAhead* ahead, CSubCrossing& to) const {
+  const CSubCrossing& from = crossings[k];
+  if (!ahead) {
+    const CScanPieceEnd& e = EndOf(from);
+    to = {e.next, e.nextAtStart};
+    return e.next != nullptr;
+  }
+  // The last link made from that end, as the last one written on the pieces would stand.
+  for (auto l = ahead->links.rbegin(); l != ahead->links.rend(); ++l)
+    if (l->from.piece == from.piece && l->from.isStart == from.isStart) {
+      to = l->to;
+      return true;
+    }
+  return false;
 }
 
 CSplitResult CSubCell::SplitQuery(CSplitRequest& request, const COffsetParameters& params, ToolBoxSet* set,
-                                  const CStepCriteria* criteria, CAreaOffsetEngine& engine) {
-  PairCrossings(params, set, criteria, engine);
+                                  const CStepCriteria* criteria, CAreaOffsetEngine& engine, CSplitAhead* ahead) {
+  PairCrossings(params, set, criteria, engine, ahead);
   if (criteria) {
-    const CSplitResult r = StepChecks(request, params, set, engine, *criteria);
+    const CSplitResult r = StepChecks(request, params, set, engine, *criteria, ahead);
     if (r.found) return r;
   }
   if (!params.mode) {
-    const bool found = MidpointChecks(request, params, set) || TooManyCrossings(request, params);
+    const bool found = MidpointChecks(request, params, set, ahead) || TooManyCrossings(request, params);
     return {found, false};
   }
   return {false, false};
@@ -235,15 +268,16 @@ CStepTest TestStep(const CStepCriteria& criteria, const CCutterLocation& a, cons
 }
 
 CSplitResult CSubCell::StepChecks(CSplitRequest& request, const COffsetParameters& params, ToolBoxSet* set,
-                                  CAreaOffsetEngine& engine, const CStepCriteria& criteria) {
+                                  CAreaOffsetEngine& engine, const CStepCriteria& criteria, CSplitAhead* ahead) {
   CSplitResult out;
   for (size_t k = 0; k < crossings.size(); k += 2) {
     const CScanPieceEnd& e = EndOf(crossings[k]);
-    if (!e.next) continue;
-    const CScanPieceEnd& linked = e.next->End(e.nextAtStart);
+    CSubCrossing to;
+    if (!LinkedTo(k, ahead, to)) continue;
+    const CScanPieceEnd& linked = EndOf(to);
     const bool isArea = e.kind == 4, linkArea = linked.kind == 4;
     const CCutterLocation A = EndPointOf(crossings[k]);
-    const CCutterLocation B = e.next->EndPoint(e.nextAtStart);
+    const CCutterLocation B = EndPointOf(to);
     if (params.useInsideIntervals && isArea != linkArea) {
       PlaceSplit(request, out.strength, A, B, params);
       out = {true, true};
@@ -255,8 +289,8 @@ CSplitResult CSubCell::StepChecks(CSplitRequest& request, const COffsetParameter
     // strength of one beyond them.
     if (!t.exceeded && !(std::sqrt(XYDistanceSquared(A, B)) >= criteria.minHorizontalChange)) continue;
     if (!t.exceeded || t.strength) {
-      bool a = engine.plan && engine.AreaStrengthOf(A) >= 0.0;
-      bool b = engine.plan && engine.AreaStrengthOf(B) >= 0.0;
+      bool a = engine.plan && StrengthOf(engine, A, ahead) >= 0.0;
+      bool b = engine.plan && StrengthOf(engine, B, ahead) >= 0.0;
       if (params.useInsideIntervals && a && b) {
         a = SignedDistanceToToolBoxSet({A.tip.x, A.tip.y}, params.distanceCap, set) >= 0.0;
         b = b && SignedDistanceToToolBoxSet({B.tip.x, B.tip.y}, params.distanceCap, set) >= 0.0;
@@ -279,23 +313,26 @@ CSplitResult CSubCell::StepChecks(CSplitRequest& request, const COffsetParameter
   return out;
 }
 
-bool CSubCell::MidpointChecks(CSplitRequest& request, const COffsetParameters& params, ToolBoxSet* set) {
+bool CSubCell::MidpointChecks(CSplitRequest& request, const COffsetParameters& params, ToolBoxSet* set,
+                              const CSplitAhead* ahead) {
   if ((params.nearMidpointBound == -1.0 && params.farMidpointBound == -1.0) || crossings.size() < 2) return false;
+  CToolBoxOwnMarks* marks = ahead ? ahead->marks : nullptr;
   bool found = false;
   for (size_t k = 0; k < crossings.size(); k += 2) {
     const CScanPieceEnd& e = EndOf(crossings[k]);
-    if (!e.next) continue;
-    const CScanPieceEnd& linked = e.next->End(e.nextAtStart);
+    CSubCrossing to;
+    if (!LinkedTo(k, ahead, to)) continue;
+    const CScanPieceEnd& linked = EndOf(to);
     if (e.kind == 4 || linked.kind == 4) continue;
     const CCutterLocation A = EndPointOf(crossings[k]);
-    const CCutterLocation B = e.next->EndPoint(e.nextAtStart);
+    const CCutterLocation B = EndPointOf(to);
     const CVector3d d = B.tip - A.tip;
     if (d.Dot(d) < params.endpointOffsetTolerance) continue;
     bool flag = false;
     if (params.nearMidpointBound != -1.0) {
       std::vector<CInterval> I;
       if (params.offset != -1.0) {
-        I = Within(A.tip, B.tip, params.nearMidpointBound, set, params.zScale);
+        I = Within(A.tip, B.tip, params.nearMidpointBound, set, params.zScale, marks);
       } else {
         IntervalList ranges = MakeIntervalList();
         QueryToolBoxSetAlongSegment(&ranges, nullptr, {A.tip.x, A.tip.y}, {B.tip.x, B.tip.y},
@@ -305,7 +342,7 @@ bool CSubCell::MidpointChecks(CSplitRequest& request, const COffsetParameters& p
       flag = !IsWhole(I) && !I.empty() && I.front().lo == 0.0 && I.back().hi == 1.0;
     }
     if (params.farMidpointBound != -1.0) {
-      const std::vector<CInterval> I = Within(A.tip, B.tip, params.farMidpointBound, set, params.zScale);
+      const std::vector<CInterval> I = Within(A.tip, B.tip, params.farMidpointBound, set, params.zScale, marks);
       flag = flag || (!I.empty() && I.front().lo != 0.0 && I.back().hi != 1.0);
     }
     if (flag) {

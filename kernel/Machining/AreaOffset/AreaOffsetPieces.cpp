@@ -64,13 +64,14 @@ static std::vector<CInterval> WithinDistanceShared(const CVector3d& a, const CVe
 }
 
 CIntersectResult IntersectContacts(const CVector3d& a, const CVector3d& b, double cap, ToolBoxSet* set,
-                                   double zScale) {
+                                   double zScale, CToolBoxOwnMarks* marks) {
   CIntersectResult r;
   if (!set) {
     r.distance = cap;
     return r;
   }
-  const CToolBoxDistance d = SegmentDistanceToToolBoxSet3d(a, b, cap, set, zScale, nullptr, nullptr);
+  const CToolBoxDistance d = marks ? SegmentDistanceToBuiltToolBoxSet3d(a, b, cap, set, zScale, *marks)
+                                   : SegmentDistanceToToolBoxSet3d(a, b, cap, set, zScale, nullptr, nullptr);
   r.distance = d.distance;
   r.t = d.t;
   const double t = d.t < 0.0 ? 0.5 : d.t;

@@ -13,12 +13,15 @@
 class CAreaStrengthMemo {
 public:
   void Clear() { strengths_.clear(); }
+  // The strength stored for the location, or null; only reads, so several threads may ask at once.
+  const double* Find(const CCutterLocation& location) const {
+    const auto found = strengths_.find(KeyOf(location));
+    return found != strengths_.end() ? &found->second : nullptr;
+  }
   // The strength stored for the location, or `measure()` stored.
   template <class Measure>
   double Get(const CCutterLocation& location, Measure&& measure) {
-    Key key;
-    static_assert(sizeof(key) == sizeof(location));
-    std::memcpy(key.data(), &location, sizeof(key));
+    const Key key = KeyOf(location);
     const auto found = strengths_.find(key);
     if (found != strengths_.end()) return found->second;
     const double strength = measure();
@@ -28,6 +31,12 @@ public:
 
 private:
   using Key = std::array<std::uint64_t, 4>;
+  static Key KeyOf(const CCutterLocation& location) {
+    Key key;
+    static_assert(sizeof(key) == sizeof(location));
+    std::memcpy(key.data(), &location, sizeof(key));
+    return key;
+  }
   struct Hash {
     std::size_t operator()(const Key& k) const {
       std::uint64_t h = 0x9E3779B97F4A7C15ull;

@@ -236,6 +236,14 @@ CToolBoxDistance SegmentDistanceToToolBoxSet3d(const CVector3d& a, const CVector
   return {visitor.best.distance, visitor.best.t};
 }
 
+CToolBoxDistance SegmentDistanceToBuiltToolBoxSet3d(const CVector3d& a, const CVector3d& b, double limit,
+                                                    ToolBoxSet* set, double zScale, CToolBoxOwnMarks& marks) {
+  if (a == b) return {DistanceToBuiltToolBoxSet3dShared(a, limit, set, zScale), 0.5};
+  CSegmentDistanceVisitor3d visitor(a, b, limit, zScale);
+  TraverseBuiltToolBoxCells(visitor, set, -1, marks);
+  return {visitor.best.distance, visitor.best.t};
+}
+
 CToolBoxDistance SegmentDistanceToToolBoxSet2d(const CVector2d& a, const CVector2d& b, double limit, ToolBoxSet* set,
                                                CVector3f* outStart, CVector3f* outEnd) {
   CSegmentDistanceVisitor2d visitor(a, b, limit);

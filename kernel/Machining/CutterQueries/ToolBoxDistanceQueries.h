@@ -7,6 +7,8 @@
 #include "Machining/CutterQueries/ToolBoxSet.h"
 #include "Machining/CutterQueries/ToolBoxVisitor.h"
 
+class CToolBoxOwnMarks;
+
 struct CToolBoxDistance {
   double distance = 0.0;
   double t = -1.0;  // on the query; -1 when nothing was taken
@@ -21,6 +23,9 @@ double DistanceToToolBoxSet2d(const CVector2d& point, double limit, ToolBoxSet* 
 // a equal to b: the point distance with t = 0.5, the out points untouched.
 CToolBoxDistance SegmentDistanceToToolBoxSet3d(const CVector3d& a, const CVector3d& b, double limit, ToolBoxSet* set,
                                                double zScale, CVector3f* outStart, CVector3f* outEnd);
+// The same on a built set with one thread's visit marks, so that several threads may ask at once.
+CToolBoxDistance SegmentDistanceToBuiltToolBoxSet3d(const CVector3d& a, const CVector3d& b, double limit,
+                                                    ToolBoxSet* set, double zScale, CToolBoxOwnMarks& marks);
 CToolBoxDistance SegmentDistanceToToolBoxSet2d(const CVector2d& a, const CVector2d& b, double limit, ToolBoxSet* set,
                                                CVector3f* outStart, CVector3f* outEnd);
 // Only elements whose tag leaves `residue` by `modulus` (here -1 names no element); tag -1 when none taken.

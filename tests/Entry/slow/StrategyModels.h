@@ -190,6 +190,31 @@ inline std::vector<Triangle> SineReliefWithBoss() {
   return out;
 }
 
+// An open relief like a scanned carving, on a grid of n x 4n/5 quads: winding V-shaped valleys a 6 mm ball cannot
+// reach into, two round heads, a terrace step and ripples tighter than the ball, its top at 0. Its corners are
+// many separate creases, so the corner-based strategies' rings run as many fronts.
+inline std::vector<Triangle> CreasedRelief(int n) {
+  const int m = std::max(1, static_cast<int>(std::lround(n * 0.8)));
+  const auto height = [](double x, double y) {
+    const double valleys = 4.0 * std::fabs(std::sin(x / 9.0 + 0.4 * std::sin(y / 7.0))) * (0.6 + 0.4 * std::cos(y / 13.0));
+    const double heads = 6.0 * std::exp(-((x - 30) * (x - 30) + (y - 45) * (y - 45)) / 150.0) +
+                         5.0 * std::exp(-((x - 70) * (x - 70) + (y - 35) * (y - 35)) / 120.0);
+    const double terrace = y < 20.0 ? 2.0 : 0.0;
+    return valleys + heads - terrace + 0.25 * std::sin(x * 1.3) * std::sin(y * 1.1);
+  };
+  double top = -1e30;
+  for (int i = 0; i <= n; ++i)
+    for (int j = 0; j <= m; ++j) top = std::max(top, height(100.0 * i / n, 80.0 * j / m));
+  const auto P = [&](int i, int j) {
+    const double x = 100.0 * i / n, y = 80.0 * j / m;
+    return CVector3f(static_cast<float>(x), static_cast<float>(y), static_cast<float>(height(x, y) - top));
+  };
+  std::vector<Triangle> out;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < m; ++j) Quad(out, P(i, j), P(i + 1, j), P(i + 1, j + 1), P(i, j + 1));
+  return out;
+}
+
 // A closed tube between two radii and two heights about the z axis through (cx, cy).
 inline void Tube(std::vector<Triangle>& out, double cx, double cy, double inner, double outer, double z0, double z1,
                  int around) {

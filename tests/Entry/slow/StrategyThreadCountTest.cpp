@@ -1,7 +1,7 @@
 // Every strategy the main program offers streams the same toolpath, bit for bit, at 1, 2 and 8 threads
 // (MILLROOK_THREADS): the NC program posted from it is the same on any machine. Each runs its main-program
 // macros in turn on a relief with a boss, with walls and slopes to machine; base raster on a stepped block with
-// a pocket, for its floors.
+// a pocket, for its floors; corner offset once more on a creased relief, whose rings run as many fronts.
 
 #include <gtest/gtest.h>
 
@@ -38,6 +38,9 @@ const Strategy kStrategies[] = {
     {"WaterLine", {"temp_WaterLine.mco"}},
     {"ConstStepover", {"temp_ConstStepover.mco"}},
     {"CornerOffset", {"temp_CornerOffset.mco"}},
+    // Many fronts, and cells split again and again: the rings' split queries asked ahead must serve only a
+    // cell whose sides have not changed since.
+    {"CornerOffsetOnCreases", {"temp_CornerOffset.mco"}, [] { return strategy_models::CreasedRelief(40); }},
     {"Pencil", {"temp_Pencil.mco"}},
     {"ParallelPencil", {"temp_ParallelPencil.mco"}},
     {"RasterRoughing",

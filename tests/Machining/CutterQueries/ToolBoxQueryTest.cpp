@@ -5,6 +5,7 @@
 #include "Machining/BruteForceElements.h"
 #include "Machining/CutterQueries/ToolBoxDistanceQueries.h"
 #include "Machining/CutterQueries/ToolBoxIntervalQueries.h"
+#include "Machining/CutterQueries/ToolBoxOwnMarks.h"
 #include "Machining/CutterQueries/ToolBoxSignedDistance.h"
 
 using namespace toolbox_test;
@@ -93,6 +94,7 @@ TEST_P(ToolBoxQueryTest, PointLimitOfMinusOneCapsAtOne) {
 }
 
 TEST_P(ToolBoxQueryTest, SegmentDistances) {
+  CToolBoxOwnMarks marks;
   for (int i = 0; i < 40; ++i) {
     const CVector2d a = RandomPoint(), b = a + CVector2d(where(rng) / 8 - 6, where(rng) / 8 - 6);
     auto along = [&](double t) { return a + (b - a) * t; };
@@ -128,6 +130,12 @@ TEST_P(ToolBoxQueryTest, SegmentDistances) {
     });
     const CToolBoxDistance space = SegmentDistanceToToolBoxSet3d(a3, b3, 12.0, set.get(), 2.0, nullptr, nullptr);
     EXPECT_NEAR(space.distance, std::min(brute3, 12.0), 1e-6) << i;
+    // A worker's own marks meet each element once as the set's do: the same nearest place, bit for bit.
+    if (set->built) {
+      const CToolBoxDistance shared = SegmentDistanceToBuiltToolBoxSet3d(a3, b3, 12.0, set.get(), 2.0, marks);
+      EXPECT_EQ(shared.distance, space.distance) << i;
+      EXPECT_EQ(shared.t, space.t) << i;
+    }
   }
 }
 
