@@ -159,7 +159,13 @@ bool TBatchRun::WriteTempModel(const QString& fileName) {
     // ago.
     if (services_.PlaceModel(options_, Placed, error)) {
       ApplyRuleBoxes(Plans, Placed.Placement);
-      if (services_.WriteModel({options_, Plans, Tools, Model, &Placed}, fileName, error)) return true;
+      const bool written = services_.WriteModel({options_, Plans, Tools, Model, &Placed}, fileName, error);
+      // From here the run reads only the placement: the meshes and the model grid, each as large as the model,
+      // would stay while the kernel computes.
+      TPlacedModel placementOnly;
+      placementOnly.Placement = Placed.Placement;
+      Placed = std::move(placementOnly);
+      if (written) return true;
     }
   } catch (const TWorkStopped&) {
     return false;

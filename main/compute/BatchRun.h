@@ -71,6 +71,7 @@ public:
   TMachiningList Plans;
   TToolOffsets Tools;
   TNcModelValues Model;
+  // The model as placed for the plans' boxes; once the kernel's model file is written, its placement alone.
   TPlacedModel Placed;
 
   // TComputationHost

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "base/IniFile.h"
+#include "compute/PlanBoxes.h"
 #include "model/ProjectFile.h"
 #include "support/TestFolders.h"
 #include "tests/support/FifoReader.h"
@@ -126,6 +127,33 @@ TEST_F(BatchRunning, TheProjectsPlansAreComputedAndWrittenBesideIt) {
   EXPECT_EQ(modelWrites.size(), 1);  // the model is written once for all plans
   EXPECT_EQ(run.Plans.ItemAt(2)->Status, TStatus::stEnabled);
   EXPECT_TRUE(run.Messages.isEmpty());
+}
+
+// Once the kernel has its model file, the run keeps of the placed model only the placement that its plans' boxes
+// come from: the loaded and display meshes and the model grid, each as large as the model, stayed the whole run.
+TEST_F(BatchRunning, OnceTheModelIsWrittenTheRunKeepsOnlyItsPlacement) {
+  Script("point 1 2 3 0\nend\n");
+  const QString project = SaveProject(2);
+  TBatchServices real = TBatchServices::Default();
+  const TBatchRun* running = nullptr;
+  int heldTriangles = -1, heldGridColumns = -1;
+  double placedSizeX = 0;
+  real.WriteNativeProgram = [&](const TBatchJob&, const QString&, QString&) {
+    heldTriangles = running->Placed.Loaded.TriangleCount() + running->Placed.Display.TriangleCount();
+    heldGridColumns = running->Placed.Grid.CountX();
+    placedSizeX = running->Placed.Placement.CutModelSizeX;
+    return true;
+  };
+  TBatchRun run(library.Entry(), *options, real);
+  running = &run;
+  ASSERT_EQ(run.Run(project), 0) << run.Messages.join(" | ").toStdString();
+  EXPECT_EQ(heldTriangles, 0);
+  EXPECT_EQ(heldGridColumns, 0);
+  // The placement stays, and both plans were machined on the box their rule gives on it.
+  EXPECT_GT(placedSizeX, 0);
+  const std::optional<TPlanBox> box = PlanRuleBox(run.Placed.Placement, *run.Plans.ItemAt(2));
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(run.Plans.ItemAt(2)->MachiningParams.BoundsMax.X, box->Max.X);
 }
 
 TEST_F(BatchRunning, AnyFailureSaysWhyAndEndsNonzero) {
