@@ -4,6 +4,7 @@
 // instead of filling the memory for minutes first.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "Runtime/Ids.h"
@@ -11,10 +12,14 @@
 
 class CEntityDatabase;
 
+// The count a job would make at another value of its parameter, for a job that shrinks as the value grows.
+using JobCountAt = std::function<double(double value)>;
+
 // `count` items of `bytesEach`, made by parameter `parameterId` at `value`: refused (CPlanAbortException) when
-// they number more than `countLimit` or need more than the machine's memory budget.
+// they number more than `countLimit` or need more than the machine's memory budget. The refusal says which
+// limit it is, the plan's own or this machine's, and with `countAt` the least value that would pass.
 void CheckJobSize(ParameterId parameterId, double value, double count, double bytesEach, double countLimit,
-                  const char16_t* items);
+                  const char16_t* items, const JobCountAt& countAt = {});
 
 // Warns, naming the plan and the parameter at `value`, when `points` points of passes would make a program of
 // some tens of megabytes or more: slow to compute and post, and more than some controls hold.

@@ -18,8 +18,14 @@ RadialLayout EvaRadialPassesPlan::ReadLayout() {
 
 void EvaRadialPassesPlan::RefuseOversizedLayout() {
   const RadialLayout layout = ReadLayout();
+  const auto linesAt = [layout](double stepover) {
+    RadialLayout at = layout;
+    at.stepover = stepover;
+    return RadialLineCount(at);
+  };
   const double lines = RadialLineCount(layout);
-  CheckJobSize(ParameterId::MachStepover, layout.stepover, lines, kBytesPerLinearPass, kMaxLinearPasses, u"passes");
+  CheckJobSize(ParameterId::MachStepover, layout.stepover, lines, kBytesPerLinearPass, kMaxLinearPasses, u"passes",
+               linesAt);
   // Each line runs from the close radius to the far one, both moved out by the extension.
   const double extension = std::max(layout.extension, 0.0);
   const double length = layout.farRadius + extension - std::max(layout.closeRadius - extension, 0.0);
@@ -29,7 +35,7 @@ void EvaRadialPassesPlan::RefuseOversizedLayout() {
   // stepover makes far more points than the passes apart at the far radius suggest.
   const double pointsPerLine = step > 0.0 ? length / step + 1.0 : 2.0;
   CheckJobSize(ParameterId::MachStepover, layout.stepover, lines * pointsPerLine, kBytesPerPassPoint, kMaxPassPoints,
-               u"points");
+               u"points", [&](double stepover) { return linesAt(stepover) * pointsPerLine; });
   WarnOfLargeProgram(GetDatabase(), Plan().GetTypeNumber(), ParameterId::MachStepover, layout.stepover,
                      lines * pointsPerLine);
 }

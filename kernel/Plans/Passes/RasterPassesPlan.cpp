@@ -33,15 +33,19 @@ void EvaRasterPassesPlan::RefuseOversizedLayout() {
       MeasureBoundaries(*boundaryEvaluator, RasterDirectionsOf(ReadAngle(ParameterId::RasterAngle)));
   const double stepover = ReadReal(ParameterId::MachStepover);
   if (!(across.Minimum() <= across.Maximum())) return;
-  const double passes = (double(across.Maximum()) - double(across.Minimum())) / stepover + 1.0;
-  CheckJobSize(ParameterId::MachStepover, stepover, passes, kBytesPerLinearPass, kMaxLinearPasses, u"passes");
+  const double width = double(across.Maximum()) - double(across.Minimum());
+  const auto passesAt = [width](double s) { return width / s + 1.0; };
+  const double passes = passesAt(stepover);
+  CheckJobSize(ParameterId::MachStepover, stepover, passes, kBytesPerLinearPass, kMaxLinearPasses, u"passes", passesAt);
   if (!(along.Minimum() <= along.Maximum())) return;
   const double length = double(along.Maximum()) - double(along.Minimum());
   const double step = ReadReal(ParameterId::MaxHorizontalStepChange);
   RefuseTooManyPassDrops(passes, length, step);
   // Every pass keeps a point at least every longest step, as a radial one does.
-  const double points = passes * (step > 0.0 ? length / step + 1.0 : 2.0);
-  CheckJobSize(ParameterId::MachStepover, stepover, points, kBytesPerPassPoint, kMaxPassPoints, u"points");
+  const double pointsPerPass = step > 0.0 ? length / step + 1.0 : 2.0;
+  CheckJobSize(ParameterId::MachStepover, stepover, passes * pointsPerPass, kBytesPerPassPoint, kMaxPassPoints,
+               u"points", [&](double s) { return passesAt(s) * pointsPerPass; });
+  const double points = passes * pointsPerPass;
   WarnOfLargeProgram(GetDatabase(), Plan().GetTypeNumber(), ParameterId::MachStepover, stepover, points);
 }
 
@@ -51,7 +55,7 @@ void RefuseTooManyPassDrops(double passes, double length, double step) {
   // Every pass is dropped on at least every longest step along its length.
   if (step > 0.0)
     CheckJobSize(ParameterId::MaxHorizontalStepChange, step, passes * (length / step + 1.0), 0.0, kMaxPassDrops,
-                 u"cutter drops");
+                 u"cutter drops", [=](double s) { return passes * (length / s + 1.0); });
 }
 
 void EvaRasterPassesPlan::LayOutLines(GridLineStore& store) {

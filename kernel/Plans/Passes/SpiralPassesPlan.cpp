@@ -16,10 +16,15 @@ SpiralLayout EvaSpiralPassesPlan::ReadLayout() {
 void EvaSpiralPassesPlan::RefuseOversizedLayout() {
   const SpiralLayout layout = ReadLayout();
   // A turn holds four points at the least; the tolerance sets how many more.
-  const double turns = (layout.farRadius - layout.closeRadius) / layout.stepover;
-  CheckJobSize(ParameterId::MachStepover, layout.stepover, 4.0 * turns, kBytesPerPassPoint, kMaxPassPoints, u"points");
+  const double span = layout.farRadius - layout.closeRadius;
+  CheckJobSize(ParameterId::MachStepover, layout.stepover, 4.0 * span / layout.stepover, kBytesPerPassPoint,
+               kMaxPassPoints, u"points", [span](double stepover) { return 4.0 * span / stepover; });
   CheckJobSize(ParameterId::SpiralLinearisationTolerance, layout.spiralLinearisationTolerance, SpiralPointCount(layout),
-               kBytesPerPassPoint, kMaxPassPoints, u"points");
+               kBytesPerPassPoint, kMaxPassPoints, u"points", [layout](double tolerance) {
+                 SpiralLayout at = layout;
+                 at.spiralLinearisationTolerance = tolerance;
+                 return SpiralPointCount(at);
+               });
   WarnOfLargeProgram(GetDatabase(), Plan().GetTypeNumber(), ParameterId::MachStepover, layout.stepover,
                      SpiralPointCount(layout));
 }

@@ -111,7 +111,7 @@ TEST_F(GridPassesPlanTest, LayoutsLargerThanTheMachineHoldsAreRefusedUpFront) {
       {"raster", 5124, {{ParameterId::MachStepover, u"0.00001"}}, "MachStepover 0.00001 would make ",
        " passes: more than the 1048576 this machine can hold. Nothing was computed."},
       {"raster drops", 5124, {{ParameterId::MaxHorizontalStepChange, u"0.000001"}}, "MaxHorizontalStepChange 0.000001 would make ",
-       " cutter drops: more than the 2147483648 this machine can hold. Nothing was computed."},
+       " cutter drops: more than the 2147483648 this plan takes on any machine. Nothing was computed."},
       {"radial", 5143, {{ParameterId::MachStepover, u"0.0001"}, {ParameterId::RadialFarRad, u"1000000"}}, "MachStepover 0.0001 would make ",
        " passes: more than the 1048576 this machine can hold. Nothing was computed."},
       // Passes few enough, but crowding the focus with their points.
@@ -120,7 +120,7 @@ TEST_F(GridPassesPlanTest, LayoutsLargerThanTheMachineHoldsAreRefusedUpFront) {
        "MachStepover 0.003 would make ",
        " points: more than the 4194304 this machine can hold. Nothing was computed."},
       {"radial drops", 5143, {{ParameterId::MaxHorizontalStepChange, u"0.000001"}, {ParameterId::RadialFarRad, u"100"}}, "MaxHorizontalStepChange 0.000001 would make ",
-       " cutter drops: more than the 2147483648 this machine can hold. Nothing was computed."},
+       " cutter drops: more than the 2147483648 this plan takes on any machine. Nothing was computed."},
       {"spiral turns", 5144, {{ParameterId::MachStepover, u"0.0001"}, {ParameterId::RadialFarRad, u"1000000"}},
        "MachStepover 0.0001 would make ", " points: more than the 4194304 this machine can hold."},
       {"spiral tolerance", 5144, {{ParameterId::SpiralLinearisationTolerance, u"0.00001"}, {ParameterId::RadialFarRad, u"1000"}},
@@ -146,6 +146,52 @@ TEST_F(GridPassesPlanTest, LayoutsLargerThanTheMachineHoldsAreRefusedUpFront) {
     EXPECT_NE(text.find(c.ends), std::string::npos) << text;
   }
   SetMemoryBudgetFunction(previous);
+}
+
+// A refusal says whose limit the layout passes, the plan's own (which no memory lifts) or this machine's, and the
+// least stepover or step that would pass. The boundary is 50 deep across the raster lines and 80 along them, and
+// a line keeps a point every longest step of 0.5 (161 points).
+TEST_F(GridPassesPlanTest, ARefusalNamesWhoseLimitItIsAndTheValueThatWouldPass) {
+  const struct {
+    const char* name;
+    std::uint64_t budget;
+    ParameterId id;
+    const char16_t* value;
+    const char* text;
+  } cases[] = {
+      // 500,001 lines of 161 points; 2^24 points make 104,206 lines, 50 / 104,205 apart.
+      {"points", 1ull << 40, ParameterId::MachStepover, u"0.0001",
+       "MachStepover 0.0001 would make 80500161 points: more than the 16777216 this plan takes on any machine. "
+       "Nothing was computed. MachStepover 0.00048 or more would pass."},
+      // 2^23 lines at the most, 50 / (2^23 - 1) apart.
+      {"passes", 1ull << 40, ParameterId::MachStepover, u"0.000001",
+       "MachStepover 0.000001 would make 50000001 passes: more than the 8388608 this plan takes on any machine. "
+       "Nothing was computed. MachStepover 0.000006 or more would pass."},
+      // A gigabyte holds 4,194,304 points of 256 bytes: 26,051 lines, 50 / 26,050 apart.
+      {"points in this machine", 1ull << 30, ParameterId::MachStepover, u"0.0001",
+       "MachStepover 0.0001 would make 80500161 points: more than the 4194304 this machine can hold. "
+       "Nothing was computed. MachStepover 0.00192 or more would pass."},
+      // 2^31 drops at the most over 51 lines of 80: a drop every 0.0000019 at the finest, shown to the micron.
+      {"drops", 1ull << 40, ParameterId::MaxHorizontalStepChange, u"0.000001",
+       "MaxHorizontalStepChange 0.000001 would make 4080000051 cutter drops: more than the 2147483648 this plan "
+       "takes on any machine. Nothing was computed. MaxHorizontalStepChange 0.000002 or more would pass."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    static std::uint64_t budget;
+    budget = c.budget;
+    const auto previous = SetMemoryBudgetFunction([] { return budget; });
+    plan = Plan(kRasterPlanType);
+    Set(plan, ParameterId::MaxHorizontalStepChange, u"0.5");
+    if (c.id == ParameterId::MaxHorizontalStepChange) Set(plan, ParameterId::MachStepover, u"1");
+    Set(plan, c.id, c.value);
+    const std::string text = FailureText([&] {
+                               EvaRasterPassesPlan eva(&db, plan, nullptr);
+                               Run(eva);
+                             }).ToUtf8();
+    SetMemoryBudgetFunction(previous);
+    EXPECT_EQ(text, c.text);
+  }
 }
 
 // A model whose cells do not fit the memory at any width is refused before any pass is made, naming the plan,
