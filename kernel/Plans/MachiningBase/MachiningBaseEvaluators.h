@@ -21,6 +21,7 @@
 #include "Machining/Toolpaths/ToolpathBuilder.h"
 #include "Plans/Framework/EvaPlan.h"
 #include "Plans/MachiningBase/MachiningBaseTrimmer.h"
+#include "Plans/MachiningBase/ShaftGrid.h"
 #include "Runtime/Ids.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 
@@ -149,28 +150,6 @@ private:
 CCutterShape BuildMainCutterShape(double cornerRadius, double thicknessZ, double fluteLength, double shaftRadius,
                                   double taperAngle, double shankDiameter, std::int32_t fluteBodyState,
                                   double bodyLength, const RealList& holder, double holderThickness);
-
-// One cell of the shaft grid: the lowest pass point found in it.
-struct ShaftGridCell {
-  bool marked = false;
-  float x = 0.0f, y = 0.0f, z = 0.0f;
-};
-
-// The grid is laid over the whole boundary box, but only the cells of `columns` x `rows` are held: over a
-// boundary far larger than the model, a tool position away from the model narrows no slice, and cells for
-// all of it would cost gigabytes. A pass point in a cell that is not held is not kept.
-struct ShaftGrid {
-  BoxSetGrid grid;
-  CCellRange columns, rows;
-  bool held = false;  // the cells are laid out when the first pass is marked
-  std::vector<ShaftGridCell> cells;
-  double chordTolerance = 0.0;
-
-  ShaftGridCell& Cell(std::int32_t c, std::int32_t r) {
-    return cells[static_cast<std::size_t>(c - columns.first) +
-                 static_cast<std::size_t>(r - rows.first) * static_cast<std::size_t>(columns.count)];
-  }
-};
 
 // The plan rectangle outside which a tool position can narrow no slice of the profile measured against `set`:
 // off the set's grid a position only measures the areas whose boxes lie within the profile's widest radius,

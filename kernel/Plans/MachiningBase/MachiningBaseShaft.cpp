@@ -148,8 +148,7 @@ void EvaMachiningBasePlan::HoldShaftGridCells() {
   else HoldWholeGrid(shaftGrid);
   const std::uint64_t cells = HeldCells(shaftGrid);
   if (GetMemoryBudget() / kBytesPerShaftCell < cells) AbortPlan(MessageId::TaskHasBeenTerminatedDue);
-  AssignPollingStop(shaftGrid.cells, static_cast<std::size_t>(cells), ShaftGridCell{});
-  shaftGrid.held = true;
+  shaftGrid.Hold();
 }
 
 void ShaftGridMarker::AddSegment(CVector3f a, CVector3f b) {
@@ -185,8 +184,8 @@ void ShaftGridMarker::AddSegment(CVector3f a, CVector3f b) {
       const float z = a.z == b.z ? a.z : static_cast<float>(a.z + t * (double(b.z) - a.z));
       const float x = samePlan ? a.x : static_cast<float>(a.x + t * (double(b.x) - a.x));
       const float y = samePlan ? a.y : static_cast<float>(a.y + t * (double(b.y) - a.y));
-      ShaftGridCell& cell = marked_->Cell(c, r);
-      if (!cell.marked || cell.z > z) cell = ShaftGridCell{true, x, y, z};
+      const ShaftGridCell& kept = marked_->Cell(c, r);
+      if (!kept.marked || kept.z > z) marked_->MarkedCell(c, r) = ShaftGridCell{true, x, y, z};
     }
   }
 }
@@ -251,11 +250,9 @@ void EvaMachiningBasePlan::ComputeShaftProfile(CProgressScope& progress) {
   const CCellRange columns = shaftGrid.held ? shaftGrid.columns : CCellRange{};
   const CCellRange rows = shaftGrid.held ? shaftGrid.rows : CCellRange{};
   const std::int32_t cLast = columns.first + columns.count - 1, rLast = rows.first + rows.count - 1;
-  for (std::int32_t j = rows.first; j <= rLast; ++j) {
-    PollStop();
-    for (std::int32_t i = columns.first; i <= cLast; ++i) {
-      const ShaftGridCell& cell = shaftGrid.Cell(i, j);
-      if (!cell.marked) continue;
+  if (shaftGrid.held)
+    shaftGrid.ForEachMarked([&](std::int32_t i, std::int32_t j, const ShaftGridCell& cell) {
+      if (order.size() % 4096 == 0) PollStop();
       float highest = cell.z;
       for (std::int32_t r = std::max(j - 1, rows.first); r <= std::min(j + 1, rLast); ++r)
         for (std::int32_t c = std::max(i - 1, columns.first); c <= std::min(i + 1, cLast); ++c) {
@@ -263,8 +260,7 @@ void EvaMachiningBasePlan::ComputeShaftProfile(CProgressScope& progress) {
           if (near.marked) highest = std::max(highest, near.z);
         }
       order.push_back({cell.z - highest, grid.CellOf(i, j)});
-    }
-  }
+    });
   // Cells far below a neighbour first: they narrow the profile most.
   std::sort(order.begin(), order.end(),
             [](const Order& a, const Order& b) { return a.key != b.key ? a.key < b.key : a.cell < b.cell; });

@@ -63,6 +63,18 @@ protected:
     return plan;
   }
 
+  // The raster plan over a boundary of -400..500 x -300..450, far larger than the model.
+  CEntityKey RasterOverALargeBoundary(CBox3f& large) {
+    large.AddPoint(CVector3f(-400, -300, 0));
+    large.AddPoint(CVector3f(500, 450, 0));
+    const CEntityKey largeBoundaries =
+        PlanWithOutput(kBarePlanType, ParameterId::Boundaries,
+                       Collection(CollectionType::Boundary, {BoundaryFromBox(&db, large, false)}));
+    const CEntityKey plan = Raster(true);
+    Edit(plan, [&](CPlanBase& p) { p.SetInputKey(ParameterId::ConstraintBoundaries, largeBoundaries); });
+    return plan;
+  }
+
   // A linking plan of the type over the raster plan's passes, with the raster's tool and shaft values.
   CEntityKey Linking(std::int32_t type, const CEntityKey& raster) {
     const CEntityKey plan = Create(type);
@@ -140,7 +152,8 @@ TEST_F(MachiningBaseShaft, GridLayout) {
   EXPECT_EQ(grid.yHi, 73.0);
   // No widest shaft radius: every cell can narrow the profile, and all are held.
   eva.HoldShaftGridCells();
-  EXPECT_EQ(eva.shaftGrid.cells.size(), static_cast<std::size_t>(grid.cellCount));
+  EXPECT_EQ(eva.shaftGrid.columns, (CCellRange{0, grid.columns}));
+  EXPECT_EQ(eva.shaftGrid.rows, (CCellRange{0, grid.rows}));
 }
 
 std::uint64_t TinyBudget() { return 13 * 100; }
@@ -190,7 +203,7 @@ TEST_F(MachiningBaseShaft, MarkerKeepsTheLowestPointOfEveryCell) {
         const double dz = double(s.b.z) - s.a.z;
         lowest = std::min({lowest, s.a.z + t0 * dz, s.a.z + t1 * dz});
       }
-      const ShaftGridCell& cell = eva.shaftGrid.cells[static_cast<std::size_t>(grid.CellOf(c, r))];
+      const ShaftGridCell& cell = eva.shaftGrid.Cell(c, r);
       SCOPED_TRACE(testing::Message() << c << ", " << r);
       ASSERT_EQ(cell.marked, std::isfinite(lowest));
       if (cell.marked) {
@@ -259,13 +272,7 @@ TEST_F(MachiningBaseShaft, AStopRaisedWhileAPositionIsMeasuredEndsTheWalk) {
 // model, running beside it and far from it, and over the whole box.
 TEST_F(MachiningBaseShaft, CellsHeldAroundTheModelGiveTheWholeGridsProfile) {
   CBox3f large;
-  large.AddPoint(CVector3f(-400, -300, 0));
-  large.AddPoint(CVector3f(500, 450, 0));
-  const CEntityKey largeBoundaries =
-      PlanWithOutput(kBarePlanType, ParameterId::Boundaries,
-                     Collection(CollectionType::Boundary, {BoundaryFromBox(&db, large, false)}));
-  const CEntityKey plan = Raster(true);
-  Edit(plan, [&](CPlanBase& p) { p.SetInputKey(ParameterId::ConstraintBoundaries, largeBoundaries); });
+  const CEntityKey plan = RasterOverALargeBoundary(large);
   Set(plan, ParameterId::ShaftProfileMinShaftRadius, u"2");
   Set(plan, ParameterId::ShaftProfileMaxShaftRadius, u"7");
   // A short body, so that the recorded list holds every slice.
@@ -290,12 +297,11 @@ TEST_F(MachiningBaseShaft, CellsHeldAroundTheModelGiveTheWholeGridsProfile) {
     if (whole) {
       shaft.columns = {0, shaft.grid.columns};
       shaft.rows = {0, shaft.grid.rows};
-      shaft.cells.assign(static_cast<std::size_t>(shaft.grid.cellCount), ShaftGridCell{});
-      shaft.held = true;
+      shaft.Hold();
     } else {
       eva.HoldShaftGridCells();
     }
-    held = shaft.cells.size();
+    held = static_cast<std::size_t>(shaft.columns.count) * static_cast<std::size_t>(shaft.rows.count);
     for (const Segment& s : segments) eva.shaftGridMarker.AddSegment(s.a, s.b);
     marks.assign(static_cast<std::size_t>(shaft.grid.cellCount), ShaftGridCell{});
     for (std::int32_t r = shaft.rows.first; r < shaft.rows.first + shaft.rows.count; ++r)
@@ -324,6 +330,29 @@ TEST_F(MachiningBaseShaft, CellsHeldAroundTheModelGiveTheWholeGridsProfile) {
     EXPECT_EQ(cutMarks[k].y, wholeMarks[k].y) << k;
   }
   EXPECT_GT(compared, 0u);
+}
+
+// Over a boundary far larger than its passes, the grid keeps cells only where a pass crossed it: a pass across
+// the whole box of 900 x 750 (1,260 x 1,050 cells) lays out the tiles of 4 x 4 cells along its way, some 350,
+// not the 83,000 of the window, and every cell it marks is found where the grid is read.
+TEST_F(MachiningBaseShaft, APassLaysOutOnlyTheCellsAlongIt) {
+  CBox3f large;
+  const CEntityKey plan = RasterOverALargeBoundary(large);
+  TestMachiningPlan eva(&db, plan, nullptr);
+  eva.HoldShaftGridCells();
+  const ShaftGrid& shaft = eva.shaftGrid;
+  ASSERT_EQ(shaft.columns.count, shaft.grid.columns);
+  const CVector3f a(-399, 0, -2), b(499, 100, 3);
+  eva.shaftGridMarker.AddSegment(a, b);
+  const std::int32_t crossedColumns = shaft.grid.columns * 898 / 906, crossedRows = shaft.grid.rows * 100 / 756;
+  EXPECT_LE(shaft.TileCount(), static_cast<std::size_t>(crossedColumns / 4 + crossedRows / 4 + 4));
+  EXPECT_GE(shaft.TileCount(), static_cast<std::size_t>(crossedColumns / 4));
+  std::size_t marked = 0;
+  shaft.ForEachMarked([&](std::int32_t c, std::int32_t r, const ShaftGridCell& cell) {
+    ++marked;
+    EXPECT_EQ(&cell, &shaft.Cell(c, r));
+  });
+  EXPECT_GE(marked, static_cast<std::size_t>(crossedColumns));
 }
 
 // A linking plan's grid reaches as far as its leads: twice the wider horizontal lead plus the wider vertical
