@@ -79,10 +79,15 @@ CMemoryStatus CappedByCgroup(CMemoryStatus status, std::uint64_t limit, std::uin
   return status;
 }
 
+CMemoryStatus CappedByAddressSpace(CMemoryStatus status) {
+  status.totalPhysical = std::min(status.totalPhysical, status.availableVirtual);
+  return status;
+}
+
 std::uint64_t GetMemoryBudget() {
   if (const MemoryBudgetFunction budget = budgetFunction.load(std::memory_order_acquire)) return budget();
   const platform::CgroupMemory group = platform::ReadCgroupMemory();
-  return MemoryBudgetOf(CappedByCgroup(GetMemoryStatusEx(), group.limit, group.usage));
+  return MemoryBudgetOf(CappedByAddressSpace(CappedByCgroup(GetMemoryStatusEx(), group.limit, group.usage)));
 }
 
 MemoryBudgetFunction SetMemoryBudgetFunction(MemoryBudgetFunction budget) {

@@ -45,8 +45,12 @@ std::uint64_t MemoryBudgetOf(const CMemoryStatus& status);
 // Linux overcommits, so a control group's memory limit is the real ceiling: the physical total is capped at the
 // limit and the page file at what the group has left. A limit of 0 changes nothing.
 CMemoryStatus CappedByCgroup(CMemoryStatus status, std::uint64_t limit, std::uint64_t usage);
+// An address-space limit (ulimit -v) is a ceiling too, and a lower one than it looks: thread stacks and the
+// allocator's arenas reserve address space beyond what they use, so the physical total is capped at the address
+// space left, of which the budget then takes half.
+CMemoryStatus CappedByAddressSpace(CMemoryStatus status);
 // The budget of the grids that size themselves to the machine: MemoryBudgetOf the status capped by the
-// process's control group, or what the installed budget function says.
+// process's control group and its address space, or what the installed budget function says.
 std::uint64_t GetMemoryBudget();
 // Replaces the budget (null puts the system's figures back) and returns the previous function; lets tests
 // give a box set a budget of their choice.

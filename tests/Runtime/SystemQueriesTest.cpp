@@ -56,6 +56,27 @@ TEST(SystemQueries, ControlGroupLimitCapsTheMemoryBudget) {
   }
 }
 
+TEST(SystemQueries, AddressSpaceLeftCapsTheMemoryBudget) {
+  struct Case {
+    std::uint64_t physical, availablePageFile, availableVirtual, budget;
+  };
+  const Case cases[] = {
+      {64 * kGB, 100 * kGB, 128 * 1024 * kGB, 32 * kGB},  // no limit: the whole user address space
+      {64 * kGB, 100 * kGB, 2 * kGB, 1 * kGB},            // ulimit -v 2 GB, nothing used yet
+      {64 * kGB, 100 * kGB, 1400 * kMB, 700 * kMB},       // of which 600 MB are mapped already
+      {64 * kGB, 1 * kGB, 2 * kGB, 768 * kMB},            // the page file is lower still
+      {64 * kGB, 100 * kGB, 0, 0},                        // the limit is used up
+  };
+  for (const Case& c : cases) {
+    CMemoryStatus status;
+    status.totalPhysical = c.physical;
+    status.availablePhysical = c.physical;
+    status.availablePageFile = c.availablePageFile;
+    status.availableVirtual = c.availableVirtual;
+    EXPECT_EQ(MemoryBudgetOf(CappedByAddressSpace(status)), c.budget) << c.availableVirtual;
+  }
+}
+
 TEST(SystemQueries, ControlGroupFilesAreRead) {
   EXPECT_EQ(platform::ParseCgroupLimit("max\n"), 0u);
   EXPECT_EQ(platform::ParseCgroupLimit("9223372036854771712\n"), 0u);  // the v1 form of no limit

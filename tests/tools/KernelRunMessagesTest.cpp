@@ -681,21 +681,44 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace guide_post
 
-// Out of memory the run names this program, the plan and the parameter that asked for the memory: a picture of
-// 16384 x 16384 pixels under a limit of about 1 GB of address space.
-TEST(KernelRunMemory, AShortageNamesTheProgramThePlanAndTheParameter) {
-  TempFolder folder;
-  const std::filesystem::path macro = folder.Write(
-      "picture.mco", Main(Road() + Picture("16384", "16384") + "return [e: ekPlan3];\n"));
-  const testing_support::ToolRun run = testing_support::RunTool(
-      "/bin/sh", folder, {"-c", "ulimit -v 1000000 && exec \"$0\" \"$@\"", KERNEL_RUN_PATH, macro.string()});
-  EXPECT_EQ(run.exitCode, 1) << run.err;
-  EXPECT_NE(run.err.find("error: There is not enough memory to complete the requested task.\nPlease close all other "
-                         "applications, restart MillrookPRO and try again.\nPlan 5202 Bitmap Writer Plan asked for it: "
-                         "its BitmapWidth of 16384 makes 268435456 pixels."),
-            std::string::npos)
-      << run.err;
-  EXPECT_NE(run.err.find("kernel-run: 5202 101: plan 5202 Bitmap Writer Plan failed"), std::string::npos) << run.err;
+// Under a limit of address space (ulimit -v) a job is sized to what the limit leaves: a picture past it is
+// refused by its size before anything is drawn, where the drawing ran out of memory; a raster over a model whose
+// box grid was planned for the machine's memory builds a coarser grid and runs, where it ended "Resource
+// temporarily unavailable" once its workers could not start. Four workers, so that the address space their
+// stacks and heaps take is the same on any machine.
+TEST(KernelRunMemory, UnderAnAddressSpaceLimitAJobIsSizedToWhatIsLeft) {
+  const std::string fineGrid =
+      "entity ekPlan4 = CreatePlan(5124, [s: \"ConstraintBoundaries\", \"Surfaces\"], [e: ekPlan3, ekPlan2], "
+      "[s: \"ToolCornerRadius\", \"ToolCutterDiameter\", \"MachStepover\", \"SurfaceBoxWidth\"], "
+      "[s: \"3\", \"6\", \"2\", \"0.001\"], false);\n";
+  const struct {
+    const char* name;
+    std::string body;
+    const char* kilobytes;
+    int exitCode;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"Picture", Road() + Picture("16384", "16384") + "return [e: ekPlan3];\n", "1000000", 1,
+       {"error: BitmapWidth 16384 would make 268435456 pixels: more than the ",
+        " this machine can hold. Nothing was computed.",
+        "kernel-run: 5202 101: plan 5202 Bitmap Writer Plan failed"}},
+      {"FineBoxGrid", Road() + fineGrid + Linking("", "") + "return [e: ekPlan5];\n", "800000", 0,
+       {"code 700: 1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::filesystem::path macro = folder.Write(std::string(c.name) + ".mco", Main(c.body));
+    const testing_support::ToolRun run = testing_support::RunTool(
+        "/bin/sh", folder,
+        {"-c", std::string("ulimit -v ") + c.kilobytes + " && exec \"$0\" \"$@\"", KERNEL_RUN_PATH, "--summary",
+         macro.string()},
+        {"MILLROOK_THREADS=4"});
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    for (const std::string& text : c.said)
+      EXPECT_NE((run.err + run.out).find(text), std::string::npos) << text << "\n" << run.err << run.out;
+    EXPECT_EQ(run.err.find("not enough memory"), std::string::npos) << run.err;
+  }
 }
 
 // A catalogue tip whose corner radius is more than its radius is refused by catalogue, table, row and column,
