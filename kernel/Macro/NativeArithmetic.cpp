@@ -69,8 +69,11 @@ void Native_abs(CMacroProgram& program, CMacroList* result) {
 void Native_fabs(CMacroProgram& program, CMacroList* result) { ApplyReal(program, result, [](double r) { return std::fabs(r); }); }
 void Native_square(CMacroProgram& program, CMacroList* result) { ApplyReal(program, result, [](double r) { return r * r; }); }
 void Native_cube(CMacroProgram& program, CMacroList* result) { ApplyReal(program, result, [](double r) { return r * (r * r); }); }
+// A negative argument gives no number, as log's and pow's outside their domains do, so that a plan's value
+// computed from it is refused where it was taken as 0. The plans' own formulas never take the root of a
+// negative number: they take max(..., 0.0) or test the sign first.
 void Native_sqrt(CMacroProgram& program, CMacroList* result) {
-  ApplyReal(program, result, [](double r) { return r >= 0.0 ? std::sqrt(r) : 0.0; });
+  ApplyReal(program, result, [](double r) { return std::sqrt(r); });
 }
 void Native_log(CMacroProgram& program, CMacroList* result) { ApplyReal(program, result, [](double r) { return std::log(r); }); }
 void Native_log10(CMacroProgram& program, CMacroList* result) { ApplyReal(program, result, [](double r) { return std::log10(r); }); }

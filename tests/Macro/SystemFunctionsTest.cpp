@@ -13,11 +13,13 @@ class MacroNatives : public MacroCases {};
 
 TEST_P(MacroNatives, Compute) { Check(GetParam()); }
 
-// Only "sqrt" guards its domain; beyond the doubles real arithmetic gives infinities, and the formatters give no
-// digits for what is not a finite number.
+// No function guards its domain: the root of a negative number is no number, as the logarithm's is; beyond the
+// doubles real arithmetic gives infinities, and the formatters give no digits for what is not a finite number.
 INSTANTIATE_TEST_SUITE_P(
     OutsideTheDoubles, MacroNatives,
-    ::testing::Values(NativeCase{"real", "sqrt(-1.0)", "0"}, NativeCase{"real", "sqrt(0.0 * 1.0e999)", "0"},
+    ::testing::Values(NativeCase{"string", "RealToString(sqrt(-1.0), 2, false, \".\", false, false)", ""},
+                      NativeCase{"string", "RealToString(sqrt(0.0 * 1.0e999), 2, false, \".\", false, false)", ""},
+                      NativeCase{"string", "RealToString(log(-1.0), 2, false, \".\", false, false)", ""},
                       NativeCase{"real", "1.0e308 * 10.0", "inf"}, NativeCase{"real", "pow(10.0, 400.0)", "inf"},
                       NativeCase{"real", "log(0.0)", "-inf"}, NativeCase{"int", "integer(1.0e20)", "2147483647"},
                       NativeCase{"int", "integer(-1.0e20)", "-2147483648"}, NativeCase{"int", "integer(0.0 * 1.0e999)", "0"},
@@ -34,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
     Arithmetic, MacroNatives,
     ::testing::Values(NativeCase{"int", "abs(-5)", "5"}, NativeCase{"int", "abs(-2147483647 - 1)", "-2147483648"},
                       NativeCase{"real", "fabs(-2.5)", "2.5"}, NativeCase{"real", "square(-3.0)", "9"},
-                      NativeCase{"real", "cube(3.0)", "27"}, NativeCase{"real", "sqrt(-4.0)", "0"}, NativeCase{"real", "sqrt(0.0)", "0"},
+                      NativeCase{"real", "cube(3.0)", "27"}, NativeCase{"real", "sqrt(0.0)", "0"},
                       NativeCase{"real", "sqrt(2.25)", "1.5"}, NativeCase{"real", "log(1.0)", "0"}, NativeCase{"real", "log10(1000.0)", "3"},
                       NativeCase{"real", "floor(-1.5)", "-2"}, NativeCase{"real", "ceil(-1.5)", "-1"}, NativeCase{"real", "RoundUp(-1.5)", "-1"},
                       NativeCase{"real", "RoundUp(1.2)", "2"}, NativeCase{"real", "pow(2.0, 10.0)", "1024"},

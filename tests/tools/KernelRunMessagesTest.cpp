@@ -264,6 +264,12 @@ INSTANTIATE_TEST_SUITE_P(
                          "return [e: ekPlan5];\n"),
                     {"@FILE@(8,18): Plan 5163 Raster Linker Plan: the value pow(10.0, 400.0) of parameter "
                      "ToolARotation does not compute to a finite number.", "the macro was rejected"}},
+        // The root of a negative number is refused as the logarithm's is, where it was taken as a rotation of 0.
+        HostileCase{"LinkerRotationOfANegativeRoot",
+                    Main(Road() + Raster("2") + Linking("\"ToolARotation\"", "\"sqrt(-4.0)\"") +
+                         "return [e: ekPlan5];\n"),
+                    {"@FILE@(8,18): Plan 5163 Raster Linker Plan: the value sqrt(-4.0) of parameter "
+                     "ToolARotation does not compute to a finite number.", "the macro was rejected"}},
         HostileCase{"ComputedStepoverPastTheDoublesFailsTheRaster",
                     Main(Road() + Raster("ToolCutterDiameter() * pow(10.0, 400.0)") + Linking("", "") +
                          "return [e: ekPlan5];\n"),
