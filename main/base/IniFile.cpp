@@ -97,6 +97,16 @@ void IniFile::Parse(const QByteArray& bytes) {
   IndexSections();
 }
 
+QStringList IniFile::UnreadLines(const QString& section) const {
+  QStringList unread;
+  if (const Section* found = FindSection(section))
+    for (const Line& line : found->lines) {
+      const QString trimmed = line.text.trimmed();
+      if (line.key.isEmpty() && !trimmed.isEmpty() && !trimmed.startsWith(u';')) unread << trimmed;
+    }
+  return unread;
+}
+
 QByteArray IniFile::ToBytes() const {
   QString text;
   for (const Line& line : preamble_) text += line.text + QStringLiteral("\r\n");

@@ -37,6 +37,8 @@ public:
   // The distinct key names of the section, in file order.
   QStringList ReadSection(const QString& section) const;
   QStringList Sections() const;
+  // The section's lines that are neither blank, a comment nor a key=value line: nothing reads them.
+  QStringList UnreadLines(const QString& section) const;
 
   QString ReadString(const QString& section, const QString& key, const QString& fallback) const;
   int ReadInteger(const QString& section, const QString& key, int fallback) const;

@@ -149,6 +149,8 @@ constexpr Entry kTable[] = {
     {TMainMessage::ProjectModelNotBeside, "The project's model %1 does not exist, nor does %2 beside the project"},
     {TMainMessage::ProjectToolTypeUnknown,
      "The project %1 holds %2 = %3, a tool type this program does not know (types %4 .. %5)"},
+    {TMainMessage::ProjectLineNotRead,
+     "Warning: the project %1 holds the line \"%3\" in [%2], which is no key=value line: it was not read"},
     {TMainMessage::PostFileNotReadable,
      "The post processor file %1 cannot be used: it is not a readable regular file of at most 1 MB."},
     {TMainMessage::PostFileNotADefinition,

@@ -175,8 +175,10 @@ bool TBatchRun::WriteTempModel(const QString& fileName) {
 }
 
 int TBatchRun::Run(const QString& projectFile) {
-  const TProjectResult opened = ReadProjectFile(projectFile, options_, Plans);
+  QStringList unread;
+  const TProjectResult opened = ReadProjectFile(projectFile, options_, Plans, &unread);
   if (!opened) return Fail(opened.error);
+  for (const QString& warning : unread) ShowMessage(warning);
   // Only the window makes a picture into a relief: refused before any plan is said to be computing.
   if (options_.LastFileWasBMP) return Fail(MainMessage(TMainMessage::PictureInBatch).arg(options_.LastBMPUsed()));
   const QString model = options_.LastFileWasBMP ? options_.LastBMPUsed() : options_.LastFileUsed();

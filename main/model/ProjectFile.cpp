@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "base/ControlsShown.h"
 #include "base/MainMessages.h"
 #include "base/NumberText.h"
 #include "model/ModelFile.h"
@@ -52,10 +53,12 @@ struct TPlanValueRange {
   const char* key;
   double min, max;
   bool whole;
+  // Above 0, at least this: the edit's smallest step. A feed of 1e-300 was written as F0.
+  double leastAboveZero = 0;
 };
 constexpr TPlanValueRange kPlanValueRanges[] = {
     {"StepOverMM", 0.1, 100, false},   {"StepOverPercent", 0.1, 1000, false}, {"StepDown", 0.1, 100, false},
-    {"Feed", 0, 25000, false},         {"Speed", 1000, 25000, true},          {"Angle", 0, 360, true},
+    {"Feed", 0, 25000, false, 0.001},         {"Speed", 1000, 25000, true},          {"Angle", 0, 360, true},
     {"RampInRadius", 0, 50, false},    {"NumOffsets", 1, 100, true},          {"SafeHeight", 0.1, 500, false},
     {"ToolNum", 1, 9999, true},        {"RestAmount", 0, 1, false},          {"AngleLo", 0, 90, false},
     {"AngleHi", 0, 90, false},         {"MachiningDirection", 0, 3, true},    {"MachiningStyle", 0, 2, true},
@@ -75,7 +78,8 @@ bool InRange(const QString& text, double min, double max, bool whole) {
 }
 
 QString OutOfRangeMessage(const QString& path, const QString& key, const QString& text, double min, double max) {
-  return MainMessage(TMainMessage::ProjectValueOutOfRange).arg(path, key, text, QString::number(min), QString::number(max));
+  return MainMessage(TMainMessage::ProjectValueOutOfRange)
+      .arg(path, key, ControlsShown(text), QString::number(min), QString::number(max));
 }
 
 QString SectionKey(const QString& section, const QString& key) { return QStringLiteral("[%1] %2").arg(section, key); }
@@ -108,7 +112,7 @@ QString PlanListOutOfRange(const IniFile& ini, const QString& path) {
   for (int n = 1; n <= count; ++n)
     if (!ini.SectionExists(QStringLiteral("Params_%1").arg(n))) held = -1;
   if (held != count)
-    return MainMessage(TMainMessage::ProjectPlanCountMismatch).arg(path, countText).arg(count);
+    return MainMessage(TMainMessage::ProjectPlanCountMismatch).arg(path, ControlsShown(countText)).arg(count);
   for (int n = 1; n <= count; ++n) {
     const QString key = QStringLiteral("Type_%1").arg(n);
     if (!ini.ValueExists(list, key)) continue;
@@ -141,7 +145,7 @@ QString ToolsOutOfRange(const IniFile& ini, const QString& path) {
     const QString text = ini.ReadString(section, key, {});
     if (!InRange(text, 0, kCutterTypeCount - 1, true))
       return MainMessage(TMainMessage::ProjectToolTypeUnknown)
-          .arg(path, SectionKey(section, key), text)
+          .arg(path, SectionKey(section, key), ControlsShown(text))
           .arg(0)
           .arg(kCutterTypeCount - 1);
   }
@@ -160,7 +164,8 @@ QString ValueOutOfRange(const IniFile& ini, const QString& path) {
     const QString text = ini.ReadString(units, units, {});
     if (text.compare(QStringLiteral("METRIC"), Qt::CaseInsensitive) != 0 &&
         text.compare(QStringLiteral("INCH"), Qt::CaseInsensitive) != 0)
-      return MainMessage(TMainMessage::ProjectValueNotAllowed).arg(path, SectionKey(units, units), text, QStringLiteral("METRIC, INCH"));
+      return MainMessage(TMainMessage::ProjectValueNotAllowed)
+          .arg(path, SectionKey(units, units), ControlsShown(text), QStringLiteral("METRIC, INCH"));
   }
   if (const QString wrong = PlacementOutOfRange(ini, path); !wrong.isEmpty()) return wrong;
   if (const QString wrong = PlanListOutOfRange(ini, path); !wrong.isEmpty()) return wrong;
@@ -173,9 +178,30 @@ QString ValueOutOfRange(const IniFile& ini, const QString& path) {
       const QString text = ini.ReadString(section, key, {});
       if (!InRange(text, r.min, r.max, r.whole))
         return OutOfRangeMessage(path, SectionKey(section, key), text, r.min, r.max);
+      if (r.leastAboveZero > 0 && !InRange(text, r.min, 0, false) && !InRange(text, r.leastAboveZero, r.max, false))
+        return OutOfRangeMessage(path, SectionKey(section, key), text, r.leastAboveZero, r.max);
     }
   }
   return {};
+}
+
+// The lines of the sections the program reads (those it writes into a project) that it cannot read: a value
+// written "Feed 1200" would leave the plan at its default feed without a word.
+QStringList UnreadLineWarnings(const IniFile& ini, const QString& path, const TOptions& options) {
+  IniFile written;
+  options.WriteOptionsTo(written);
+  const QStringList optionSections = written.Sections();
+  QStringList warnings;
+  for (const QString& section : ini.Sections()) {
+    const bool known = optionSections.contains(section, Qt::CaseInsensitive) ||
+                       section.compare(kPlanListSection, Qt::CaseInsensitive) == 0 ||
+                       section.startsWith(QStringLiteral("Params_"), Qt::CaseInsensitive) ||
+                       section.compare(QStringLiteral("MILL_") + kToolTable, Qt::CaseInsensitive) == 0;
+    if (!known) continue;
+    for (const QString& line : ini.UnreadLines(section))
+      warnings << MainMessage(TMainMessage::ProjectLineNotRead).arg(path, section, ControlsShown(line));
+  }
+  return warnings;
 }
 
 }  // namespace
@@ -189,12 +215,13 @@ TProjectResult WriteProjectFile(const QString& path, const TOptions& options, TM
   return {};
 }
 
-TProjectResult ReadProjectFile(const QString& path, TOptions& options, TMachiningList& plans) {
+TProjectResult ReadProjectFile(const QString& path, TOptions& options, TMachiningList& plans, QStringList* warnings) {
   if (!QFileInfo(path).isFile()) return {false, MainMessage(TMainMessage::ProjectNotFound).arg(path)};
   IniFile ini;
   if (!ini.Load(path) || !ini.SectionExists(kPlanListSection))
     return {false, MainMessage(TMainMessage::ProjectNotRead).arg(path)};
   if (const QString wrong = ValueOutOfRange(ini, path); !wrong.isEmpty()) return {false, wrong};
+  if (warnings) *warnings = UnreadLineWarnings(ini, path, options);
   options.LoadOptionsFrom(ini);
   options.SetLastFileUsed(ProjectModelPath(options.LastFileUsed(), path));
   options.SetLastBMPUsed(ProjectModelPath(options.LastBMPUsed(), path));

@@ -5,6 +5,7 @@
 // named relative to the project's folder, so that a project travels with its files.
 
 #include <QString>
+#include <QStringList>
 
 #include "base/MillrookOptions.h"
 #include "model/MachiningStrategy.h"
@@ -24,8 +25,10 @@ TProjectResult WriteProjectFile(const QString& path, const TOptions& options, TM
 QByteArray ProjectFileBytes(const TOptions& options, TMachiningList& plans, TToolOffsets* tools);
 
 // Reads the options (the machining border too) and the plans (each marked for recalculation) back. Afterwards
-// LastProjectFile names `path`. A missing file, or one without a plan list, changes nothing.
-TProjectResult ReadProjectFile(const QString& path, TOptions& options, TMachiningList& plans);
+// LastProjectFile names `path`. A missing file, or one without a plan list, changes nothing. `warnings` gets the
+// user's warnings of what the file holds but was not read.
+TProjectResult ReadProjectFile(const QString& path, TOptions& options, TMachiningList& plans,
+                               QStringList* warnings = nullptr);
 
 // Only the plan list of a project (each plan marked for recalculation), for a window that has opened the
 // project's model after reading its options; false when the file holds no plan list.

@@ -50,7 +50,8 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
     return false;
   };
   TMachiningList scratch;
-  const TProjectResult read = ReadProjectFile(path, options_, scratch);
+  QStringList unreadLines;
+  const TProjectResult read = ReadProjectFile(path, options_, scratch, &unreadLines);
   if (!read) return refuse(read.error);
   const QString model = options_.LastFileWasBMP ? options_.LastBMPUsed() : options_.LastFileUsed();
   if (const QString problem = ModelFileProblem(model); !problem.isEmpty()) return refuse(problem);
@@ -99,6 +100,7 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
       ProjectKeepsPostByNumber(path))
     options_.LastPostName = post_->PostNamesList.value(OptionsPostIndex(options_, post_->PostNamesList));
   ApplyOptionsToControls();
+  if (!unreadLines.isEmpty()) ShowMessage(unreadLines.join(u'\r'));
   if (postMissing) {
     QString message = MainMessage(TMainMessage::ProjectPostMissing).arg(post, netUtil_.Get_app_path(), post_->CommonPostsFolder());
     for (const QString& unread : post_->UnreadPosts) message += QStringLiteral("\r") + unread;

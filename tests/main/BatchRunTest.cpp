@@ -66,6 +66,16 @@ protected:
     EXPECT_TRUE(WriteProjectFile(path, *options, plans));
     return path;
   }
+  // A project of one plan, edited as a user's text editor would: `text` put in after `after`.
+  QString SaveProjectInserting(const QByteArray& after, const QByteArray& text) {
+    const QString project = SaveProject(1);
+    QByteArray bytes = ReadBytes(project);
+    const qsizetype at = bytes.indexOf(after);
+    EXPECT_GE(at, 0) << after.toStdString();
+    bytes.insert(at + after.size(), text);
+    home.Write("jobs/X.MK3", bytes);
+    return project;
+  }
   // The program's own services, but for the fixture's model writer.
   TBatchServices RealServices() const {
     TBatchServices real = TBatchServices::Default();
@@ -572,6 +582,8 @@ TEST_F(BatchRunning, AProjectsValuesPastTheirRangesAreRefused) {
        "holds [MILL_PROJECT_TOOLS] 1_TOOLTYPE = 99, a tool type this program does not know (types 0 .. 10)"},
       {"UNITS", "UNITS", "CUBITS", "holds [UNITS] UNITS = CUBITS, not one of METRIC, INCH"},
       {"MODEL", "TURNANGLE", "nan", "holds [MODEL] TURNANGLE = nan, outside -360 .. 360"},
+      // Above 0 but below the plan dialog's smallest step: it was written as F0.
+      {"Params_1", "Feed", "1e-300", "holds [Params_1] Feed = 1e-300, outside 0.001 .. 25000"},
   };
   for (const auto& c : cases) {
     const QString project = SaveProject(1);
@@ -586,6 +598,35 @@ TEST_F(BatchRunning, AProjectsValuesPastTheirRangesAreRefused) {
     EXPECT_FALSE(QFile::exists(home.Path("record.txt"))) << c.key;  // the kernel was never asked
     EXPECT_TRUE(programs.isEmpty());
   }
+}
+
+// A NUL in a value is shown in the refusal, whose text it ended where it was printed, with all that follows it.
+TEST_F(BatchRunning, AValueWithANulIsRefusedWithTheWholeValueShown) {
+  Script("point 1 2 3 0\nend\n");
+  const QString project = SaveProjectInserting("TURNANGLE=", QByteArray("1\0 and the rest", 16));
+  TBatchRun run(library.Entry(), *options, services);
+  EXPECT_EQ(run.Run(project), 1);
+  const QString said = run.Messages.join('\n');
+  EXPECT_TRUE(said.contains("holds [MODEL] TURNANGLE = 1\\x00 and the rest"));
+  EXPECT_FALSE(said.contains(QChar(0))) << said.toStdString();
+  EXPECT_TRUE(programs.isEmpty());
+}
+
+// A line of a section the program reads that is no key=value line is named in a warning, where "Feed 1200"
+// left the plan at its default feed without a word; the job still runs. A line of a section the program does
+// not know is no concern of its, and a comment none.
+TEST_F(BatchRunning, ALineThatIsNoValueOfAKnownSectionIsNamed) {
+  Script("point 1 2 3 0\nend\n");
+  const QString project = SaveProjectInserting("[Params_1]\r\n", "Feed 1200\r\n; a comment\r\n");
+  home.Write("jobs/X.MK3", ReadBytes(project) + "[Notes]\r\nmilled on the old machine\r\n");
+  TBatchRun run(library.Entry(), *options, services);
+  EXPECT_EQ(run.Run(project), 0) << run.Messages.join(" | ").toStdString();
+  const QString said = run.Messages.join('\n');
+  EXPECT_TRUE(said.contains("Warning: the project " + project +
+                            " holds the line \"Feed 1200\" in [Params_1], which is no key=value line: it was not read"))
+      << said.toStdString();
+  EXPECT_FALSE(said.contains("comment")) << said.toStdString();
+  EXPECT_FALSE(said.contains("old machine")) << said.toStdString();
 }
 
 // A batch run stopped from outside (Ctrl+C, a kill, a closed terminal) stops the kernel, writes no program and
