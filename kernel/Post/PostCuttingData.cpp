@@ -22,6 +22,11 @@ namespace {
 constexpr std::int32_t kDrillingCycleLinking = 5223;
 // The plans whose toolpaths were read back from a file, with the feeds the file recorded.
 constexpr std::int32_t kLoadToolpaths = 5214, kUVFineFinishingMacro = 5224;
+// The least feed (mm/min) a toolpath may be cut at: a feed of 1e-300 passed "above 0" and the post wrote it
+// as F0. The desktop program's plans take no smaller one either.
+constexpr double kLeastFeed = 0.001;
+
+bool IsCuttingFeed(double feed) { return feed >= kLeastFeed; }
 
 template <class T>
 bool Value(EvaPlan& plan, ParameterId id, T& value) {
@@ -139,7 +144,7 @@ bool CheckReadBackFeeds(CEntityDatabase* database, CEntityKey toolpathPlan, CEnt
   RealList feeds;
   const bool haveFeeds = Feeds(plan, feeds);
   for (const std::int32_t index : indexes) {
-    if (haveFeeds && index < feeds.GetCount() && feeds[index] > 0.0) continue;
+    if (haveFeeds && index < feeds.GetCount() && IsCuttingFeed(feeds[index])) continue;
     database->LogLine(LogSeverity::Error,
                       FormatResourceString(MessageId::ReadBackFeedMissing, name, RecordedEntries(indexes, recorded),
                                            static_cast<int>(index), postName));
@@ -168,14 +173,14 @@ std::vector<CString> MissingCuttingData(CEntityDatabase* database, CEntityKey to
     missing.emplace_back(u"ToolpathSpindleSpeed");
   if (drilling) {
     double feed = 0.0;
-    if (!Value(plan, ParameterId::FeedrateCutting, feed) || !(feed > 0.0)) missing.emplace_back(u"FeedrateCutting");
+    if (!Value(plan, ParameterId::FeedrateCutting, feed) || !IsCuttingFeed(feed)) missing.emplace_back(u"FeedrateCutting");
     return missing;
   }
   RealList feeds;
   const bool haveFeeds = Feeds(plan, feeds);
   std::set<std::u16string> named;
   for (const std::int32_t index : FeedIndexes(database, toolpathPlan)) {
-    const bool given = haveFeeds && index > 0 && index < feeds.GetCount() && feeds[index] > 0.0;
+    const bool given = haveFeeds && index > 0 && index < feeds.GetCount() && IsCuttingFeed(feeds[index]);
     if (!given && named.insert(FeedName(index)).second) missing.emplace_back(FeedName(index));
   }
   return missing;

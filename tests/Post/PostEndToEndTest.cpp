@@ -666,7 +666,10 @@ INSTANTIATE_TEST_SUITE_P(
                                       "ToolpathToolNumber, ToolpathSpindleSpeed, FeedrateRampDown, FeedrateCutting, FeedrateRampUp"},
                       CuttingDataCase{"Spindle", "\"2\", \"0\", \"1500\", \"600\"]", "ToolpathSpindleSpeed"},
                       CuttingDataCase{"Tool", "\"0\", \"12000\", \"1500\", \"600\"]", "ToolpathToolNumber"},
-                      CuttingDataCase{"RampDown", "\"2\", \"12000\", \"1500\", \"0\"]", "FeedrateRampDown"}),
+                      CuttingDataCase{"RampDown", "\"2\", \"12000\", \"1500\", \"0\"]", "FeedrateRampDown"},
+                      // Above 0, but no feed a program can carry: it was written F0.
+                      CuttingDataCase{"FeedBelowAnyProgram", "\"2\", \"12000\", \"pow(10.0, -300.0)\", \"600\"]",
+                                      "FeedrateCutting, FeedrateRampUp"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // One canonical call: its name, its numbers, and its text for messages.
