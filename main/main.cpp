@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "base/MainMessages.h"
 #include "base/MillrookOptions.h"
 #include "base/NetUtils.h"
 #include "compute/BatchRun.h"
@@ -41,6 +42,14 @@ int RunBatch(int argc, char** argv) {
   return TBatchRun(kernel.Entry(), options).Run(arguments.front());
 }
 
+// Where the window's platform finds no display, Qt ends the program with an abort: say why instead. A platform
+// named outright (offscreen, a test's) is left to Qt.
+bool HasDisplay() {
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if (!platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland")) return true;
+  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,6 +59,12 @@ int main(int argc, char** argv) {
   // A program written into a FIFO whose reader goes away fails with its reason, not the program with a signal.
   std::signal(SIGPIPE, SIG_IGN);
   if (argc > 1 && IsBatchProject(QString::fromLocal8Bit(argv[1]))) return RunBatch(argc, argv);
+  if (!HasDisplay()) {
+    const QString refusal = argc > 1 ? MainMessage(TMainMessage::NoDisplayForFile).arg(QString::fromLocal8Bit(argv[1]))
+                                     : MainMessage(TMainMessage::NoDisplay);
+    std::fprintf(stderr, "MillrookPRO: %s\n", qPrintable(refusal));
+    return 1;
+  }
   QSurfaceFormat::setDefaultFormat(TSceneView::Format());
   QApplication application(argc, argv);
   NameApplication();

@@ -151,6 +151,12 @@ constexpr Entry kTable[] = {
      "The project %1 holds %2 = %3, a tool type this program does not know (types %4 .. %5)"},
     {TMainMessage::ProjectLineNotRead,
      "Warning: the project %1 holds the line \"%3\" in [%2], which is no key=value line: it was not read"},
+    {TMainMessage::NoDisplay,
+     "The window needs a display and there is none: neither DISPLAY nor WAYLAND_DISPLAY is set. Without a display "
+     "the program runs a batch project, a file ending in .MK3"},
+    {TMainMessage::NoDisplayForFile,
+     "%1 was not opened: the window needs a display and there is none (neither DISPLAY nor WAYLAND_DISPLAY is "
+     "set), and without a display the program runs only a batch project, a file ending in .MK3"},
     {TMainMessage::PostFileNotReadable,
      "The post processor file %1 cannot be used: it is not a readable regular file of at most 1 MB."},
     {TMainMessage::PostFileNotADefinition,

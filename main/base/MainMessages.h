@@ -100,6 +100,9 @@ enum class TMainMessage : int {
   ProjectModelNotBeside,     // %1 the model file as stored, %2 the same name beside the project
   ProjectToolTypeUnknown,    // %1 the project file, %2 the value's name, %3 its value, %4 .. %5 the types
   ProjectLineNotRead,        // %1 the project file, %2 the section, %3 the line
+  // Started where there is no display for the window.
+  NoDisplay,
+  NoDisplayForFile,          // %1 the file named on the command line
   // Post-processor definitions. The refusals of a key take %1 the file, %2 the key's name, %3 its value as read,
   // %4 and %5 the least and most its check allows, %6 what the check found.
   PostFileNotReadable,       // %1 the file

@@ -1027,6 +1027,39 @@ TEST(BatchProgram, TheProgramEndsNonzeroOnAProjectWithAMissingModel) {
   EXPECT_FALSE(QFile::exists(home.Path("X.fnc")));
 }
 
+// Without a display the program refuses what the batch run does not take, naming it, where the window's
+// platform aborted (exit 134); a batch project still runs (the neighbour that must stay).
+TEST(BatchProgram, WithoutADisplayWhatTheBatchRunDoesNotTakeIsRefused) {
+  TestHome home;
+  const QString project = home.Write("jobs/x.mrp", "[MachiningList]\r\nCount=0\r\n");
+  const struct {
+    QStringList arguments;
+    const char* said;
+  } cases[] = {
+      {{project}, "x.mrp was not opened: the window needs a display and there is none"},
+      {{}, "The window needs a display and there is none"},
+  };
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(MILLROOK_PROGRAM, c.arguments);
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_TRUE(program.readAllStandardError().contains(c.said));
+  }
+  QProcess batch;
+  batch.setProcessEnvironment(environment);
+  batch.start(MILLROOK_PROGRAM, {home.Path("gone.MK3")});
+  ASSERT_TRUE(batch.waitForFinished(60000));
+  EXPECT_EQ(batch.exitCode(), 1);
+  EXPECT_TRUE(batch.readAllStandardError().contains("The project " + QFile::encodeName(home.Path("gone.MK3")) +
+                                                    " does not exist"));
+}
+
 // Past a file-size limit (ulimit -f) the batch run names the file it could not write and the system's reason,
 // keeping the old program: the program itself (the limit's signal ended the run without a word), and the
 // temporary model when the limit is below the model's size (which was said to need "administrator mode").
