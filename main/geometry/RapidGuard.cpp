@@ -11,7 +11,6 @@
 namespace {
 
 constexpr double kFinestSpacing = 0.2;
-constexpr double kMostNodes = 4e6;
 // Stock standing higher than the tool's surface by no more than this is a cut surface met exactly.
 constexpr double kContactTolerance = 0.01;
 // Stock within this of the tool's side grazes it: at a ball's rim a hair's breadth is its whole radius in height.
@@ -146,15 +145,33 @@ TVector3f PointBetween(const TVector3f& a, const TVector3f& b, double t) {
           static_cast<float>(a.Z + (b.Z - a.Z) * t)};
 }
 
+namespace {
+
+// How far from the tool's axis stock counts as met: all of its radius but the hair its rim grazes.
+double Reach(const TGuardTool& tool) { return std::max(tool.Radius / 2, tool.Radius - kSideTolerance); }
+
+// Nodes no further apart than half that reach, so that every footprint of the tool over the billet holds a dozen,
+// and never wider than the finest spacing, whatever the billet's size: at a ball's rim a node's width is a wall's
+// height. Only the tiles a cut reaches take memory.
+double SpacingFor(const TGuardTool& tool) { return std::min(kFinestSpacing, Reach(tool) / 2); }
+
+std::uint64_t TileKey(int ti, int tj) {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(ti)) << 32 | static_cast<std::uint32_t>(tj);
+}
+
+}  // namespace
+
 TStockHeights::TStockHeights(const TGuardBillet& billet, const TGuardTool& tool)
     : billet_(billet), tool_(tool), tools_{tool} {
-  spacing_ = std::max(kFinestSpacing, std::sqrt(billet.X * billet.Y / kMostNodes));
-  countX_ = std::max(1, static_cast<int>(std::ceil(billet.X / spacing_)));
-  countY_ = std::max(1, static_cast<int>(std::ceil(billet.Y / spacing_)));
-  heights_.assign(static_cast<std::size_t>(countX_ + 1) * static_cast<std::size_t>(countY_ + 1), 0.0f);
-  tilesX_ = countX_ / kTileNodes + 1;
-  tilesY_ = countY_ / kTileNodes + 1;
-  pending_.resize(static_cast<std::size_t>(tilesX_) * static_cast<std::size_t>(tilesY_));
+  Grid(SpacingFor(tool));
+}
+
+void TStockHeights::Grid(double spacing) {
+  spacing_ = spacing;
+  countX_ = std::max(1, static_cast<int>(std::ceil(billet_.X / spacing_)));
+  countY_ = std::max(1, static_cast<int>(std::ceil(billet_.Y / spacing_)));
+  tiles_.clear();
+  for (std::uint32_t cut = 0; cut < cuts_.size(); ++cut) AddToTiles(cut);
 }
 
 TStockHeights::TNodes TStockHeights::NodesWithin(double x0, double x1, double y0, double y1) const {
@@ -164,9 +181,21 @@ TStockHeights::TNodes TStockHeights::NodesWithin(double x0, double x1, double y0
           std::min(countY_, static_cast<int>(std::floor(y1 / spacing_)))};
 }
 
+TStockHeights::TNodes TStockHeights::TileNodes(int ti, int tj) const {
+  return {ti * kTileNodes, std::min(countX_, (ti + 1) * kTileNodes - 1), tj * kTileNodes,
+          std::min(countY_, (tj + 1) * kTileNodes - 1)};
+}
+
+TStockHeights::TTile* TStockHeights::FindTile(int ti, int tj) {
+  const auto found = tiles_.find(TileKey(ti, tj));
+  return found == tiles_.end() ? nullptr : &found->second;
+}
+
 void TStockHeights::ChangeTool(const TGuardTool& tool) {
   tool_ = tool;
   tools_.push_back(tool);
+  // The cuts so far are stamped again, as asked, into the finer grid.
+  if (const double spacing = SpacingFor(tool); spacing < spacing_) Grid(spacing);
 }
 
 template <class Visit>
@@ -184,7 +213,7 @@ void TStockHeights::ForNodesUnder(const TGuardTool& tool, double x, double y, do
       if (d2 > reach * reach) continue;
       // The tool's surface above its tip at this distance from its axis.
       const double rise = tool.Shape == TGuardShape::Ball ? r - std::sqrt(r * r - d2) : 0.0;
-      visit(static_cast<std::size_t>(i) * static_cast<std::size_t>(countY_ + 1) + static_cast<std::size_t>(j), rise);
+      visit(static_cast<std::size_t>(i - clip.I0) * kTileNodes + static_cast<std::size_t>(j - clip.J0), rise);
     }
   }
 }
@@ -196,20 +225,40 @@ void TStockHeights::Cut(const TVector3f& from, const TVector3f& to) {
   const TNodes reach = NodesWithin(std::min(from.X, to.X) - r, std::max(from.X, to.X) + r,
                                    std::min(from.Y, to.Y) - r, std::max(from.Y, to.Y) + r);
   if (reach.I0 > reach.I1 || reach.J0 > reach.J1) return;  // beside the billet
-  const auto cut = static_cast<std::uint32_t>(cuts_.size());
   cuts_.push_back({from, to, static_cast<std::uint32_t>(tools_.size() - 1)});
-  for (int ti = reach.I0 / kTileNodes; ti <= reach.I1 / kTileNodes; ++ti)
-    for (int tj = reach.J0 / kTileNodes; tj <= reach.J1 / kTileNodes; ++tj)
-      pending_[static_cast<std::size_t>(ti) * static_cast<std::size_t>(tilesY_) + static_cast<std::size_t>(tj)]
-          .push_back(cut);
+  AddToTiles(static_cast<std::uint32_t>(cuts_.size() - 1));
 }
 
-void TStockHeights::StampTile(int ti, int tj) {
-  std::vector<std::uint32_t>& cuts = pending_[static_cast<std::size_t>(ti) * static_cast<std::size_t>(tilesY_) +
-                                              static_cast<std::size_t>(tj)];
+void TStockHeights::AddToTiles(std::uint32_t cut) {
+  const auto& [from, to, toolIndex] = cuts_[cut];
+  const double r = tools_[toolIndex].Radius;
+  const TNodes reach = NodesWithin(std::min(from.X, to.X) - r, std::max(from.X, to.X) + r,
+                                   std::min(from.Y, to.Y) - r, std::max(from.Y, to.Y) + r);
+  if (reach.I0 > reach.I1 || reach.J0 > reach.J1) return;
+  // Column by column of tiles, only the rows the cut's stretch over that column reaches: a long slanting cut
+  // passes few of the tiles its box holds.
+  for (int ti = reach.I0 / kTileNodes; ti <= reach.I1 / kTileNodes; ++ti) {
+    const TNodes column = TileNodes(ti, 0);
+    double t0 = 0, t1 = 1;
+    if (const double dx = static_cast<double>(to.X) - from.X; dx != 0) {
+      double u0 = (column.I0 * spacing_ - r - from.X) / dx, u1 = (column.I1 * spacing_ + r - from.X) / dx;
+      if (u0 > u1) std::swap(u0, u1);
+      t0 = std::max(t0, u0);
+      t1 = std::min(t1, u1);
+    }
+    if (t0 > t1) continue;
+    const double ya = from.Y + (static_cast<double>(to.Y) - from.Y) * t0;
+    const double yb = from.Y + (static_cast<double>(to.Y) - from.Y) * t1;
+    const TNodes rows = NodesWithin(0, 0, std::min(ya, yb) - r - spacing_, std::max(ya, yb) + r + spacing_);
+    for (int tj = rows.J0 / kTileNodes; tj <= rows.J1 / kTileNodes; ++tj) tiles_[TileKey(ti, tj)].Pending.push_back(cut);
+  }
+}
+
+void TStockHeights::StampTile(int ti, int tj, TTile& tile) {
+  std::vector<std::uint32_t>& cuts = tile.Pending;
   if (cuts.empty()) return;
-  const TNodes tile{ti * kTileNodes, std::min(countX_, (ti + 1) * kTileNodes - 1), tj * kTileNodes,
-                    std::min(countY_, (tj + 1) * kTileNodes - 1)};
+  const TNodes nodes = TileNodes(ti, tj);
+  if (tile.Heights.empty()) tile.Heights.assign(static_cast<std::size_t>(kTileNodes) * kTileNodes, 0.0f);
   TVector3f stamped{1e30f, 1e30f, 1e30f};
   std::uint32_t stampedTool = 0;
   for (const std::uint32_t k : cuts) {
@@ -217,8 +266,8 @@ void TStockHeights::StampTile(int ti, int tj) {
     const TGuardTool& tool = tools_[toolIndex];
     // The stretch of the cut whose tool reaches the tile: the tile's box grown by the radius.
     const double r = tool.Radius;
-    const double x0 = tile.I0 * spacing_ - r, x1 = tile.I1 * spacing_ + r;
-    const double y0 = tile.J0 * spacing_ - r, y1 = tile.J1 * spacing_ + r;
+    const double x0 = nodes.I0 * spacing_ - r, x1 = nodes.I1 * spacing_ + r;
+    const double y0 = nodes.J0 * spacing_ - r, y1 = nodes.J1 * spacing_ + r;
     double t0 = 0, t1 = 1;
     const auto clip = [&](double a, double b, double low, double high) {
       const double d = b - a;
@@ -245,20 +294,18 @@ void TStockHeights::StampTile(int ti, int tj) {
       if (p.Z >= 0 || (p == stamped && toolIndex == stampedTool)) continue;
       stamped = p;
       stampedTool = toolIndex;
-      ForNodesUnder(tool, p.X, p.Y, r, tile, [&](std::size_t node, double rise) {
-        heights_[node] = std::min(heights_[node], static_cast<float>(p.Z + rise));
+      ForNodesUnder(tool, p.X, p.Y, r, nodes, [&](std::size_t node, double rise) {
+        tile.Heights[node] = std::min(tile.Heights[node], static_cast<float>(p.Z + rise));
       });
     }
   }
   cuts.clear();
 }
 
-double TStockHeights::ContactHeight(double x, double y) {
-  return HighestUnder(x, y, std::max(0.0, tool_.Radius - kSideTolerance), false);
-}
+double TStockHeights::ContactHeight(double x, double y) { return HighestUnder(x, y, Reach(tool_), false); }
 
 double TStockHeights::TouchHeight(double x, double y) {
-  double touch = HighestUnder(x, y, std::max(0.0, tool_.Radius - kSideTolerance), false);
+  double touch = HighestUnder(x, y, Reach(tool_), false);
   // Where nothing has cut them, the billet's own top and sides touch the tool's rim as well: no cut's stamp
   // stands a hair short of them there.
   return std::max(touch, HighestUnder(x, y, tool_.Radius, true));
@@ -267,13 +314,18 @@ double TStockHeights::TouchHeight(double x, double y) {
 double TStockHeights::HighestUnder(double x, double y, double reach, bool uncutOnly) {
   const TNodes under = NodesWithin(x - reach, x + reach, y - reach, y + reach);
   if (under.I0 > under.I1 || under.J0 > under.J1) return kNoStock;
-  for (int ti = under.I0 / kTileNodes; ti <= under.I1 / kTileNodes; ++ti)
-    for (int tj = under.J0 / kTileNodes; tj <= under.J1 / kTileNodes; ++tj) StampTile(ti, tj);
   double contact = kNoStock;
-  ForNodesUnder(tool_, x, y, reach, under, [&](std::size_t node, double rise) {
-    const float height = heights_[node];
-    if (height > -billet_.Z && (!uncutOnly || height >= 0)) contact = std::max(contact, height - rise);
-  });
+  for (int ti = under.I0 / kTileNodes; ti <= under.I1 / kTileNodes; ++ti)
+    for (int tj = under.J0 / kTileNodes; tj <= under.J1 / kTileNodes; ++tj) {
+      TTile* tile = FindTile(ti, tj);
+      if (tile) StampTile(ti, tj, *tile);
+      const bool uncut = !tile || tile->Heights.empty();
+      const TNodes nodes = TileNodes(ti, tj);
+      ForNodesUnder(tool_, x, y, reach, nodes, [&](std::size_t node, double rise) {
+        const float height = uncut ? 0.0f : tile->Heights[node];
+        if (height > -billet_.Z && (!uncutOnly || height >= 0)) contact = std::max(contact, height - rise);
+      });
+    }
   return contact;
 }
 

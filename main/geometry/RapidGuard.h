@@ -6,6 +6,7 @@
 // into a feed from where the tool is still the clearance above it.
 
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -44,13 +45,16 @@ TGuardResult GuardRapids(TMachiningData& plan, const TGuardBillet& billet, const
                          double arcStep, double rampAngle = 0);
 
 // The billet's heights on a square grid of nodes, lowered by the tool along every cut it is given. The cuts are
-// stamped into the grid only where a height is asked for, and only those given before the question.
+// stamped into the grid only where a height is asked for, and only those given before the question. The nodes
+// lie closer than the smallest tool's radius, however large the billet: a grid spaced for the billet alone sees
+// nothing under a small tool between its nodes. Only the tiles of the grid that a cut reaches take memory.
 class TStockHeights {
 public:
   TStockHeights(const TGuardBillet& billet, const TGuardTool& tool);
 
   double Spacing() const { return spacing_; }
   // The tool of the cuts and questions that follow; the cuts before keep the shape of the tool that made them.
+  // A tool too small for the grid makes it finer.
   void ChangeTool(const TGuardTool& tool);
   // The tool's tip along a straight line.
   void Cut(const TVector3f& from, const TVector3f& to);
@@ -63,17 +67,25 @@ private:
   struct TNodes {
     int I0 = 0, I1 = -1, J0 = 0, J1 = -1;  // inclusive
   };
-  TNodes NodesWithin(double x0, double x1, double y0, double y1) const;
   struct TCut {
     TVector3f From, To;
     std::uint32_t Tool = 0;  // in tools_
   };
+  struct TTile {
+    std::vector<std::uint32_t> Pending;  // the cuts not yet stamped into it, in order
+    std::vector<float> Heights;          // none while nothing is stamped: the billet's top
+  };
+  void Grid(double spacing);
+  TNodes NodesWithin(double x0, double x1, double y0, double y1) const;
+  TNodes TileNodes(int ti, int tj) const;
+  TTile* FindTile(int ti, int tj);
+  void AddToTiles(std::uint32_t cut);
   // Every node within `reach` of (x, y) (no further than the tool's radius) and inside `clip`, with the
   // tool's rise there.
   template <class Visit>
   void ForNodesUnder(const TGuardTool& tool, double x, double y, double reach, const TNodes& clip,
                      Visit&& visit) const;
-  void StampTile(int ti, int tj);
+  void StampTile(int ti, int tj, TTile& tile);
   // The highest contact of the nodes within `reach`, of those never cut with `uncutOnly`.
   double HighestUnder(double x, double y, double reach, bool uncutOnly);
 
@@ -82,8 +94,6 @@ private:
   std::vector<TGuardTool> tools_;  // of the cuts
   double spacing_ = 0.2;
   int countX_ = 0, countY_ = 0;  // nodes 0..count in each direction
-  std::vector<float> heights_;
   std::vector<TCut> cuts_;
-  int tilesX_ = 0, tilesY_ = 0;
-  std::vector<std::vector<std::uint32_t>> pending_;  // per tile, the cuts not yet stamped into it, in order
+  std::unordered_map<std::uint64_t, TTile> tiles_;  // by tile column and row
 };

@@ -161,6 +161,36 @@ TEST(StockHeights, TheToolsShapeDecidesWhereItMeetsTheSlotsWall) {
   EXPECT_EQ(ball.ContactHeight(120, 30), -std::numeric_limits<double>::infinity());
 }
 
+// However small the tool against the billet, the stock under it is seen: the billet's top over the uncut block
+// and the floor of a slanting slot it has cut, at points that fall anywhere between the grid's nodes.
+TEST(StockHeights, SeeUnderEveryToolOnEveryBillet) {
+  const TGuardBillet billets[] = {{50, 50, 30}, {800, 800, 55}, {2000, 2000, 55}};
+  const double radii[] = {0.1, 0.25, 0.3, 1, 10};
+  for (const TGuardBillet& billet : billets)
+    for (const double r : radii) {
+      SCOPED_TRACE("billet " + std::to_string(billet.X) + ", radius " + std::to_string(r));
+      TStockHeights stock(billet, {r, TGuardShape::Ball});
+      stock.Cut({10, 10, -1}, {30, 17, -1});
+      for (int k = 0; k <= 40; ++k) {
+        const double t = k / 40.0;
+        EXPECT_NEAR(stock.ContactHeight(10 + 20 * t, 30 + 0.37 * k), 0, 0.01) << "uncut, point " << k;
+        EXPECT_NEAR(stock.ContactHeight(10 + 20 * t, 10 + 7 * t), -1, 0.02) << "on the slot, point " << k;
+      }
+    }
+}
+
+// The cuts of a large tool, seen by a small one that follows it: the grid is made finer and keeps them.
+TEST(StockHeights, ASmallerToolAfterALargerOneSeesItsCuts) {
+  TStockHeights stock({2000, 2000, 55}, {3, TGuardShape::Ball});
+  stock.Cut({100, 100, -2}, {140, 100, -2});
+  stock.ChangeTool({0.1, TGuardShape::Ball});
+  EXPECT_LT(stock.Spacing(), 0.1);
+  for (int k = 0; k <= 20; ++k) {
+    EXPECT_NEAR(stock.ContactHeight(110 + 0.97 * k, 100.013), -2, 0.01) << "point " << k;
+    EXPECT_NEAR(stock.ContactHeight(110 + 0.97 * k, 104.013), 0, 0.01) << "point " << k;
+  }
+}
+
 // With a ramp angle, the way into the stock runs to and fro along the feeds that follow it at the cutting feed,
 // no steeper than the angle below the billet's top and never below those feeds, and ends where the plunge ended;
 // with no feed after it to run along, it stays a plunge.
