@@ -35,6 +35,10 @@ constexpr Entry kTable[] = {
     {TMainMessage::SimulatorNotFound, "Could not find Cuttora application"},
     {TMainMessage::SimulatorNotStarted, "The simulator %1 could not be started"},
     {TMainMessage::SimulatorFileMissing, "The program %1 does not exist: nothing was handed to the simulator"},
+    {TMainMessage::NativeToolLengths,
+     "A native program with more than one tool applies no tool length: on a control with a tool table every tool "
+     "after the first cuts off by its difference in length.\rThe LinuxCNC post applies each tool's length: write "
+     "a job of several tools with Save CNC File . . . through it."},
     {TMainMessage::NoModelToMachine, "There is no model to machine: load a model first."},
     {TMainMessage::GoBackQuestion,
      "All plans will have to be recalculated if you go back now.\rDo you still wish to return to the previous "

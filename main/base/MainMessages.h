@@ -24,6 +24,7 @@ enum class TMainMessage : int {
   SimulatorNotFound,
   SimulatorNotStarted,      // %1 the executable
   SimulatorFileMissing,     // %1 the program file
+  NativeToolLengths,
   NoModelToMachine,
   GoBackQuestion,
   ToolingNotWritable,       // %1 the tool file

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <set>
+
 #include "base/MainMessages.h"
 #include "base/MillrookOptions.h"
 #include "compute/PlanCommands.h"
@@ -186,9 +188,16 @@ bool TCncPageController::SaveNativeProgram(QString fileName) {
   job.DefaultParams = plans_.Commands().LocalParams;
   job.HandOver = SimulatorHandOver();
   const TNcResult written = TNcOutput::WriteNativeProgram(job, fileName);
-  if (!written) messages_.ShowMessage(written.error);
-  else options_.NativeOutput = true;
-  return static_cast<bool>(written);
+  if (!written) {
+    messages_.ShowMessage(written.error);
+    return false;
+  }
+  options_.NativeOutput = true;
+  // Its tool changes load no length: the user learns it where the program is written.
+  std::set<int> tools;
+  for (const TMachiningData* plan : OutputPlans(plans_.Plans())) tools.insert(plan->MachiningParams.ToolNum);
+  if (tools.size() > 1) messages_.ShowMessage(MainMessage(TMainMessage::NativeToolLengths));
+  return true;
 }
 
 std::function<void(const QString&)> TCncPageController::SimulatorHandOver() {

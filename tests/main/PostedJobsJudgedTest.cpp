@@ -21,6 +21,7 @@
 namespace {
 
 using program_judge::Job;
+using program_judge::Plan;
 using program_judge::ToolChanges;
 
 // The bundled block at 30 % in a billet as deep as the model, with coarse passes; the plunge rate is the
@@ -151,6 +152,37 @@ TEST(PostedJobsJudged, EveryShippedPostRunsEachPlanAtItsOwnSpeedFeedsToolAndLeng
           program_judge::JudgeProgram(QFile::encodeName(program.captured(1)).toStdString(), JudgedJob(job, post.toolChanges));
       EXPECT_TRUE(verdict.Passed()) << verdict;
     }
+}
+
+// The native program with the directives off is plain G-code for a control of the same dialect, but its tool
+// change loads no tool length: on a control with a tool table each plan of a two-tool job cuts at the length
+// offset 0, where the LinuxCNC post (above) cuts each at its own tool's length.
+TEST(PostedJobsJudged, TheNativeProgramOfTwoToolsAppliesNoToolLength) {
+  if (!program_judge::InterpreterPresent()) GTEST_SKIP() << program_judge::Verdict{true, {}};
+  TestHome home;
+  const JobSetUp& job = kJobs[1];
+  ASSERT_EQ(job.name, std::string("two tools"));
+  const QString project = SaveProject(home.Path("native"), job, kPosts[0]);
+  {
+    IniFile ini(project);
+    ini.WriteBool("FILES", "NATIVEOUTPUT", true);
+    ini.WriteBool("MENUOPTIONS", "QUARROWDIRECTIVES", false);
+    ASSERT_TRUE(ini.UpdateFile());
+  }
+  const BatchResult run = RunBatch(project);
+  ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+  ASSERT_TRUE(run.output.endsWith(home.Path("native/job.fnc") + "\n")) << run.output.toStdString();
+  // Without its directives the program marks no plan: each begins at its tool change.
+  Job judged = JudgedJob(job, ToolChanges::FromTable);
+  for (Plan& plan : judged.plans) plan.startsAt = "G90 M6 T" + std::to_string(plan.tool);
+  const program_judge::Verdict verdict =
+      program_judge::JudgeProgram(QFile::encodeName(home.Path("native/job.fnc")).toStdString(), judged);
+  ASSERT_EQ(verdict.faults.size(), judged.plans.size()) << verdict;
+  for (std::size_t p = 0; p < judged.plans.size(); ++p)
+    EXPECT_NE(verdict.faults[p].find(judged.plans[p].name + ": cuts with tool " + std::to_string(judged.plans[p].tool) +
+                                     " at a length offset of 0 mm"),
+              std::string::npos)
+        << verdict;
 }
 
 }  // namespace

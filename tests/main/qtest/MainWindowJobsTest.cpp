@@ -381,6 +381,40 @@ private slots:
     QCOMPARE(messages_, QStringList());
   }
 
+  // The native program loads no tool length at its tool changes: written with plans on two tools it says so,
+  // and with one tool it says nothing.
+  void ANativeProgramOfTwoToolsSaysItAppliesNoToolLength() {
+    const QString home = fixture_->home.path();
+    const QString model = fixture_->Box("block.stl", {40, 20, 10});
+    auto window = Window(*fixture_);
+    ModelJob(*window, model, home + "/one tool.fnc");
+    QCOMPARE(messages_, QStringList());
+    EndSession(*fixture_, window);
+
+    window = Window(*fixture_);
+    window->Tools().SetCount(2);
+    window->Tools().GetItemData(2).SetToolType(TCutterTypes::ctEndMill);
+    window->Tools().GetItemData(2).SetDiameter(10);
+    window->Hooks().OpenFileDialog = [model](const QString&, const QString&, const QString&) { return model; };
+    QTest::mouseClick(window->PlanButton("Open3DButt"), Qt::LeftButton);
+    QVERIFY(window->ModelLoaded());
+    QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::MachiningTab));
+    for (const int tool : {1, 2}) {
+      window->Hooks().ParamDialogHook = [tool](TMachParamEdit& dialog) {
+        dialog.ToolList->setCurrentIndex(tool - 1);
+        dialog.OKButt->click();
+        return dialog.result();
+      };
+      QTest::mouseClick(window->PlanButton("AddPlanButt"), Qt::LeftButton);
+    }
+    QCOMPARE(window->Plans().Count(), 2);
+    QCOMPARE(window->Plans().ItemAt(2)->MachiningParams.ToolNum, 2);
+    QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::CNCTab));
+    QVERIFY(window->SaveNativeProgram(home + "/two tools.fnc"));
+    QCOMPARE(messages_, QStringList{MainMessage(TMainMessage::NativeToolLengths)});
+    QVERIFY(ReadAll(home + "/two tools.fnc").contains("G90 M6 T2"));
+  }
+
   // Without a simulator the menu item is disabled and writing a program says nothing about one.
   void WithoutASimulatorDirectOutputIsOff() {
     auto window = Window(*fixture_);
