@@ -194,7 +194,7 @@ void TPostProc::ResetOutput() {
   speedWritten_.reset();
   feedRateBeenSet_ = false;
   lastPlane_ = 0;
-  lastMoveCode_.clear();
+  lastMoveCode_ = nullptr;
   whichAxes_ = TAxisSet();
   const auto n = static_cast<std::size_t>(def_.numAxes);
   billet_.assign(n, 0);
@@ -545,13 +545,15 @@ TPostProc::TMoveWords TPostProc::ArcWords(int u, int v, const float s[3], const 
 // line starts the move afresh without it. `next` is the template of a line that follows its own kind.
 void TPostProc::WriteMoveLine(const TMoveWords& move, const QString& next, const QString& first,
                               const QString& firstNoFeed) {
-  if (!feedRateBeenSet_ || lastMoveCode_ != next) {
+  // The kind of move is the template's key, not its text: a clockwise and a counter-clockwise arc may be written
+  // alike but for the G2 or G3 of their first line.
+  if (!feedRateBeenSet_ || lastMoveCode_ != &next) {
     OutputLine(ExpandLine(feedRateBeenSet_ ? firstNoFeed : first, move));
     feedRateBeenSet_ = true;
   } else {
     OutputLine(ExpandLine(next, move));
   }
-  lastMoveCode_ = next;
+  lastMoveCode_ = &next;
 }
 
 void TPostProc::OutputPlaneCode(int plane) {

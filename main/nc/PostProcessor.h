@@ -159,7 +159,7 @@ private:
   std::vector<TAxisValue> lastPositions_;
   TAxisSet whichAxes_;
   bool feedRateBeenSet_ = false;
-  QString lastMoveCode_;
+  const QString* lastMoveCode_ = nullptr;  // the template of the last feed or arc move: its kind
   int lastPlane_ = 0;
   int updateCounter_ = 1;
   TAffineVectorList arcPointList_;

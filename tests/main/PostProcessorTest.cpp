@@ -251,6 +251,24 @@ TEST_F(PostDefinitions, TheFeedTemplatesFollowTheFeedWordAndTheLastMove) {
                                        "G17", "G3 X4.000 Y0.000 I1.000 J0.000", "NOFEED X5.000", "FIRST X6.000 F300", "NEXT X7.000"}));
 }
 
+// An arc after an arc of the other direction writes its own G2 or G3, also where the two directions' templates
+// for an arc after one of their own are alike: the control would go on turning the way of the arc before.
+TEST_F(PostDefinitions, AnArcAfterOneOfTheOtherDirectionWritesItsMotionWord) {
+  auto post = Read("[AXES]\nMODAL POSITIONS=Y\n[ARC MOVES]\nOUTPUT CENTRE=Y\n"
+                   "CW MOVE={POSITION} {CENTREPOSITION}\nCCW MOVE={POSITION} {CENTREPOSITION}\n");
+  post->SetFeed(600);
+  post->RapidMove(kXYZ, AxisPositionsXYZ(0, 0, 0));
+  post->ArcMove(kXYZ, AxisPositionsXYZ(2, 0, 0), AxisPositionsXYZ(1, 0, 0), AxisPositionsXYZ(0, 0, 1));
+  post->ArcMove(kXYZ, AxisPositionsXYZ(4, 0, 0), AxisPositionsXYZ(3, 0, 0), AxisPositionsXYZ(0, 0, -1));
+  post->ArcMove(kXYZ, AxisPositionsXYZ(6, 0, 0), AxisPositionsXYZ(5, 0, 0), AxisPositionsXYZ(0, 0, -1));
+  const QStringList lines = Lines(*post, 1);
+  ASSERT_EQ(lines.size(), 4) << lines.join(" | ").toStdString();
+  EXPECT_TRUE(lines[1].startsWith("G3 X2.000 Y0.000 I1.000 J0.000")) << lines[1].toStdString();
+  EXPECT_TRUE(lines[2].startsWith("G2 X4.000 Y0.000 I1.000 J0.000")) << lines[2].toStdString();
+  // The next clockwise arc follows one of its own: its template stands as written.
+  EXPECT_EQ(lines[3], "X6.000 Y0.000 I1.000 J0.000");
+}
+
 TEST_F(PostDefinitions, ArcsOutsideTheXYPlaneNeedPlaneSwitching) {
   const QByteArray arcs = "[AXES]\nMODAL POSITIONS=Y\n[ARC MOVES]\nOUTPUT CENTRE=Y\nARC STEP SIZE=0.5\n";
   auto expanded = Read(arcs);
