@@ -199,6 +199,9 @@ constexpr Entry kTable[] = {
     {TMainMessage::PostMoveNotWritten,
      "The post processor file %1 cannot be used: its %2 \"%3\" does not write the move's %6, so the program would "
      "lose the move."},
+    {TMainMessage::PostMoveModeNotWritten,
+     "The post processor file %1 cannot be used: its %2 \"%3\" does not write %6, which the move before it "
+     "leaves otherwise, so the control would make the move in another mode or at another feed."},
     {TMainMessage::PostSpindleNotStarted,
      "The post processor file %1 cannot be used: its %2 lines do not start the spindle at the plan's speed (M3 or M4 "
      "with {SPINDLERPM}), so the job would cut with the spindle stopped."},

@@ -122,6 +122,7 @@ enum class TMainMessage : int {
   PostScaleNotANumber,
   PostSeparatorNotWritten,   // %6 the formatting error
   PostMoveNotWritten,        // %3 the template, %6 what of the move it does not write
+  PostMoveModeNotWritten,    // %3 the template, %6 the motion word or the feed it does not write
   PostSpindleNotStarted,     // %2 the section of the tool change lines
   PostKeyWritesControl,      // %3 with control characters shown as \xNN, %6 the first one it writes
   PostFormatCannotWrite,     // %1 the format: a value it cannot write, while the program is written

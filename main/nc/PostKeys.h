@@ -126,6 +126,10 @@ struct TPostKey {
   bool TPostDefinition::* when = nullptr;
   bool TPostDefinition::* unless = nullptr;  // not checked while this flag is on (the key is then never used)
   TPostWrites writes = TPostWrites::Nothing;
+  // A move template written after a move of another kind: the G code of its motion (0 rapid, 1 feed, 2 and 3
+  // arcs), which it must write since the one in force is the move before's; -1: it follows a move of its kind.
+  int motion = -1;
+  bool carriesFeed = false;  // a move template written where no feed is in force: it must write the feed
   // The key's own refusal where its check's usual one does not say enough; Count: the check's own.
   TMainMessage refusal = TMainMessage::Count;
   const char* meaning = "";

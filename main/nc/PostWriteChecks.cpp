@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/MainMessages.h"
 #include "nc/PostProcessor.h"
 
 namespace {
@@ -17,17 +18,28 @@ constexpr TAxisValue kSampleFeed = 678;
 constexpr int kSampleTool = 1;
 constexpr float kSampleX = 12.5f, kSampleY = 34.25f, kSampleZ = -5.75f;
 
+QString WithoutComments(QString line) {
+  static const QRegularExpression comment(QStringLiteral("\\([^)]*\\)?|;.*$"));
+  return line.remove(comment);
+}
+
 // Whether the lines leave the spindle turning: their last spindle word outside comments is M3 or M4, not M5.
 bool LeavesSpindleTurning(const QStringList& lines) {
-  static const QRegularExpression comment(QStringLiteral("\\([^)]*\\)?|;.*$"));
   static const QRegularExpression word(QStringLiteral("(?<![A-Z])M0*([345])(?![0-9.])"),
                                        QRegularExpression::CaseInsensitiveOption);
   int last = 0;
-  for (QString line : lines) {
-    line.remove(comment);
-    for (auto match = word.globalMatch(line); match.hasNext();) last = match.next().captured(1).toInt();
+  for (const QString& line : lines) {
+    const QString words = WithoutComments(line);
+    for (auto match = word.globalMatch(words); match.hasNext();) last = match.next().captured(1).toInt();
   }
   return last == 3 || last == 4;
+}
+
+// Whether the line writes the motion word G`code` (G1 or G01, ...) outside comments.
+bool WritesMotionWord(const QString& line, int code) {
+  const QRegularExpression word(QStringLiteral("(?<![A-Z])G0*%1(?![0-9.])").arg(code),
+                                QRegularExpression::CaseInsensitiveOption);
+  return WithoutComments(line).contains(word);
 }
 
 }  // namespace
@@ -83,8 +95,20 @@ bool TPostProc::CheckTemplate(const TPostKey& key, QString& refusal) {
   QString lost;
   if (!written.contains(words.position)) lost = QStringLiteral("position ({POSITION})");
   else if (arc && !written.contains(words.centre)) lost = QStringLiteral("centre or radius ({CENTREPOSITION})");
+  if (!lost.isEmpty()) {
+    refusal = PostKeyRefusal(key, postFile_, name, ShownControls(text), lost);
+    return false;
+  }
+  // The move before this one left its own motion in force, or no feed: a cut would run at rapid or at none.
+  if (key.motion >= 0 && !WritesMotionWord(written, key.motion)) {
+    lost = QStringLiteral("the motion word G%1").arg(key.motion);
+  } else if (key.carriesFeed &&
+             !(WritesPlaceholder(text, TPlaceholderId::FeedRate) && written.contains(FormatFeed(feed_)))) {
+    lost = QStringLiteral("the feed ({FEEDRATE})");
+  }
   if (lost.isEmpty()) return true;
-  refusal = PostKeyRefusal(key, postFile_, name, ShownControls(text), lost);
+  refusal = SubstituteArguments(MainMessage(TMainMessage::PostMoveModeNotWritten),
+                                {postFile_, name, ShownControls(text), {}, {}, lost});
   return false;
 }
 

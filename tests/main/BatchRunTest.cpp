@@ -790,6 +790,23 @@ TEST_F(BatchPosting, ADefinitionThatLosesTheMovesOrTheSpindleIsRefusedByItsKey) 
       {"INITIAL CW MOVE=G2 {POSITION} {CENTREPOSITION} F{FEEDRATE}\n", "INITIAL CW MOVE=G2 {POSITION} F{FEEDRATE}\n",
        "its INITIAL CW MOVE \"G2 {POSITION} F{FEEDRATE}\" does not write the move's centre or radius "
        "({CENTREPOSITION}), so the program would lose the move."},
+      // The first cut after a rapid ran under its G0, or with no feed in force.
+      {"INITIAL FEED=G1 {POSITION} F{FEEDRATE}\n", "INITIAL FEED={POSITION} F{FEEDRATE}\n",
+       "its INITIAL FEED \"{POSITION} F{FEEDRATE}\" does not write the motion word G1, which the move before it "
+       "leaves otherwise, so the control would make the move in another mode or at another feed."},
+      {"INITIAL FEED=G1 {POSITION} F{FEEDRATE}\n", "INITIAL FEED=G17 {POSITION} F{FEEDRATE}\n",
+       "its INITIAL FEED \"G17 {POSITION} F{FEEDRATE}\" does not write the motion word G1"},
+      {"INITIAL FEED=G1 {POSITION} F{FEEDRATE}\n", "INITIAL FEED=G1 {POSITION}\n",
+       "its INITIAL FEED \"G1 {POSITION}\" does not write the feed ({FEEDRATE})"},
+      {"INITIAL FEED NO FEED=G1 {POSITION}\n", "INITIAL FEED NO FEED={POSITION} (G1)\n",
+       "its INITIAL FEED NO FEED \"{POSITION} (G1)\" does not write the motion word G1"},
+      {"RAPID=G0 {POSITION}\n", "RAPID={POSITION}\n", "its RAPID \"{POSITION}\" does not write the motion word G0"},
+      {"INITIAL CCW MOVE NO FEED=G3 {POSITION} {CENTREPOSITION}\n",
+       "INITIAL CCW MOVE NO FEED=G2 {POSITION} {CENTREPOSITION}\n",
+       "its INITIAL CCW MOVE NO FEED \"G2 {POSITION} {CENTREPOSITION}\" does not write the motion word G3"},
+      {"INITIAL CW MOVE=G2 {POSITION} {CENTREPOSITION} F{FEEDRATE}\n",
+       "INITIAL CW MOVE=G2 {POSITION} {CENTREPOSITION}\n",
+       "its INITIAL CW MOVE \"G2 {POSITION} {CENTREPOSITION}\" does not write the feed ({FEEDRATE})"},
       // No T word and no M03: the job cut with the spindle stopped.
       {"[TOOL CHANGE]\nM05\nG91 G28 Z0\nG90\nT{TOOL} M6\nG43 H{TOOL}\nM03 S{SPINDLERPM}\n", "[TOOL CHANGE]\n",
        "its TOOL CHANGE lines do not start the spindle at the plan's speed (M3 or M4 with {SPINDLERPM}), so the job "

@@ -234,8 +234,8 @@ TEST_F(PostDefinitions, AFeedItsDecimalsWouldRoundToZeroGetsTheDecimalsItNeeds) 
 }
 
 TEST_F(PostDefinitions, TheFeedTemplatesFollowTheFeedWordAndTheLastMove) {
-  auto post = Read("[AXES]\nMODAL POSITIONS=Y\n[LINEAR MOVES]\nINITIAL FEED=FIRST {POSITION} F{FEEDRATE}\n"
-                   "INITIAL FEED NO FEED=NOFEED {POSITION}\nFEED=NEXT {POSITION}\n"
+  auto post = Read("[AXES]\nMODAL POSITIONS=Y\n[LINEAR MOVES]\nINITIAL FEED=G01 {POSITION} F{FEEDRATE}\n"
+                   "INITIAL FEED NO FEED=G1 {POSITION}\nFEED=NEXT {POSITION}\n"
                    "[ARC MOVES]\nOUTPUT CENTRE=Y\n");
   post->SetFeed(600);
   post->RapidMove(kXYZ, AxisPositionsXYZ(0, 0, 0));
@@ -247,8 +247,9 @@ TEST_F(PostDefinitions, TheFeedTemplatesFollowTheFeedWordAndTheLastMove) {
   post->FeedMove(kXYZ, AxisPositionsXYZ(6, 0, 0));
   post->SetFeed(300);
   post->FeedMove(kXYZ, AxisPositionsXYZ(7, 0, 0));
-  EXPECT_EQ(Lines(*post), (QStringList{"G0 X0.000 Y0.000 Z0.000", "FIRST X1.000 F600", "NEXT X2.000",
-                                       "G17", "G3 X4.000 Y0.000 I1.000 J0.000", "NOFEED X5.000", "FIRST X6.000 F300", "NEXT X7.000"}));
+  EXPECT_EQ(Lines(*post), (QStringList{"G0 X0.000 Y0.000 Z0.000", "G01 X1.000 F600", "NEXT X2.000", "G17",
+                                       "G3 X4.000 Y0.000 I1.000 J0.000", "G1 X5.000", "G01 X6.000 F300",
+                                       "NEXT X7.000"}));
 }
 
 // An arc after an arc of the other direction writes its own G2 or G3, also where the two directions' templates

@@ -125,13 +125,20 @@ QString AllowedText(const TPostKey& key) {
     case TPostCheck::Expands:
       text = QStringLiteral("its placeholders must write with this definition's formats; refused otherwise");
       break;
-    case TPostCheck::WritesMove:
-      text = QStringLiteral("must write the move's position ({POSITION})");
+    case TPostCheck::WritesMove: {
+      QStringList words{QStringLiteral("the move's position ({POSITION})")};
       if (QLatin1StringView(key.section) == QLatin1StringView("ARC MOVES"))
-        text += QStringLiteral(" and the arc's centre or radius ({CENTREPOSITION})");
-      if (key.unless) text += QStringLiteral(" while EXPAND ARCS is off (on, no arc is written)");
+        words << QStringLiteral("the arc's centre or radius ({CENTREPOSITION})");
+      if (key.carriesFeed) words << QStringLiteral("the feed ({FEEDRATE})");
+      if (key.motion >= 0) words << QStringLiteral("its motion word G%1 (or G0%1)").arg(key.motion);
+      const QString last = words.takeLast();
+      text = QStringLiteral("must write ") + (words.isEmpty() ? last : words.join(QStringLiteral(", ")) +
+                                                                         QStringLiteral(" and ") + last);
+      if (key.motion >= 0) text += QStringLiteral(", as the move before it is of another kind");
+      if (key.unless) text += QStringLiteral(", while EXPAND ARCS is off (on, no arc is written)");
       text += QStringLiteral("; refused otherwise");
       break;
+    }
     case TPostCheck::StartsSpindle:
       text = QStringLiteral("must start the spindle at the plan's speed, as written for the first tool: a line "
                             "holding {SPINDLERPM}, and an M3 or M4 word after any M5 outside comments; refused "
