@@ -15,7 +15,7 @@ import sys
 TOP_FOLDERS = ("abi", "bench", "cmake", "docs", "examples", "fuzz", "kernel", "main", "platform", "scripts",
                "tests", "tools", "build")
 # What the programs write when they run, not what the tree or the build holds.
-WRITTEN = ("build/example/",)
+WRITTEN = ("build/example/", "build/fuzz-instrumented")
 LINK = re.compile(r"!?\[[^\]]*\]\(([^)\s]+)\)")
 CODE = re.compile(r"`([^`]+)`")
 PATH = re.compile(r"^(?:\./)?(?:%s)/[\w./@*+-]*$" % "|".join(TOP_FOLDERS))
