@@ -67,9 +67,9 @@ void TMLRK3DProForm::UpdateSizeLabels() {
   // From the cut-plane page on, the model's height is the cut depth.
   const bool cut = static_cast<int>(ActivePage()) >= static_cast<int>(TWizardPage::CutPlaneTab);
   const TModelPlacement& placement = model_.Placement;
-  // The model as it will be cut: at its scale.
-  const double scale = placement.DisplayScale();
-  const double modelZ = (cut ? std::abs(placement.CutPlane) : placement.ModelSizeZ) * scale;
+  // The model as it will be cut: at its scale; a relief is its picture at that scale, its depth its own.
+  const double scale = placement.CurrentScale;
+  const double modelZ = (cut ? std::abs(placement.CutPlane) : placement.ModelSizeZ) * placement.DisplayScale();
   const double values[6] = {placement.ModelSizeX * scale, placement.ModelSizeY * scale, modelZ,
                             placement.BilletSizeX, placement.BilletSizeY, placement.BilletSizeZ};
   const QString names[6] = {MainCaption(TMainCaption::ModelX),  MainCaption(TMainCaption::ModelY),

@@ -3,6 +3,7 @@
 // view places it, the default picture billet dialog, the image dialog's adjustments kept between pictures, the
 // car's fixed position and its explanation panels, the datum symbol and the size labels.
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
@@ -96,6 +97,27 @@ private slots:
     QCOMPARE(window->DatumEdit(1)->text(), QStringLiteral("63.500"));
     QCOMPARE(window->DatumEdit(1)->singleStep(), 1.0);
     QCOMPARE(window->findChild<QLabel*>("TorvexLengthWarning")->text(), QStringLiteral("Length must be less than 212.000 mm"));
+  }
+
+  // A relief's labels give the relief as it is cut, not the picture's pixels: a picture 150 by 100 pixels sized
+  // to 80 mm across shows X 80 and Y 53.333.
+  void TheSizeLabelsOfAReliefGiveItsSize() {
+    QImage image(150, 100, QImage::Format_RGB32);
+    image.fill(qRgb(90, 90, 90));
+    image.setPixel(3, 3, qRgb(250, 250, 250));
+    const QString file = fixture_.home.path() + "/relief.png";
+    QVERIFY(image.save(file));
+    auto window = Window();
+    window->Hooks().ImageDialogHook = [](TImageResizer& dialog) {
+      dialog.UpdatePreview();
+      return int(QDialog::Accepted);
+    };
+    QVERIFY(window->OpenImageFile(file));
+    QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::ModelSize));
+    window->SizeEdit(0)->SetValueFloat(80);
+    QVERIFY(TWindowFixture::WalkTo(*window, TWizardPage::ModelPosition));
+    QCOMPARE(window->SizeLabel(0)->text(), QStringLiteral("X:80.000"));
+    QCOMPARE(window->SizeLabel(1)->text(), QStringLiteral("Y:53.333"));
   }
 
   void TheSizeLabelsFollowTheModelTheCutAndTheBillet() {
