@@ -267,13 +267,26 @@ QString OverwriteQuestion(const QString& fileName) {
 
 QString BatchNativeFileName(const QString& projectFile) { return ChangeFileExt(projectFile, QStringLiteral(".fnc")); }
 
+namespace {
+
+// The post listed as `name`, or else in other capitals: the common folder's files are listed in capitals,
+// which a name written after the file need not have.
+qsizetype NamedPostIndex(const QString& name, const QStringList& names) {
+  if (const qsizetype exact = names.indexOf(name); exact >= 0) return exact;
+  for (qsizetype i = 0; i < names.size(); ++i)
+    if (names[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+}  // namespace
+
 int OptionsPostIndex(const TOptionValues& options, const QStringList& names) {
   if (!options.LastPostName.isEmpty())
-    if (const qsizetype named = names.indexOf(options.LastPostName); named >= 0) return static_cast<int>(named);
+    if (const qsizetype named = NamedPostIndex(options.LastPostName, names); named >= 0) return static_cast<int>(named);
   return options.LastPostIndex >= 0 && options.LastPostIndex < names.size() ? options.LastPostIndex : 0;
 }
 
 bool OptionsPostMissing(const TOptionValues& options, const QStringList& names) {
-  if (!options.LastPostName.isEmpty()) return !names.contains(options.LastPostName);
+  if (!options.LastPostName.isEmpty()) return NamedPostIndex(options.LastPostName, names) < 0;
   return options.LastPostIndex < 0 || options.LastPostIndex >= names.size();
 }

@@ -310,6 +310,24 @@ TEST_F(BatchRunning, AProjectsPostThatIsNotInstalledIsARefusal) {
   }
 }
 
+// A user's own post in the common posts folder is listed with its file name in capitals: a project that names it
+// as the file is spelt, "Mine - ..." for Mine.ppl, is written through it, as is one that names it as listed.
+TEST_F(BatchRunning, AProjectNamesAUsersPostAsItsFileIsSpelt) {
+  Script("point 1 2 3 0\npoint 4 5 -1 1\nend\n");
+  QDir().mkpath(home.DataQuarrow() + "Posts");
+  ASSERT_TRUE(QFile::copy(MILLROOK_POSTS "/LinuxCNC.ppl", home.DataQuarrow() + "Posts/Mine.ppl"));
+  TBatchServices real = RealServices();
+  for (const char* name : {"Mine - RS274/NGC controls, metric", "MINE - RS274/NGC controls, metric"}) {
+    SCOPED_TRACE(name);
+    QFile::remove(home.Path("jobs/X.ngc"));
+    options->LastPostName = QString::fromUtf8(name);
+    const QString project = SavePostedProject();
+    TBatchRun run(library.Entry(), *options, real);
+    EXPECT_EQ(run.Run(project), 0) << run.Messages.join(" | ").toStdString();
+    EXPECT_TRUE(ReadBytes(home.Path("jobs/X.ngc")).contains("G17 G40 G49 G80 G90 G94 G91.1\r\n"));
+  }
+}
+
 // A post the project names whose definition is too large to read is refused with that reason, where it was
 // said only not to be installed.
 TEST_F(BatchRunning, AProjectsPostTooLargeToReadSaysSo) {
