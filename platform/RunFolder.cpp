@@ -37,7 +37,10 @@ RunFolder::RunFolder(const std::string& prefix) {
   const std::string temp = TempFolder();
   RemoveStaleFolders(temp, prefix);
   std::string pattern = temp + prefix + std::string(kNameTail, 'X');
-  if (!::mkdtemp(pattern.data())) return;
+  if (!::mkdtemp(pattern.data())) {
+    error_ = errno;
+    return;
+  }
   path_ = pattern;
   // Held until this run ends, however it ends: the lock goes with the process. Locked before it takes its name,
   // so that no other run finds the file unlocked and takes this folder for a killed run's.

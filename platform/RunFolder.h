@@ -17,6 +17,8 @@ public:
 
   // The folder, without a '/' at its end; empty when there is none.
   const std::string& Path() const { return path_; }
+  // Why there is none: the errno of the failed step; 0 when there is a folder.
+  int Error() const { return error_; }
 
   // Removes this user's folders of `prefix` and six letters or digits (the names this class makes) in
   // `tempFolder` whose lock no process holds. A folder without the
@@ -25,6 +27,7 @@ public:
 
 private:
   std::string path_;
+  int error_ = 0;
   int lock_ = -1;
 };
 

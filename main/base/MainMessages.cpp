@@ -161,6 +161,8 @@ constexpr Entry kTable[] = {
     {TMainMessage::NoDisplayForFile,
      "%1 was not opened: the window needs a display and there is none (neither DISPLAY nor WAYLAND_DISPLAY is "
      "set), and without a display the program runs only a batch project, a file ending in .MK3"},
+    {TMainMessage::RunFolderNotMade,
+     "The folder for this run's files could not be made in the temporary folder %1 (TMPDIR): %2"},
     {TMainMessage::PostFileNotReadable,
      "The post processor file %1 cannot be used: it is not a readable regular file of at most 1 MB."},
     {TMainMessage::PostFileNotADefinition,

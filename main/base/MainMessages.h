@@ -104,6 +104,7 @@ enum class TMainMessage : int {
   // Started where there is no display for the window.
   NoDisplay,
   NoDisplayForFile,          // %1 the file named on the command line
+  RunFolderNotMade,          // %1 the temporary folder, %2 the system's reason
   // Post-processor definitions. The refusals of a key take %1 the file, %2 the key's name, %3 its value as read,
   // %4 and %5 the least and most its check allows, %6 what the check found.
   PostFileNotReadable,       // %1 the file

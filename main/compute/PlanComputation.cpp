@@ -88,8 +88,13 @@ bool TPlanComputation::RunPlan(TMachiningData& plan, bool madeForThisRun) {
     DiscardFailedPlan();
     return false;
   }
+  if (OutputPath().isEmpty()) {
+    host_.ShowMessage(outputFolder_->Failure());
+    DiscardFailedPlan();
+    return false;
+  }
   const QString stl = OutputPath() + QStringLiteral("temp.stl");
-  if (OutputPath().isEmpty() || !CanWriteToFile(stl)) {
+  if (!CanWriteToFile(stl)) {
     host_.ShowMessage(MainMessage(TMainMessage::TempFileNotWritable).arg(stl));
     DiscardFailedPlan();
     return false;

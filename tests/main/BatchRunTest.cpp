@@ -1095,6 +1095,49 @@ TEST(BatchProgram, WithoutADisplayWhatTheBatchRunDoesNotTakeIsRefused) {
                                                     " does not exist"));
 }
 
+// A temporary folder no run folder can be made in names the folder and the system's reason, where it said
+// "run this app in administrator mode", "Invalid argument" without the folder, or "Code: 0" (the kernel's
+// macro could not hold the long path): one with a line break, one too long for the kernel's macros and, where
+// the test may write anywhere, /proc, which lets a superuser pass its permission check but makes no folder.
+TEST(BatchProgram, ATemporaryFolderThatTakesNoRunFolderIsNamedWithTheReason) {
+  TestHome home;
+  QDir().mkpath(home.Path("jobs"));
+  ASSERT_TRUE(QFile::copy(MILLROOK_EXAMPLES "/stepped_block.stl", home.Path("jobs/stepped_block.stl")));
+  ASSERT_TRUE(QFile::copy(MILLROOK_EXAMPLES "/stepped_block.MK3", home.Path("jobs/stepped_block.MK3")));
+  QString deep = home.Path("deep");
+  while (deep.size() < 1000) deep += "/" + QString(100, u'd');
+  struct Case {
+    QString folder;
+    QString shown;
+    int error;
+  };
+  std::vector<Case> cases = {{home.Path("line\nbreak"), home.Path("line\\x0abreak"), EINVAL},
+                             {deep, deep, ENAMETOOLONG}};
+  if (::geteuid() == 0) cases.push_back({"/proc", "/proc/", 0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown.toStdString());
+    ASSERT_TRUE(QDir().mkpath(c.folder));
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("TMPDIR", c.folder);
+    program.setProcessEnvironment(environment);
+    program.start(MILLROOK_PROGRAM, {home.Path("jobs/stepped_block.MK3")});
+    ASSERT_TRUE(program.waitForFinished(120000));
+    EXPECT_EQ(program.exitCode(), 1);
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    const QString said = "The folder for this run's files could not be made in the temporary folder " + c.shown +
+                         (c.shown.endsWith('/') ? "" : "/") + " (TMPDIR): ";
+    EXPECT_TRUE(errors.contains(said)) << errors.toStdString();
+    if (c.error != 0) {
+      EXPECT_TRUE(errors.contains(said + QString::fromLocal8Bit(strerror(c.error)))) << errors.toStdString();
+    }
+    EXPECT_FALSE(errors.contains("administrator")) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("Code:")) << errors.toStdString();
+    EXPECT_FALSE(QFile::exists(home.Path("jobs/stepped_block.fnc")));
+  }
+}
+
 // Past a file-size limit (ulimit -f) the batch run names the file it could not write and the system's reason,
 // keeping the old program: the program itself (the limit's signal ended the run without a word), and the
 // temporary model when the limit is below the model's size (which was said to need "administrator mode").
