@@ -15,6 +15,11 @@
 namespace {
 
 constexpr std::size_t kFlushSize = 1 << 16;
+// The largest length (mm) a record may hold: no machine travels a kilometre, and a coordinate of 1e38 was posted
+// as a word of 39 digits that a control takes.
+constexpr double kLargestLength = 1e6;
+
+bool IsLength(double value) { return std::fabs(value) <= kLargestLength; }
 
 struct RecordType {
   std::int32_t type, subtype;
@@ -153,7 +158,7 @@ bool CLDRecordReader::ReadReal(double& value) {
 bool CLDRecordReader::ReadScaledReal(double& value, float scale) {
   if (!ReadReal(value)) return false;
   value = static_cast<float>(value * scale);
-  return true;
+  return IsLength(value);
 }
 
 bool CLDRecordReader::ReadPoint(CVector3d& point, float scale) {
@@ -161,7 +166,7 @@ bool CLDRecordReader::ReadPoint(CVector3d& point, float scale) {
   point.x = static_cast<float>(point.x * scale);
   point.y = static_cast<float>(point.y * scale);
   point.z = static_cast<float>(point.z * scale);
-  return true;
+  return IsLength(point.x) && IsLength(point.y) && IsLength(point.z);
 }
 
 void CLDRecordReader::SkipWords(int count) {

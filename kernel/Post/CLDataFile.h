@@ -65,8 +65,10 @@ public:
   bool ReadInt(std::int32_t& value);
   // A real of the owner's layout; false at the end and for a value that is not a finite number.
   bool ReadReal(double& value);
+  // A length scaled to millimetres; false as ReadReal, and for one beyond a kilometre either way.
   bool ReadScaledReal(double& value, float scale);
-  // Stops at the first failure, keeping the coordinates read before it.
+  // Stops at the first failure, keeping the coordinates read before it; false for a coordinate as
+  // ReadScaledReal.
   bool ReadPoint(CVector3d& point, float scale);
   void SkipWords(int count);
   bool HasWords() const { return range_ < ranges_.size(); }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "CLDBytes.h"
@@ -174,6 +175,36 @@ TEST_F(CLDImportTest, UnitScalesThatAreNoLengthEndTheImportKeepingWhatCameBefore
     ASSERT_EQ(imported.collections.size(), 1u) << scale;
     ASSERT_EQ(imported.collections[0].toolpaths.size(), 1u);
     EXPECT_EQ(imported.collections[0].toolpaths[0].moves.size(), 1u);
+  }
+}
+
+// A coordinate beyond a kilometre, as read or once scaled from inches, is a damaged record: it was posted as a
+// word of 39 digits. One at the bound is taken (the neighbour that must stay).
+TEST_F(CLDImportTest, CoordinatesBeyondAKilometreAreNoRecordData) {
+  const struct {
+    const char* name;
+    bool inches;  // a unit record of inches before the tool: every length is read times 25.4
+    CVector3d point;
+    bool taken;
+  } cases[] = {
+      {"1e38", false, {1e38, 0, 0}, false}, {"-1e38", false, {0, -1e38, 0}, false},
+      {"Z 1e7", false, {0, 0, 1e7}, false}, {"1e5 inches", true, {1e5, 0, 0}, false},
+      {"a kilometre", false, {1e6, 0, 0}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<RecordBytes> start = {Tool(2, 6.0f, 3.0f, 0.0f), Feed(3, 100.0f), StartPoint(4, 0, 0, 0)};
+    if (c.inches) start.insert(start.begin(), Units(1, 173, 1.0f));
+    const Imported imported =
+        Import(With(start, {Motion(0, {1, 0, 0}), Motion(0, {float(c.point.x), float(c.point.y), float(c.point.z)})}));
+    const bool refused = std::find(imported.messages.begin(), imported.messages.end(), 6307) != imported.messages.end();
+    EXPECT_EQ(refused, !c.taken);
+    double farthest = 0.0;
+    for (const auto& collection : imported.collections)
+      for (const auto& toolpath : collection.toolpaths)
+        for (const auto& move : toolpath.moves)
+          farthest = std::max({farthest, std::fabs(move.end.x), std::fabs(move.end.y), std::fabs(move.end.z)});
+    EXPECT_EQ(farthest <= 1e6 && farthest >= 1e6 - 1, c.taken) << farthest;
   }
 }
 
