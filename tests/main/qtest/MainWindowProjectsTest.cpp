@@ -166,6 +166,28 @@ private slots:
     QCOMPARE(item->isChecked(), directives);
   }
 
+  // A plan's line written without its '=' ("Feed 1200") is named when the project opens, where the plan took
+  // its default feed without a word; the job opens.
+  void ALineThatIsNoValueIsNamedWhenTheProjectOpens() {
+    SaveJob(fixture_->Box("part.stl", {40, 20, 10}), Home() + "/part.MKJ");
+    QFile file(Home() + "/part.MKJ");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    const qsizetype at = bytes.indexOf("[Params_1]\r\n");
+    QVERIFY(at >= 0);
+    bytes.insert(at + 12, "Feed 1200\r\n");
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    auto window = Window();
+    messages_.clear();
+    QVERIFY(window->OpenProjectFile(Home() + "/part.MKJ"));
+    QCOMPARE(messages_, QStringList{MainMessage(TMainMessage::ProjectLineNotRead)
+                                        .arg(Home() + "/part.MKJ", "Params_1", "Feed 1200")});
+    QCOMPARE(window->Plans().Count(), 1);
+  }
+
   // A picture project holds its picture's adjustments: it opens on the job, not on the picture dialog.
   void APictureProjectOpensWithoutThePictureDialog() {
     QImage image(30, 20, QImage::Format_RGB32);
