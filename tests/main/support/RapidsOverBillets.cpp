@@ -76,17 +76,18 @@ void ExpectNoRapidIntoStock(const BilletCase& c) {
   const RapidsAgainstStock judged = JudgeRapids(interpreted.path, c.billet.size, c.diameter / 2, true, kPlungeRate);
   EXPECT_GT(judged.traverses, 0);
   EXPECT_LT(judged.depth, 0.05) << "mm into the stock at (" << judged.at[0] << ", " << judged.at[1] << ", "
-                                << judged.at[2] << "), move " << judged.motion << " of the program";
+                                << judged.at[2] << "), move " << judged.motion << " of the program"
+                                << Around(interpreted.path, judged.motion);
   EXPECT_GT(judged.entries, 0);
   EXPECT_EQ(judged.entriesAtOtherRate, 0) << "of " << judged.entries << ", the first move " << judged.firstWrongEntry
                                           << ", " << judged.firstWrongEntryDepth << " mm into the stock"
                                           << Around(interpreted.path, judged.firstWrongEntry);
 }
 
-std::vector<BilletCase> BilletTable(TMachiningType strategy, const char* name, double smallest) {
+std::vector<BilletCase> BilletTable(TMachiningType strategy, const char* name, double smallest, double largest) {
   std::vector<BilletCase> cases;
   for (const double d : kDiameters) {
-    if (d < smallest) continue;
+    if (d < smallest || d > largest) continue;
     for (const BilletSetUp& b : kBillets) {
       std::string tool = std::to_string(static_cast<int>(d * 10));
       cases.push_back({std::string(name) + "_Ball" + tool + "tenths_Billet" + b.name, strategy, d, b});

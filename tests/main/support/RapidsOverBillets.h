@@ -26,8 +26,10 @@ struct BilletCase {
 
 inline void PrintTo(const BilletCase& c, std::ostream* out) { *out << c.name; }
 
-// Every tool in every billet, for `strategy` (`name` in the cases' names); tools below `smallest` mm left out.
-std::vector<BilletCase> BilletTable(TMachiningType strategy, const char* name, double smallest = 0);
+// Every tool in every billet, for `strategy` (`name` in the cases' names); tools outside `smallest` .. `largest`
+// mm left out.
+std::vector<BilletCase> BilletTable(TMachiningType strategy, const char* name, double smallest = 0,
+                                    double largest = 1e9);
 
 // Runs the case and judges its program; skips where rs274 is not available.
 void ExpectNoRapidIntoStock(const BilletCase& c);
