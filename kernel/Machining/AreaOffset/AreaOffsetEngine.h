@@ -405,9 +405,6 @@ public:
   // would ask them on its turn (none where its crossings do not pair, which its turn then reports).
   void AskRowAhead(CScanCellList& row, CScanCellList* below, const COffsetParameters& params, ToolBoxSet* set,
                    const CStepCriteria* criteria, std::vector<CCellAnswers>& answers);
-  // The split queries of a cell's turn asked on every core, when it has enough sub-cells to ask.
-  void AskSubCellsTogether(CCellWindow& window, const COffsetParameters& params, ToolBoxSet* set,
-                           const CStepCriteria* criteria, CCellAnswers& answers);
   // `ask(k, marks)` for k below count on every core, `block` at a time; each k that `measureMissing(k)` says
   // needed strengths the memo lacked (which it measures on this thread) is asked again.
   void AskTogether(size_t count, const std::function<void(size_t, CToolBoxOwnMarks&)>& ask,

@@ -33,8 +33,6 @@ struct CLineCrossing {
 
 // Cells a worker asks the split queries of at a time.
 constexpr size_t kCellsAskedAtATime = 4;
-// The fewest sub-cells of a cell's turn that are asked on every core: fewer cost less than sharing them out.
-constexpr size_t kSubCellsAskedTogether = 4;
 
 }  // namespace
 
@@ -481,18 +479,6 @@ void CAreaOffsetEngine::AskRowAhead(CScanCellList& row, CScanCellList* below, co
   AskTogether(cells.size(), ask, missing, kCellsAskedAtATime);
 }
 
-void CAreaOffsetEngine::AskSubCellsTogether(CCellWindow& window, const COffsetParameters& params, ToolBoxSet* set,
-                                            const CStepCriteria* criteria, CCellAnswers& answers) {
-  std::vector<CSubCell*> asked;
-  answers.valid = AskedSubCells(window, asked) && asked.size() >= kSubCellsAskedTogether;
-  if (!answers.valid) return;
-  answers.queries.assign(asked.size(), CCellAnswer());
-  const auto ask = [&](size_t q, CToolBoxOwnMarks& marks) {
-    Ask(answers.queries[q], *asked[q], marks, params, set, criteria, *this);
-  };
-  AskTogether(asked.size(), ask, [&](size_t q) { return MeasureMissingStrengths(answers.queries[q]); }, 1);
-}
-
 int CAreaOffsetEngine::BuildOffsetField(const COffsetParameters& params, ToolBoxSet* set,
                                         const CStepCriteria* criteria, CProgressScope& progress) {
   if (RowCount() <= 0 || rows.empty()) return -1;
@@ -515,7 +501,6 @@ int CAreaOffsetEngine::BuildOffsetField(const COffsetParameters& params, ToolBox
     for (auto c = row.begin(); c != row.end();) {
       CCellWindow window(*this, row, c, below, below ? &belowCursor : nullptr);
       CCellAnswers* answered = ahead && answers[cellIndex].valid ? &answers[cellIndex] : nullptr;
-      CCellAnswers together;
       size_t taken = 0;
       const auto query = [&](CSubCell& sub, CSplitRequest& r) {
         if (!answered || taken == answered->queries.size()) return sub.SplitQuery(r, params, set, criteria, *this);
@@ -547,11 +532,6 @@ int CAreaOffsetEngine::BuildOffsetField(const COffsetParameters& params, ToolBox
       } else {
         window.whole.CollectCrossings();
         window.BuildSubCells(true);
-        // A later turn of a split cell asks its sub-cells together: nothing changes between its queries.
-        if (ahead && !answered) {
-          AskSubCellsTogether(window, params, set, criteria, together);
-          if (together.valid) answered = &together;
-        }
         for (CSubCell& s : window.subCells) {
           if (s.crossings.empty()) continue;
           CSplitRequest r;
