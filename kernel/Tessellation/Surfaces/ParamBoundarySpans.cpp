@@ -8,6 +8,7 @@
 #include "Geometry/Curves/Segment.h"
 #include "Runtime/Ids.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/StopPoll.h"
 #include "Tessellation/Entities/TessToleranceCheck.h"
 #include "Tessellation/Surfaces/ParamBoundaryTracer.h"
 
@@ -321,6 +322,9 @@ void ParamBoundaryTracer::WalkSegment(HeapVector<BoundarySpan>& spans, const Pla
   if (IsSamePoint(a, b)) return;
   PlacedPoint p = a, q = b;
   for (int step = 0; step < kMaxWalkSteps; ++step) {
+    // A step looks through the mesh's triangles and edges, and a damaged boundary walks its segments to the
+    // step limit: a large mesh keeps the walk busy for minutes.
+    PollStop();
     ChooseSeamSide(p, q);
     if (failed) return;
     if (ShareTriangle(p, q)) {
@@ -429,6 +433,7 @@ void ParamBoundaryTracer::CreateBoundarySpans(HeapVector<BoundarySpan>& spans, H
   for (bool changed = true; changed;) {
     changed = false;
     for (std::size_t i = 0; i < n; ++i) {
+      PollStop();
       BoundarySpan& s = spans[i];
       if (s.deleted) continue;
       const std::size_t pi = neighbour(i, -1), ni = neighbour(i, 1);

@@ -1,6 +1,7 @@
 // The spans and chains of traced boundaries: walks inside one triangle and across three, spans along edges,
 // the cut at the seam of a closed surface, merging of short spans and of spans along one edge, seam
-// crossings and chain breaks, and whole boundaries traced on a plane and around a cylinder.
+// crossings and chain breaks, whole boundaries traced on a plane and around a cylinder, and a long walk that
+// hears the host's stop.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,10 @@
 
 #include "ClosedFormSurfaces.h"
 #include "GridMeshes.h"
+#include "Runtime/Exceptions.h"
 #include "Runtime/ProgressScope.h"
+#include "Runtime/ProgressStatus.h"
+#include "Runtime/TimerCategory.h"
 #include "Tessellation/Entities/TessToleranceCheck.h"
 #include "Tessellation/Surfaces/ParamBoundaryTracer.h"
 
@@ -305,4 +309,57 @@ TEST(BoundarySpans, PointsOnTheFarSideOfTheSeamFollowTheBoundaryUnlessAtAPoleBey
   for (auto [u, v] : {std::pair{0.0, 1.0}, {1.0, 1.0}, {0.7, 0.8}}) pole.push_back(point(u, v));
   tracer.KeepSeamSide(last, pole, 1);
   EXPECT_EQ(pole[1].u, 1.0);
+}
+
+namespace {
+
+// A run status that asks the run to stop once the trace's spans stage opens, after every point is placed.
+class StopAtSpans : public CProgressStatus {
+public:
+  explicit StopAtSpans(bool ask) : ask_(ask) {}
+  bool IsStopRequested() override { return stop_; }
+  void SetPercent(int, bool) noexcept override {}
+  void StageOpened(const CProgressScope&, const CProgressScope&, int stageNameId) noexcept override {
+    if (ask_ && stageNameId == ToInt(MessageId::StageMakeSpansStage)) stop_ = true;
+  }
+
+private:
+  bool ask_, stop_ = false;
+};
+
+}  // namespace
+
+// A square boundary of five points on a finely gridded sphere patch: each side walks across hundreds of
+// triangles, the trace a damaged database can make take minutes. A stop asked as the walk begins ends it with
+// the stop; a run never asked to stop traces it to the end.
+TEST(BoundarySpans, ALongWalkHearsTheStop) {
+  auto sphere = SpherePatch();
+  const ParamMesh fine = Grid(*sphere, 0, 1e-4);
+  Store store;
+  HeapVector<CVector2d> parameters;
+  for (auto [u, v] : {std::pair{0.05, 0.05}, {1.5, 0.05}, {1.5, 1.0}, {0.05, 1.0}, {0.05, 0.05}}) {
+    store.Append(ToVector3f(sphere->PointAt(u, v)));
+    parameters.push_back({u, v});
+  }
+  static CTimerCategory category{CTimerCategory::kPrimaryNameId};
+  for (bool ask : {true, false}) {
+    ParamMesh mesh = fine;
+    ParamBoundaryTracer tracer;
+    HeapVector<BoundarySpan> spans;
+    HeapVector<WorkGridC> chains;
+    bool odd = false, along = false, failed = false;
+    StopAtSpans status(ask);
+    CProgressScope root(&status, category);
+    auto trace = [&] {
+      tracer.TraceBoundary(mesh, *sphere, store.View(), parameters, 0.001, 0.01, spans, chains, odd, along, failed,
+                           root);
+    };
+    if (ask) {
+      EXPECT_THROW(trace(), CPlanTerminationException);
+    } else {
+      trace();
+      EXPECT_FALSE(failed);
+      EXPECT_GT(spans.size(), 1000u) << fine.triangles.size();
+    }
+  }
 }
