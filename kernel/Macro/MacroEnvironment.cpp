@@ -15,6 +15,20 @@
 
 CMacroEnvironment::CMacroEnvironment(CEntityDatabase* database) : database_(database) { InstallSystemFunctions(); }
 
+CMacroEnvironment::CMacroEnvironment(CEntityDatabase* database, std::shared_ptr<const CMacroEnvironment> base)
+    : database_(database), base_(std::move(base)) {
+  if (!base_) {
+    InstallSystemFunctions();
+    return;
+  }
+  globalCount_ = base_->globalCount_;
+  // The base's function objects: nothing runs them differently from one program to another.
+  functions_ = base_->functions_;
+  globalDeclarations_ = base_->globalDeclarations_;
+  searchPath_ = base_->searchPath_;
+  tokenBufferSize_ = base_->tokenBufferSize_;
+}
+
 CMacroEnvironment::CMacroEnvironment(PrototypeSet) : database_(nullptr) { ParseSystemPrototypes(); }
 
 const CMacroEnvironment& CMacroEnvironment::SystemPrototypes() {
@@ -42,11 +56,15 @@ void CMacroEnvironment::ReportWarning(const CString& text) { LogWarning(text, nu
 void CMacroEnvironment::ReportError(const CString& text) { LogError(text, nullptr, 0); }
 
 void CMacroEnvironment::LogWarning(const CString& text, const CString* sourceName, int line) {
+  ++diagnostics_;
+  if (quiet_) return;
   MacroLogLine(MacroLogSeverity::Warning,
                FormatResourceString(MessageId::WarningFormat, sourceName ? *sourceName : CString(), line, text));
 }
 
 void CMacroEnvironment::LogError(const CString& text, const CString* sourceName, int line) {
+  ++diagnostics_;
+  if (quiet_) return;
   MacroLogLine(MacroLogSeverity::Warning,
                FormatResourceString(MessageId::ErrorFormat, sourceName ? *sourceName : CString(), line, text));
 }
@@ -59,10 +77,21 @@ void CMacroEnvironment::LogErrorId(int messageId, const CString* sourceName, int
   LogError(LoadResourceString(messageId), sourceName, line);
 }
 
+CMacroSymbol* CMacroEnvironment::FindGlobal(const CString& name) {
+  if (CMacroSymbol* own = globals_.Find(name)) return own;
+  const CMacroSymbol* shared = base_ ? base_->globals_.Find(name) : nullptr;
+  if (!shared) return nullptr;
+  CMacroSymbol* own = globals_.Create(name, shared->GetNumber());
+  own->SetType(shared->GetType());
+  own->SetKind(shared->GetKind());
+  return own;
+}
+
 CMacroSymbol* CMacroEnvironment::CreateGlobal(const CString& name) {
+  if (CMacroSymbol* found = FindGlobal(name)) return found;
   CMacroSymbol* symbol = globals_.Create(name, globalCount_ + 1);
-  if (symbol) ++globalCount_;
-  return symbol ? symbol : globals_.Find(name);
+  ++globalCount_;
+  return symbol;
 }
 
 const CString* CMacroEnvironment::InternSourceName(const CString& name) {
@@ -108,8 +137,13 @@ bool CMacroEnvironment::DefineFunction(const CMacroType& type, CMacroSymbol* sym
       return true;
     }
     case CMacroSymbol::FunctionPrototype: {
-      CMacroFunction* function = FunctionAt(symbol->GetNumber());
-      if (!function) return false;
+      const auto number = static_cast<std::size_t>(symbol->GetNumber());
+      if (!FunctionAt(symbol->GetNumber())) return false;
+      // A prototype of the base is defined by an object of the layer's own.
+      if (base_ && number < base_->functions_.size() && functions_[number] == base_->functions_[number])
+        functions_[number] = std::make_shared<CMacroFunction>(symbol, functions_[number]->GetScope(),
+                                                              functions_[number]->GetParameters());
+      CMacroFunction* function = functions_[number].get();
       if (!(type == symbol->GetType()) || !function->SameParameters(parameters))
         ReportError(FormatResourceString(MessageId::PrototypeMismatch, symbol->GetName()));
       symbol->SetKind(CMacroSymbol::Function);
@@ -124,7 +158,7 @@ bool CMacroEnvironment::DefineFunction(const CMacroType& type, CMacroSymbol* sym
 }
 
 bool CMacroEnvironment::RemoveFunction(const CString& name) {
-  CMacroSymbol* symbol = globals_.Find(name);
+  CMacroSymbol* symbol = FindGlobal(name);
   if (!symbol || (symbol->GetKind() != CMacroSymbol::FunctionPrototype && symbol->GetKind() != CMacroSymbol::Function)) return false;
   const auto number = static_cast<std::size_t>(symbol->GetNumber());
   const bool found = number < functions_.size() && functions_[number];
@@ -137,8 +171,13 @@ bool CMacroEnvironment::RemoveFunction(const CString& name) {
 
 CMacroFunctionHandle CMacroEnvironment::FindFunctionByName(const CString& name) const {
   const auto found = functionNames_.find(name);
-  if (found == functionNames_.end()) return {};
-  return FindFunctionByNumber(found->second);
+  if (found != functionNames_.end()) return FindFunctionByNumber(found->second);
+  if (!base_) return {};
+  // A function of the base that the layer removed has no object here any more.
+  const auto shared = base_->functionNames_.find(name);
+  if (shared == base_->functionNames_.end()) return {};
+  CMacroFunctionHandle handle = FindFunctionByNumber(shared->second);
+  return handle.function ? handle : CMacroFunctionHandle();
 }
 
 bool CMacroEnvironment::IsSystemFunctionName(const CString& name) const {

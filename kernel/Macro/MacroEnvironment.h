@@ -27,6 +27,11 @@ public:
   static constexpr int kTextParserDepth = 1024;
 
   explicit CMacroEnvironment(CEntityDatabase* database = nullptr);
+  // A layer over `base`, a compiled environment that nothing changes any more (a plan type's parameter
+  // table): the layer sees the base's symbols and functions under their numbers, and whatever it compiles,
+  // declares or removes stays its own, so that one base serves many layers on many threads at once. A null
+  // base gives the plain environment.
+  CMacroEnvironment(CEntityDatabase* database, std::shared_ptr<const CMacroEnvironment> base);
   virtual ~CMacroEnvironment();
   CMacroEnvironment(const CMacroEnvironment&) = delete;
   CMacroEnvironment& operator=(const CMacroEnvironment&) = delete;
@@ -39,10 +44,29 @@ public:
   void LogError(const CString& text, const CString* sourceName, int line);
   void LogWarningId(int messageId, const CString* sourceName, int line);
   void LogErrorId(int messageId, const CString* sourceName, int line);
+  // A quiet environment logs nothing and only counts its warnings and errors: one built to be shared leaves
+  // a text that draws any to the compile that reports it.
+  void SetQuiet(bool quiet) { quiet_ = quiet; }
+  int DiagnosticCount() const { return diagnostics_; }
 
-  CMacroSymbol* FindGlobal(const CString& name) const { return globals_.Find(name); }
+  // A layer answers a name of its base with a symbol of its own under the same number, so that what its
+  // texts do to the symbol never reaches the base.
+  CMacroSymbol* FindGlobal(const CString& name);
   CMacroSymbol* CreateGlobal(const CString& name);
+  // The environment's own symbols; a layer's base holds the rest.
   const CMacroSymbolTable& GetGlobals() const { return globals_; }
+  // Every global variable, the base's included.
+  template <typename Visit>
+  void ForEachGlobalVariable(Visit visit) const {
+    const auto variable = [&visit](const CMacroSymbol& symbol) {
+      if (symbol.GetKind() == CMacroSymbol::GlobalVariable) visit(symbol);
+    };
+    globals_.ForEach(variable);
+    if (base_)
+      base_->globals_.ForEach([&](const CMacroSymbol& symbol) {
+        if (symbol.GetKind() == CMacroSymbol::GlobalVariable && !globals_.Find(symbol.GetName())) visit(symbol);
+      });
+  }
   int GetGlobalCount() const { return globalCount_; }
   const CString* InternSourceName(const CString& name);
 
@@ -56,7 +80,7 @@ public:
   CMacroFunction* FunctionAt(int number) const {
     return number > 0 && static_cast<std::size_t>(number) < functions_.size() ? functions_[static_cast<std::size_t>(number)].get() : nullptr;
   }
-  bool HasFunction(const CString& name) const { return functionNames_.count(name) != 0; }
+  bool HasFunction(const CString& name) const { return FindFunctionByName(name).function != nullptr; }
   // A name the language keeps for one of its system functions: no macro may declare it.
   bool IsSystemFunctionName(const CString& name) const;
   // "x - Redefinition of identifier.", or that x is reserved when a system function has that name.
@@ -92,6 +116,9 @@ private:
 
   int globalCount_ = 0;
   CEntityDatabase* database_;
+  std::shared_ptr<const CMacroEnvironment> base_;
+  bool quiet_ = false;
+  int diagnostics_ = 0;
   bool systemMode_ = false;
   MacroNativeFunction pendingNative_ = nullptr;
   MacroArgumentMatcher pendingMatcher_ = nullptr;

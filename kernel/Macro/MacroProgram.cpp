@@ -31,8 +31,7 @@ private:
 CMacroProgram::CMacroProgram(CMacroEnvironment& environment, CEntityDatabase* database, int units, bool runInitialisers)
     : environment_(environment), database_(database), units_(units) {
   globalValues_.resize(static_cast<std::size_t>(environment_.GetGlobalCount()) + 1);
-  environment_.GetGlobals().ForEach([this](const CMacroSymbol& symbol) {
-    if (symbol.GetKind() != CMacroSymbol::GlobalVariable) return;
+  environment_.ForEachGlobalVariable([this](const CMacroSymbol& symbol) {
     globalNames_[symbol.GetName()] = symbol.GetNumber();
     // A global set keeps its declared order from the start.
     const int base = symbol.GetType().GetBase();

@@ -11,3 +11,5 @@
 void RegisterSystemNative(std::u16string_view name, MacroNativeFunction native);
 // The registered routine of `name`, or none.
 MacroNativeFunction FindSystemNative(std::u16string_view name);
+// How many routines have been registered so far: an environment built before the last one binds older ones.
+int SystemNativeRegistrations();

@@ -13,6 +13,7 @@
 #include "Macro/MacroListBridge.h"
 #include "Plans/Framework/MachiningPlanGroups.h"
 #include "Plans/Framework/ParameterRanges.h"
+#include "Plans/Framework/SharedPlanTables.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Ids.h"
 #include "Runtime/LengthUnits.h"
@@ -99,21 +100,31 @@ std::int32_t SourceInputIdOfPlanType(std::int32_t planType) {
 }
 
 EvaPlan::EvaPlan(CEntityDatabase* database, const CEntityKey& key, const CPlanRecord*, int depth)
-    : EvaBase(database, key, depth), plan_(AsPlan(Entity())), environment_(database), depth_(depth) {
+    : EvaBase(database, key, depth),
+      plan_(AsPlan(Entity())),
+      table_(SharedPlanTable(*plan_, true)),
+      environment_(database, table_ ? table_->environment : nullptr),
+      depth_(depth) {
   Construct(true);
 }
 
 EvaPlan::EvaPlan(CEntityDatabase* database, const CEntityKey& key, int depth)
-    : EvaBase(database, key, depth), plan_(AsPlan(Entity())), environment_(database), depth_(depth) {
+    : EvaBase(database, key, depth),
+      plan_(AsPlan(Entity())),
+      table_(SharedPlanTable(*plan_, false)),
+      environment_(database, table_ ? table_->environment : nullptr),
+      depth_(depth) {
   Construct(false);
 }
 
 void EvaPlan::Construct(bool runTime) {
-  // A fixed text: a failure would be the program's own fault, and the parameters compile without it.
-  static_cast<void>(environment_.CompileText(
-      runTime ? u"void DDV_Fail(const string& strError) { int msgError = 3; LogFile(msgError, strError); }"
-              : u"void DDV_Fail(const string& strError) { int nStyle = 48; MessageBox(strError, nStyle); }"));
-  program_ = plan_->CompileParameters(environment_, environment_.GetDatabase());
+  if (table_) {
+    program_ = plan_->CompileParametersOver(environment_, table_->parameters, environment_.GetDatabase());
+  } else {
+    // A fixed text: a failure would be the program's own fault, and the parameters compile without it.
+    static_cast<void>(environment_.CompileText(ValidationFailureFunctionText(runTime)));
+    program_ = plan_->CompileParameters(environment_, environment_.GetDatabase());
+  }
   ++gCompiledPrograms;
   if (const std::int32_t sourceInput = SourceInputIdOfPlanType(plan_->GetTypeNumber())) {
     const CEntityKey source = plan_->GetInputKey(static_cast<ParameterId>(sourceInput));

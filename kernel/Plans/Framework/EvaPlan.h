@@ -20,6 +20,8 @@
 class CPlanRecord;
 // The executioner's progress record.
 class CPlanProgress;
+// The compiled table of a plan type that evaluators share.
+struct CSharedPlanTable;
 
 class EvaPlan : public EvaBase {
 public:
@@ -111,6 +113,8 @@ private:
   void Construct(bool runTime);
 
   const CPlanBase* plan_ = nullptr;
+  // The type's compiled table that the environment is a layer over; none for a plan compiled whole.
+  std::shared_ptr<const CSharedPlanTable> table_;
   CMacroEnvironment environment_;
   std::unique_ptr<CMacroProgram> program_;
   std::vector<SourceEntry> sources_;

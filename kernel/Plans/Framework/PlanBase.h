@@ -106,6 +106,11 @@ public:
 
   // Compilation of the parameters into functions of `environment` and a program over it (never fails).
   std::unique_ptr<CMacroProgram> CompileParameters(CMacroEnvironment& environment, CEntityDatabase* database) const;
+  // The same over a layer of the type's compiled table (`shared`, the texts it was compiled from, laid out as
+  // this plan's): only the texts of this plan's own are compiled, and a text that fails leaves every later
+  // function as a whole compile leaves it.
+  std::unique_ptr<CMacroProgram> CompileParametersOver(CMacroEnvironment& layer, const ParameterTable& shared,
+                                                       CEntityDatabase* database) const;
   bool DeclareEntityVariables(CMacroEnvironment& environment, const std::vector<CPlanLink>& links) const;
   bool CompileParameterFunctions(CMacroEnvironment& environment) const;
   bool BindInputVariables(CMacroProgram& program) const;

@@ -68,6 +68,45 @@ bool CPlanBase::BindOutputVariables(CMacroProgram& program, const std::vector<CP
   return BindLinks(program, outputs);
 }
 
+std::unique_ptr<CMacroProgram> CPlanBase::CompileParametersOver(CMacroEnvironment& layer, const ParameterTable& shared,
+                                                                CEntityDatabase* database) const {
+  // A whole compile defines each parameter's value, validation and enabling functions in id order and stops at
+  // the first text that fails: the value functions after it stay prototypes and the others are never made.
+  bool failed = false;
+  for (auto own = parameters_.begin(), type = shared.begin(); own != parameters_.end(); ++own, ++type) {
+    const CPlanParameter& parameter = own->second;
+    const CPlanParameter& typed = type->second;
+    if (!failed && parameter.defaultExpression == typed.defaultExpression &&
+        parameter.validationExpression == typed.validationExpression &&
+        parameter.enabledExpression == typed.enabledExpression)
+      continue;
+    const CString name = parameter.Name();
+    const struct {
+      CString name;
+      CString heading;
+      const CString& text;
+      const CString& typeText;
+    } functions[] = {
+        {name, parameter.type.GetSourceText() + u" " + name + u"()", parameter.defaultExpression,
+         typed.defaultExpression},
+        {name + u"_Validate", u"bool " + name + u"_Validate()", parameter.validationExpression,
+         typed.validationExpression},
+        {name + u"_Enabled", u"bool " + name + u"_Enabled()", parameter.enabledExpression,
+         typed.enabledExpression},
+    };
+    for (const auto& function : functions) {
+      if (!failed && function.text == function.typeText) continue;
+      layer.RemoveFunction(function.name);
+      // Only a value function is declared before the definitions.
+      if (&function == &functions[0] && !Compile(layer, function.heading + u";")) failed = true;
+      if (!failed && !CompileReturning(layer, function.heading, function.text)) failed = true;
+    }
+  }
+  auto program = std::make_unique<CMacroProgram>(layer, database, GetLengthUnitIndex());
+  if (BindInputVariables(*program)) BindOutputVariables(*program, outputs_);
+  return program;
+}
+
 std::unique_ptr<CMacroProgram> CPlanBase::CompileParameters(CMacroEnvironment& environment,
                                                             CEntityDatabase* database) const {
   if (DeclareEntityVariables(environment, inputs_)) DeclareEntityVariables(environment, outputs_);
