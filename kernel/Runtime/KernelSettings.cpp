@@ -1,6 +1,8 @@
 #include "Runtime/KernelSettings.h"
 
+#include <atomic>
 #include <charconv>
+#include <climits>
 #include <mutex>
 #include <cstdlib>
 #include <string>
@@ -93,8 +95,15 @@ struct KernelSettings::InspectionState {
   CString folder;
 };
 
+struct KernelSettings::ValuesRead {
+  static constexpr std::int64_t kNotRead = INT64_MIN;
+  std::atomic<std::int64_t> tokenBufferSize{kNotRead};
+};
+
 KernelSettings::KernelSettings(std::shared_ptr<CKernelSettingsBackend> backend)
-    : backend_(std::move(backend)), inspection_(std::make_shared<InspectionState>()) {}
+    : backend_(std::move(backend)),
+      valuesRead_(std::make_shared<ValuesRead>()),
+      inspection_(std::make_shared<InspectionState>()) {}
 
 std::shared_ptr<CKernelSettingsBackend> KernelSettings::MakeProductionBackend() {
   const std::string path = KernelSettingsFilePath();
@@ -135,7 +144,10 @@ bool backendInstalled = false;
 void KernelSettings::InstallBackend(std::shared_ptr<CKernelSettingsBackend> backend) {
   backendInstalled = backend != nullptr;
   Get().backend_ = backend ? std::move(backend) : MakeProductionBackend();
+  Get().ForgetValuesRead();
 }
+
+void KernelSettings::ForgetValuesRead() { valuesRead_->tokenBufferSize.store(ValuesRead::kNotRead); }
 
 bool KernelSettings::ReadsSettingsFile() { return !backendInstalled; }
 
@@ -179,21 +191,27 @@ double KernelSettings::GetDouble(SettingsRoot root, const CString& section, cons
 }
 
 bool KernelSettings::WriteString(SettingsRoot root, const CString& section, const CString& name, const CString& value) {
+  ForgetValuesRead();
   return backend_->Write(root, section, name, value);
 }
 
 bool KernelSettings::WriteInt(SettingsRoot root, const CString& section, const CString& name, std::int32_t value) {
+  ForgetValuesRead();
   return backend_->Write(root, section, name, CString::FromUtf8(std::to_string(value)));
 }
 
 bool KernelSettings::WriteDouble(SettingsRoot root, const CString& section, const CString& name, double value) {
   // The shortest text that reads back as the same double, with '.' whatever the locale.
+  ForgetValuesRead();
   char text[32];
   const auto written = std::to_chars(text, text + sizeof text, value);
   return backend_->Write(root, section, name, CString::FromUtf8(std::string_view(text, static_cast<std::size_t>(written.ptr - text))));
 }
 
-bool KernelSettings::DeleteSubKey(SettingsRoot root, const CString& section) { return backend_->DeleteSection(root, section); }
+bool KernelSettings::DeleteSubKey(SettingsRoot root, const CString& section) {
+  ForgetValuesRead();
+  return backend_->DeleteSection(root, section);
+}
 
 std::int32_t KernelSettings::GetEntityDefaultColor() const {
   return GetInt(SettingsRoot::Host, kColors, u"Entity Default", kEntityDefaultColor);
@@ -234,7 +252,14 @@ int KernelSettings::GetMaxMRUDrillingTools() const {
                 20);
 }
 
-int KernelSettings::GetTokenBufferSize() const { return GetInt(SettingsRoot::Host, kSettings, u"Token Buffer Size", 1024); }
+int KernelSettings::GetTokenBufferSize() const {
+  std::int64_t size = valuesRead_->tokenBufferSize.load(std::memory_order_relaxed);
+  if (size == ValuesRead::kNotRead) {
+    size = GetInt(SettingsRoot::Host, kSettings, u"Token Buffer Size", 1024);
+    valuesRead_->tokenBufferSize.store(size, std::memory_order_relaxed);
+  }
+  return static_cast<int>(size);
+}
 
 bool KernelSettings::GetRestrainNegativeThickness() const {
   return GetBool(SettingsRoot::Maker, kSettings, u"RestrainNegativeThickness", true);

@@ -94,6 +94,8 @@ public:
   int GetMaxMRUDrillingTools() const;
   // The tool catalogue new plans start with ("6.0\ToolLibrary" "DefaultCatalogue"); empty when none is set.
   CString GetDefaultToolCatalogue() const;
+  // Read from the store once: every macro compile asks for it. A write through these settings or another
+  // store reads it again.
   int GetTokenBufferSize() const;
   bool GetRestrainNegativeThickness() const;
   bool GetEnableAutomatedScreenShotCapture() const;
@@ -132,7 +134,12 @@ public:
   CString GetInspectionFolder();
 
 private:
+  void ForgetValuesRead();
+
   std::shared_ptr<CKernelSettingsBackend> backend_;
+  // The values kept as first read; apart, as the inspection state is.
+  struct ValuesRead;
+  std::shared_ptr<ValuesRead> valuesRead_;
   // Kept apart so that settings objects stay assignable.
   struct InspectionState;
   std::shared_ptr<InspectionState> inspection_;
