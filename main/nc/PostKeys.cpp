@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/ControlsShown.h"
 #include "base/NumberText.h"
 #include "nc/PostDefinitionFile.h"
 
@@ -209,13 +210,6 @@ QString Latin(const char* text) { return QString::fromLatin1(text); }
 
 bool IsControlCharacter(QChar c) { return c.category() == QChar::Other_Control; }
 
-QString ShownControls(const QString& text) {
-  QString shown;
-  for (const QChar c : text)
-    shown += IsControlCharacter(c) ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0')) : QString(c);
-  return shown;
-}
-
 namespace {
 
 bool IsTrueText(const QString& text) {
@@ -296,7 +290,8 @@ bool ReadKey(const TPostKey& key, const TPostDefinitionFile* file, const QString
     const QString name = NameOf(key, axis);
     const std::optional<QString> text = SourceText(key, name, file);
     if (key.numbersOnly && text && !text->trimmed().isEmpty() && !TextToFloat(*text)) {
-      refusal = SubstituteArguments(MainMessage(TMainMessage::PostScaleNotANumber), {fileName, name, ShownControls(*text)});
+      refusal =
+          SubstituteArguments(MainMessage(TMainMessage::PostScaleNotANumber), {fileName, name, ControlsShown(*text)});
       return false;
     }
     const QString fallback = DefaultText(key, d, axis);
@@ -375,7 +370,7 @@ bool CheckKey(const TPostKey& key, const TPostDefinition& d, const QString& file
         if (std::any_of(extension.begin(), extension.end(),
                         [](QChar c) { return IsControlCharacter(c) || c == u'/' || c == u'\\'; })) {
           refusal = SubstituteArguments(MainMessage(TMainMessage::PostExtensionNotAName),
-                                        {fileName, name, ShownControls(extension)});
+                                        {fileName, name, ControlsShown(extension)});
           return false;
         }
         // The kind a file of this name is taken for: what follows its last dot.
@@ -516,8 +511,8 @@ QString PostKeyTitle(const TPostKey& key, const QString& name) {
 QString PostControlRefusal(const TPostKey& key, const QString& fileName, const QString& name, const QString& value,
                            QChar found) {
   return SubstituteArguments(MainMessage(TMainMessage::PostKeyWritesControl),
-                             {fileName, PostKeyTitle(key, name), ShownControls(value), {}, {},
-                              ShownControls(QString(found))});
+                             {fileName, PostKeyTitle(key, name), ControlsShown(value), {}, {},
+                              ControlsShown(QString(found))});
 }
 
 QString PostKeyRefusal(const TPostKey& key, const QString& fileName, const QString& name, const QString& value,

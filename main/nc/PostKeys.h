@@ -157,8 +157,6 @@ bool PostKeyWritesIntoProgram(const TPostKey& key);
 QString PostKeyTitle(const TPostKey& key, const QString& name);
 // A character no control reads as part of a word: C0 and C1 controls and DEL.
 bool IsControlCharacter(QChar c);
-// `text` as a message may show it: control characters as \xNN.
-QString ShownControls(const QString& text);
 // The refusal of a key whose value, as written (`value`), puts the control character `found` into the program.
 QString PostControlRefusal(const TPostKey& key, const QString& fileName, const QString& name, const QString& value,
                            QChar found);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/ControlsShown.h"
 #include "base/MainMessages.h"
 #include "nc/PostProcessor.h"
 
@@ -96,7 +97,7 @@ bool TPostProc::CheckTemplate(const TPostKey& key, QString& refusal) {
   if (!written.contains(words.position)) lost = QStringLiteral("position ({POSITION})");
   else if (arc && !written.contains(words.centre)) lost = QStringLiteral("centre or radius ({CENTREPOSITION})");
   if (!lost.isEmpty()) {
-    refusal = PostKeyRefusal(key, postFile_, name, ShownControls(text), lost);
+    refusal = PostKeyRefusal(key, postFile_, name, ControlsShown(text), lost);
     return false;
   }
   // The move before this one left its own motion in force, or no feed: a cut would run at rapid or at none.
@@ -108,7 +109,7 @@ bool TPostProc::CheckTemplate(const TPostKey& key, QString& refusal) {
   }
   if (lost.isEmpty()) return true;
   refusal = SubstituteArguments(MainMessage(TMainMessage::PostMoveModeNotWritten),
-                                {postFile_, name, ShownControls(text), {}, {}, lost});
+                                {postFile_, name, ControlsShown(text), {}, {}, lost});
   return false;
 }
 
