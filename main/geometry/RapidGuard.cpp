@@ -11,6 +11,7 @@
 namespace {
 
 constexpr double kFinestSpacing = 0.2;
+constexpr double kSmallToolSpacing = 0.1;
 // Stock standing higher than the tool's surface by no more than this is a cut surface met exactly.
 constexpr double kContactTolerance = 0.01;
 // Stock within this of the tool's side grazes it: at a ball's rim a hair's breadth is its whole radius in height.
@@ -152,8 +153,12 @@ double Reach(const TGuardTool& tool) { return std::max(tool.Radius / 2, tool.Rad
 
 // Nodes no further apart than half that reach, so that every footprint of the tool over the billet holds a dozen,
 // and never wider than the finest spacing, whatever the billet's size: at a ball's rim a node's width is a wall's
-// height. Only the tiles a cut reaches take memory.
-double SpacingFor(const TGuardTool& tool) { return std::min(kFinestSpacing, Reach(tool) / 2); }
+// height. A wall between two nodes stands unseen up to a node's width into the tool's side, so a small tool's
+// nodes lie an eighth of its reach apart, or 0.1 mm: a 2 mm ball leaving its slot aslant went 0.11 mm into the
+// full height of the wall at rapid. Only the tiles a cut reaches take memory.
+double SpacingFor(const TGuardTool& tool) {
+  return std::min({kFinestSpacing, Reach(tool) / 2, std::max(Reach(tool) / 8, kSmallToolSpacing)});
+}
 
 std::uint64_t TileKey(int ti, int tj) {
   return static_cast<std::uint64_t>(static_cast<std::uint32_t>(ti)) << 32 | static_cast<std::uint32_t>(tj);

@@ -179,6 +179,22 @@ TEST(StockHeights, SeeUnderEveryToolOnEveryBillet) {
     }
 }
 
+// A small ball whose side stands 0.15 mm past the wall of the slot it cut (beyond the hair its rim grazes), where a traverse leaves the slot's end
+// aslant, meets the uncut block's full height there, wherever the wall falls between the grid's nodes: a 2 mm
+// ball's program crossed 12 mm deep into stock at rapid beside a pocket.
+TEST(StockHeights, ASmallBallMeetsTheWallItStandsAHairInto) {
+  for (const double r : {0.25, 0.3, 1.0}) {
+    SCOPED_TRACE("radius " + std::to_string(r));
+    TStockHeights stock({110, 70, 55}, {r, TGuardShape::Ball});
+    for (int k = 0; k < 40; ++k) {
+      const double x = 5 + 2.5 * k + 0.013 * k;
+      stock.Cut({x, 10, -20}, {x, 50, -20});
+      EXPECT_NEAR(stock.ContactHeight(x, 30), -20, 0.01) << "on the slot, slot " << k;
+      EXPECT_GT(stock.ContactHeight(x - 0.2, 30 + 0.37 * k), -1) << "into its wall, slot " << k;
+    }
+  }
+}
+
 // The cuts of a large tool, seen by a small one that follows it: the grid is made finer and keeps them.
 TEST(StockHeights, ASmallerToolAfterALargerOneSeesItsCuts) {
   TStockHeights stock({2000, 2000, 55}, {3, TGuardShape::Ball});
