@@ -35,12 +35,14 @@ void BM_ShaftGridMarking(benchmark::State& state) {
   const float xr[2] = {-1, kSize + 1}, yr[2] = {-1, kSize + 1}, zr[2] = {-30, 30};
   shaft.grid.Init(xr, yr, static_cast<float>(kTolerance * 0.7142857264499277), zr, false);
   shaft.chordTolerance = kTolerance * 0.30000001192092896;
+  shaft.columns = {0, shaft.grid.columns};
+  shaft.rows = {0, shaft.grid.rows};
   const auto segments = RasterSegments();
   for (auto _ : state) {
-    shaft.cells.assign(static_cast<std::size_t>(shaft.grid.cellCount), ShaftGridCell{});
+    shaft.Hold();
     ShaftGridMarker marker(&shaft, &shaft);
     for (const auto& [a, b] : segments) marker.AddSegment(a, b);
-    benchmark::DoNotOptimize(shaft.cells.data());
+    benchmark::DoNotOptimize(shaft.TileCount());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(segments.size()));
 }
@@ -65,7 +67,7 @@ public:
     // Every tenth pass (50 mm apart) keeps a run within seconds; each drop costs the same wherever it stands.
     for (const auto& [a, b] : RasterSegments())
       if (std::fmod(a.y, 50.0f) == 0.0f) eva_.shaftGridMarker.AddSegment(a, b);
-    for (const ShaftGridCell& cell : eva_.shaftGrid.cells) marked_ += cell.marked ? 1 : 0;
+    eva_.shaftGrid.ForEachMarked([this](std::int32_t, std::int32_t, const ShaftGridCell&) { ++marked_; });
   }
   void Reset() { eva_.shaftDropper.emplace(6.0, 1.0, 25.0, 0.0); }
   void Drop() { eva_.ComputeShaftProfile(silent_); }
