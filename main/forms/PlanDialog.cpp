@@ -365,7 +365,9 @@ bool TMachParamEdit::Refused() {
   // A feed of 0 lies in the edit's range, but no control cuts at it: refused as the batch run refuses it.
   if (refusal.isEmpty())
     refusal = PlanRatesRefusal(PlanNumber, DescriptionEdit->text(), LengthOf(FeedVal, params_.Feed), SpeedVal->value());
-  if (refusal.isEmpty()) refusal = PlanBoxRefusal(PlanNumber, DescriptionEdit->text(), EditedBounds(), Billet);
+  // As Calculate: a box by rule is worked out on the model as placed; only bounds set by hand are cut as they stand.
+  if (refusal.isEmpty() && params_.BoundaryStyle == TBoundaryStyle::bsCustom)
+    refusal = PlanBoxRefusal(PlanNumber, DescriptionEdit->text(), EditedBounds(), Billet);
   if (refusal.isEmpty()) return false;
   // The refused fields show what was typed, for the user to correct, and stay refused until they are.
   ShowTypedValues();

@@ -62,6 +62,24 @@ TEST_F(PlanDialogTest, OKStoresTheEditsAndABoundsEditMakesThemCustom) {
   EXPECT_EQ(params.BoundsMax.X, 77.0f);
 }
 
+// Bounds below the billet's bottom are refused where they are typed, as Calculate refuses them; a plan whose box
+// comes by rule keeps whatever box it stored, since Calculate works its box out on the model as placed.
+TEST_F(PlanDialogTest, OnlyBoundsSetByHandAreHeldToTheBillet) {
+  params.BoundsMin.Z = -70;
+  for (const bool typed : {false, true}) {
+    SCOPED_TRACE(typed);
+    params.BoundaryStyle = TBoundaryStyle::bsModel;
+    TMachParamEdit dialog(tools, params, TUnits::Metric, TMachiningType::mtRaster, false, "Edit");
+    dialog.Billet = {110, 70, 55};
+    QString shown;
+    dialog.ShowRefusal = [&](const QString& text) { shown = text; };
+    if (typed) dialog.BoundEdits[2]->setValue(-60);
+    dialog.OKButt->click();
+    EXPECT_EQ(dialog.result(), typed ? QDialog::Rejected : QDialog::Accepted);
+    EXPECT_EQ(shown.contains("below the billet's bottom at Z -55"), typed) << shown.toStdString();
+  }
+}
+
 TEST_F(PlanDialogTest, TheBilletAndModelButtonsFillTheBounds) {
   TMachParamEdit dialog(tools, params, TUnits::Metric, TMachiningType::mtRaster, false, "Edit");
   dialog.OnGetModelBounds = [](TPlanBox& box) {
