@@ -191,26 +191,31 @@ double KernelSettings::GetDouble(SettingsRoot root, const CString& section, cons
 }
 
 bool KernelSettings::WriteString(SettingsRoot root, const CString& section, const CString& name, const CString& value) {
+  const bool written = backend_->Write(root, section, name, value);
   ForgetValuesRead();
-  return backend_->Write(root, section, name, value);
+  return written;
 }
 
 bool KernelSettings::WriteInt(SettingsRoot root, const CString& section, const CString& name, std::int32_t value) {
+  const bool written = backend_->Write(root, section, name, CString::FromUtf8(std::to_string(value)));
   ForgetValuesRead();
-  return backend_->Write(root, section, name, CString::FromUtf8(std::to_string(value)));
+  return written;
 }
 
 bool KernelSettings::WriteDouble(SettingsRoot root, const CString& section, const CString& name, double value) {
   // The shortest text that reads back as the same double, with '.' whatever the locale.
-  ForgetValuesRead();
   char text[32];
-  const auto written = std::to_chars(text, text + sizeof text, value);
-  return backend_->Write(root, section, name, CString::FromUtf8(std::string_view(text, static_cast<std::size_t>(written.ptr - text))));
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  const bool written =
+      backend_->Write(root, section, name, CString::FromUtf8(std::string_view(text, static_cast<std::size_t>(end - text))));
+  ForgetValuesRead();
+  return written;
 }
 
 bool KernelSettings::DeleteSubKey(SettingsRoot root, const CString& section) {
+  const bool deleted = backend_->DeleteSection(root, section);
   ForgetValuesRead();
-  return backend_->DeleteSection(root, section);
+  return deleted;
 }
 
 std::int32_t KernelSettings::GetEntityDefaultColor() const {
