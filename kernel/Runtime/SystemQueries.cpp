@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <dlfcn.h>
+#include <malloc.h>
+#include <sys/resource.h>
 
 #include "Runtime/FileException.h"
 #include "Runtime/LogFilePtr.h"
@@ -80,9 +82,24 @@ CMemoryStatus CappedByCgroup(CMemoryStatus status, std::uint64_t limit, std::uin
 }
 
 CMemoryStatus CappedByAddressSpace(CMemoryStatus status) {
-  status.totalPhysical = std::min(status.totalPhysical, status.availableVirtual);
+  status.totalPhysical = std::min(status.totalPhysical, status.totalVirtual);
   return status;
 }
+
+int HeapArenasWithin(std::uint64_t addressSpaceLimit) {
+  constexpr std::uint64_t kArenaReservation = std::uint64_t(64) << 20;
+  return static_cast<int>(std::clamp<std::uint64_t>(addressSpaceLimit / 8 / kArenaReservation, 1, 1024));
+}
+
+namespace {
+// Set when the library is loaded, before any of its threads has a heap of its own.
+const bool arenasKeptWithinTheLimit = [] {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    mallopt(M_ARENA_MAX, HeapArenasWithin(limit.rlim_cur));
+  return true;
+}();
+}  // namespace
 
 std::uint64_t GetMemoryBudget() {
   if (const MemoryBudgetFunction budget = budgetFunction.load(std::memory_order_acquire)) return budget();

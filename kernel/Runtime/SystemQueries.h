@@ -45,10 +45,14 @@ std::uint64_t MemoryBudgetOf(const CMemoryStatus& status);
 // Linux overcommits, so a control group's memory limit is the real ceiling: the physical total is capped at the
 // limit and the page file at what the group has left. A limit of 0 changes nothing.
 CMemoryStatus CappedByCgroup(CMemoryStatus status, std::uint64_t limit, std::uint64_t usage);
-// An address-space limit (ulimit -v) is a ceiling too, and a lower one than it looks: thread stacks and the
-// allocator's arenas reserve address space beyond what they use, so the physical total is capped at the address
-// space left, of which the budget then takes half.
+// An address-space limit (ulimit -v) is a ceiling too: the physical total is capped at the limit, of which the
+// budget then takes half. Not at what the limit leaves: every thread's stack and heap reserve address space
+// beyond what they use, and one job must get one budget at any thread count.
 CMemoryStatus CappedByAddressSpace(CMemoryStatus status);
+// The allocator's arenas a process may keep under an address-space limit: each reserves 64 MB, and together they
+// take at most an eighth of the limit (at least one), where a thread each would take the half the budget leaves
+// to everything else. Set when the library is loaded.
+int HeapArenasWithin(std::uint64_t addressSpaceLimit);
 // The budget of the grids that size themselves to the machine: MemoryBudgetOf the status capped by the
 // process's control group and its address space, or what the installed budget function says.
 std::uint64_t GetMemoryBudget();

@@ -56,25 +56,38 @@ TEST(SystemQueries, ControlGroupLimitCapsTheMemoryBudget) {
   }
 }
 
-TEST(SystemQueries, AddressSpaceLeftCapsTheMemoryBudget) {
+// The limit caps the budget, not what it leaves: what is mapped already grows with every thread's stack and heap.
+TEST(SystemQueries, AddressSpaceLimitCapsTheMemoryBudget) {
   struct Case {
-    std::uint64_t physical, availablePageFile, availableVirtual, budget;
+    std::uint64_t physical, availablePageFile, totalVirtual, availableVirtual, budget;
   };
   const Case cases[] = {
-      {64 * kGB, 100 * kGB, 128 * 1024 * kGB, 32 * kGB},  // no limit: the whole user address space
-      {64 * kGB, 100 * kGB, 2 * kGB, 1 * kGB},            // ulimit -v 2 GB, nothing used yet
-      {64 * kGB, 100 * kGB, 1400 * kMB, 700 * kMB},       // of which 600 MB are mapped already
-      {64 * kGB, 1 * kGB, 2 * kGB, 768 * kMB},            // the page file is lower still
-      {64 * kGB, 100 * kGB, 0, 0},                        // the limit is used up
+      {64 * kGB, 100 * kGB, 128 * 1024 * kGB, 128 * 1024 * kGB, 32 * kGB},  // no limit: the whole user space
+      {64 * kGB, 100 * kGB, 2 * kGB, 2 * kGB, 1 * kGB},                     // ulimit -v 2 GB, nothing used yet
+      {64 * kGB, 100 * kGB, 2 * kGB, 1400 * kMB, 1 * kGB},                  // 600 MB mapped already
+      {64 * kGB, 100 * kGB, 2 * kGB, 0, 1 * kGB},                           // eight threads' heaps mapped
+      {64 * kGB, 1 * kGB, 2 * kGB, 2 * kGB, 768 * kMB},                     // the page file is lower still
+      {1 * kGB, 100 * kGB, 2 * kGB, 2 * kGB, 512 * kMB},                    // the machine is lower still
   };
   for (const Case& c : cases) {
     CMemoryStatus status;
     status.totalPhysical = c.physical;
     status.availablePhysical = c.physical;
     status.availablePageFile = c.availablePageFile;
+    status.totalVirtual = c.totalVirtual;
     status.availableVirtual = c.availableVirtual;
-    EXPECT_EQ(MemoryBudgetOf(CappedByAddressSpace(status)), c.budget) << c.availableVirtual;
+    EXPECT_EQ(MemoryBudgetOf(CappedByAddressSpace(status)), c.budget) << c.totalVirtual << " " << c.availableVirtual;
   }
+}
+
+TEST(SystemQueries, UnderAnAddressSpaceLimitTheHeapArenasTakeAnEighthOfIt) {
+  const struct {
+    std::uint64_t limit;
+    int arenas;
+  } cases[] = {
+      {800 * kMB, 1}, {1 * kGB, 2}, {4 * kGB, 8}, {16 * kGB, 32}, {0, 1}, {std::uint64_t(1) << 62, 1024},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HeapArenasWithin(c.limit), c.arenas) << c.limit;
 }
 
 TEST(SystemQueries, ControlGroupFilesAreRead) {

@@ -727,6 +727,34 @@ TEST(KernelRunMemory, UnderAnAddressSpaceLimitAJobIsSizedToWhatIsLeft) {
   }
 }
 
+// One job under one limit gets one answer at any thread count: the budget is the limit's share, where it was the
+// share of what the limit left once the workers' stacks and heaps had taken their address space, so a picture
+// drawn after a raster could hold some 19 M pixels on one thread and 1.6 M on eight. At eight threads the raster
+// over the finely planned box grid still runs within the limit.
+TEST(KernelRunMemory, UnderAnAddressSpaceLimitTheBudgetIsTheSameAtAnyThreadCount) {
+  const std::string fineGrid =
+      "entity ekPlan4 = CreatePlan(5124, [s: \"ConstraintBoundaries\", \"Surfaces\"], [e: ekPlan3, ekPlan2], "
+      "[s: \"ToolCornerRadius\", \"ToolCutterDiameter\", \"MachStepover\", \"SurfaceBoxWidth\"], "
+      "[s: \"3\", \"6\", \"2\", \"0.001\"], false);\n";
+  TempFolder folder;
+  const std::filesystem::path afterRaster = folder.Write(
+      "picture.mco", Main(Road() + fineGrid + Linking("", "") + Picture("16384", "16384") + "return [e: ekPlan5];\n"));
+  std::vector<std::string> refusals;
+  for (const char* threads : {"1", "8"}) {
+    SCOPED_TRACE(threads);
+    const testing_support::ToolRun run = testing_support::RunTool(
+        "/bin/sh", folder,
+        {"-c", "ulimit -v 1000000 && exec \"$0\" \"$@\"", KERNEL_RUN_PATH, "--summary", afterRaster.string()},
+        {std::string("MILLROOK_THREADS=") + threads});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.err.find("not enough memory"), std::string::npos) << run.err;
+    const std::size_t from = run.err.find("error: BitmapWidth 16384");
+    ASSERT_NE(from, std::string::npos) << run.err;
+    refusals.push_back(run.err.substr(from, run.err.find('\n', from) - from));
+  }
+  EXPECT_EQ(refusals[0], refusals[1]);
+}
+
 // A catalogue tip whose corner radius is more than its radius is refused by catalogue, table, row and column,
 // where the plan is made; a tip within it is taken (the neighbour that must stay).
 TEST(KernelRunCatalogues, ATipOfNoShapeIsRefusedByItsRowAndColumns) {
