@@ -92,7 +92,7 @@ set(MILLROOK_KERNEL_AREAS
   Tessellation/StockModel Tessellation/Evaluators Tessellation/Holes Tessellation/Inspection
   Tessellation/Surfaces Tessellation Render Machining/BoxSets Machining/Toolpaths Machining/CutterQueries
   Machining/Weave Machining/Voronoi Machining/AreaOffset Machining/Passes Machining/Ordering Machining/Linking
-  Machining/Pencil Machining Plans/Framework UI Formats/Common Formats/GAXO/Toolkit Formats/GAXO/Properties Formats/Mesh
+  Machining/Pencil Machining PlanFramework UI Formats/Common Formats/GAXO/Toolkit Formats/GAXO/Properties Formats/Mesh
   Formats/IGES Formats/IGES/Entities Formats/IGES/Evaluators Formats/VDA Formats/VDA/Entities
   Formats/VDA/Evaluators Formats/ToolMaker/Entities Formats/ToolMaker/Evaluators Formats/ToolMaker
   Formats/GAXO/Entities Formats/GAXO/Evaluators Formats/GAXO/Import Formats/GAXO Plans/Loading

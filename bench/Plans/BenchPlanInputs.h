@@ -11,9 +11,9 @@
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityFactory.h"
-#include "Plans/Framework/PlanBase.h"
-#include "Plans/Framework/PlanEditor.h"
-#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "PlanFramework/PlanBase.h"
+#include "PlanFramework/PlanEditor.h"
+#include "PlanFramework/PlanEvaluatorTable.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 
 namespace bench_plans {

@@ -19,7 +19,7 @@
 #include "Plans/Passes/ConstantStepoverEvaluator.h"
 #include "Plans/Passes/ConstantStepoverPlans.h"
 #include "Plans/MachiningBase/MachiningPlanTypes.h"
-#include "Plans/Framework/PlanProgress.h"
+#include "PlanFramework/PlanProgress.h"
 #include "Runtime/ProgressStatus.h"
 #include "Runtime/ThreadDatabase.h"
 #include "Runtime/TimerCategory.h"

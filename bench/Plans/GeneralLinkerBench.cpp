@@ -21,7 +21,7 @@
 #include "Machining/Toolpaths/ToolpathGeometry.h"
 #include "Machining/Toolpaths/ToolpathKinds.h"
 #include "Plans/Linking/GeneralLinkerEvaluator.h"
-#include "Plans/Framework/PlanBase.h"
+#include "PlanFramework/PlanBase.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/ThreadDatabase.h"

@@ -21,9 +21,9 @@
 #include "Database/EntityDatabase.h"
 #include "Entry/KernelEntry.h"
 #include "Plans/Passes/GridPassesPlan.h"
-#include "Plans/Framework/PlanEditor.h"
-#include "Plans/Framework/PlanEvaluatorTable.h"
-#include "Plans/Framework/PlanProgress.h"
+#include "PlanFramework/PlanEditor.h"
+#include "PlanFramework/PlanEvaluatorTable.h"
+#include "PlanFramework/PlanProgress.h"
 #include "Runtime/ThreadDatabase.h"
 #include "Runtime/TimerCategory.h"
 

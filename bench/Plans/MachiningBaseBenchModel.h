@@ -20,7 +20,7 @@
 #include "Plans/CataloguePlan.h"
 #include "Plans/MachiningBase/MachiningBaseEvaluators.h"
 #include "Plans/MachiningBase/MachiningPlanTypes.h"
-#include "Plans/Framework/PlanBase.h"
+#include "PlanFramework/PlanBase.h"
 #include "Runtime/ThreadDatabase.h"
 #include "SystemFunctions/SystemFunctionNatives.h"
 #include "Templates/TypedDtbObjectPtrW.h"

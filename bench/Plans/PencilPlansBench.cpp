@@ -21,7 +21,7 @@
 #include "Plans/Passes/GridPassesPlan.h"
 #include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "Plans/Passes/PencilPassesPlan.h"
-#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "PlanFramework/PlanEvaluatorTable.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Entities/TessGridSurface.h"
 #include "Runtime/Ids.h"

@@ -4,7 +4,7 @@
 #include "Database/EntityDatabase.h"
 #include "Macro/MacroEnvironment.h"
 #include "Plans/CataloguePlan.h"
-#include "Plans/Framework/EvaPlan.h"
+#include "PlanFramework/EvaPlan.h"
 #include "Runtime/Ids.h"
 
 namespace {

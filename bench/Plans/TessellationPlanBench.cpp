@@ -16,7 +16,7 @@
 #include "Entry/KernelEntry.h"
 #include "bench/PeerComparison.h"
 #include "Plans/Tessellation/TessellationPlan.h"
-#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "PlanFramework/PlanEvaluatorTable.h"
 #include "Runtime/ThreadDatabase.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"

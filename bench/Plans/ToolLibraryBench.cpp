@@ -7,7 +7,7 @@
 
 #include "BenchDatabase.h"
 #include "Plans/CataloguePlan.h"
-#include "Plans/Framework/PlanEditor.h"
+#include "PlanFramework/PlanEditor.h"
 #include "Plans/Tools/ToolLibraryConnection.h"
 #include "Plans/Tools/ToolLibraryParameters.h"
 #include "Runtime/KernelSettings.h"

@@ -17,9 +17,9 @@
 
 #include "BenchTerrainModel.h"
 #include "Database/EntityCollection.h"
-#include "Plans/Framework/PlanBase.h"
-#include "Plans/Framework/PlanEvaluatorTable.h"
-#include "Plans/Framework/PlanProgress.h"
+#include "PlanFramework/PlanBase.h"
+#include "PlanFramework/PlanEvaluatorTable.h"
+#include "PlanFramework/PlanProgress.h"
 #include "Runtime/Ids.h"
 #include "Runtime/MachineThreads.h"
 #include "Runtime/TimerCategory.h"

@@ -10,7 +10,7 @@
 #include "Database/EntityDatabase.h"
 #include "Entry/KernelEntry.h"
 #include "PeerComparison.h"
-#include "Plans/Framework/PlanEditor.h"
+#include "PlanFramework/PlanEditor.h"
 #include "Plans/Tools/ToolLibraryParameters.h"
 #include "UI/PlanDialogBase.h"
 #include "UI/PlanDialogFactory.h"

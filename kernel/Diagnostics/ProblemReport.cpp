@@ -19,7 +19,7 @@
 #include "Database/EntityOrderer.h"
 #include "Database/EntityTypeTable.h"
 #include "Diagnostics/DatabaseMacroWriter.h"
-#include "Plans/Framework/EvaPlan.h"
+#include "PlanFramework/EvaPlan.h"
 #include "Runtime/Ids.h"
 #include "Runtime/KernelSettings.h"
 #include "platform/UniqueFile.h"

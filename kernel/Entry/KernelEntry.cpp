@@ -22,7 +22,7 @@
 #include "Macro/MacroListBridge.h"
 #include "Macro/MacroList.h"
 #include "Macro/MacroProgram.h"
-#include "Plans/Framework/PlanKind.h"
+#include "PlanFramework/PlanKind.h"
 #include "Plans/Tools/RunToolStores.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/LengthUnits.h"

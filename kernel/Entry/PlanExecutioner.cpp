@@ -7,7 +7,7 @@
 #include "Entry/PlanRecord.h"
 #include "Entry/PlanScheduler.h"
 #include "Database/EntityTypeTable.h"
-#include "Plans/Framework/JobSizeCheck.h"
+#include "PlanFramework/JobSizeCheck.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"

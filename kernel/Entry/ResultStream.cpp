@@ -11,7 +11,7 @@
 #include "Evaluator/TessEvaluatorFactory.h"
 #include "Geometry/Curves/HelicalArc.h"
 #include "Machining/Toolpaths/ToolpathMoveCounts.h"
-#include "Plans/Framework/PlanBase.h"
+#include "PlanFramework/PlanBase.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 

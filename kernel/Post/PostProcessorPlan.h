@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "UI/PlanDialogBase.h"
-#include "Plans/Framework/EvaPlan.h"
-#include "Plans/Framework/PlanBase.h"
+#include "PlanFramework/EvaPlan.h"
+#include "PlanFramework/PlanBase.h"
 #include "Runtime/Ids.h"
 
 class CPostProcessorPlan : public CPlanBase {

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "Macro/SystemNativeRegistry.h"
-#include "Plans/Framework/PlanNatives.h"
+#include "PlanFramework/PlanNatives.h"
 #include "SystemFunctions/FrameWindowEntity.h"
 #include "SystemFunctions/PlanDependencySource.h"
 #include "SystemFunctions/RunReports.h"

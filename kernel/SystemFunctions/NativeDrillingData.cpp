@@ -5,8 +5,8 @@
 
 #include "Database/EntityDatabase.h"
 #include "Database/TessCollection.h"
-#include "Plans/Framework/EvaPlan.h"
-#include "Plans/Framework/PlanBase.h"
+#include "PlanFramework/EvaPlan.h"
+#include "PlanFramework/PlanBase.h"
 #include "SystemFunctions/DrillingDataLabel.h"
 #include "SystemFunctions/NativeArguments.h"
 #include "SystemFunctions/SystemFunctionNatives.h"

@@ -6,7 +6,7 @@
 #include "Database/EntityDatabase.h"
 #include "Database/EntityTypeTable.h"
 #include "Database/TessCollection.h"
-#include "Plans/Framework/PlanBase.h"
+#include "PlanFramework/PlanBase.h"
 #include "Runtime/Ids.h"
 #include "Runtime/Messages.h"
 #include "SystemFunctions/CallPlace.h"

@@ -10,7 +10,7 @@
 #include "Macro/SystemNativeRegistry.h"
 #include "Machining/CutterQueries/ToolBoxEvaluators.h"
 #include "Machining/CutterQueries/ToolBoxSignedDistance.h"
-#include "Plans/Framework/PlanBase.h"
+#include "PlanFramework/PlanBase.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"

@@ -12,8 +12,8 @@
 
 #include "Database/EntityKey.h"
 #include "Geometry/Coordinates.h"
-#include "Plans/Framework/EvaPlan.h"
-#include "Plans/Framework/PlanEditor.h"
+#include "PlanFramework/EvaPlan.h"
+#include "PlanFramework/PlanEditor.h"
 #include "UI/PlanParameterCtrl.h"
 
 class CEntityDatabase;

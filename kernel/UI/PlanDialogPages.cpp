@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "Plans/Framework/PlanBase.h"
+#include "PlanFramework/PlanBase.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "Macro/MacroEnvironment.h"
 #include "Macro/MacroType.h"
-#include "Plans/Framework/EvaPlan.h"
-#include "Plans/Framework/PlanParameter.h"
+#include "PlanFramework/EvaPlan.h"
+#include "PlanFramework/PlanParameter.h"
 #include "Runtime/LengthUnits.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "Database/EntityCollection.h"
-#include "Plans/Framework/PlanBase.h"
+#include "PlanFramework/PlanBase.h"
 #include "Runtime/Ids.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Holes/DrillingData.h"

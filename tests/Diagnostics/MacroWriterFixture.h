@@ -11,7 +11,7 @@
 #include "Database/EntityTypeTable.h"
 #include "Diagnostics/DatabaseMacroWriter.h"
 #include "Entry/KernelEntry.h"
-#include "Plans/Framework/PlanBase.h"
+#include "PlanFramework/PlanBase.h"
 #include "Runtime/Ids.h"
 #include "SystemFunctions/SystemFunctionTestSupport.h"
 #include "Templates/TypedDtbObjectPtrR.h"

@@ -20,7 +20,7 @@
 #include "Machining/Toolpaths/ToolpathKinds.h"
 #include "Geometry/GridVal.h"
 #include "Plans/Tessellation/BoundariesPlan.h"
-#include "Plans/Framework/EvaPlan.h"
+#include "PlanFramework/EvaPlan.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 #include "Runtime/ThreadDatabase.h"

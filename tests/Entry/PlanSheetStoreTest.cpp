@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "Database/EntityTypeTable.h"
-#include "Plans/Framework/PlanBase.h"
-#include "Plans/Framework/PlanEditor.h"
+#include "PlanFramework/PlanBase.h"
+#include "PlanFramework/PlanEditor.h"
 #include "Templates/EntityAccess.h"
 #include "UI/PlanDialogBase.h"
 #include "UI/PlanDialogFactory.h"

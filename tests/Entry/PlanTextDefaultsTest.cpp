@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "Entry/KernelDatabaseTest.h"
-#include "Plans/Framework/EvaPlan.h"
+#include "PlanFramework/EvaPlan.h"
 #include "Runtime/Ids.h"
 #include "Runtime/KernelSettings.h"
 

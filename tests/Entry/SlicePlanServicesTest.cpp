@@ -13,7 +13,7 @@
 #include "Plans/Tessellation/BoundariesPlan.h"
 #include "Plans/Loading/DetectTopSurfacesPlan.h"
 #include "Plans/Tessellation/EvaBoundariesPlan.h"
-#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "PlanFramework/PlanEvaluatorTable.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/ThreadDatabase.h"
 #include "Tessellation/RawSurfaces/RawSurface.h"

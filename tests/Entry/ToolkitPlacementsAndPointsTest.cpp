@@ -14,7 +14,7 @@
 #include "Plans/Loading/DetectTopSurfacesPlan.h"
 #include "Plans/Tessellation/TessellationPlan.h"
 #include "Plans/Drilling/DrillingDataPlan.h"
-#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "PlanFramework/PlanEvaluatorTable.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Holes/DatumPoint.h"

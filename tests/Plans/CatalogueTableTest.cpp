@@ -10,7 +10,7 @@
 #include "Plans/CataloguePlan.h"
 #include "Plans/MachiningBase/MachiningBasePlan.h"
 #include "Plans/MachiningBase/CatalogueTable.h"
-#include "Plans/Framework/MachiningPlanGroups.h"
+#include "PlanFramework/MachiningPlanGroups.h"
 #include "PlanTestSupport.h"
 #include "Runtime/Ids.h"
 

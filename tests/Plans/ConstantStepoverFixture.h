@@ -16,7 +16,7 @@
 #include "MillFragFixture.h"
 #include "Plans/Passes/ConstantStepoverEvaluator.h"
 #include "Plans/Passes/ConstantStepoverPlans.h"
-#include "Plans/Framework/PlanProgress.h"
+#include "PlanFramework/PlanProgress.h"
 #include "Runtime/TimerCategory.h"
 #include "Runtime/Ids.h"
 

@@ -9,9 +9,9 @@
 #include "Macro/SystemFunctions.h"
 #include "Plans/CataloguePlan.h"
 #include "UI/PlanDialogFactory.h"
-#include "Plans/Framework/EvaPlan.h"
+#include "PlanFramework/EvaPlan.h"
 #include "Plans/MachiningBase/MachiningBasePlan.h"
-#include "Plans/Framework/MachiningPlanGroups.h"
+#include "PlanFramework/MachiningPlanGroups.h"
 #include "PlanTestSupport.h"
 #include "Runtime/Ids.h"
 

@@ -10,7 +10,7 @@
 #include "PlanTestSupport.h"
 #include "Plans/Tessellation/EvaSurfaceTessellationPlan.h"
 #include "Plans/Tessellation/TessellationPlan.h"
-#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "PlanFramework/PlanEvaluatorTable.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Entities/TessGridSurface.h"
 #include "Tessellation/Entities/TriangulatedSurface.h"

@@ -9,7 +9,7 @@
 #include "Database/CollectionTestSupport.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Geometry/RotaryAngles.h"
-#include "Plans/Framework/PlanBase.h"
+#include "PlanFramework/PlanBase.h"
 #include "Geometry/GridVal.h"
 #include "SystemFunctions/FrameWindowEntity.h"
 #include "Tessellation/Entities/TessBoundary.h"

@@ -11,7 +11,7 @@
 #include "Plans/Loading/DatabasePlans.h"
 #include "Plans/Loading/DetectTopSurfacesPlan.h"
 #include "Plans/Tessellation/EvaBoundariesPlan.h"
-#include "Plans/Framework/EvaPlan.h"
+#include "PlanFramework/EvaPlan.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Runtime/Ids.h"
 

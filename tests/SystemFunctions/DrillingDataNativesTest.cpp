@@ -10,7 +10,7 @@
 #include "Database/TessCollection.h"
 #include "Plans/CataloguePlan.h"
 #include "Plans/Drilling/DrillingDataPlan.h"
-#include "Plans/Framework/PlanBase.h"
+#include "PlanFramework/PlanBase.h"
 #include "Runtime/Ids.h"
 #include "SystemFunctions/DrillingDataLabel.h"
 #include "Templates/TypedDtbObjectPtrR.h"

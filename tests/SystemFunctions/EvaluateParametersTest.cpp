@@ -5,8 +5,8 @@
 
 #include "Database/DatabaseTestSupport.h"
 #include "Database/EntityFactory.h"
-#include "Plans/Framework/PlanBase.h"
-#include "Plans/Framework/PlanParameter.h"
+#include "PlanFramework/PlanBase.h"
+#include "PlanFramework/PlanParameter.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "Database/CollectionTestSupport.h"
 #include "Database/TessCollection.h"
 #include "Geometry/RotaryAngles.h"
-#include "Plans/Framework/PlanBase.h"
-#include "Plans/Framework/PlanParameter.h"
+#include "PlanFramework/PlanBase.h"
+#include "PlanFramework/PlanParameter.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 

@@ -5,7 +5,7 @@
 #include "Database/EntityCollection.h"
 #include "Database/EntityFactory.h"
 #include "Database/TessCollection.h"
-#include "Plans/Framework/PlanBase.h"
+#include "PlanFramework/PlanBase.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Runtime/Ids.h"
 

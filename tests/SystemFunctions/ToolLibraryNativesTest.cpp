@@ -7,7 +7,7 @@
 #include "Database/CollectionRegistration.h"
 #include "Database/DatabaseTestSupport.h"
 #include "Plans/CataloguePlan.h"
-#include "Plans/Framework/EvaPlan.h"
+#include "PlanFramework/EvaPlan.h"
 #include "Plans/Tools/ToolCatalogueFixture.h"
 #include "Runtime/Ids.h"
 

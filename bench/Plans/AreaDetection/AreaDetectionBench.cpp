@@ -27,8 +27,8 @@
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
 #include "Plans/AreaDetection/AreaDetectEvaluators.h"
-#include "Plans/Framework/PlanEvaluatorTable.h"
-#include "Plans/Framework/PlanProgress.h"
+#include "PlanFramework/PlanEvaluatorTable.h"
+#include "PlanFramework/PlanProgress.h"
 #include "Runtime/TimerCategory.h"
 
 namespace {

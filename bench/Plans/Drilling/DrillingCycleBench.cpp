@@ -13,7 +13,7 @@
 #include "Plans/Drilling/DrillingCyclePlan.h"
 #include "Plans/Drilling/DrillingDataPlan.h"
 #include "Plans/Drilling/DrillingPlans.h"
-#include "Plans/Framework/PlanOfPlans.h"
+#include "PlanFramework/PlanOfPlans.h"
 #include "Runtime/Ids.h"
 #include "bench/Plans/MachiningBaseBenchModel.h"
 

@@ -13,7 +13,7 @@
 #include "Database/EntityStore.h"
 #include "Database/TessCollection.h"
 #include "Entry/KernelEntry.h"
-#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "PlanFramework/PlanEvaluatorTable.h"
 #include "Plans/Lettering/FontGeometryPlan.h"
 #include "Plans/Utility/CompactMemoryPlan.h"
 #include "Render/OutlineFont.h"

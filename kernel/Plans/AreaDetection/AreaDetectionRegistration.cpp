@@ -5,7 +5,7 @@
 #include "Plans/AreaDetection/AreaDetectionDialogs.h"
 #include "Plans/AreaDetection/AreaDetectionPlans.h"
 #include "UI/PlanDialogBase.h"
-#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "PlanFramework/PlanEvaluatorTable.h"
 
 namespace {
 

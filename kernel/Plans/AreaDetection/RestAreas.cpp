@@ -6,7 +6,7 @@
 #include "Evaluator/TessEvaluatorFactory.h"
 #include "Geometry/Quaternion.h"
 #include "Plans/AreaDetection/AreaDetectEvaluators.h"
-#include "Plans/Framework/PlanProgress.h"
+#include "PlanFramework/PlanProgress.h"
 #include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "Runtime/Ids.h"
 #include "Runtime/LengthUnits.h"

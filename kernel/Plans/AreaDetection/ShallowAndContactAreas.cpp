@@ -1,7 +1,7 @@
 #include "Database/EntityDatabase.h"
 #include "Evaluator/TessEvaluatorFactory.h"
 #include "Plans/AreaDetection/AreaDetectEvaluators.h"
-#include "Plans/Framework/PlanProgress.h"
+#include "PlanFramework/PlanProgress.h"
 #include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "Runtime/Ids.h"
 #include "Runtime/ProgressScope.h"

@@ -9,7 +9,7 @@
 #include "Machining/Toolpaths/ToolpathBuilder.h"
 #include "Machining/Toolpaths/ToolpathKinds.h"
 #include "Plans/AreaDetection/AreaDetectEvaluators.h"
-#include "Plans/Framework/PlanProgress.h"
+#include "PlanFramework/PlanProgress.h"
 #include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "Runtime/Ids.h"
 #include "Runtime/LogFilePtr.h"

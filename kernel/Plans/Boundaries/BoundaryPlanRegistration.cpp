@@ -7,7 +7,7 @@
 #include "Plans/Boundaries/DetectTopCurvesPlan.h"
 #include "Plans/Boundaries/EditableBoundariesPlan.h"
 #include "Plans/Boundaries/SilhouetteBoundaryPlan.h"
-#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "PlanFramework/PlanEvaluatorTable.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "Plans/Boundaries/PlanRecordVersion.h"
 #include "Plans/Boundaries/WeaveThinning.h"
 #include "Plans/Tessellation/EvaBoundariesPlan.h"
-#include "Plans/Framework/PlanProgress.h"
+#include "PlanFramework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 #include "Runtime/NumberText.h"

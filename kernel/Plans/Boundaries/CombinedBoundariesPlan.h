@@ -10,7 +10,7 @@
 #include "Machining/Toolpaths/ToolpathBuilder.h"
 #include "Plans/Boundaries/BoundaryRegions.h"
 #include "Plans/Tessellation/BoundariesPlan.h"
-#include "Plans/Framework/EvaPlan.h"
+#include "PlanFramework/EvaPlan.h"
 
 // The operation each plan computes unless its parameters say otherwise.
 struct CombinedBoundariesDefaults {

@@ -6,7 +6,7 @@
 #include "Database/GeometryBase.h"
 #include "Plans/Boundaries/PlanRecordVersion.h"
 #include "Plans/Loading/DetectTopSurfacesPlan.h"
-#include "Plans/Framework/PlanProgress.h"
+#include "PlanFramework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"

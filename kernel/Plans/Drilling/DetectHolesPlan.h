@@ -11,8 +11,8 @@
 
 #include "UI/PlanDialogBase.h"
 #include "Plans/Drilling/HoleCandidates.h"
-#include "Plans/Framework/EvaPlan.h"
-#include "Plans/Framework/PlanBase.h"
+#include "PlanFramework/EvaPlan.h"
+#include "PlanFramework/PlanBase.h"
 
 class CDetectHolesPlan : public CPlanBase {
 public:

@@ -4,7 +4,7 @@
 #include "Database/EntityCollection.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Database/TessCollection.h"
-#include "Plans/Framework/ByName.h"
+#include "PlanFramework/ByName.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Ids.h"
 #include "Runtime/Messages.h"

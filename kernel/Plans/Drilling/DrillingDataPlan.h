@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "Geometry/Coordinates.h"
-#include "Plans/Framework/EvaPlan.h"
-#include "Plans/Framework/PlanBase.h"
+#include "PlanFramework/EvaPlan.h"
+#include "PlanFramework/PlanBase.h"
 
 class CDrillingDataPlan : public CPlanBase {
 public:

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "Plans/Drilling/DrillingCyclePlan.h"
-#include "Plans/Framework/PlanEditor.h"
+#include "PlanFramework/PlanEditor.h"
 #include "Plans/Tools/RunToolStores.h"
 #include "Runtime/Ids.h"
 #include "Runtime/LengthUnits.h"

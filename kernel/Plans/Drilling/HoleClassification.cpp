@@ -11,7 +11,7 @@
 #include "Machining/BoxSets/EvaBoxSet.h"
 #include "Machining/BoxSets/MachiningModel.h"
 #include "Machining/CutterQueries/DropCutter.h"
-#include "Plans/Framework/PlanProgress.h"
+#include "PlanFramework/PlanProgress.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"

@@ -14,7 +14,7 @@
 #include "Geometry/Quaternion.h"
 #include "Plans/Loading/DetectTopSurfacesPlan.h"
 #include "Plans/Tessellation/TessellationPlan.h"
-#include "Plans/Framework/PlanBase.h"
+#include "PlanFramework/PlanBase.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Entities/TessBase.h"

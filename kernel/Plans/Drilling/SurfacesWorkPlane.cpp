@@ -1,8 +1,8 @@
 #include "Plans/Drilling/SurfacesWorkPlane.h"
 
 #include "Database/EntityDatabase.h"
-#include "Plans/Framework/EvaPlan.h"
-#include "Plans/Framework/PlanBase.h"
+#include "PlanFramework/EvaPlan.h"
+#include "PlanFramework/PlanBase.h"
 #include "Runtime/Ids.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 

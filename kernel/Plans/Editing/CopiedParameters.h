@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "Plans/Framework/PlanBase.h"
+#include "PlanFramework/PlanBase.h"
 #include "Runtime/Ids.h"
 
 struct CopiedParameter {

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "UI/PlanDialogBase.h"
-#include "Plans/Framework/EvaPlan.h"
-#include "Plans/Framework/PlanBase.h"
+#include "PlanFramework/EvaPlan.h"
+#include "PlanFramework/PlanBase.h"
 
 class CCuttingParametersPlan : public CPlanBase {
 public:

@@ -7,7 +7,7 @@
 #include "Plans/Editing/EditingPlanDialogs.h"
 #include "Plans/Editing/PrimaryOutputPlans.h"
 #include "Plans/Editing/TrimPassesPlans.h"
-#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "PlanFramework/PlanEvaluatorTable.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "Plans/Framework/EvaPlan.h"
-#include "Plans/Framework/PlanBase.h"
+#include "PlanFramework/EvaPlan.h"
+#include "PlanFramework/PlanBase.h"
 
 class CConvertToPrimaryOutputPlan : public CPlanBase {
 public:

@@ -7,8 +7,8 @@
 #include <map>
 #include <string_view>
 
-#include "Plans/Framework/EvaPlan.h"
-#include "Plans/Framework/PlanBase.h"
+#include "PlanFramework/EvaPlan.h"
+#include "PlanFramework/PlanBase.h"
 #include "Plans/Inspection/CircleTaskFit.h"
 
 class CInspectionResultsPlan : public CPlanBase {

@@ -10,7 +10,7 @@
 #include "Database/Lists.h"
 #include "Geometry/Coordinates.h"
 #include "UI/PlanDialogBase.h"
-#include "Plans/Framework/EvaPlan.h"
+#include "PlanFramework/EvaPlan.h"
 #include "Plans/MachiningBase/MachiningBasePlan.h"
 
 class CFontGeometryPlan : public CMachiningBasePlan {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Plans/Framework/ByName.h"
+#include "PlanFramework/ByName.h"
 #include "Plans/MachiningBase/MachiningBasePlan.h"
 
 // Validation formats the linking groups share.

@@ -2,7 +2,7 @@
 
 #include "Database/Archive/EntityArchive.h"
 #include "Database/TessBoundaryCollection.h"
-#include "Plans/Framework/ByName.h"
+#include "PlanFramework/ByName.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Ids.h"
 #include "Runtime/Messages.h"

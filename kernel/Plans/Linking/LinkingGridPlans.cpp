@@ -1,7 +1,7 @@
 #include "Plans/Linking/LinkingGridPlans.h"
 
 #include "Database/Archive/EntityArchive.h"
-#include "Plans/Framework/ByName.h"
+#include "PlanFramework/ByName.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 #include "Runtime/Ids.h"

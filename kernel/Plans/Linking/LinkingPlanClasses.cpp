@@ -3,7 +3,7 @@
 #include "Database/EntityFactory.h"
 #include "Plans/Linking/LinkingAreaPlans.h"
 #include "Plans/Linking/LinkingGridPlans.h"
-#include "Plans/Framework/MachiningPlanGroups.h"
+#include "PlanFramework/MachiningPlanGroups.h"
 
 CEntityBase* CreateLinkingPlan(std::int32_t planType) {
   switch (planType) {

@@ -9,7 +9,7 @@
 #include "Database/EntityOrderer.h"
 #include "Files/MemoryMappedFile.h"
 #include "Runtime/Exceptions.h"
-#include "Plans/Framework/PlanProgress.h"
+#include "PlanFramework/PlanProgress.h"
 #include "Runtime/FileException.h"
 #include "Runtime/SafeFileReplacement.h"
 #include "Templates/DtbObjectPtr.h"

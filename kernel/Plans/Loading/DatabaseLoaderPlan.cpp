@@ -9,7 +9,7 @@
 #include "Files/MemoryMappedFile.h"
 #include "Formats/GAXO/Toolkit/ToolkitBinding.h"
 #include "Plans/Loading/DatabaseFileType.h"
-#include "Plans/Framework/PlanProgress.h"
+#include "PlanFramework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/FileException.h"
 #include "Runtime/LogSink.h"

@@ -4,7 +4,7 @@
 #include "Plans/Loading/DatabaseArchiverPlan.h"
 #include "Plans/Loading/DatabaseFileType.h"
 #include "Plans/Loading/DatabaseLoaderPlan.h"
-#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "PlanFramework/PlanEvaluatorTable.h"
 
 void RegisterDatabasePlans() {
   static const bool registered = [] {

@@ -9,7 +9,7 @@
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
 #include "Database/EntityFactory.h"
-#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "PlanFramework/PlanEvaluatorTable.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Ids.h"
 #include "Templates/TypedDtbObjectPtrR.h"

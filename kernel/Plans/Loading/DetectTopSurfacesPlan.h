@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "Database/Lists.h"
-#include "Plans/Framework/EvaPlan.h"
-#include "Plans/Framework/PlanBase.h"
+#include "PlanFramework/EvaPlan.h"
+#include "PlanFramework/PlanBase.h"
 
 class CEntityBase;
 class CEntityDatabase;

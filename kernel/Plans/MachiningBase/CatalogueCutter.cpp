@@ -2,7 +2,7 @@
 // quantities every machining computation derives from them, and the narrowed cutter of the links. The
 // validations write the thickness bounds as markers that the thickness setting fills in.
 
-#include "Plans/Framework/ByName.h"
+#include "PlanFramework/ByName.h"
 #include "Plans/MachiningBase/CatalogueTable.h"
 #include "Runtime/Ids.h"
 

@@ -1,6 +1,6 @@
 // Surface model, contact angles and Z range: how a machining plan sees the part surfaces.
 
-#include "Plans/Framework/ByName.h"
+#include "PlanFramework/ByName.h"
 #include "Plans/MachiningBase/CatalogueTable.h"
 #include "Runtime/Ids.h"
 

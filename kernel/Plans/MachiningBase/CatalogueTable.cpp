@@ -8,7 +8,7 @@
 
 #include "Macro/MacroEnvironment.h"
 #include "Macro/MacroType.h"
-#include "Plans/Framework/MachiningPlanGroups.h"
+#include "PlanFramework/MachiningPlanGroups.h"
 #include "Runtime/KernelSettings.h"
 #include "Runtime/Messages.h"
 

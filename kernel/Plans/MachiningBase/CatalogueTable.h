@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "Plans/Framework/PlanBase.h"
+#include "PlanFramework/PlanBase.h"
 
 namespace catalogue {
 

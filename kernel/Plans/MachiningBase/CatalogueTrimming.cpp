@@ -1,6 +1,6 @@
 // Trimming of the passes to the Z range, to the protected surfaces and to boundaries.
 
-#include "Plans/Framework/ByName.h"
+#include "PlanFramework/ByName.h"
 #include "Plans/MachiningBase/CatalogueTable.h"
 #include "Runtime/Ids.h"
 

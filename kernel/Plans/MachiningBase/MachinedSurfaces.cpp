@@ -6,7 +6,7 @@
 #include "Database/EntityCollection.h"
 #include "Database/EntityDatabase.h"
 #include "Database/TessCollection.h"
-#include "Plans/Framework/PlanBase.h"
+#include "PlanFramework/PlanBase.h"
 #include "Plans/MachiningBase/MachiningPlanTypes.h"
 #include "Runtime/Ids.h"
 #include "Templates/TypedDtbObjectPtrR.h"

@@ -19,7 +19,7 @@
 #include "Machining/CutterQueries/ShaftProfileDropper.h"
 #include "Machining/CutterQueries/ToolBoxFrags.h"
 #include "Machining/Toolpaths/ToolpathBuilder.h"
-#include "Plans/Framework/EvaPlan.h"
+#include "PlanFramework/EvaPlan.h"
 #include "Plans/MachiningBase/MachiningBaseTrimmer.h"
 #include "Plans/MachiningBase/ShaftGrid.h"
 #include "Runtime/Ids.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Plans/Framework/PlanBase.h"
+#include "PlanFramework/PlanBase.h"
 
 class CMachiningBasePlan : public CPlanBase {
 public:

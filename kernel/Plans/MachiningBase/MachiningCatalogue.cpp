@@ -1,9 +1,9 @@
 #include "Plans/MachiningBase/MachiningCatalogue.h"
 
 #include "Database/EntityTypeTable.h"
-#include "Plans/Framework/ByName.h"
+#include "PlanFramework/ByName.h"
 #include "Plans/MachiningBase/MachiningBasePlan.h"
-#include "Plans/Framework/MachiningPlanGroups.h"
+#include "PlanFramework/MachiningPlanGroups.h"
 #include "Runtime/Messages.h"
 #include "Runtime/Ids.h"
 

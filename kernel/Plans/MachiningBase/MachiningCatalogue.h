@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "Plans/Framework/PlanBase.h"
+#include "PlanFramework/PlanBase.h"
 
 // The tool source of a catalogue plan type whose inputs are declared; 0 for own-tool plans.
 ParameterId ToolSourceOf(const CPlanBase& plan, std::int32_t planType);

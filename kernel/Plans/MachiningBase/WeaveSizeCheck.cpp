@@ -5,7 +5,7 @@
 
 #include "Geometry/Curves/WeaveInterval.h"
 #include "Machining/Weave/Weave.h"
-#include "Plans/Framework/JobSizeCheck.h"
+#include "PlanFramework/JobSizeCheck.h"
 
 namespace {
 

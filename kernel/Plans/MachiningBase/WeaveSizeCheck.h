@@ -1,5 +1,5 @@
 #pragma once
-// Refuses a weave too large for the machine before any of it is built (see Plans/Framework/JobSizeCheck.h).
+// Refuses a weave too large for the machine before any of it is built (see PlanFramework/JobSizeCheck.h).
 
 #include <cstdint>
 

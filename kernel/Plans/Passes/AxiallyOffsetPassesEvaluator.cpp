@@ -11,8 +11,8 @@
 #include "Machining/Toolpaths/ToolpathKinds.h"
 #include "Machining/Toolpaths/ToolpathOffsetCopy.h"
 #include "Plans/Passes/AxiallyOffsetPassesPlan.h"
-#include "Plans/Framework/PlanEvaluatorTable.h"
-#include "Plans/Framework/PlanProgress.h"
+#include "PlanFramework/PlanEvaluatorTable.h"
+#include "PlanFramework/PlanProgress.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/Ids.h"
 

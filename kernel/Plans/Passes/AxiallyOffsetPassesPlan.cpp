@@ -1,7 +1,7 @@
 #include "Plans/Passes/AxiallyOffsetPassesPlan.h"
 
 #include "Database/EntityFactory.h"
-#include "Plans/Framework/PlanParameter.h"
+#include "PlanFramework/PlanParameter.h"
 #include "Runtime/Ids.h"
 #include "Runtime/Messages.h"
 

@@ -3,7 +3,7 @@
 #include "Database/Archive/EntityArchive.h"
 #include "Database/EntityFactory.h"
 #include "Database/TessBoundaryCollection.h"
-#include "Plans/Framework/PlanParameter.h"
+#include "PlanFramework/PlanParameter.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Ids.h"
 #include "Runtime/Messages.h"

@@ -5,7 +5,7 @@
 #include "Machining/Toolpaths/ToolpathFrag.h"
 #include "Plans/Passes/GridPassesPlanEntities.h"
 #include "Plans/Passes/MorphedPassesSeam.h"
-#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "PlanFramework/PlanEvaluatorTable.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Entities/TessBoundary.h"

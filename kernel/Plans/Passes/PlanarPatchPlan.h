@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "Database/Lists.h"
-#include "Plans/Framework/EvaPlan.h"
-#include "Plans/Framework/PlanBase.h"
+#include "PlanFramework/EvaPlan.h"
+#include "PlanFramework/PlanBase.h"
 
 class CProgressScope;
 

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "Plans/Framework/JobSizeCheck.h"
+#include "PlanFramework/JobSizeCheck.h"
 #include "Plans/Passes/GridPassesPlan.h"
 #include "Runtime/Ids.h"
 

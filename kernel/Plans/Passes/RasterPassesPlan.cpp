@@ -1,7 +1,7 @@
 #include <utility>
 
 #include "Database/MeasureVectorRange.h"
-#include "Plans/Framework/JobSizeCheck.h"
+#include "PlanFramework/JobSizeCheck.h"
 #include "Plans/Passes/GridPassesPlan.h"
 #include "Runtime/Ids.h"
 

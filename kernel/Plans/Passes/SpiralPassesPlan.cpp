@@ -1,4 +1,4 @@
-#include "Plans/Framework/JobSizeCheck.h"
+#include "PlanFramework/JobSizeCheck.h"
 #include "Plans/Passes/GridPassesPlan.h"
 #include "Runtime/Ids.h"
 

@@ -7,7 +7,7 @@
 #include "Machining/Toolpaths/ToolpathKinds.h"
 #include "Machining/Weave/Weave.h"
 #include "Plans/StockModel/StockSliceRegion.h"
-#include "Plans/Framework/PlanProgress.h"
+#include "PlanFramework/PlanProgress.h"
 #include "Plans/MachiningBase/MachiningBaseEvaluators.h"
 #include "Plans/StockModel/StockSliceVisitor.h"
 #include "Runtime/ProgressScope.h"

@@ -8,7 +8,7 @@
 
 #include "Database/EntityDatabase.h"
 #include "Machining/CutterQueries/ToolBoxDropQuery.h"
-#include "Plans/Framework/PlanProgress.h"
+#include "PlanFramework/PlanProgress.h"
 #include "Runtime/Ids.h"
 #include "Runtime/LogFilePtr.h"
 #include "Runtime/LogSink.h"

@@ -1,7 +1,7 @@
 #include "Plans/StockModel/StockModelPlanRegistration.h"
 
 #include "Database/EntityFactory.h"
-#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "PlanFramework/PlanEvaluatorTable.h"
 #include "Plans/StockModel/Eva2DStockModelPlan.h"
 #include "Plans/StockModel/EvaStockModelPlan.h"
 #include "Plans/StockModel/StockModelPlanDialogs.h"

@@ -2,7 +2,7 @@
 
 #include "Database/Archive/EntityArchive.h"
 #include "Database/TessCollection.h"
-#include "Plans/Framework/PlanParameter.h"
+#include "PlanFramework/PlanParameter.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Ids.h"
 

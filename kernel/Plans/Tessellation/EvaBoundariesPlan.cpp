@@ -7,7 +7,7 @@
 #include "Database/EntityFactory.h"
 #include "Database/TessBoundaryCollection.h"
 #include "Plans/Tessellation/BoundariesPlan.h"
-#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "PlanFramework/PlanEvaluatorTable.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Runtime/Ids.h"
 

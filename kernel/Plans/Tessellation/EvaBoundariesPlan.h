@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "Geometry/Box3f.h"
-#include "Plans/Framework/EvaPlan.h"
+#include "PlanFramework/EvaPlan.h"
 
 class EvaBoundariesPlan : public EvaPlan {
 public:

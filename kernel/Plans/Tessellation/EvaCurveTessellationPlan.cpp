@@ -2,7 +2,7 @@
 
 #include "Database/EntityDatabase.h"
 #include "Plans/Tessellation/TessellationPlan.h"
-#include "Plans/Framework/PlanProgress.h"
+#include "PlanFramework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Ids.h"
 

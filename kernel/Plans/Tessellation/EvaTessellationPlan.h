@@ -8,7 +8,7 @@
 
 #include "Database/EntityKey.h"
 #include "Database/Lists.h"
-#include "Plans/Framework/EvaPlan.h"
+#include "PlanFramework/EvaPlan.h"
 #include "Tessellation/Evaluators/CurveTessellation.h"
 
 class CProgressScope;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "Plans/Framework/PlanBase.h"
+#include "PlanFramework/PlanBase.h"
 
 class CTessellationPlan : public CPlanBase {
 public:

@@ -10,7 +10,7 @@
 #include "Plans/Tessellation/SurfaceEvaluators.h"
 #include "Plans/Tessellation/TessellationPlan.h"
 #include "Plans/Tessellation/TrimmedTriangulation.h"
-#include "Plans/Framework/JobSizeCheck.h"
+#include "PlanFramework/JobSizeCheck.h"
 #include "Runtime/Exceptions.h"
 #include "Tessellation/Surfaces/GridSizeEstimate.h"
 #include "Tessellation/Surfaces/UntrimmedGridTriangulator.h"

@@ -5,7 +5,7 @@
 #include "Database/EntityDatabase.h"
 #include "Database/GeometryBase.h"
 #include "Plans/Tessellation/EvaTessellationPlan.h"
-#include "Plans/Framework/PlanProgress.h"
+#include "PlanFramework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Messages.h"
 #include "Templates/TypedDtbObjectPtrR.h"

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "Plans/Framework/EvaPlan.h"
-#include "Plans/Framework/PlanBase.h"
+#include "PlanFramework/EvaPlan.h"
+#include "PlanFramework/PlanBase.h"
 #include "Runtime/Ids.h"
 
 class CUntrimSurfacesPlan : public CPlanBase {

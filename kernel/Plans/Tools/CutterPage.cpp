@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "Plans/Framework/PlanEditor.h"
+#include "PlanFramework/PlanEditor.h"
 #include "Plans/Tools/CutterPictureImage.h"
 #include "Plans/Tools/RunToolStores.h"
 #include "Plans/Tools/ToolLibraryConnection.h"

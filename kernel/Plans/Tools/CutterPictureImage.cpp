@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Geometry/Quaternion.h"
-#include "Plans/Framework/EvaPlan.h"
+#include "PlanFramework/EvaPlan.h"
 #include "Plans/Tools/CutterPicture.h"
 #include "Render/GLLight.h"
 #include "Render/OpenGLDrawContext.h"

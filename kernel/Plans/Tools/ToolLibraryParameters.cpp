@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Macro/MacroLog.h"
-#include "Plans/Framework/PlanEditor.h"
+#include "PlanFramework/PlanEditor.h"
 #include "Plans/Tools/ToolLibraryConnection.h"
 #include "Plans/Tools/ToolLibraryRecord.h"
 #include "Plans/Tools/ToolTipShapeCheck.h"

@@ -1,6 +1,6 @@
 #include "Database/EntityFactory.h"
 #include "UI/PlanDialogWorkPlane.h"
-#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "PlanFramework/PlanEvaluatorTable.h"
 #include "Plans/Transform/BitmapWriterPlan.h"
 #include "Plans/Transform/TransformToolpathPlan.h"
 #include "Plans/Transform/VRMLWriterPlan.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "Database/EntityKey.h"
-#include "Plans/Framework/EvaPlan.h"
-#include "Plans/Framework/PlanBase.h"
+#include "PlanFramework/EvaPlan.h"
+#include "PlanFramework/PlanBase.h"
 
 namespace TransformPlanTypes {
 constexpr std::int32_t SurfaceTessellation = 5197;

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "Database/Lists.h"
-#include "Plans/Framework/EvaPlan.h"
-#include "Plans/Framework/PlanOfPlans.h"
+#include "PlanFramework/EvaPlan.h"
+#include "PlanFramework/PlanOfPlans.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 
 inline EntityList WriterPlanInput(EvaPlan& evaluator, ParameterId entitiesId) {

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "Database/Lists.h"
-#include "Plans/Framework/EvaPlan.h"
-#include "Plans/Framework/PlanBase.h"
+#include "PlanFramework/EvaPlan.h"
+#include "PlanFramework/PlanBase.h"
 #include "Runtime/KString.h"
 
 class CCompactMemoryPlan : public CPlanBase {

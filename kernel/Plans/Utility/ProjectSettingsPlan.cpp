@@ -4,7 +4,7 @@
 
 #include "Database/Archive/EntityArchive.h"
 #include "Database/EntityDatabase.h"
-#include "Plans/Framework/PlanProgress.h"
+#include "PlanFramework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Ids.h"
 

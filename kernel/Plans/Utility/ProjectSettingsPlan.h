@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "Plans/Framework/EvaPlan.h"
-#include "Plans/Framework/PlanBase.h"
+#include "PlanFramework/EvaPlan.h"
+#include "PlanFramework/PlanBase.h"
 #include "Runtime/KString.h"
 
 class CProjectSettingsPlan : public CPlanBase {

@@ -1,7 +1,7 @@
 #include "Plans/Utility/UtilityPlanRegistration.h"
 
 #include "Database/EntityFactory.h"
-#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "PlanFramework/PlanEvaluatorTable.h"
 #include "Plans/Utility/CompactMemoryPlan.h"
 #include "Plans/Utility/MetaPlan.h"
 #include "Plans/Utility/ParameterSpacePlan.h"

@@ -3,8 +3,8 @@
 
 #include "Database/EntityDatabase.h"
 #include "Plans/ZLevel/EvaZProfilePlan.h"
-#include "Plans/Framework/PlanEvaluatorTable.h"
-#include "Plans/Framework/PlanProgress.h"
+#include "PlanFramework/PlanEvaluatorTable.h"
+#include "PlanFramework/PlanProgress.h"
 #include "Plans/ZLevel/ZProfilePlan.h"
 #include "Runtime/ProgressScope.h"
 

@@ -9,7 +9,7 @@
 #include "Database/EntityCollection.h"
 #include "Plans/Loading/DatabaseFileType.h"
 #include "Plans/Loading/DetectTopSurfacesPlan.h"
-#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "PlanFramework/PlanEvaluatorTable.h"
 #include "Entry/VDADatabaseReader.h"
 #include "Formats/VDA/VDAFileProperties.h"
 #include "Formats/VDA/Evaluators/VDAGeometryClasses.h"

@@ -16,7 +16,7 @@
 #include "Tessellation/Evaluators/TessMemberServices.h"
 #include "Tessellation/TessellationClasses.h"
 #include "SystemFunctions/MachiningNatives.h"
-#include "Plans/Framework/PlanBase.h"
+#include "PlanFramework/PlanBase.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Machining/ToolBoxFixtures.h"

@@ -9,7 +9,7 @@
 #include "Database/TessCollection.h"
 #include "Machining/CutterQueries/ToolBoxEvaluators.h"
 #include "SystemFunctions/MachiningNatives.h"
-#include "Plans/Framework/EvaPlan.h"
+#include "PlanFramework/EvaPlan.h"
 #include "Plans/PlanTestSupport.h"
 #include "Machining/ToolBoxFixtures.h"
 #include "Runtime/Ids.h"

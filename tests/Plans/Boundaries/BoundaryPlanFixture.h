@@ -16,7 +16,7 @@
 #include "Geometry/Box3f.h"
 #include "Machining/Toolpaths/ToolpathFrag.h"
 #include "Plans/Tessellation/BoundariesPlan.h"
-#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "PlanFramework/PlanEvaluatorTable.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Templates/TypedDtbObjectPtrW.h"
 #include "Tessellation/Entities/TessBoundary.h"

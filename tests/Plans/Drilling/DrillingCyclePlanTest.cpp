@@ -8,7 +8,7 @@
 #include "Plans/Drilling/DrillingCyclePlan.h"
 #include "Plans/Drilling/DrillingDataPlan.h"
 #include "Plans/Drilling/DrillingToolPage.h"
-#include "Plans/Framework/PlanEditor.h"
+#include "PlanFramework/PlanEditor.h"
 #include "Plans/Tools/CutterStore.h"
 #include "Runtime/Ids.h"
 #include "tests/Plans/PlanTestSupport.h"

@@ -25,7 +25,7 @@
 #include "Plans/Drilling/HoleRecognition.h"
 #include "Evaluator/CylinderConeRecognition.h"
 #include "Tessellation/Entities/TessBase.h"
-#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "PlanFramework/PlanEvaluatorTable.h"
 #include "Runtime/ProgressScope.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Tessellation/Evaluators/EvaTriangulatedSurface.h"

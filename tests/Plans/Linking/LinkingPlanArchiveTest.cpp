@@ -10,7 +10,7 @@
 #include "tests/Plans/MemoryArchive.h"
 #include "Plans/Linking/GeneralLinkerPlan.h"
 #include "Plans/Linking/LinkingGridPlans.h"
-#include "Plans/Framework/MachiningPlanGroups.h"
+#include "PlanFramework/MachiningPlanGroups.h"
 #include "tests/Plans/PlanTestSupport.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/Ids.h"

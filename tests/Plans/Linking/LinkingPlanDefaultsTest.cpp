@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Plans/Framework/EvaPlan.h"
+#include "PlanFramework/EvaPlan.h"
 #include "Runtime/Ids.h"
 #include "tests/Plans/SurfaceModelStandIn.h"
 

@@ -8,7 +8,7 @@
 #include <sys/resource.h>
 
 #include "tests/Plans/DatabasePlanTestSupport.h"
-#include "Plans/Framework/PlanProgress.h"
+#include "PlanFramework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/ProgressStatus.h"
 #include "Runtime/TimerCategory.h"

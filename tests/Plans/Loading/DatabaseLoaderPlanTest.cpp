@@ -7,7 +7,7 @@
 #include "Files/InputFileProperties.h"
 #include "Files/MemoryMappedFile.h"
 #include "Plans/Loading/DatabaseFileType.h"
-#include "Plans/Framework/PlanProgress.h"
+#include "PlanFramework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/KernelSettings.h"
 #include "Runtime/ProgressStatus.h"

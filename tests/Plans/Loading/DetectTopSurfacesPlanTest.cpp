@@ -7,7 +7,7 @@
 #include "Database/EntityCollection.h"
 #include "tests/Plans/PlanTestSupport.h"
 #include "Plans/Loading/DetectTopSurfacesPlan.h"
-#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "PlanFramework/PlanEvaluatorTable.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Runtime/Ids.h"
 

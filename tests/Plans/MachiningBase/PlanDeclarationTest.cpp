@@ -4,9 +4,9 @@
 
 #include "Macro/MacroSingleExpression.h"
 #include "Plans/MachiningBase/MachiningBasePlan.h"
-#include "Plans/Framework/PlanBase.h"
-#include "Plans/Framework/PlanKind.h"
-#include "Plans/Framework/PlanTypeTable.h"
+#include "PlanFramework/PlanBase.h"
+#include "PlanFramework/PlanKind.h"
+#include "PlanFramework/PlanTypeTable.h"
 #include "tests/Plans/PlanTestSupport.h"
 #include "Runtime/Ids.h"
 

@@ -11,7 +11,7 @@
 #include "tests/Plans/MachiningBaseFixture.h"
 #include "Plans/Passes/GridPassesPlan.h"
 #include "Plans/Passes/GridPassesPlanEntities.h"
-#include "Plans/Framework/PlanProgress.h"
+#include "PlanFramework/PlanProgress.h"
 #include "Runtime/ProgressStatus.h"
 #include "Runtime/SystemQueries.h"
 #include "Runtime/TimerCategory.h"

@@ -8,7 +8,7 @@
 #include "tests/Plans/MachiningBaseFixture.h"
 #include "Plans/Passes/GridPassesPlanEntities.h"
 #include "Plans/Passes/MorphedPassesEvaluator.h"
-#include "Plans/Framework/PlanProgress.h"
+#include "PlanFramework/PlanProgress.h"
 #include "Runtime/TimerCategory.h"
 #include "Runtime/Ids.h"
 

@@ -8,7 +8,7 @@
 
 #include "Database/CollectionMemberServices.h"
 #include "Database/TessCollection.h"
-#include "Plans/Framework/EvaPlan.h"
+#include "PlanFramework/EvaPlan.h"
 #include "tests/Plans/PlanTestSupport.h"
 #include "tests/Plans/SurfaceModelStandIn.h"
 #include "Templates/TypedDtbObjectPtrW.h"

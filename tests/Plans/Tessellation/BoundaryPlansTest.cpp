@@ -9,7 +9,7 @@
 #include "tests/Plans/PlanTestSupport.h"
 #include "Plans/Tessellation/BoundariesPlan.h"
 #include "Plans/Tessellation/EvaBoundariesPlan.h"
-#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "PlanFramework/PlanEvaluatorTable.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"
 #include "Runtime/Ids.h"

@@ -8,7 +8,7 @@
 #include "tests/Plans/PlanTestSupport.h"
 #include "Plans/Loading/DetectTopSurfacesPlan.h"
 #include "Plans/Tessellation/EvaSurfaceTessellationPlan.h"
-#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "PlanFramework/PlanEvaluatorTable.h"
 #include "Plans/Tessellation/TessellationPlan.h"
 #include "Runtime/Exceptions.h"
 #include "Templates/TypedDtbObjectPtrR.h"

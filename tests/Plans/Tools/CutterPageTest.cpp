@@ -3,7 +3,7 @@
 
 #include "Database/DatabaseTestSupport.h"
 #include "Plans/CataloguePlan.h"
-#include "Plans/Framework/PlanEditor.h"
+#include "PlanFramework/PlanEditor.h"
 #include "Entry/KernelEntry.h"
 #include "Plans/Drilling/DrillingToolPage.h"
 #include "Plans/Tools/CutterPage.h"

@@ -13,7 +13,7 @@
 #include "Database/Lists.h"
 #include "Machining/Toolpaths/CutterProfile.h"
 #include "Plans/CataloguePlan.h"
-#include "Plans/Framework/EvaPlan.h"
+#include "PlanFramework/EvaPlan.h"
 #include "Plans/Tools/CutterPage.h"
 #include "Plans/Tools/CutterPicture.h"
 #include "Tessellation/Drawing/RecordingDrawContext.h"

@@ -3,7 +3,7 @@
 
 #include "Database/DatabaseTestSupport.h"
 #include "Plans/CataloguePlan.h"
-#include "Plans/Framework/PlanEditor.h"
+#include "PlanFramework/PlanEditor.h"
 #include "Plans/Tools/ToolLibraryParameters.h"
 #include "Plans/Tools/ToolLibraryConnection.h"
 #include "Plans/Tools/ToolLibraryRecord.h"

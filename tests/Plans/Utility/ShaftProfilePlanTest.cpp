@@ -14,7 +14,7 @@
 #include "Database/TessBoundaryCollection.h"
 #include "Evaluator/TessEvaluatorFactory.h"
 #include "Machining/Toolpaths/ToolpathMoveIterator.h"
-#include "Plans/Framework/PlanProgress.h"
+#include "PlanFramework/PlanProgress.h"
 #include "Runtime/TimerCategory.h"
 #include "Plans/Utility/ShaftProfilePlan.h"
 #include "Plans/Utility/UtilityPlanDialogs.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Plans/ZLevel/HorizontalAreaPasses.h"
-#include "Plans/Framework/PlanEvaluatorTable.h"
-#include "Plans/Framework/PlanProgress.h"
+#include "PlanFramework/PlanEvaluatorTable.h"
+#include "PlanFramework/PlanProgress.h"
 #include "Runtime/Exceptions.h"
 #include "Runtime/SystemQueries.h"
 #include "Runtime/TimerCategory.h"

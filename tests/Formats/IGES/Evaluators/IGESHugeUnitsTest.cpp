@@ -17,7 +17,7 @@
 #include "IGESNurbsPart.h"
 #include "Plans/Tessellation/EvaSurfaceTessellationPlan.h"
 #include "Plans/Tessellation/TessellationPlan.h"
-#include "Plans/Framework/PlanEvaluatorTable.h"
+#include "PlanFramework/PlanEvaluatorTable.h"
 #include "Runtime/ProgressScope.h"
 #include "Runtime/SystemQueries.h"
 #include "Tessellation/TessellationClasses.h"
