@@ -27,7 +27,6 @@ namespace {
 // Single-precision constants of the grid: 0.3 of the tolerance per chord, cells 1 / 1.4 of it wide.
 constexpr double kChordFactor = 0.30000001192092896;
 constexpr double kCellFactor = 0.7142857264499277;
-constexpr std::uint64_t kBytesPerShaftCell = 13;
 // Shaft positions measured on the plan's thread first; the positions up to kSeedPositions go in kSeedRuns runs,
 // which narrow the profile the rest start from, and the rest in kPositionRuns runs.
 constexpr std::size_t kFirstPositions = 1;
@@ -71,9 +70,14 @@ void HoldWholeGrid(ShaftGrid& shaft) {
   shaft.rows = {0, shaft.grid.rows};
 }
 
-std::uint64_t HeldCells(const ShaftGrid& shaft) {
-  return static_cast<std::uint64_t>(std::max(shaft.columns.count, 0)) *
-         static_cast<std::uint64_t>(std::max(shaft.rows.count, 0));
+// Charges the budget the window's tile index, ending the plan where even that does not fit, and lets the passes
+// lay out as many tiles as the rest holds: the tiles are charged as they are laid out, not every cell up front.
+void ChargeHeldWindow(ShaftGrid& shaft) {
+  const std::uint64_t budget = GetMemoryBudget();
+  const std::uint64_t index = ShaftGrid::IndexBytes(shaft.columns.count, shaft.rows.count);
+  if (budget < index) AbortPlan(MessageId::TaskHasBeenTerminatedDue);
+  shaft.tileLimit = static_cast<std::size_t>(
+      std::min<std::uint64_t>((budget - index) / ShaftGrid::kTileBytes, std::numeric_limits<std::size_t>::max()));
 }
 
 // The set's areas' boxes grown by the profile's widest radius, added to `window`; false as for
@@ -133,11 +137,11 @@ void EvaMachiningBasePlan::SetUpShaftGrid(bool linking) {
   shaftGrid.grid.Init(xRange, yRange, cell, zRange, false);
 
   // The cells are held once the passes are marked, when the box set they are measured against is built. Up
-  // front, a job whose held cells could not fit even around the model's areas is refused.
+  // front, a job whose window around the model's areas could not even hold its tile index is refused.
   CGridWindow window{kHuge, -kHuge, kHuge, -kHuge};
   if (shaftDropper && AddAreasReach(*model, *shaftDropper, window)) HoldWindow(shaftGrid, window);
   else HoldWholeGrid(shaftGrid);
-  if (GetMemoryBudget() / kBytesPerShaftCell < HeldCells(shaftGrid)) AbortPlan(MessageId::TaskHasBeenTerminatedDue);
+  ChargeHeldWindow(shaftGrid);
   shaftGrid.held = false;
 }
 
@@ -146,8 +150,7 @@ void EvaMachiningBasePlan::HoldShaftGridCells() {
   CGridWindow window;
   if (shaftDropper && ShaftReachWindow(*model, *shaftDropper, window)) HoldWindow(shaftGrid, window);
   else HoldWholeGrid(shaftGrid);
-  const std::uint64_t cells = HeldCells(shaftGrid);
-  if (GetMemoryBudget() / kBytesPerShaftCell < cells) AbortPlan(MessageId::TaskHasBeenTerminatedDue);
+  ChargeHeldWindow(shaftGrid);
   shaftGrid.Hold();
 }
 
@@ -185,7 +188,9 @@ void ShaftGridMarker::AddSegment(CVector3f a, CVector3f b) {
       const float x = samePlan ? a.x : static_cast<float>(a.x + t * (double(b.x) - a.x));
       const float y = samePlan ? a.y : static_cast<float>(a.y + t * (double(b.y) - a.y));
       const ShaftGridCell& kept = marked_->Cell(c, r);
-      if (!kept.marked || kept.z > z) marked_->MarkedCell(c, r) = ShaftGridCell{true, x, y, z};
+      if (kept.marked && kept.z <= z) continue;
+      if (!marked_->CanMark(c, r)) AbortPlan(MessageId::TaskHasBeenTerminatedDue);
+      marked_->MarkedCell(c, r) = ShaftGridCell{true, x, y, z};
     }
   }
 }

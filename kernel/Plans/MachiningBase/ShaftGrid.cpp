@@ -4,6 +4,13 @@
 
 #include "Runtime/StopPoll.h"
 
+std::uint64_t ShaftGrid::IndexBytes(std::int32_t columnCount, std::int32_t rowCount) {
+  const auto tilesAcross = [](std::int32_t count) {
+    return static_cast<std::uint64_t>((std::max(count, 0) + kTileSide - 1) / kTileSide);
+  };
+  return tilesAcross(columnCount) * tilesAcross(rowCount) * sizeof(std::uint32_t);
+}
+
 void ShaftGrid::Hold() {
   const std::int32_t columnCount = std::max(columns.count, 0), rowCount = std::max(rows.count, 0);
   tileColumns_ = (columnCount + kTileSide - 1) / kTileSide;
@@ -26,6 +33,10 @@ const ShaftGridCell& ShaftGrid::Cell(std::int32_t c, std::int32_t r) const {
   static const ShaftGridCell unmarked;
   const std::uint32_t tile = tileIndex_[TileOf(c, r)];
   return tile == 0 ? unmarked : tiles_[tile - 1].cells[InTile(c - columns.first, r - rows.first)];
+}
+
+bool ShaftGrid::CanMark(std::int32_t c, std::int32_t r) const {
+  return tiles_.size() < tileLimit || tileIndex_[TileOf(c, r)] != 0;
 }
 
 ShaftGridCell& ShaftGrid::MarkedCell(std::int32_t c, std::int32_t r) {

@@ -5,6 +5,7 @@
 // narrows no slice, and over a large part the passes cross a small share of the cells, where every cell of the
 // window would cost gigabytes. A pass point in a cell that is not held is not kept.
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -22,6 +23,11 @@ struct ShaftGrid {
   CCellRange columns, rows;
   bool held = false;  // the window is laid out when the first pass is marked
   double chordTolerance = 0.0;
+  // The most tiles the memory budget lets passes lay out.
+  std::size_t tileLimit = SIZE_MAX;
+
+  // What the tile index of a window takes; each tile laid out takes kTileBytes more.
+  static std::uint64_t IndexBytes(std::int32_t columnCount, std::int32_t rowCount);
 
   // Lays out the window `columns` x `rows` with no cell marked.
   void Hold();
@@ -29,6 +35,8 @@ struct ShaftGrid {
   const ShaftGridCell& Cell(std::int32_t c, std::int32_t r) const;
   // The same cell to mark, its tile laid out when a pass first reaches it.
   ShaftGridCell& MarkedCell(std::int32_t c, std::int32_t r);
+  // False where marking the cell would lay out a tile past `tileLimit`.
+  bool CanMark(std::int32_t c, std::int32_t r) const;
   // The tiles passes reached, of 16 cells each.
   std::size_t TileCount() const { return tiles_.size(); }
   // Calls visit(c, r, cell) for every marked cell of the window, tile by tile.
@@ -40,6 +48,11 @@ private:
   struct Tile {
     ShaftGridCell cells[kTileSide * kTileSide];
   };
+
+public:
+  static constexpr std::uint64_t kTileBytes = sizeof(Tile);
+
+private:
   std::size_t TileOf(std::int32_t c, std::int32_t r) const;
   static std::size_t InTile(std::int32_t c, std::int32_t r);
 

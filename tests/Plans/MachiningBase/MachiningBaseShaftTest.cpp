@@ -355,6 +355,54 @@ TEST_F(MachiningBaseShaft, APassLaysOutOnlyTheCellsAlongIt) {
   EXPECT_GE(marked, static_cast<std::size_t>(crossedColumns));
 }
 
+std::uint64_t budgetBytes = 0;
+std::uint64_t SetBudget() { return budgetBytes; }
+
+// The budget is charged what the grid lays out: 4 bytes a tile of the window for its index up front, and a tile's
+// 16 cells as a pass first reaches it. The pass across the large box lays out some 350 tiles of the 83,000: a
+// budget of the index and 400 tiles holds it, where the window's every cell at 13 bytes (17 MB) was charged up
+// front; a budget of the index and 100 tiles ends the plan as the pass is marked, and half the index ends it up
+// front.
+TEST_F(MachiningBaseShaft, TheBudgetIsChargedTheTilesAPassLaysOut) {
+  CBox3f large;
+  const CEntityKey plan = RasterOverALargeBoundary(large);
+  std::uint64_t columns = 0, rows = 0;
+  {
+    const TestMachiningPlan probe(&db, plan, nullptr);
+    columns = static_cast<std::uint64_t>(probe.shaftGrid.grid.columns);
+    rows = static_cast<std::uint64_t>(probe.shaftGrid.grid.rows);
+  }
+  const std::uint64_t index = 4 * ((columns + 3) / 4) * ((rows + 3) / 4), tile = 16 * sizeof(ShaftGridCell);
+  const struct {
+    const char* name;
+    std::uint64_t budget;
+    bool upFront, marked;
+  } cases[] = {
+      {"the index and 400 tiles", index + 400 * tile, true, true},
+      {"the index and 100 tiles", index + 100 * tile, true, false},
+      {"less than the index", index / 2, false, false},
+  };
+  const MemoryBudgetFunction previous = SetMemoryBudgetFunction(SetBudget);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    budgetBytes = c.budget;
+    bool madeUpFront = false, marked = false;
+    const CString text = FailureText([&] {
+      TestMachiningPlan eva(&db, plan, nullptr);
+      eva.HoldShaftGridCells();
+      madeUpFront = true;
+      ASSERT_EQ(static_cast<std::uint64_t>(eva.shaftGrid.columns.count), columns);
+      ASSERT_EQ(static_cast<std::uint64_t>(eva.shaftGrid.rows.count), rows);
+      eva.shaftGridMarker.AddSegment(CVector3f(-399, 0, -2), CVector3f(499, 100, 3));
+      marked = true;
+    });
+    EXPECT_EQ(madeUpFront, c.upFront);
+    EXPECT_EQ(marked, c.marked);
+    if (!c.marked) EXPECT_EQ(text, LoadResourceString(MessageId::TaskHasBeenTerminatedDue));
+  }
+  SetMemoryBudgetFunction(previous);
+}
+
 // A linking plan's grid reaches as far as its leads: twice the wider horizontal lead plus the wider vertical
 // one, or the core-roughing extension plus the vertical lead; one more on top.
 TEST_F(MachiningBaseShaft, LinkingGridReachesOverTheLeads) {
