@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "base/NumberText.h"
 #include "geometry/StockEntries.h"
 
 namespace {
@@ -84,6 +85,20 @@ QStringList TNativeProgram::Build(const QString& fileName) {
   return lines_;
 }
 
+QString TNativeProgram::F(double feed) const {
+  const bool inch = job_.Model.Units == TUnits::Inch;
+  const double inUnits = inch ? feed / 25.4 : feed;
+  // An inch program's four decimals wrote a feed below 0.00127 mm/min as 0, at which no control cuts, and one
+  // of 0.0013 mm/min as twice itself: a feed gets the decimals that keep it within a thousandth of itself.
+  QString text = L(feed);
+  for (int digits = inch ? 5 : 4; digits <= 15; ++digits) {
+    const std::optional<double> written = TextToFloat(text);
+    if (!written || std::fabs(*written - inUnits) <= 0.001 * std::fabs(inUnits)) break;
+    text = FormatFixed(inUnits, 15, digits).value_or(text);
+  }
+  return text;
+}
+
 void TNativeProgram::RapidLineFNC(const TVector3f& end) {
   QString line = QStringLiteral("G0");
   if (end.X < kNoCoordinate) line += QStringLiteral(" X") + X(end.X);
@@ -109,7 +124,7 @@ void TNativeProgram::WriteFNCMoves(const TMachiningData& plan, const TPathArray&
         if (move.EndV.X != last_.X) line += QStringLiteral("X") + X(move.EndV.X);
         if (move.EndV.Y != last_.Y) line += QStringLiteral("Y") + Y(move.EndV.Y);
         if (move.EndV.Z != last_.Z) line += QStringLiteral("Z") + Z(move.EndV.Z);
-        if (feedPending_) line += QStringLiteral("F") + L(activeFeed_);
+        if (feedPending_) line += QStringLiteral("F") + F(activeFeed_);
         feedPending_ = false;
         lastFirstPass_ = move.FirstPass;
         AddProgramLine(line);
@@ -189,7 +204,7 @@ void TNativeProgram::WriteFNCArc(const TCNCMove& move) {
       arcLines << line;
     }
   }
-  if (feedPending_ && !arcLines.isEmpty()) arcLines.front() += QStringLiteral("F") + L(activeFeed_);
+  if (feedPending_ && !arcLines.isEmpty()) arcLines.front() += QStringLiteral("F") + F(activeFeed_);
   feedPending_ = false;
   lines_ += arcLines;
 }

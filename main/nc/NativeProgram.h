@@ -23,6 +23,8 @@ private:
   QString X(float x) const { return L(x - job_.Model.XDatumPos); }
   QString Y(float y) const { return L(y - job_.Model.YDatumPos); }
   QString Z(float z) const { return L(z - job_.Model.ZDatumPos); }
+  // The F word's value: L, with more decimals where L's would write the feed more than a thousandth off.
+  QString F(double feed) const;
   void AddProgramLine(const QString& line) { lines_.append(line); }
   void AddDirectiveLine(const QString& line) {
     if (job_.Options.QuarrowDirectives) lines_.append(line);

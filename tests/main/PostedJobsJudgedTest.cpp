@@ -9,12 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "base/IniFile.h"
 #include "model/MachiningTypes.h"
 #include "model/ToolOffsets.h"
 #include "support/BatchRuns.h"
+#include "support/Rs274.h"
 #include "support/TestFolders.h"
 #include "tests/support/ProgramJudge.h"
 
@@ -183,6 +187,52 @@ TEST(PostedJobsJudged, TheNativeProgramOfTwoToolsAppliesNoToolLength) {
                                      " at a length offset of 0 mm"),
               std::string::npos)
         << verdict;
+}
+
+// The native program feeds each plan at its own feed in either unit, to a thousandth of it: an inch program's
+// lengths have four decimals, which wrote a feed just above the least a project takes as F0 (refused by the
+// control), one of 0.0013 mm/min as twice that, and 0.04 mm/min 1.6 % fast. Each F word is read back here:
+// rs274 prints the feeds it takes to four decimals of the program's unit.
+TEST(PostedJobsJudged, TheNativeProgramFeedsAtItsPlansFeedInEitherUnit) {
+  const auto controller = Controller::Find();
+  if (!controller) GTEST_SKIP() << "rs274 is not in " << Rs274Place().toStdString();
+  struct Case {
+    const char* units;
+    double feed;
+  };
+  const Case cases[] = {{"INCH", 0.0011}, {"INCH", 0.0013}, {"INCH", 0.04}, {"INCH", 1200}, {"METRIC", 0.0011}};
+  TestHome home;
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.units) + " at " + std::to_string(c.feed);
+    SCOPED_TRACE(name);
+    const JobSetUp job{name.c_str(), {{TMachiningType::mtRaster, "Raster", 1, 12000, c.feed}}};
+    const QString folder = home.Path(QString::fromStdString(name));
+    const QString project = SaveProject(folder, job, kPosts[0]);
+    {
+      IniFile ini(project);
+      ini.WriteBool("FILES", "NATIVEOUTPUT", true);
+      ini.WriteBool("MENUOPTIONS", "QUARROWDIRECTIVES", false);
+      ini.WriteString("UNITS", "UNITS", c.units);
+      ASSERT_TRUE(ini.UpdateFile());
+    }
+    const BatchResult run = RunBatch(project);
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const Interpretation read = controller->Run(folder + "/job.fnc", folder, kSafeHeight);
+    EXPECT_EQ(read.exitCode, 0) << read.errors.toStdString();
+    EXPECT_GT(read.cuts.max[0], read.cuts.min[0]);
+    // Every F word is the plan's feed or its plunge feed (below the plunge rate, the feed itself).
+    const double plunge = std::min(c.feed, kPlungeRate);
+    const double unit = std::string(c.units) == "INCH" ? 25.4 : 1.0;
+    static const QRegularExpression feedWord(QStringLiteral("F([0-9.]+)"));
+    int words = 0;
+    for (auto match = feedWord.globalMatch(QString::fromLatin1(ReadBytes(folder + "/job.fnc"))); match.hasNext(); ++words) {
+      const QString value = match.next().captured(1);
+      const double feed = value.toDouble() * unit;
+      EXPECT_TRUE(std::fabs(feed - c.feed) <= 0.001 * c.feed || std::fabs(feed - plunge) <= 0.001 * plunge)
+          << "F" << value.toStdString();
+    }
+    EXPECT_GT(words, 0);
+  }
 }
 
 }  // namespace
