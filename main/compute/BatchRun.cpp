@@ -47,6 +47,8 @@ TBatchServices TBatchServices::Default() {
     nc.Model = job.Model;
     const TNcResult written = TNcOutput::WriteNativeProgram(nc, fileName);
     if (!written) error = written.error;
+    for (const QString& warning : written.warnings)
+      if (job.Warn) job.Warn(warning);
     return static_cast<bool>(written);
   };
   services.WritePostedProgram = [](const TBatchJob& job, const QString& project, QStringList& written,
@@ -242,7 +244,8 @@ int TBatchRun::Run(const QString& projectFile) {
   QString error;
   if (options_.NativeOutput) {
     const QString program = BatchProgramFileName(projectFile);
-    if (!services_.WriteNativeProgram({options_, Plans, Tools, Model}, program, error))
+    const auto warn = [this](const QString& warning) { ShowMessage(warning); };
+    if (!services_.WriteNativeProgram({options_, Plans, Tools, Model, nullptr, warn}, program, error))
       return Fail(MainMessage(TMainMessage::BatchProgramNotWritten).arg(program, error));
     Report(MainMessage(TMainMessage::BatchProgramWritten).arg(program));
     return 0;

@@ -28,6 +28,8 @@ struct TBatchJob {
   TNcModelValues& Model;
   // The model as the run placed it; a writer called without it places the model itself.
   const TPlacedModel* Placed = nullptr;
+  // Tells the user of what the program written may do on the control (the run's messages).
+  std::function<void(const QString& warning)> Warn = {};
 };
 
 struct TBatchServices {

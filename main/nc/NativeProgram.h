@@ -3,7 +3,7 @@
 // optional block of directives ("(" comments and "[" lines) for its simulator. Every axis word is the
 // billet-frame coordinate minus the datum. Its tool change ("G90 M6 T n") applies no tool length: on a control
 // with a tool table a program of several tools cuts with each tool after the first off by its difference in
-// length, which the window says when it writes one; the LinuxCNC post applies each tool's length.
+// length, which BuildNativeProgram warns of; the LinuxCNC post applies each tool's length.
 
 #include <QString>
 #include <QStringList>

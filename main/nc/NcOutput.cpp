@@ -3,7 +3,9 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <set>
 
+#include "base/MainMessages.h"
 #include "geometry/StockEntries.h"
 #include "nc/NativeProgram.h"
 
@@ -215,7 +217,11 @@ TNcResult TNcOutput::BuildNativeProgram(const TNcJob& job, const QString& fileNa
   if (const QString refusal = RecalculationRefusal(OutputPlans(job.Plans)); !refusal.isEmpty())
     return TNcResult::Failed(refusal);
   lines = TNativeProgram(job).Build(fileName);
-  return {};
+  TNcResult built;
+  std::set<int> tools;
+  for (const TMachiningData* plan : OutputPlans(job.Plans)) tools.insert(plan->MachiningParams.ToolNum);
+  if (tools.size() > 1) built.warnings << MainMessage(TMainMessage::NativeToolLengths);
+  return built;
 }
 
 TNcResult TNcOutput::WriteNativeProgram(const TNcJob& job, const QString& fileName) {
@@ -223,8 +229,9 @@ TNcResult TNcOutput::WriteNativeProgram(const TNcJob& job, const QString& fileNa
   TNcResult built = BuildNativeProgram(job, fileName, lines);
   if (!built) return built;
   TNcResult saved = SaveProgram(fileName, lines);
-  if (saved && job.HandOver) job.HandOver(fileName);
-  return saved;
+  if (!saved) return saved;
+  if (job.HandOver) job.HandOver(fileName);
+  return built;
 }
 
 QString ProposedPostedFileName(bool torvexMode, bool lastFileWasPicture, const QString& lastModelFile,

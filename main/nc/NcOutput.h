@@ -63,6 +63,7 @@ double PlungeFeed(const TOptionValues& options, double cuttingFeed);
 struct TNcResult {
   bool ok = true;
   QString error;  // for the user, when not ok
+  QStringList warnings = {};  // for the user, about the program written
   explicit operator bool() const { return ok; }
   static TNcResult Failed(const QString& error) { return {false, error}; }
 };
@@ -77,7 +78,8 @@ public:
   // BuildPostedProgram, then the file; the right-hand (main) file is handed over.
   TNcResult WritePostedProgram(const TNcJob& job, int postIndex, const QString& fileName, bool leftHand);
 
-  // The native program's lines.
+  // The native program's lines; with plans on more than one tool it warns that its tool changes apply no tool
+  // length.
   static TNcResult BuildNativeProgram(const TNcJob& job, const QString& fileName, QStringList& lines);
   static TNcResult WriteNativeProgram(const TNcJob& job, const QString& fileName);
 

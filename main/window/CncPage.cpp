@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <set>
 
 #include "base/MainMessages.h"
 #include "base/MillrookOptions.h"
@@ -193,10 +192,7 @@ bool TCncPageController::SaveNativeProgram(QString fileName) {
     return false;
   }
   options_.NativeOutput = true;
-  // Its tool changes load no length: the user learns it where the program is written.
-  std::set<int> tools;
-  for (const TMachiningData* plan : OutputPlans(plans_.Plans())) tools.insert(plan->MachiningParams.ToolNum);
-  if (tools.size() > 1) messages_.ShowMessage(MainMessage(TMainMessage::NativeToolLengths));
+  for (const QString& warning : written.warnings) messages_.ShowMessage(warning);
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/IniFile.h"
+#include "base/MainMessages.h"
 #include "model/MachiningTypes.h"
 #include "model/ToolOffsets.h"
 #include "support/BatchRuns.h"
@@ -187,6 +188,35 @@ TEST(PostedJobsJudged, TheNativeProgramOfTwoToolsAppliesNoToolLength) {
                                      " at a length offset of 0 mm"),
               std::string::npos)
         << verdict;
+}
+
+// The batch run says what Save Native File says: its native program of several tools applies no tool length. A
+// native program of one tool, and a program of two tools through the LinuxCNC post, are written without a word.
+TEST(PostedJobsJudged, TheBatchRunSaysItsNativeProgramOfSeveralToolsAppliesNoToolLength) {
+  const struct {
+    const char* name;
+    const JobSetUp& job;
+    bool native, said;
+  } cases[] = {
+      {"native, two tools", kJobs[1], true, true},
+      {"native, one tool", kJobs[0], true, false},
+      {"LinuxCNC post, two tools", kJobs[1], false, false},
+  };
+  QString said = MainMessage(TMainMessage::NativeToolLengths);
+  said.replace(u'\r', u'\n');
+  TestHome home;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString project = SaveProject(home.Path(c.name), c.job, kPosts[0]);
+    {
+      IniFile ini(project);
+      ini.WriteBool("FILES", "NATIVEOUTPUT", c.native);
+      ASSERT_TRUE(ini.UpdateFile());
+    }
+    const BatchResult run = RunBatch(project);
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.errors.contains(said), c.said) << run.errors.toStdString();
+  }
 }
 
 // The native program feeds each plan at its own feed in either unit, to a thousandth of it: an inch program's
