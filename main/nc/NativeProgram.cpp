@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "base/ControlsShown.h"
 #include "base/NumberText.h"
 #include "geometry/StockEntries.h"
 
@@ -83,6 +84,10 @@ QStringList TNativeProgram::Build(const QString& fileName) {
   AddProgramLine(QStringLiteral("G91 G28 X0 Y0 Z0"));
   AddProgramLine(QStringLiteral("M30"));
   return lines_;
+}
+
+void TNativeProgram::AddDirectiveLine(const QString& line) {
+  if (job_.Options.QuarrowDirectives) lines_.append(ControlsShown(line));
 }
 
 QString TNativeProgram::F(double feed) const {

@@ -26,9 +26,9 @@ private:
   // The F word's value: L, with more decimals where L's would write the feed more than a thousandth off.
   QString F(double feed) const;
   void AddProgramLine(const QString& line) { lines_.append(line); }
-  void AddDirectiveLine(const QString& line) {
-    if (job_.Options.QuarrowDirectives) lines_.append(line);
-  }
+  // A directive may hold outside text (file names, plan descriptions): its control characters are shown, so
+  // that a line end in one begins no line of its own.
+  void AddDirectiveLine(const QString& line);
   void RapidLineFNC(const TVector3f& end);
   // The plan's moves as they are written (its ways into the stock settled over the job's stock).
   void WriteFNCMoves(const TMachiningData& plan, const TPathArray& moves);

@@ -75,7 +75,8 @@ const TPostKey kKeys[] = {
      .fileDefault = "N", .meaning = "Written before every line number."},
     {.section = kOptions, .key = "COMMENT CHAR", .kind = K::Template, .field = &D::commentChar, .fileDefault = "(",
      .meaning = "Opens every comment; a template, so \"{59}\" writes \";\". A comment opened by \"(\" is closed "
-                "by \")\", and brackets inside it are written as \"[\" and \"]\"."},
+                "by \")\", and brackets inside it are written as \"[\" and \"]\". A control character in a "
+                "comment's text (a file's name, a plan's description) is written as \\xNN."},
     {.section = kOptions, .key = "COMMENT", .kind = K::Label, .field = std::monostate(),
      .meaning = "Shown after the file's name in the list of post-processors (\"LinuxCNC - RS274/NGC controls, "
                 "metric\"); not written into programs."},

@@ -43,7 +43,10 @@ constexpr TPostPlaceholder kRows[] = {
     {Id::Date, "{DATE}", "DATE", M::Equals, "Today's date in the system's short form.", ""},
     {Id::Time, "{TIME}", "TIME", M::Equals, "The time of day in the system's long form, without the zone.", ""},
     {Id::Application, "{APPLICATION}", "APPLICATION", M::Equals, "The program's name: Millrook PRO.", ""},
-    {Id::SourceFile, "{SOURCEFILE}", "SOURCEFILE", M::Equals, "The model's file, with its folder.", ""},
+    {Id::SourceFile, "{SOURCEFILE}", "SOURCEFILE", M::Equals,
+     "The model's file, with its folder; a control character in its name is written as \\xNN and a bracket as "
+     "\"[\" or \"]\", so that the name neither ends the line nor closes a comment around it.",
+     ""},
     {Id::UnitsCode, "{MMINCHCODE}", "MMINCHCODE", M::Equals,
      "INCH CODE in inch mode, METRIC CODE otherwise; when that code is empty, the name is read as a character "
      "code (below), which it does not hold, so it writes \"?\".",

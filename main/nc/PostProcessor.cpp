@@ -8,6 +8,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/ControlsShown.h"
 #include "base/GeneralUtils.h"
 #include "base/NumberText.h"
 #include "base/SpecialFolders.h"
@@ -321,7 +322,13 @@ std::optional<QString> TPostProc::PlaceholderValue(TPlaceholderId id, const QStr
     case Id::Date: return QLocale().toString(Now().date(), QLocale::ShortFormat);
     case Id::Time: return TimeText(Now().time());
     case Id::Application: return appName_;
-    case Id::SourceFile: return sourceFile_;
+    case Id::SourceFile: {
+      // A file's name may hold a line end, which would bring a line of its own into the program, or a bracket,
+      // which would close a bracketed comment around it and leave the rest to be read as words.
+      QString file = ControlsShown(sourceFile_);
+      file.replace(u'(', u'[').replace(u')', u']');
+      return file;
+    }
     case Id::UnitsCode: {
       const QString& code = def_.inchMode ? def_.inchCode : def_.metricCode;
       if (code.isEmpty()) return std::nullopt;
@@ -398,15 +405,16 @@ void TPostProc::OutputTemplates(const QStringList& lines) {
 void TPostProc::AddComment(const QString& text) {
   if (!def_.addComments) return;
   const QString opening = ExpandLine(def_.commentChar);
+  // The texts come from outside (file names, plan descriptions): a line end in one would begin a line of words.
+  QString inner = ControlsShown(text);
   // A comment opened by "(" runs to the next ")" on these controls: it is closed, and brackets inside it (a
   // folder's name, say) would end it early or nest, which the controls refuse.
   if (opening.endsWith(u'(')) {
-    QString inner = text;
     inner.replace(u'(', u'[').replace(u')', u']');
     OutputLine(opening + inner + u')');
     return;
   }
-  OutputLine(opening + text);
+  OutputLine(opening + inner);
 }
 
 // The axis words of a linear move; the axes become the last move's.

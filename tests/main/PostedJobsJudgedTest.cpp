@@ -265,4 +265,100 @@ TEST(PostedJobsJudged, TheNativeProgramFeedsAtItsPlansFeedInEitherUnit) {
   }
 }
 
+// The program's lines as a control reads them, comments taken out: "(...)" and what follows ";".
+std::string WordsOfLines(const QByteArray& program) {
+  static const QRegularExpression comments(QStringLiteral("\\([^)]*\\)|;.*$"));
+  QStringList lines;
+  for (QString line : QString::fromUtf8(program).split(QStringLiteral("\r\n"))) {
+    line.remove(comments);
+    if (!line.trimmed().isEmpty()) lines << line;
+  }
+  return lines.join(u'\n').toStdString();
+}
+
+// The control characters of a program other than the CR LF ending each line, as \xNN.
+std::string ControlCharacters(QByteArray program) {
+  program.replace("\r\n", "");
+  std::string found;
+  for (const char c : program)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) found += QStringLiteral("\\x%1").arg(static_cast<unsigned char>(c), 2, 16, QChar(u'0')).toStdString();
+  return found;
+}
+
+// Text from outside the program (the model's file name, a plan's description) goes into the program's comments:
+// a line end or another control character in it, or a bracket that closes the comment, must not break the
+// program or bring a line of its own into it. Each program, read by the control, makes the moves
+// of the same job saved under plain names; the native program (directives on) holds the same lines.
+TEST(PostedJobsJudged, OutsideTextInTheCommentsBringsNoLineIntoTheProgram) {
+  if (!program_judge::InterpreterPresent()) GTEST_SKIP() << program_judge::Verdict{true, {}};
+  // A definition of a user's that writes the model's file inside a bracketed comment.
+  const QString usersPost = QStringLiteral("Mine - RS274/NGC controls, metric");
+  QByteArray bracketed = ReadBytes(MILLROOK_POSTS "/LinuxCNC.ppl");
+  ASSERT_TRUE(bracketed.contains("{59} {SOURCEFILE}\n"));
+  bracketed.replace("{59} {SOURCEFILE}\n", "{40}Source File: {SOURCEFILE}{41}\n");
+  const struct {
+    const char* name;
+    const char* model;        // the model's file name
+    const char* description;  // of both plans
+    bool usersPost = false, native = false;
+  } cases[] = {
+      {"plain", "stepped_block.stl", "Raster"},
+      {"a model named with carriage returns", "block\rG1 Z-40 F100\r.stl", "Raster"},
+      {"a model named with ESC and BEL", "block\x1b[2J\x07.stl", "Raster"},
+      {"a plan described with a tab and ESC", "stepped_block.stl", "Raster\t\x1b[2J"},
+      {"plain, a user's bracketed comments", "stepped_block.stl", "Raster", true},
+      {"a model named with brackets, a user's bracketed comments", "block) G1 Z-40 F100 (2.stl", "Raster", true},
+      {"plain, native", "stepped_block.stl", "Raster", false, true},
+      {"a model named with carriage returns, native", "block\r[TOOLDEF T1 D1\r.stl", "Raster\x1b", false, true},
+  };
+  TestHome home;
+  QDir().mkpath(home.DataQuarrow() + "Posts");
+  home.Write("data/Quarrow/Posts/Mine.ppl", bracketed);
+  std::string plainLines;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString folder = home.Path(c.name);
+    const QString savedAs = SaveProject(folder, kJobs[0], kPosts[0]);
+    {
+      IniFile ini(savedAs);
+      ini.WriteBool("FILES", "NATIVEOUTPUT", c.native);
+      ini.WriteBool("MENUOPTIONS", "QUARROWDIRECTIVES", true);
+      if (c.usersPost) ini.WriteString("FILES", "LASTPOSTNAME", usersPost);
+      ASSERT_TRUE(ini.UpdateFile());
+    }
+    // Written as a text editor would: the project's own writer puts no control character into a value.
+    QByteArray text = ReadBytes(savedAs);
+    text.replace("LASTFILEOPENED=stepped_block.stl", QByteArray("LASTFILEOPENED=") + c.model);
+    for (const char* description : {"Raster fast", "Raster slow"})
+      text.replace(QByteArray("Description=") + description, QByteArray("Description=") + c.description);
+    const QString project = home.Write(QString(c.name) + "/job.MK3", text);
+    const QString model = folder + "/" + QString::fromUtf8(c.model);
+    if (model != folder + "/stepped_block.stl") {
+      ASSERT_TRUE(QFile::rename(folder + "/stepped_block.stl", model));
+    }
+
+    const BatchResult run = RunBatch(project);
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QString written = folder + (c.native ? "/job.fnc" : "/job.ngc");
+    const QByteArray program = ReadBytes(written);
+    ASSERT_FALSE(program.isEmpty()) << run.output.toStdString();
+    EXPECT_EQ(ControlCharacters(program), "");
+    if (c.native) {
+      // The directives are the simulator's, which no other control reads: the lines are counted as any reader
+      // ends a line.
+      static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+      const std::string lines = std::to_string(QString::fromUtf8(program).split(lineEnd).size());
+      if (std::string(c.name).starts_with("plain")) plainLines = lines;
+      else EXPECT_EQ(lines, plainLines);
+      continue;
+    }
+    Job judged = JudgedJob(kJobs[0], ToolChanges::FromTable);
+    for (Plan& plan : judged.plans) plan.startsAt = "START Plan: Raster";
+    const program_judge::Verdict verdict = program_judge::JudgeProgram(QFile::encodeName(written).toStdString(), judged);
+    EXPECT_TRUE(verdict.Passed()) << verdict;
+    if (std::string(c.name).starts_with("plain")) plainLines = WordsOfLines(program);
+    else EXPECT_EQ(WordsOfLines(program), plainLines);
+  }
+}
+
 }  // namespace
