@@ -15,6 +15,7 @@
 #include "window/WizardJob.h"
 #include "window/WizardPages.h"
 #include "window/WizardScene.h"
+#include "window/WizardParts.h"
 
 TBilletPageController::TBilletPageController(TWizardJob& job, TWizardBillet& billet, TWizardScene& scene,
                                              TOptions& options, TModelSetupState& model)
@@ -85,4 +86,8 @@ void TBilletPageController::Shown() {
   } else {
     BilletEditChange();
   }
+}
+
+std::unique_ptr<TWizardPageController> MakeBilletPage(const TWizardParts& parts) {
+  return std::make_unique<TBilletPageController>(parts.Job, parts.Billet, parts.Scene, parts.Options, parts.Model);
 }

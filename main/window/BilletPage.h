@@ -1,9 +1,9 @@
 #pragma once
-// The Billet page of the wizard: the billet's three edits, which follow the user's typing after a short pause,
-// and "Auto Size" that fits the billet to the model. The window owns the controller and keeps the model
-// set-up's state it reads; the controller must not outlive the window.
+// The Billet page of the wizard: the billet's three edits, which follow the user's typing after a short pause, and
+// "Auto Size" that fits the billet to the model. The wizard owns the controller; the window keeps the model set-up's
+// state it reads; the controller must not outlive the window.
 
-#include <QObject>
+#include "window/WizardPageController.h"
 
 class QPushButton;
 class QTimer;
@@ -15,11 +15,13 @@ class TOptions;
 class TSpinSliderEdit;
 struct TModelSetupState;
 
-class TBilletPageController : public QObject {
+class TBilletPageController : public TWizardPageController {
 public:
   TBilletPageController(TWizardJob& job, TWizardBillet& billet, TWizardScene& scene, TOptions& options,
                         TModelSetupState& model);
 
+  void Fill(TWizardPage, QVBoxLayout* layout) override { Build(layout); }
+  void Entered() override { Shown(); }
   void Build(QVBoxLayout* layout);
   void Shown();
   // The edits show the billet's size, without taking it as the user's.

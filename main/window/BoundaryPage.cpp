@@ -15,6 +15,7 @@
 #include "window/WizardJob.h"
 #include "window/WizardPlans.h"
 #include "window/WizardScene.h"
+#include "window/WizardParts.h"
 
 TBoundaryPageController::TBoundaryPageController(TWizardJob& job, TWizardPlans& plans, TWizardScene& scene,
                                                  TWizardBillet& billet, TOptions& options, TModelSetupState& model)
@@ -76,4 +77,9 @@ void TBoundaryPageController::Shown() {
   for (QPushButton* button : {billetBoundsButt_, modelBoundsButt_}) button->setEnabled(!car);
   SortBoundary();
   for (TSpinSliderEdit* edit : borderEdits_) edit->setEnabled(!car && !model_.Placement.BilletBoundsDown);
+}
+
+std::unique_ptr<TWizardPageController> MakeBoundaryPage(const TWizardParts& parts) {
+  return std::make_unique<TBoundaryPageController>(parts.Job, parts.Plans, parts.Scene, parts.Billet, parts.Options,
+                                                   parts.Model);
 }

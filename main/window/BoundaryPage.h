@@ -1,9 +1,9 @@
 #pragma once
-// The Boundary page of the wizard: whether plans are bounded by the billet or by the model, and the border
-// around the model in X and Y. The window owns the controller and keeps the model set-up's state and the plan
+// The Boundary page of the wizard: whether plans are bounded by the billet or by the model, and the border around
+// the model in X and Y. The wizard owns the controller; the window keeps the model set-up's state and the plan
 // defaults it writes; the controller must not outlive the window.
 
-#include <QObject>
+#include "window/WizardPageController.h"
 
 class QPushButton;
 class QVBoxLayout;
@@ -15,11 +15,21 @@ class TOptions;
 class TSpinSliderEdit;
 struct TModelSetupState;
 
-class TBoundaryPageController : public QObject {
+class TBoundaryPageController : public TWizardPageController {
 public:
   TBoundaryPageController(TWizardJob& job, TWizardPlans& plans, TWizardScene& scene, TWizardBillet& billet,
                           TOptions& options, TModelSetupState& model);
 
+  void Fill(TWizardPage, QVBoxLayout* layout) override { Build(layout); }
+  void Entered() override { Shown(); }
+  // A billet set up anew is bounded by the model again.
+  void OtherPageEntered(TWizardPage page) override {
+    if (page == TWizardPage::DefineBillet) ChooseModelBounds();
+  }
+  bool LeavingForward() override {
+    SortBoundary();
+    return true;
+  }
   void Build(QVBoxLayout* layout);
   void Shown();
   // The bounds chosen go to the placement and the plan defaults; the scene follows.

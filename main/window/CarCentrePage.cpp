@@ -8,14 +8,21 @@
 #include "controls/LengthSpinBox.h"
 #include "window/WizardJob.h"
 #include "window/WizardPages.h"
+#include "window/WizardParts.h"
+#include "window/WizardScene.h"
+#include "window/WizardMessages.h"
+#include "window/ModelSetupState.h"
+#include "base/NumberText.h"
 
-TCarCentrePageController::TCarCentrePageController(TWizardJob& job, TOptions& options,
-                                                   std::function<void(bool)> enableNext,
-                                                   std::function<bool()> modelChanging)
+TCarCentrePageController::TCarCentrePageController(TWizardJob& job, TWizardMessages& messages, TWizardScene& scene,
+                                                   TOptions& options, TModelSetupState& model,
+                                                   std::function<void(bool)> enableNext)
     : job_(job),
+      messages_(messages),
+      scene_(scene),
       options_(options),
-      enableNext_(std::move(enableNext)),
-      modelChanging_(std::move(modelChanging)) {}
+      model_(model),
+      enableNext_(std::move(enableNext)) {}
 
 QWidget* TCarCentrePageController::Build() {
   auto* widget = new QWidget;
@@ -35,7 +42,7 @@ QWidget* TCarCentrePageController::Build() {
   layout->addWidget(note);
   layout->addStretch();
   connect(edit_, &QDoubleSpinBox::valueChanged, this, [this](double value) {
-    if (modelChanging_()) return;
+    if (model_.ModelChanging) return;
     options_.CarCentre = value;
     PlaceArrows();
   });
@@ -51,4 +58,25 @@ void TCarCentrePageController::PlaceArrows() {
   const bool inRange = CarCentreInRange(options_.CarCentre);
   arrowColour_ = inRange ? kCarArrowGood : kCarArrowBad;
   if (page == TWizardPage::TorvexCentreTab) enableNext_(inRange);
+}
+
+void TCarCentrePageController::Entered() {
+  model_.CarSize = scene_.ModelSize();
+  PlaceArrows();
+}
+
+void TCarCentrePageController::OtherPageEntered(TWizardPage page) {
+  if (page == TWizardPage::Orientate) PlaceArrows();
+}
+
+bool TCarCentrePageController::LeavingForward() {
+  const double above = CarTopAboveBlock(model_.CarSize.Y, options_.CarCentre, options_);
+  if (above > 0.001)
+    messages_.ShowMessage(MainMessage(TMainMessage::CarAboveBlock).arg(FormatLength(TUnits::Metric, above)));
+  return true;
+}
+
+std::unique_ptr<TWizardPageController> MakeCarCentrePage(const TWizardParts& parts) {
+  return std::make_unique<TCarCentrePageController>(parts.Job, parts.Messages, parts.Scene, parts.Options, parts.Model,
+                                                    parts.EnableNext);
 }

@@ -27,6 +27,7 @@
 #include "window/WizardNcOutput.h"
 #include "window/WizardPlans.h"
 #include "window/WizardScene.h"
+#include "window/WizardParts.h"
 
 TCncPageController::TCncPageController(TWizardJob& job, TWizardMessages& messages, TWizardPlans& plans,
                                        TWizardScene& scene, TWizardNcOutput& nc, TOptions& options,
@@ -221,4 +222,9 @@ void TCncPageController::DatumPosChange(int axis, double value) {
   UpdateDatum();
   if (model_.ModelChanging) return;
   (axis == 0 ? options_.DatumPosX : axis == 1 ? options_.DatumPosY : options_.DatumPosZ) = value;
+}
+
+std::unique_ptr<TWizardPageController> MakeCncPage(const TWizardParts& parts) {
+  return std::make_unique<TCncPageController>(parts.Job, parts.Messages, parts.Plans, parts.Scene, parts.Nc,
+                                              parts.Options, parts.Model, parts.Post, parts.NetUtil);
 }

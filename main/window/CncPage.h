@@ -1,12 +1,12 @@
 #pragma once
-// The CNC Output page of the wizard: the post-processor choice, the datum in the billet frame, and the writers
-// of the posted program (with its left-hand twin for a car) and of the native program. The window owns the
-// controller and keeps the post-processor, the plan list, the tool table and the model set-up's state it reads;
-// the controller must not outlive the window.
-
-#include <QObject>
+// The CNC Output page of the wizard: the post-processor choice, the datum in the billet frame, and the writers of
+// the posted program (with its left-hand twin for a car) and of the native program. The window owns the controller
+// and keeps the post-processor, the plan list, the tool table and the model set-up's state it reads; the controller
+// must not outlive the window.
 
 #include <functional>
+
+#include "window/WizardPageController.h"
 
 class QComboBox;
 class QWidget;
@@ -22,12 +22,14 @@ class TPostProc;
 struct TModelSetupState;
 struct TNcModelValues;
 
-class TCncPageController : public QObject {
+class TCncPageController : public TWizardPageController {
 public:
   TCncPageController(TWizardJob& job, TWizardMessages& messages, TWizardPlans& plans, TWizardScene& scene,
                      TWizardNcOutput& nc, TOptions& options, TModelSetupState& model, TPostProc& post,
                      TNetUtil& netUtil);
 
+  QWidget* BuildPage(TWizardPage) override { return Build(); }
+  void Entering() override { Shown(); }
   QWidget* Build();
   void Shown();
   // The values NC output reads from the billet, the model and the datum.

@@ -18,6 +18,8 @@
 #include "window/WizardMessages.h"
 #include "window/WizardPages.h"
 #include "window/WizardScene.h"
+#include "window/WizardParts.h"
+#include "view/SceneView.h"
 
 TCutPlanePageController::TCutPlanePageController(TWizardJob& job, TWizardMessages& messages, TWizardScene& scene,
                                                  TWizardBillet& billet, TWizardCutPlane& cutPlane,
@@ -124,4 +126,18 @@ bool TCutPlanePageController::BuildTheCutModel() {
   billet_.RedrawBillet();
   scene_.ShowModelsInScene();
   return true;
+}
+
+void TCutPlanePageController::Entering() { scene_.SceneViewer()->SetBilletWallsOpaque(true); }
+
+bool TCutPlanePageController::LeavingForward() { return job_.BitmapMode() || BuildTheCutModel(); }
+
+void TCutPlanePageController::Entered() {
+  Shown();
+  cutPlane_.UpdateSizeLabels();
+}
+
+std::unique_ptr<TWizardPageController> MakeCutPlanePage(const TWizardParts& parts) {
+  return std::make_unique<TCutPlanePageController>(parts.Job, parts.Messages, parts.Scene, parts.Billet, parts.CutPlane,
+                                                   parts.Options, parts.Model);
 }

@@ -9,6 +9,7 @@
 #include "base/MainMessages.h"
 #include "base/MillrookOptions.h"
 #include "window/WizardLoaders.h"
+#include "window/WizardParts.h"
 
 TLoadPageController::TLoadPageController(TWizardLoaders& loaders, TOptions& options)
     : loaders_(loaders), options_(options) {}
@@ -51,4 +52,8 @@ QWidget* TLoadPageController::Build() {
   button("ReOpen")->setEnabled(!options_.LastFileUsed().isEmpty() || !options_.LastBMPUsed().isEmpty());
   invert_->hide();
   return widget;
+}
+
+std::unique_ptr<TWizardPageController> MakeLoadPage(const TWizardParts& parts) {
+  return std::make_unique<TLoadPageController>(parts.Loaders, parts.Options);
 }

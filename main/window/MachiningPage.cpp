@@ -27,6 +27,7 @@
 #include "window/WizardPages.h"
 #include "window/WizardPlans.h"
 #include "window/WizardScene.h"
+#include "window/WizardParts.h"
 
 namespace {
 
@@ -164,4 +165,18 @@ void TMachiningPageController::LoadCarPlanList() {
   }
   showPlanListFile_(path);
   plans_.Commands().LoadPlanList(path, options_.LoadBoundary);
+}
+
+void TMachiningPageController::Entered() { scene_.SceneViewer()->SetObjectVisible(TSceneObject::ToolPathDirect, true); }
+
+bool TMachiningPageController::LeavingBack() {
+  if (plans_.Plans().Count() == 0) return true;
+  if (!messages_.Confirm(MainMessage(TMainMessage::GoBackQuestion))) return false;
+  plans_.Commands().MarkAllPlansForRecalc();
+  return true;
+}
+
+std::unique_ptr<TWizardPageController> MakeMachiningPage(const TWizardParts& parts) {
+  return std::make_unique<TMachiningPageController>(parts.Job, parts.Messages, parts.Plans, parts.Scene, parts.Options,
+                                                    parts.NetUtil, parts.ShowPlanListFile);
 }

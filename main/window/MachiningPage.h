@@ -1,13 +1,13 @@
 #pragma once
-// The Machining page of the wizard: the plan list with its buttons and its menu, the panel shown while plans
-// are computed, the plan list files, and a car job's plan list loaded when the page is first shown with no
-// plans. The window owns the controller and keeps the plan list and the plan commands it drives; the controller
-// must not outlive the window.
-
-#include <QObject>
+// The Machining page of the wizard: the plan list with its buttons and its menu, the panel shown while plans are
+// computed, the plan list files, and a car job's plan list loaded when the page is first shown with no plans. The
+// wizard owns the controller; the window keeps the plan list and the plan commands it drives; the controller must
+// not outlive the window.
 
 #include <functional>
 #include <vector>
+
+#include "window/WizardPageController.h"
 
 class QMenu;
 class QPushButton;
@@ -24,12 +24,18 @@ class TNetUtil;
 class TOptions;
 class TPlanListButts;
 
-class TMachiningPageController : public QObject {
+class TMachiningPageController : public TWizardPageController {
 public:
   // `showPlanListFile` names the plan list file the window shows the job's plans from.
   TMachiningPageController(TWizardJob& job, TWizardMessages& messages, TWizardPlans& plans, TWizardScene& scene,
                            TOptions& options, TNetUtil& netUtil, std::function<void(const QString&)> showPlanListFile);
 
+  QWidget* BuildPage(TWizardPage) override { return Build(); }
+  void Entering() override { Shown(); }
+  // The toolpaths drawn.
+  void Entered() override;
+  // Going back with plans asks first, and has every plan computed again.
+  bool LeavingBack() override;
   // A car job without plans looks for its plan list this long after the page is shown.
   static constexpr int kEnterDelayMs = 300;
 

@@ -25,6 +25,7 @@
 #include "view/SceneView.h"
 #include "window/ModelSetupState.h"
 #include "window/WindowHooks.h"
+#include "window/Wizard.h"
 #include "window/WizardBillet.h"
 #include "window/WizardCutPlane.h"
 #include "window/WizardJob.h"
@@ -58,18 +59,6 @@ class TSpinSliderEdit;
 class TBigSlider;
 class TBigSliderXY;
 class TToolEditor;
-class TToolPageController;
-class TCarCentrePageController;
-class TLoadPageController;
-class TOrientatePageController;
-class TCutPlanePageController;
-class TBilletPageController;
-class TModelSizePageController;
-class TPositionPageController;
-class TBoundaryPageController;
-class TReliefPageController;
-class TCncPageController;
-class TMachiningPageController;
 class TImageResizer;
 class TImageBilletForm;
 class TMainPicker;
@@ -97,18 +86,18 @@ public:
   ~TMLRK3DProForm() override;
 
   // The wizard.
-  int PageIndex() const { return pageIndex_; }
-  TWizardPage ActivePage() const override;
+  int PageIndex() const { return wizard_->Step(); }
+  TWizardPage ActivePage() const override { return wizard_->ActivePage(); }
   TJobKind JobKind() const { return JobKindOf(bitmapMode_, torvexMode_); }
-  void GotoWizardStep(int step);
-  void SortOutTabs();
-  int HelpContext() const { return helpContext_; }
+  void GotoWizardStep(int step) { wizard_->GotoStep(step); }
+  void SortOutTabs() { wizard_->LayOut(); }
+  int HelpContext() const { return wizard_->HelpContext(); }
 
   // A picture job, a car job; a model or picture is loaded; the job was simulated since the tools were chosen.
   bool BitmapMode() const override { return bitmapMode_; }
   bool TorvexMode() const override { return torvexMode_; }
-  bool ModelLoaded() const { return modelLoaded_; }
-  bool Simulated() const { return simulated_; }
+  bool ModelLoaded() const override { return modelLoaded_; }
+  bool Simulated() const { return wizard_->Simulated(); }
   // The job's kind and its model as the wizard takes them, without loading anything (SetTorvexMode enters car
   // mode with the settings the car job fixes).
   void SetBitmapMode(bool picture) { bitmapMode_ = picture; }
@@ -127,13 +116,13 @@ public:
   TPlanListButts* PlanPanel() const;
   TCustomBorder* CustomBorderWindow() const { return customBorder_; }
   TCalculatingPanel* CalculatingPanel() const;
-  QPushButton* NextButt() const { return nextButt_; }
-  QPushButton* PrevButt() const { return prevButt_; }
+  QPushButton* NextButt() const { return wizard_->NextButton(); }
+  QPushButton* PrevButt() const { return wizard_->PrevButton(); }
   // A push button of the pages by its object name; null when there is none.
   QPushButton* PlanButton(const char* name) const;
-  QStackedWidget* PageControl() const { return pageControl_; }
-  TSimulationPage* SimulationPage() const override { return simulationPage_; }
-  TNextFlash* NextFlash() const { return nextFlash_; }
+  QStackedWidget* PageControl() const { return wizard_->Stack(); }
+  TSimulationPage* SimulationPage() const override;
+  TNextFlash* NextFlash() const { return wizard_->Flash(); }
   // Remembers where the user left the window: restored once it is built, stored when it is destroyed.
   TFormPosSize* Positions() const { return positions_; }
   std::optional<TMachiningType> ChoosePlanType() override;
@@ -273,9 +262,7 @@ private:
   void OpenProjectClick() override;
   void InvertModelButtClick() override;
 
-  // The commands of the menus and the wizard's buttons.
-  void NextButtClick();
-  void PrevButtClick();
+  // The commands of the menus.
   // Alt+S: the displayed model as the view shows it, saved as STL under a name the user chooses.
   void SaveDisplayedModelClick();
   // "&Viewer Colours": the colour picker shown modally; whatever the answer, its colours go into the options
@@ -298,13 +285,12 @@ private:
   TSimulator Simulator() const;
   // Clears everything a previous model left: plans, rotations, scale, borders, sizes and positions.
   void ResetModelState();
-  // The scale edit set to `percent` without changing the job's scale.
-  void ShowScale(double percent);
+  void ShowScale(double percent) override;
   const TFreeForm& LoadedForm() const { return model_.LoadedModel; }
   // The model's colour as the colour picker's material has it.
   TSceneColour ModelSceneColour() const;
   void ApplyUnits();
-  void UpdateSizeLabels();
+  void UpdateSizeLabels() override;
   TMainPicker* MainPicker() const { return mainPicker_; }
   // The job holds plans and differs from the project last saved or opened.
   bool JobChanged();
@@ -312,33 +298,19 @@ private:
   // Rebuilds the Help menu's "Tutorials" submenu from the tutorial files below the program's folder.
   void BuildTutorialMenu();
 
-  // The constructor's parts: the tool tables, the computation and the plan commands; the pages' controllers;
-  // the pages beside the view with the wizard's buttons and the status labels below; the custom bounds and the
-  // default picture billet windows; the colour picker on the options' colours; the menus.
+  // The constructor's parts: the tool tables, the computation and the plan commands; the wizard beside the view
+  // with its buttons and the status labels below; the custom bounds and the default picture billet windows; the
+  // colour picker on the options' colours; the menus.
   void BuildComputation();
-  void BuildPageControllers();
   void BuildWizardPanel();
   void BuildDialogs();
   void BuildColourPicker();
   void BuildMenus();
-  QWidget* BuildPage(TWizardPage page);
-  // Each page's explanation: the car's panels replace the normal ones for a car job.
-  void AddExplanationPanels(TWizardPage page, QWidget* widget);
-  void ShowExplanationPanels(bool car);
   void CarHelpClick();
-  void ApplyNextRule(TNextRule rule);
   void ApplyViewerColours();
   void TakeViewerColours();
-  void EnableNext(bool enabled);
-  void ShowWaitPanel();
-  void EndWait();
-  QWidget* BuildSimulationPage();
   void AboutClick();
 
-  // The model set-up's pages: each page's controller is told when it is shown; false when the page refuses to
-  // be left (the user has been told why).
-  void ModelPageShown(TWizardPage page);
-  bool LeavingModelPage(TWizardPage page);
   void MarkToolPathsDirty();
   bool HasMachiningModel() const { return model_.DisplayModel.HasVertices(); }
   QString ChooseFile(const QString& caption, const QString& folder, const QString& filter);
@@ -355,38 +327,18 @@ private:
   bool bitmapMode_ = false;
   bool torvexMode_ = false;
   bool modelLoaded_ = false;
-  bool simulated_ = false;
   bool toolPathsDirty_ = false;
   KernelEntryFunction entry_;
   std::unique_ptr<TPlanComputation> computation_;
   std::unique_ptr<TPlanCommands> commands_;
 
-  QStackedWidget* pageControl_ = nullptr;
-  QLabel* mainPanelWait_ = nullptr;  // "Please Wait . . ." while a page is being laid out
-  QLabel* waitModelPos_ = nullptr;   // "Calculating . . .Please Wait" until the next frame
   TSceneView* scene_ = nullptr;
-  QPushButton* prevButt_ = nullptr;
-  QPushButton* nextButt_ = nullptr;
-  TNextFlash* nextFlash_ = nullptr;
-  TSimulationPage* simulationPage_ = nullptr;
+  std::unique_ptr<TWizard> wizard_;
   QLabel* title_ = nullptr;
   QLabel* projName_ = nullptr;
   TCustomBorder* customBorder_ = nullptr;
   TFormPosSize* positions_ = nullptr;
-  std::unique_ptr<TToolPageController> toolPage_;
   std::unique_ptr<TPostProc> post_;
-  std::unique_ptr<TCarCentrePageController> carCentrePage_;
-  std::unique_ptr<TLoadPageController> loadPage_;
-  std::unique_ptr<TOrientatePageController> orientatePage_;
-  std::unique_ptr<TCutPlanePageController> cutPlanePage_;
-  std::unique_ptr<TBilletPageController> billetPage_;
-  std::unique_ptr<TModelSizePageController> sizePage_;
-  std::unique_ptr<TPositionPageController> positionPage_;
-  std::unique_ptr<TBoundaryPageController> boundaryPage_;
-  std::unique_ptr<TReliefPageController> reliefPage_;
-  std::unique_ptr<TCncPageController> cncPage_;
-  std::unique_ptr<TMachiningPageController> machiningPage_;
-  std::vector<QWidget*> carPanels_, normalPanels_;
   QLabel* sizeLabels_[6] = {};
   QAction* metricMenu_ = nullptr;
   QAction* imperialMenu_ = nullptr;
@@ -418,8 +370,6 @@ private:
   // open the help) then leaves it usable.
   std::unique_ptr<THelpViewer> helpViewer_;
   bool tutorialsBuilt_ = false;
-  int pageIndex_ = 0;
-  int helpContext_ = 1000;
   bool glShowing_ = false;
   bool closing_ = false;
 };

@@ -76,7 +76,7 @@ void TMLRK3DProForm::ReOpenClick() {
   if (options_.LastFileWasTorvex) {
     if (!CarToolOK(tools_)) return;
     SetTorvexMode(true);
-    carCentrePage_->Edit()->setValue(0);
+    CarCentreEdit()->setValue(0);
     options_.CarCentre = 0;
   } else {
     SetTorvexMode(false);
@@ -89,14 +89,14 @@ void TMLRK3DProForm::OpenTorvexButtClick() {
     if (!hooks_.AskYesNo(MainMessage(TMainMessage::CarToolQuestion))) return;
     // The editor opens on the tool the question is about.
     if (tools_.Count() > 0) tools_.SetCurrentIndex(1);
-    toolPage_->EditToolingClick();
+    wizard_->Page<TToolPageController>().EditToolingClick();
     if (!CarToolOK(tools_)) return;
   }
   const QString file = ChooseFile(QString(), options_.LastOpenDirectory(), MainCaption(TMainCaption::ModelFilter));
   if (file.isEmpty()) return;
   options_.LastFileWasTorvex = true;
   SetTorvexMode(true);
-  carCentrePage_->Edit()->setValue(0);
+  CarCentreEdit()->setValue(0);
   options_.CarCentre = 0;
   OpenModelFile(file);
 }
@@ -110,8 +110,8 @@ void TMLRK3DProForm::SetTorvexMode(bool car) {
     model_.ModelChanging = true;
     SetBilletSize(options_.BilletSizeX, options_.BilletSizeY, options_.BilletSizeZ, true);
     const double datum[3] = {options_.DatumPosX, options_.DatumPosY, options_.DatumPosZ};
-    for (int a = 0; a < 3; ++a) cncPage_->DatumEdit(a)->setValue(datum[a]);
-    for (int a = 0; a < 3; ++a) cncPage_->DatumEdit(a)->setEnabled(true);
+    for (int a = 0; a < 3; ++a) DatumEdit(a)->setValue(datum[a]);
+    for (int a = 0; a < 3; ++a) DatumEdit(a)->setEnabled(true);
     model_.ModelChanging = changing;
   }
   torvexMode_ = car;
@@ -132,17 +132,17 @@ void TMLRK3DProForm::ResetModelState() {
   model_.Placement.ResetModelState();
   // The place kept across a new cut plane or scale is this model's, never the model before it.
   model_.PlacedSizeX = model_.PlacedSizeY = 0;
-  for (int a = 0; a < 2; ++a) boundaryPage_->BorderEdit(a)->SetValueFloat(0);
-  boundaryPage_->ChooseModelBounds();
+  for (int a = 0; a < 2; ++a) BorderEdit(a)->SetValueFloat(0);
+  wizard_->Page<TBoundaryPageController>().ChooseModelBounds();
   model_.UpdateCutPlaneType = false;
-  sizePage_->ScaleEdit()->SetValueFloat(100);
-  sizePage_->RotateEdit()->SetValue(0);
-  if (!model_.LoadedModel.MeshObjects.empty()) orientatePage_->ResetRotationsClick();
+  ScaleEdit()->SetValueFloat(100);
+  SizeRotateEdit()->SetValue(0);
+  if (!model_.LoadedModel.MeshObjects.empty()) wizard_->Page<TOrientatePageController>().ResetRotationsClick();
   model_.LoadedModel.Position = {};
   MarkToolPathsDirty();
   bitmapMode_ = false;
-  simulated_ = false;
-  if (simulationPage_) simulationPage_->InvalidateGrid();
+  wizard_->SetSimulated(false);
+  if (SimulationPage()) SimulationPage()->InvalidateGrid();
   model_.UpdateCutPlaneType = true;
   commands_->ClearPlans();
   computation_->TempModelDirty = true;
@@ -167,11 +167,11 @@ bool TMLRK3DProForm::OpenModelFile(const QString& path) {
                          });
   const TModelLoadResult loaded = ::OpenModelFile(path, model_.LoadedModel, model_.Placement, host);
   currentModelCropped_ = false;
-  loadPage_->InvertButton()->show();
+  wizard_->Page<TLoadPageController>().InvertButton()->show();
   if (loaded != TModelLoadResult::Loaded) {
     modelLoaded_ = false;
     ShowModelsInScene();
-    if (ActivePage() == TWizardPage::LoadModel) EnableNext(false);
+    if (ActivePage() == TWizardPage::LoadModel) wizard_->EnableNext(false);
     return false;
   }
   title_->setText(MainCaption(TMainCaption::FilePrefix) + QFileInfo(path).fileName());
@@ -183,7 +183,7 @@ bool TMLRK3DProForm::OpenModelFile(const QString& path) {
   RedrawBillet();
   ShowModelsInScene();
   scene_->ResetView();
-  if (ActivePage() == TWizardPage::LoadModel) EnableNext(true);
+  if (ActivePage() == TWizardPage::LoadModel) wizard_->EnableNext(true);
   return true;
 }
 
@@ -252,7 +252,7 @@ void TMLRK3DProForm::UpdateModelBounds() {
 void TMLRK3DProForm::MarkToolPathsDirty() {
   toolPathsDirty_ = true;
   scene_->SetObjectVisible(TSceneObject::ToolPathDirect, false);
-  if (ActivePage() == TWizardPage::MachiningTab) EnableNext(false);
+  if (ActivePage() == TWizardPage::MachiningTab) wizard_->EnableNext(false);
 }
 
 void TMLRK3DProForm::ShowModelsInScene() {
@@ -282,13 +282,15 @@ void TMLRK3DProForm::SetBilletSize(double x, double y, double z, bool updateEdit
   options_.BilletSizeY = y;
   options_.BilletSizeZ = z;
   scene_->SetBillet(x, y, z);
-  if (updateEdits) billetPage_->ShowSize(x, y, z);
-  cncPage_->UpdateDatum();
+  if (updateEdits) wizard_->Page<TBilletPageController>().ShowSize(x, y, z);
+  wizard_->Page<TCncPageController>().UpdateDatum();
   UpdateSizeLabels();
   ShowModelsInScene();
 }
 
-void TMLRK3DProForm::WriteSizeEdits(double x, double y, double z) { sizePage_->WriteSizeEdits(x, y, z); }
+void TMLRK3DProForm::WriteSizeEdits(double x, double y, double z) {
+  wizard_->Page<TModelSizePageController>().WriteSizeEdits(x, y, z);
+}
 
 void TMLRK3DProForm::RedrawBillet() {
   const TModelPlacement& placement = model_.Placement;
@@ -311,50 +313,33 @@ void TMLRK3DProForm::ShowScale(double percent) {
   // The job's scale stays in the options: these pages show the model unscaled and leave it to the job again.
   const bool changing = model_.ModelChanging;
   model_.ModelChanging = true;
-  sizePage_->ScaleEdit()->SetValueFloat(percent);
+  ScaleEdit()->SetValueFloat(percent);
   model_.ModelChanging = changing;
 }
 
-void TMLRK3DProForm::ModelPageShown(TWizardPage page) {
-  switch (page) {
-    case TWizardPage::LoadModel: ShowScale(100); break;
-    case TWizardPage::CutPlaneTab:
-      ShowScale(100);
-      cutPlanePage_->Shown();
-      break;
-    case TWizardPage::DefineBillet:
-      billetPage_->Shown();
-      boundaryPage_->ChooseModelBounds();
-      break;
-    case TWizardPage::ModelSize: sizePage_->Shown(); break;
-    case TWizardPage::SetupBMP: reliefPage_->Shown(); break;
-    case TWizardPage::TorvexModelPosition:
-    case TWizardPage::ModelPosition: positionPage_->Shown(); break;
-    case TWizardPage::ModelBoundary: boundaryPage_->Shown(); break;
-    case TWizardPage::MachiningTab: scene_->SetObjectVisible(TSceneObject::ToolPathDirect, true); break;
-    default: break;
-  }
+TSpinSliderEdit* TMLRK3DProForm::RotationEdit(int axis) const {
+  return wizard_->Page<TOrientatePageController>().Edit(axis);
 }
-
-bool TMLRK3DProForm::LeavingModelPage(TWizardPage page) {
-  if (page == TWizardPage::CutPlaneTab && !bitmapMode_ && !cutPlanePage_->BuildTheCutModel()) return false;
-  if (page == TWizardPage::LoadModel || page == TWizardPage::CutPlaneTab) ShowScale(options_.Scale);
-  if (page == TWizardPage::SetupBMP) reliefPage_->BuildRelief();
-  if (page == TWizardPage::ModelPosition || page == TWizardPage::TorvexModelPosition) positionPage_->Leaving();
-  if (page == TWizardPage::ModelBoundary) boundaryPage_->SortBoundary();
-  return true;
+TSpinSliderEdit* TMLRK3DProForm::CutPlaneEdit() const { return wizard_->Page<TCutPlanePageController>().Edit(); }
+TSpinSliderEdit* TMLRK3DProForm::BilletEdit(int axis) const {
+  return wizard_->Page<TBilletPageController>().Edit(axis);
 }
-
-TSpinSliderEdit* TMLRK3DProForm::RotationEdit(int axis) const { return orientatePage_->Edit(axis); }
-TSpinSliderEdit* TMLRK3DProForm::CutPlaneEdit() const { return cutPlanePage_->Edit(); }
-TSpinSliderEdit* TMLRK3DProForm::BilletEdit(int axis) const { return billetPage_->Edit(axis); }
-TSpinSliderEdit* TMLRK3DProForm::ScaleEdit() const { return sizePage_->ScaleEdit(); }
-TSpinSliderEdit* TMLRK3DProForm::SizeEdit(int axis) const { return sizePage_->SizeEdit(axis); }
-TSpinSliderEdit* TMLRK3DProForm::SizeRotateEdit() const { return sizePage_->RotateEdit(); }
-TSpinSliderEdit* TMLRK3DProForm::BorderEdit(int axis) const { return boundaryPage_->BorderEdit(axis); }
-TBigSlider* TMLRK3DProForm::ZPosSlider() const { return positionPage_->ZSlider(); }
-TBigSliderXY* TMLRK3DProForm::XYPosSlider() const { return positionPage_->XYSlider(); }
-QLabel* TMLRK3DProForm::BilletSmallerPanel() const { return sizePage_->BilletSmallerPanel(); }
-QLabel* TMLRK3DProForm::CarOffsetLabel(int i) const { return positionPage_->CarOffsetLabel(i); }
-TSpinSliderEdit* TMLRK3DProForm::ReliefDepthEdit() const { return reliefPage_->DepthEdit(); }
-
+TSpinSliderEdit* TMLRK3DProForm::ScaleEdit() const { return wizard_->Page<TModelSizePageController>().ScaleEdit(); }
+TSpinSliderEdit* TMLRK3DProForm::SizeEdit(int axis) const {
+  return wizard_->Page<TModelSizePageController>().SizeEdit(axis);
+}
+TSpinSliderEdit* TMLRK3DProForm::SizeRotateEdit() const {
+  return wizard_->Page<TModelSizePageController>().RotateEdit();
+}
+TSpinSliderEdit* TMLRK3DProForm::BorderEdit(int axis) const {
+  return wizard_->Page<TBoundaryPageController>().BorderEdit(axis);
+}
+TBigSlider* TMLRK3DProForm::ZPosSlider() const { return wizard_->Page<TPositionPageController>().ZSlider(); }
+TBigSliderXY* TMLRK3DProForm::XYPosSlider() const { return wizard_->Page<TPositionPageController>().XYSlider(); }
+QLabel* TMLRK3DProForm::BilletSmallerPanel() const {
+  return wizard_->Page<TModelSizePageController>().BilletSmallerPanel();
+}
+QLabel* TMLRK3DProForm::CarOffsetLabel(int i) const {
+  return wizard_->Page<TPositionPageController>().CarOffsetLabel(i);
+}
+TSpinSliderEdit* TMLRK3DProForm::ReliefDepthEdit() const { return wizard_->Page<TReliefPageController>().DepthEdit(); }

@@ -30,7 +30,7 @@ bool TMLRK3DProForm::OpenImageFile(const QString& path) {
   ResetModelState();
   bitmapMode_ = true;
   modelLoaded_ = false;
-  loadPage_->InvertButton()->hide();
+  wizard_->Page<TLoadPageController>().InvertButton()->hide();
   title_->setText(MainCaption(TMainCaption::FilePrefix) + path);
   title_->setToolTip(path);
   options_.SetLastBMPUsed(path);
@@ -68,6 +68,6 @@ bool TMLRK3DProForm::OpenImageFile(const QString& path) {
   modelLoaded_ = true;
   ShowModelsInScene();
   scene_->ResetView();
-  if (ActivePage() == TWizardPage::LoadModel) EnableNext(true);
+  if (ActivePage() == TWizardPage::LoadModel) wizard_->EnableNext(true);
   return true;
 }

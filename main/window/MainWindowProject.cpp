@@ -82,9 +82,10 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
     tools_.SaveTo(tools_.CurrentFile(), QStringLiteral("TOOLS"));
   // Opening the model turned it back to 0: the project's orientation comes back, as the batch run turns it.
   if (!options_.LastFileWasBMP && modelLoaded_)
-    for (int a = 0; a < 3; ++a) orientatePage_->Edit(a)->SetValue(static_cast<int>(angles[a]));
-  sizePage_->ScaleEdit()->SetValueFloat(options_.Scale);
-  carCentrePage_->Edit()->setValue(options_.CarCentre);
+    for (int a = 0; a < 3; ++a)
+      RotationEdit(a)->SetValue(static_cast<int>(angles[a]));
+  ScaleEdit()->SetValueFloat(options_.Scale);
+  CarCentreEdit()->setValue(options_.CarCentre);
   model_.ModelChanging = changing;
   openingProject_ = false;
   ShowJobProject(QFileInfo(path).absoluteFilePath());
@@ -107,7 +108,7 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
     ShowMessage(message);
   }
   if (!options_.LastFileWasBMP) {
-    cutPlanePage_->ApplyProjectCutPlane();
+    wizard_->Page<TCutPlanePageController>().ApplyProjectCutPlane();
     model_.CutPlaneChosen = true;
   } else {
     model_.PictureSetUp = true;
@@ -172,29 +173,29 @@ void TMLRK3DProForm::ApplyOptionsToControls() {
   const bool changing = model_.ModelChanging;
   model_.ModelChanging = true;
   ApplyUnits();
-  reliefPage_->DepthEdit()->SetValueFloat(options_.BitmapDepth);
+  ReliefDepthEdit()->SetValueFloat(options_.BitmapDepth);
   // The job's machining border (a new model starts without one).
   const double border[2] = {options_.XBorderSize, options_.YBorderSize};
-  for (int a = 0; a < 2; ++a) boundaryPage_->BorderEdit(a)->SetValueFloat(border[a]);
+  for (int a = 0; a < 2; ++a) BorderEdit(a)->SetValueFloat(border[a]);
   SetBilletSize(options_.BilletSizeX, options_.BilletSizeY, options_.BilletSizeZ, true);
   if (options_.CutPlaneType == TCutPlaneType::cpValue) {
-    cutPlanePage_->Edit()->SetMinValueFloat(options_.CutPlaneHeight);
-    cutPlanePage_->Edit()->SetValueFloat(options_.CutPlaneHeight);
+    CutPlaneEdit()->SetMinValueFloat(options_.CutPlaneHeight);
+    CutPlaneEdit()->SetValueFloat(options_.CutPlaneHeight);
     model_.UpdateCutPlaneType = true;
   }
   SelectOptionsPost();
   for (const auto& [action, option] : optionSwitches_) action->setChecked(*option);
   directToDoxi_->setEnabled(!Simulator().ExistingExecutable().isEmpty());
   const double datum[3] = {options_.DatumPosX, options_.DatumPosY, options_.DatumPosZ};
-  for (int a = 0; a < 3; ++a) cncPage_->DatumEdit(a)->setValue(datum[a]);
+  for (int a = 0; a < 3; ++a) DatumEdit(a)->setValue(datum[a]);
   // A stored datum outside the billet's range is used as the edit clamps it, and kept so.
-  options_.DatumPosX = cncPage_->DatumEdit(0)->value();
-  options_.DatumPosY = cncPage_->DatumEdit(1)->value();
-  options_.DatumPosZ = cncPage_->DatumEdit(2)->value();
+  options_.DatumPosX = DatumEdit(0)->value();
+  options_.DatumPosY = DatumEdit(1)->value();
+  options_.DatumPosZ = DatumEdit(2)->value();
   defaultBilletWin_->DefImageXValue->SetValueFloat(options_.DefaultImageX);
   defaultBilletWin_->DefImageYValue->SetValueFloat(options_.DefaultImageY);
-  carCentrePage_->Edit()->setMaximum(100);
-  carCentrePage_->Edit()->setValue(options_.CarCentre);
+  CarCentreEdit()->setMaximum(100);
+  CarCentreEdit()->setValue(options_.CarCentre);
   model_.ModelChanging = changing;
   model_.UpdateCutPlaneType = true;
 }
@@ -209,15 +210,15 @@ void TMLRK3DProForm::AutoRunClick() {
     SaveNativeProgram(BatchProgramFileName(options_.LastProjectFile()));
     return;
   }
-  post_->SetPostFileIndex(cncPage_->PostCombo()->currentIndex());
+  post_->SetPostFileIndex(PostCombo()->currentIndex());
   SavePostedProgram(BatchPostedFileName(options_.LastProjectFile(), post_->FileExtension()));
 }
 
 void TMLRK3DProForm::RestartClick() {
   if (!ConfirmDiscardJob()) return;
   GotoWizardStep(0);
-  pageControl_->show();
-  nextButt_->show();
+  wizard_->Stack()->show();
+  wizard_->NextButton()->show();
 }
 
 void TMLRK3DProForm::BuildTutorialMenu() {

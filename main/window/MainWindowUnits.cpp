@@ -45,20 +45,20 @@ void TMLRK3DProForm::ApplyUnits() {
   const TUnits units = options_.LastUnits;
   const bool inch = units == TUnits::Inch;
   UnitsMenuItem(units)->setChecked(true);
-  for (int a = 0; a < 3; ++a) ShowIn(billetPage_->Edit(a), inch, 1.0, kInchStep);
-  for (int a = 0; a < 2; ++a) ShowIn(boundaryPage_->BorderEdit(a), inch, 1.0, kInchStep);
-  for (int a = 0; a < 3; ++a) ShowIn(sizePage_->SizeEdit(a), inch, 1.0, kInchStep);
-  TSpinSliderEdit* cutPlane = cutPlanePage_->Edit();
+  for (int a = 0; a < 3; ++a) ShowIn(BilletEdit(a), inch, 1.0, kInchStep);
+  for (int a = 0; a < 2; ++a) ShowIn(BorderEdit(a), inch, 1.0, kInchStep);
+  for (int a = 0; a < 3; ++a) ShowIn(SizeEdit(a), inch, 1.0, kInchStep);
+  TSpinSliderEdit* cutPlane = CutPlaneEdit();
   ShowIn(cutPlane, inch, 1.0, kInchStep);
-  ShowIn(reliefPage_->DepthEdit(), inch, 0.1, kInchDepthStep);
+  ShowIn(ReliefDepthEdit(), inch, 0.1, kInchDepthStep);
   cutPlane->SetMaxValueFloat(CutPlaneRange(model_.Placement, inch).Maximum);
-  for (int a = 0; a < 3; ++a) cncPage_->DatumEdit(a)->SetUnits(units);
-  carCentrePage_->Edit()->SetUnits(units);
+  for (int a = 0; a < 3; ++a) DatumEdit(a)->SetUnits(units);
+  CarCentreEdit()->SetUnits(units);
   customBorder_->SetUnits(units);
-  orientatePage_->ShowUnits(units);
-  positionPage_->ZSlider()->SetUnits(units);
-  positionPage_->XYSlider()->SetUnits(units);
-  toolPage_->Refresh();
+  wizard_->Page<TOrientatePageController>().ShowUnits(units);
+  ZPosSlider()->SetUnits(units);
+  XYPosSlider()->SetUnits(units);
+  wizard_->Page<TToolPageController>().Refresh();
   UpdateSizeLabels();
 }
 
@@ -76,5 +76,5 @@ void TMLRK3DProForm::UpdateSizeLabels() {
                             MainCaption(TMainCaption::ModelZ),  MainCaption(TMainCaption::BilletX),
                             MainCaption(TMainCaption::BilletY), MainCaption(TMainCaption::BilletZ)};
   for (int i = 0; i < 6; ++i) sizeLabels_[i]->setText(names[i] + FormatLength(units, values[i]));
-  orientatePage_->UpdateCarSizeLabels();
+  wizard_->Page<TOrientatePageController>().UpdateCarSizeLabels();
 }

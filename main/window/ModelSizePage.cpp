@@ -17,6 +17,7 @@
 #include "window/WizardJob.h"
 #include "window/WizardPages.h"
 #include "window/WizardScene.h"
+#include "window/WizardParts.h"
 
 TModelSizePageController::TModelSizePageController(TWizardJob& job, TWizardScene& scene, TWizardBillet& billet,
                                                    TOptions& options, TModelSetupState& model,
@@ -147,4 +148,9 @@ void TModelSizePageController::Shown() {
   scene_.ResetModelPlacement();
   billet_.RedrawBillet();
   CheckModelInBillet();
+}
+
+std::unique_ptr<TWizardPageController> MakeModelSizePage(const TWizardParts& parts) {
+  return std::make_unique<TModelSizePageController>(parts.Job, parts.Scene, parts.Billet, parts.Options, parts.Model,
+                                                    parts.EnableNext);
 }

@@ -1,11 +1,11 @@
 #pragma once
 // The Model Size page of the wizard: the cut model's scale, its three sizes that keep its proportions, its turn
-// about Z, "Fit to Billet", and the warning (and a red model) while it does not fit the billet. The window owns
-// the controller and keeps the model set-up's state it reads; the controller must not outlive the window.
-
-#include <QObject>
+// about Z, "Fit to Billet", and the warning (and a red model) while it does not fit the billet. The window owns the
+// controller and keeps the model set-up's state it reads; the controller must not outlive the window.
 
 #include <functional>
+
+#include "window/WizardPageController.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -16,12 +16,14 @@ class TOptions;
 class TSpinSliderEdit;
 struct TModelSetupState;
 
-class TModelSizePageController : public QObject {
+class TModelSizePageController : public TWizardPageController {
 public:
   // `enableNext` enables the wizard's "Next >" for the page.
   TModelSizePageController(TWizardJob& job, TWizardScene& scene, TWizardBillet& billet, TOptions& options,
                            TModelSetupState& model, std::function<void(bool)> enableNext);
 
+  void Fill(TWizardPage, QVBoxLayout* layout) override { Build(layout); }
+  void Entered() override { Shown(); }
   void Build(QVBoxLayout* layout);
   void Shown();
   // The size edits show the cut model's size, without sizing the model again from them.

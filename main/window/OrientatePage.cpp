@@ -14,6 +14,7 @@
 #include "window/WizardJob.h"
 #include "window/WizardPages.h"
 #include "window/WizardScene.h"
+#include "window/WizardParts.h"
 
 TOrientatePageController::TOrientatePageController(TWizardJob& job, TWizardScene& scene, TOptions& options,
                                                    TModelSetupState& model, std::function<void(bool)> enableNext)
@@ -101,4 +102,9 @@ void TOrientatePageController::ShowUnits(TUnits units) {
                             options_.DefaultTorvexBilletZ};
   for (int i = 0; i < 3; ++i)
     carSizeWarnings_[i]->setText(starts[i] + FormatLength(units, limits[i]) + QLatin1Char(' ') + UnitName(units));
+}
+
+std::unique_ptr<TWizardPageController> MakeOrientatePage(const TWizardParts& parts) {
+  return std::make_unique<TOrientatePageController>(parts.Job, parts.Scene, parts.Options, parts.Model,
+                                                    parts.EnableNext);
 }

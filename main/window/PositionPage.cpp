@@ -16,6 +16,7 @@
 #include "window/WizardBillet.h"
 #include "window/WizardJob.h"
 #include "window/WizardScene.h"
+#include "window/WizardParts.h"
 
 TPositionPageController::TPositionPageController(TWizardJob& job, TWizardScene& scene, TWizardBillet& billet,
                                                  TOptions& options, TModelSetupState& model)
@@ -156,4 +157,10 @@ void TPositionPageController::Shown() {
   }
   zChanged(zSlider_);
   xyChanged(xySlider_);
+}
+
+void TPositionPageController::Entering() { scene_.MarkTempModelDirty(); }
+
+std::unique_ptr<TWizardPageController> MakePositionPage(const TWizardParts& parts) {
+  return std::make_unique<TPositionPageController>(parts.Job, parts.Scene, parts.Billet, parts.Options, parts.Model);
 }

@@ -1,9 +1,9 @@
 #pragma once
-// The two position pages of the wizard: the sliders that place the cut model in the billet (in X and Y, and in
-// Z), and for a car job the page that shows the fixed place as three offsets. The window owns the controller
-// and keeps the model set-up's state it reads; the controller must not outlive the window.
+// The two position pages of the wizard: the sliders that place the cut model in the billet (in X and Y, and in Z),
+// and for a car job the page that shows the fixed place as three offsets. The wizard owns the controller; the window
+// keeps the model set-up's state it reads; the controller must not outlive the window.
 
-#include <QObject>
+#include "window/WizardPageController.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -15,11 +15,26 @@ class TWizardScene;
 class TOptions;
 struct TModelSetupState;
 
-class TPositionPageController : public QObject {
+class TPositionPageController : public TWizardPageController {
 public:
   TPositionPageController(TWizardJob& job, TWizardScene& scene, TWizardBillet& billet, TOptions& options,
                           TModelSetupState& model);
 
+  // The sliders on the model position page, the offsets on the car's.
+  void Fill(TWizardPage page, QVBoxLayout* layout) override {
+    if (page == TWizardPage::TorvexModelPosition)
+      BuildCarOffsets(layout);
+    else
+      Build(layout);
+  }
+  // The model the kernel is given follows the place chosen.
+  void Entering() override;
+  void Entered() override { Shown(); }
+  bool LeavingForward() override {
+    Leaving();
+    return true;
+  }
+  bool LeavingBack() override { return LeavingForward(); }
   // The sliders, on the model position page.
   void Build(QVBoxLayout* layout);
   // The car's three "Offset from" labels, on the car position page.

@@ -10,6 +10,7 @@
 #include "window/ModelSetupState.h"
 #include "window/WizardBillet.h"
 #include "window/WizardScene.h"
+#include "window/WizardParts.h"
 
 TReliefPageController::TReliefPageController(TWizardScene& scene, TWizardBillet& billet, TOptions& options,
                                              TModelSetupState& model)
@@ -48,4 +49,8 @@ void TReliefPageController::BuildRelief() {
   scene_.MarkTempModelDirty();
   billet_.RedrawBillet();
   scene_.ShowModelsInScene();
+}
+
+std::unique_ptr<TWizardPageController> MakeReliefPage(const TWizardParts& parts) {
+  return std::make_unique<TReliefPageController>(parts.Scene, parts.Billet, parts.Options, parts.Model);
 }

@@ -1,9 +1,9 @@
 #pragma once
-// The picture job's Setup page of the wizard: the depth of the relief, built from the picture's grey levels when
-// the page is left. The window owns the controller and keeps the model set-up's state (the picture among it) it
+// The picture job's Setup page of the wizard: the depth of the relief, built from the picture's grey levels when the
+// page is left. The wizard owns the controller; the window keeps the model set-up's state (the picture among it) it
 // reads; the controller must not outlive the window.
 
-#include <QObject>
+#include "window/WizardPageController.h"
 
 class QVBoxLayout;
 class TWizardBillet;
@@ -12,10 +12,16 @@ class TOptions;
 class TSpinSliderEdit;
 struct TModelSetupState;
 
-class TReliefPageController : public QObject {
+class TReliefPageController : public TWizardPageController {
 public:
   TReliefPageController(TWizardScene& scene, TWizardBillet& billet, TOptions& options, TModelSetupState& model);
 
+  void Fill(TWizardPage, QVBoxLayout* layout) override { Build(layout); }
+  void Entered() override { Shown(); }
+  bool LeavingForward() override {
+    BuildRelief();
+    return true;
+  }
   void Build(QVBoxLayout* layout);
   void Shown();
   // The relief mesh at the depth entered takes the picture plane's place.

@@ -23,10 +23,17 @@
 #include "window/WizardMessages.h"
 #include "window/WizardPages.h"
 #include "window/WizardPlans.h"
+#include "window/WizardParts.h"
 
 TToolPageController::TToolPageController(TWizardJob& job, TWizardMessages& messages, TWizardPlans& plans,
-                                         TOptions& options, std::function<void(bool)> enableNext)
-    : job_(job), messages_(messages), plans_(plans), options_(options), enableNext_(std::move(enableNext)) {}
+                                         TOptions& options, std::function<void(bool)> enableNext,
+                                         std::function<void()> toolsChosen)
+    : job_(job),
+      messages_(messages),
+      plans_(plans),
+      options_(options),
+      enableNext_(std::move(enableNext)),
+      toolsChosen_(std::move(toolsChosen)) {}
 
 QWidget* TToolPageController::Build() {
   auto* widget = new QWidget;
@@ -109,4 +116,15 @@ void TToolPageController::EditToolingClick() {
   }
   Refresh();
   if (job_.TorvexMode() && job_.ActivePage() == TWizardPage::ToolTab) enableNext_(CarToolOK(tools));
+}
+
+void TToolPageController::Entering() {
+  TToolOffsets& tools = plans_.Tools();
+  if (job_.TorvexMode() && tools.Count() > 0) tools.SetCurrentIndex(1);
+  Refresh();
+}
+
+std::unique_ptr<TWizardPageController> MakeToolPage(const TWizardParts& parts) {
+  return std::make_unique<TToolPageController>(parts.Job, parts.Messages, parts.Plans, parts.Options, parts.EnableNext,
+                                               [set = parts.SetSimulated] { set(false); });
 }

@@ -12,6 +12,8 @@ public:
 
   virtual bool BitmapMode() const = 0;
   virtual bool TorvexMode() const = 0;
+  // A model or picture is loaded.
+  virtual bool ModelLoaded() const = 0;
   virtual TWizardPage ActivePage() const = 0;
   virtual void CloseWindow() = 0;
 };

@@ -20,6 +20,8 @@ public:
   virtual void ShowModelFits(bool fits) = 0;
   // The model the kernel is given must be written again before the next computation.
   virtual void MarkTempModelDirty() = 0;
+  // The scale edit shows `percent` without changing the job's scale.
+  virtual void ShowScale(double percent) = 0;
   virtual TSceneView* SceneViewer() const = 0;
   virtual TSimulationPage* SimulationPage() const = 0;
 };

@@ -72,7 +72,7 @@ TEST(WizardLayouts, PagesShowWhatTheirStepNeeds) {
 
 TEST(WizardLayouts, EveryPageButTheLastHasANextButton) {
   for (int p = 0; p < kWizardPageCount; ++p)
-    EXPECT_EQ(kWizardLayouts[static_cast<std::size_t>(p)].Next == TNextRule::Hidden, p == kWizardPageCount - 1);
+    EXPECT_EQ(kWizardPages[static_cast<std::size_t>(p)].Layout.Next == TNextRule::Hidden, p == kWizardPageCount - 1);
 }
 
 }  // namespace

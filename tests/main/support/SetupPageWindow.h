@@ -42,6 +42,7 @@ public:
 
   bool BitmapMode() const override { return false; }
   bool TorvexMode() const override { return car; }
+  bool ModelLoaded() const override { return true; }
   TWizardPage ActivePage() const override { return page; }
   void CloseWindow() override { Unexpected("CloseWindow"); }
 
@@ -63,6 +64,7 @@ public:
   void ResetModelPlacement() override { steps.push_back("ResetModelPlacement"); }
   void ShowModelFits(bool fits) override { steps.push_back(fits ? "ShowModelFits" : "ShowModelRed"); }
   void MarkTempModelDirty() override { steps.push_back("MarkTempModelDirty"); }
+  void ShowScale(double) override { steps.push_back("ShowScale"); }
   TSceneView* SceneViewer() const override { return Unexpected("SceneViewer"), nullptr; }
   TSimulationPage* SimulationPage() const override { return Unexpected("SimulationPage"), nullptr; }
 
@@ -74,6 +76,7 @@ public:
     sizeEdits[0] = x, sizeEdits[1] = y, sizeEdits[2] = z;
     steps.push_back("WriteSizeEdits");
   }
+  void UpdateSizeLabels() override { steps.push_back("UpdateSizeLabels"); }
 
 private:
   static void Unexpected(const char* step) { ADD_FAILURE() << "the page asked the window for " << step; }
