@@ -10,11 +10,9 @@
 #include <string>
 
 #include "Database/EntityDatabase.h"
+#include "Entry/HostCallback.h"
 #include "abi/EntryAbi.h"
 #include "Runtime/KString.h"
-
-// `entry` itself, its callback codes and payloads are the ABI header's.
-using KernelCallback = EntryCallback;
 
 struct CEntryOptions {
   std::chrono::milliseconds pollInterval{2000};
@@ -29,9 +27,6 @@ struct CEntryOptions {
 // The role that decides how a returned plan is streamed; a plan of another role is no result.
 enum class ResultRole : int { Other = 0, Boundaries = 5, LinkedToolpath = 7 };
 ResultRole ResultRoleOfPlanType(std::int32_t planType);
-std::int32_t MoveClassToFeedType(std::int32_t moveClass);
-// One status record (code 100).
-void SendEntryStatus(KernelCallback callback, std::int32_t value, EntryStatus status);
 
 class CPlanExecution;
 // Polls the running plans every poll interval (progress 200, the first unsuppressed failure 101, then 104 after

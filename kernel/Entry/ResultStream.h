@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "Database/EntityKey.h"
-#include "Entry/KernelEntry.h"
+#include "Entry/HostCallback.h"
 #include "Geometry/Quaternion.h"
 
 struct CStreamPoint {
