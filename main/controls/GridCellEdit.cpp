@@ -7,11 +7,11 @@
 #include "controls/GridCells.h"
 #include "controls/GridColumnLayout.h"
 #include "controls/GridContext.h"
-#include "controls/GridEditing.h"
+#include "controls/GridEditTarget.h"
 #include "controls/GridEvents.h"
 #include "controls/GridHost.h"
 
-TKSGInplaceEdit::TKSGInplaceEdit(const TKGridContext& grid, TKGridEditing& editing, QWidget* parent)
+TKSGInplaceEdit::TKSGInplaceEdit(const TKGridContext& grid, TKGridEditTarget& editing, QWidget* parent)
     : QPlainTextEdit(parent),
       view_(grid.view),
       cells_(grid.cells),

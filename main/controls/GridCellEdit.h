@@ -9,7 +9,7 @@
 class QWidget;
 class TKGridCells;
 class TKGridColumnLayout;
-class TKGridEditing;
+class TKGridEditTarget;
 class TKGridEvents;
 class TKGridHost;
 struct TKGridContext;
@@ -19,7 +19,7 @@ class TKSGInplaceEdit : public QPlainTextEdit {
 public:
   static constexpr int kListEditorHeight = 100;
 
-  TKSGInplaceEdit(const TKGridContext& grid, TKGridEditing& editing, QWidget* parent);
+  TKSGInplaceEdit(const TKGridContext& grid, TKGridEditTarget& editing, QWidget* parent);
 
   bool ListCell() const { return list_; }
   bool IntegerCell() const { return integer_; }
@@ -45,7 +45,7 @@ private:
   const TKGridColumnLayout& layout_;
   const TKGridHost& host_;
   const TKGridEvents& events_;
-  TKGridEditing& editing_;
+  TKGridEditTarget& editing_;
   int mSelLength_ = 0;
   bool list_ = false;
   bool integer_ = false;

@@ -5,9 +5,9 @@
 #include "controls/GridColumnLayout.h"
 #include "controls/GridEvents.h"
 #include "controls/GridHost.h"
-#include "controls/GridModel.h"
+#include "controls/GridRowNotices.h"
 
-TKGridCells::TKGridCells(TKGridColumns& columns, const TKGridColumnLayout& layout, TKGridModel& model,
+TKGridCells::TKGridCells(TKGridColumns& columns, const TKGridColumnLayout& layout, TKGridRowNotices& model,
                          TKGridHost& host, const TKGridEvents& events)
     : columns_(columns), layout_(layout), model_(model), host_(host), events_(events) {}
 

@@ -13,11 +13,11 @@
 class TKGridColumnLayout;
 class TKGridEvents;
 class TKGridHost;
-class TKGridModel;
+class TKGridRowNotices;
 
 class TKGridCells {
 public:
-  TKGridCells(TKGridColumns& columns, const TKGridColumnLayout& layout, TKGridModel& model, TKGridHost& host,
+  TKGridCells(TKGridColumns& columns, const TKGridColumnLayout& layout, TKGridRowNotices& model, TKGridHost& host,
               const TKGridEvents& events);
   TKGridCells(const TKGridCells&) = delete;
   TKGridCells& operator=(const TKGridCells&) = delete;
@@ -52,7 +52,7 @@ public:
 private:
   TKGridColumns& columns_;
   const TKGridColumnLayout& layout_;
-  TKGridModel& model_;
+  TKGridRowNotices& model_;
   TKGridHost& host_;
   const TKGridEvents& events_;
   std::vector<void*> rowData_;

@@ -6,10 +6,10 @@
 #include "controls/GridCellPainter.h"
 #include "controls/GridCells.h"
 #include "controls/GridColumnLayout.h"
-#include "controls/GridEditing.h"
+#include "controls/GridEditTarget.h"
 #include "controls/GridHost.h"
 
-TKGridDelegate::TKGridDelegate(const TKGridContext& grid, TKGridEditing& editing)
+TKGridDelegate::TKGridDelegate(const TKGridContext& grid, TKGridEditTarget& editing)
     : QStyledItemDelegate(&grid.view), context_(grid), editing_(editing) {}
 
 QWidget* TKGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const {

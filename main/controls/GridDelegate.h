@@ -7,12 +7,12 @@
 
 #include "controls/GridContext.h"
 
-class TKGridEditing;
+class TKGridEditTarget;
 class TKSGInplaceEdit;
 
 class TKGridDelegate : public QStyledItemDelegate {
 public:
-  TKGridDelegate(const TKGridContext& grid, TKGridEditing& editing);
+  TKGridDelegate(const TKGridContext& grid, TKGridEditTarget& editing);
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void setEditorData(QWidget* editor, const QModelIndex& index) const override;
@@ -30,6 +30,6 @@ public:
 private:
   // Handed on whole to the editors it opens and to the cell painter.
   const TKGridContext context_;
-  TKGridEditing& editing_;
+  TKGridEditTarget& editing_;
   mutable TKSGInplaceEdit* editor_ = nullptr;
 };

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include "controls/GridEditTarget.h"
+
 class QToolButton;
 class TKGridCells;
 class TKGridColumnLayout;
@@ -15,7 +17,7 @@ class TKGridHost;
 class TKSGInplaceEdit;
 struct TKGridContext;
 
-class TKGridEditing {
+class TKGridEditing : public TKGridEditTarget {
 public:
   explicit TKGridEditing(const TKGridContext& grid);
   TKGridEditing(const TKGridEditing&) = delete;
@@ -26,14 +28,14 @@ public:
   bool CanEditCell(int col, int row) const;
   // The text the editor opens with, and the text it hands back; the owner may change the first and hears of
   // the second, except while an edit is being cancelled.
-  QString GetEditText(int col, int row) const;
-  void SetEditText(int col, int row, const QString& value);
+  QString GetEditText(int col, int row) const override;
+  void SetEditText(int col, int row, const QString& value) override;
   bool NoUpdateData() const { return noUpdateData_; }
   TKSGInplaceEdit* InplaceEditor() const;
   bool EditorMode() const { return InplaceEditor() != nullptr; }
   // Ends the open edit: hands the text to the cell, or with Escape puts the stored text back.
-  void CommitEdit();
-  void CancelEdit();
+  void CommitEdit() override;
+  void CancelEdit() override;
   // Enter on the current cell: presses its button, or opens its editor; with Ctrl the cell becomes a list cell
   // first.
   void EnterPressed(bool control);

@@ -5,11 +5,13 @@
 
 #include <QAbstractTableModel>
 
+#include "controls/GridRowNotices.h"
+
 class TKGridCells;
 class TKGridColumnLayout;
 class TKGridEditing;
 
-class TKGridModel : public QAbstractTableModel {
+class TKGridModel : public QAbstractTableModel, public TKGridRowNotices {
 public:
   TKGridModel(QObject* parent, const TKGridColumnLayout& layout, const TKGridCells& cells,
               const TKGridEditing& editing);
@@ -20,12 +22,12 @@ public:
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-  void BeginReset() { beginResetModel(); }
-  void EndReset() { endResetModel(); }
-  void BeginInsert(int first, int last) { beginInsertRows({}, first, last); }
-  void EndInsert() { endInsertRows(); }
-  void BeginRemove(int first, int last) { beginRemoveRows({}, first, last); }
-  void EndRemove() { endRemoveRows(); }
+  void BeginReset() override { beginResetModel(); }
+  void EndReset() override { endResetModel(); }
+  void BeginInsert(int first, int last) override { beginInsertRows({}, first, last); }
+  void EndInsert() override { endInsertRows(); }
+  void BeginRemove(int first, int last) override { beginRemoveRows({}, first, last); }
+  void EndRemove() override { endRemoveRows(); }
 
 private:
   const TKGridColumnLayout& layout_;
