@@ -4,9 +4,9 @@
 
 #include <initializer_list>
 
-#include "Runtime/ParameterNames.h"
+#include "abi/KernelParameters.h"
+#include "abi/KernelPlanTypes.h"
 #include "base/GeneralUtils.h"
-#include "model/KernelPlanTypes.h"
 
 namespace {
 

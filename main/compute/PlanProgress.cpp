@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "model/KernelPlanTypes.h"
+#include "abi/KernelPlanTypes.h"
 
 namespace {
 

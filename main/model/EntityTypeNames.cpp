@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "abi/KernelTypeNames.h"
 #include "base/MainMessages.h"
 
 QString EntityTypeName(std::int32_t typeNumber) {

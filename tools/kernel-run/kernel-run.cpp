@@ -29,7 +29,7 @@
 #include <unistd.h>
 
 #include "abi/EntryAbi.h"
-#include "PlanNames.h"
+#include "abi/KernelTypeNames.h"
 
 namespace {
 
