@@ -1,11 +1,13 @@
 # Checks one kernel area's layering, or one main folder's; run as a script:
 #   cmake -DAREA=<area> -DDEPENDS=<areas> -DAREAS=<all areas, lowest first> -DFILES=<list file> [-DSTAMP=<file>]
-#         [-DLAYER=Kernel|Main] -P CheckAreaIncludes.cmake
+#         [-DLAYER=Kernel|Main] [-DFOREIGN=<areas of the other side>] -P CheckAreaIncludes.cmake
 # The area may declare only areas below it, and each of its files may include only its own area and the areas
 # it declares directly: leaning on an area that a declared one happens to pull in is an error too, so that the
 # DEPENDS line stays the true list of what the area uses; for the same reason a declared area that none of its
 # files includes is an error. FILES names a file holding the area's source and
-# header paths, one per line. On success the STAMP file is written; on failure every fault is listed.
+# header paths, one per line. An include of an area of FOREIGN is an error whatever the area declares: the
+# program's folders are given the kernel's areas, for the program knows the kernel only through abi/. On success
+# the STAMP file is written; on failure every fault is listed.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -43,7 +45,11 @@ endforeach()
 function(area_of_include path out)
   set(best "")
   string(LENGTH "" best_length)
-  foreach(candidate IN LISTS AREAS)
+  set(candidates ${AREAS})
+  if(ARGC GREATER 2)
+    set(candidates ${ARGV2})
+  endif()
+  foreach(candidate IN LISTS candidates)
     string(LENGTH "${candidate}/" length)
     string(SUBSTRING "${path}" 0 ${length} prefix)
     if(prefix STREQUAL "${candidate}/" AND length GREATER best_length)
@@ -63,6 +69,11 @@ foreach(source IN LISTS sources)
   file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
   foreach(line IN LISTS includes)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" included "${line}")
+    area_of_include("${included}" foreign_area "${FOREIGN}")
+    if(NOT foreign_area STREQUAL "")
+      list(APPEND faults "${source} includes \"${included}\", which is ${foreign_area}'s, across abi/")
+      continue()
+    endif()
     area_of_include("${included}" included_area)
     if(included_area STREQUAL "" OR included_area STREQUAL AREA)
       continue()

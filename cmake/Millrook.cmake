@@ -269,14 +269,17 @@ function(millrook_main_folder folder)
   endif()
 endfunction()
 
-# Runs the layering check of one main folder whenever one of its files changes; a fault stops the build.
+# Runs the layering check of one main folder whenever one of its files changes; a fault stops the build. The
+# program's files include no kernel header, its own or one its build writes: what they know of the kernel is
+# in abi/.
 function(millrook_check_main_includes folder depends)
   set(list_file ${CMAKE_CURRENT_BINARY_DIR}/layering-files.txt)
   list(JOIN ARGN "\n" listed)
   file(CONFIGURE OUTPUT ${list_file} CONTENT "${listed}\n" @ONLY)
   add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/layering.stamp
     COMMAND ${CMAKE_COMMAND} "-DAREA=${folder}" "-DDEPENDS=${depends}" "-DAREAS=${MILLROOK_MAIN_FOLDERS}"
-            -DLAYER=Main -DFILES=${list_file} -DSTAMP=${CMAKE_CURRENT_BINARY_DIR}/layering.stamp
+            "-DFOREIGN=kernel;${MILLROOK_KERNEL_AREAS}" -DLAYER=Main -DFILES=${list_file}
+            -DSTAMP=${CMAKE_CURRENT_BINARY_DIR}/layering.stamp
             -P ${MILLROOK_AREA_CHECK_SCRIPT}
     DEPENDS ${ARGN} ${list_file} ${MILLROOK_AREA_CHECK_SCRIPT}
     COMMENT "Checking the includes of main folder ${folder}"

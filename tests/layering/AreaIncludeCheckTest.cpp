@@ -22,6 +22,8 @@ std::string FromCommas(std::string list) {
 // below check the order the build enforces.
 std::string KernelAreas() { return FromCommas(MILLROOK_KERNEL_AREA_LIST); }
 std::string MainFolders() { return FromCommas(MILLROOK_MAIN_FOLDERS); }
+// What the build forbids the program's folders: the kernel's tree and every one of its areas.
+std::string KernelSide() { return "kernel;" + KernelAreas(); }
 
 struct CheckOutcome {
   int exitCode = -1;
@@ -32,13 +34,14 @@ struct CheckOutcome {
 // Writes the files of one area into a private folder and runs the checker script on them.
 CheckOutcome RunCheck(const TempFolder& folder, const std::string& areas, const std::string& layer,
                       const std::string& area, const std::string& depends,
-                      const std::map<std::string, std::string>& files) {
+                      const std::map<std::string, std::string>& files, const std::string& foreign) {
   std::string listed;
   for (const auto& [name, text] : files) listed += folder.Write(name, text).string() + "\n";
   const std::filesystem::path list = folder.Write("files.txt", listed);
   const std::filesystem::path stamp = folder / "layering.stamp";
   const std::string command = std::string("'") + MILLROOK_CMAKE_COMMAND + "' '-DAREA=" + area + "' '-DDEPENDS=" +
-                              depends + "' '-DAREAS=" + areas + "' '-DLAYER=" + layer + "' '-DFILES=" + list.string() +
+                              depends + "' '-DAREAS=" + areas + "' '-DLAYER=" + layer + "' '-DFOREIGN=" + foreign +
+                              "' '-DFILES=" + list.string() +
                               "' '-DSTAMP=" + stamp.string() + "' -P '" + MILLROOK_AREA_CHECK_SCRIPT + "' 2>&1";
   CheckOutcome outcome;
   FILE* pipe = popen(command.c_str(), "r");
@@ -62,6 +65,8 @@ struct LayeringCase {
   // The kernel's areas unless a case names the desktop program's folders.
   std::string areas = KernelAreas();
   const char* layer = "Kernel";
+  // The other side's areas, which no file may include.
+  std::string foreign = "";
 };
 
 class AreaIncludeCheck : public ::testing::TestWithParam<LayeringCase> {};
@@ -69,7 +74,7 @@ class AreaIncludeCheck : public ::testing::TestWithParam<LayeringCase> {};
 TEST_P(AreaIncludeCheck, PassesOnlyWhenEveryIncludedAreaIsDeclaredAndBelow) {
   const LayeringCase& c = GetParam();
   TempFolder folder;
-  const CheckOutcome outcome = RunCheck(folder, c.areas, c.layer, c.area, c.depends, c.files);
+  const CheckOutcome outcome = RunCheck(folder, c.areas, c.layer, c.area, c.depends, c.files, c.foreign);
   if (c.passes) {
     EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
     EXPECT_TRUE(outcome.stampWritten);
@@ -191,7 +196,38 @@ INSTANTIATE_TEST_SUITE_P(
                      true,
                      {},
                      MainFolders(),
-                     "Main"}),
+                     "Main"},
+        // Given the kernel's side, as the build gives it, the program reaches the kernel only through abi/.
+        LayeringCase{"MainFolderIncludingAbiOnly",
+                     "compute",
+                     "base",
+                     {{"MacroWriter.cpp", "#include \"abi/KernelParameters.h\"\n#include \"abi/EntryAbi.h\"\n"
+                                          "#include \"base/GeneralUtils.h\"\n"}},
+                     true,
+                     {},
+                     MainFolders(),
+                     "Main",
+                     KernelSide()},
+        LayeringCase{"MainFolderIncludingAKernelHeader",
+                     "compute",
+                     "base",
+                     {{"MacroWriter.cpp", "#include \"base/GeneralUtils.h\"\n#include \"Runtime/ParameterNames.h\"\n"}},
+                     false,
+                     {"MacroWriter.cpp", "\"Runtime/ParameterNames.h\"", "Runtime's, across abi/"},
+                     MainFolders(),
+                     "Main",
+                     KernelSide()},
+        // A nested area is the kernel's too, and so is a path into the kernel's tree from the source root.
+        LayeringCase{"MainFolderIncludingKernelPaths",
+                     "model",
+                     "",
+                     {{"EntityTypeNames.cpp", "#include \"Machining/Weave/Weave.h\"\n"
+                                              "#include \"kernel/Database/EntityTypeTable.h\"\n"}},
+                     false,
+                     {"Machining/Weave's, across abi/", "\"kernel/Database/EntityTypeTable.h\", which is kernel's"},
+                     MainFolders(),
+                     "Main",
+                     KernelSide()}),
     [](const ::testing::TestParamInfo<LayeringCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
