@@ -403,11 +403,8 @@ bool CheckWrittenText(const TPostKey& key, const TPostDefinition& d, const QStri
   for (const int axis : AxesOf(key, d.numAxes)) {
     const qsizetype at = std::max(axis, 0);  // a per-axis key's texts are its axes' values, in axis order
     if (at >= texts.size()) continue;
-    const QString& text = texts[at];
-    const auto found = std::find_if(text.begin(), text.end(), IsControlCharacter);
-    if (found == text.end()) continue;
-    refusal = PostControlRefusal(key, fileName, NameOf(key, axis), text, *found);
-    return false;
+    refusal = PostControlRefusal(key, fileName, NameOf(key, axis), texts[at], texts[at]);
+    if (!refusal.isEmpty()) return false;
   }
   return true;
 }
@@ -510,10 +507,12 @@ QString PostKeyTitle(const TPostKey& key, const QString& name) {
 }
 
 QString PostControlRefusal(const TPostKey& key, const QString& fileName, const QString& name, const QString& value,
-                           QChar found) {
+                           const QString& written) {
+  const auto found = std::find_if(written.begin(), written.end(), IsControlCharacter);
+  if (found == written.end()) return {};
   return SubstituteArguments(MainMessage(TMainMessage::PostKeyWritesControl),
                              {fileName, PostKeyTitle(key, name), ControlsShown(value), {}, {},
-                              ControlsShown(QString(found))});
+                              ControlsShown(QString(*found))});
 }
 
 QString PostKeyRefusal(const TPostKey& key, const QString& fileName, const QString& name, const QString& value,

@@ -157,9 +157,10 @@ bool PostKeyWritesIntoProgram(const TPostKey& key);
 QString PostKeyTitle(const TPostKey& key, const QString& name);
 // A character no control reads as part of a word: C0 and C1 controls and DEL.
 bool IsControlCharacter(QChar c);
-// The refusal of a key whose value, as written (`value`), puts the control character `found` into the program.
+// The refusal of a key whose value (`value`, as it stands in the definition) puts a control character into the
+// program, as `written` shows; empty when `written` holds none.
 QString PostControlRefusal(const TPostKey& key, const QString& fileName, const QString& name, const QString& value,
-                           QChar found);
+                           const QString& written);
 
 // Reads a definition from `file`, or the built-in definition when `file` is null, and checks it (all but the
 // checks of what its templates write, which need the post-processor). False, with the refusal's text, when a check refuses it.

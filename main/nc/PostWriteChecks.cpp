@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "base/ControlsShown.h"
@@ -36,11 +37,16 @@ bool LeavesSpindleTurning(const QStringList& lines) {
   return last == 3 || last == 4;
 }
 
-// Whether the line writes the motion word G`code` (G1 or G01, ...) outside comments.
+// Whether the line writes the motion word G`code` (G1 or G01, ...; G0 to G3) outside comments.
 bool WritesMotionWord(const QString& line, int code) {
-  const QRegularExpression word(QStringLiteral("(?<![A-Z])G0*%1(?![0-9.])").arg(code),
-                                QRegularExpression::CaseInsensitiveOption);
-  return WithoutComments(line).contains(word);
+  static const std::array<QRegularExpression, 4> words = [] {
+    std::array<QRegularExpression, 4> made;
+    for (std::size_t c = 0; c < made.size(); ++c)
+      made[c] = QRegularExpression(QStringLiteral("(?<![A-Z])G0*%1(?![0-9.])").arg(c),
+                                   QRegularExpression::CaseInsensitiveOption);
+    return made;
+  }();
+  return WithoutComments(line).contains(words.at(static_cast<std::size_t>(code)));
 }
 
 }  // namespace
@@ -88,10 +94,8 @@ bool TPostProc::CheckTemplate(const TPostKey& key, QString& refusal) {
     // A value its formats cannot write fails the program as it is written, naming the format.
     return true;
   }
-  if (const auto found = std::find_if(written.begin(), written.end(), IsControlCharacter); found != written.end()) {
-    refusal = PostControlRefusal(key, postFile_, name, text, *found);
-    return false;
-  }
+  refusal = PostControlRefusal(key, postFile_, name, text, written);
+  if (!refusal.isEmpty()) return false;
   if (!move) return true;
   QString lost;
   if (!written.contains(words.position)) lost = QStringLiteral("position ({POSITION})");
@@ -117,24 +121,15 @@ bool TPostProc::CheckLines(const TPostKey& key, QString& refusal) {
   const auto* field = std::get_if<QStringList TPostDefinition::*>(&key.field);
   if (!field) return true;
   const QStringList& lines = def_.**field;
-  // As after a move, where every placeholder has a value: the most each line can write.
-  whichAxes_ = TAxisSet::XYZ();
-  for (const QString& line : lines) {
-    QString written;
-    try {
-      written = ExpandLine(line);
-    } catch (const TPostFormatError&) {
-      continue;
-    }
-    if (const auto found = std::find_if(written.begin(), written.end(), IsControlCharacter); found != written.end()) {
-      refusal = PostControlRefusal(key, postFile_, {}, line, *found);
-      return false;
-    }
+  const bool startsSpindle = key.check == TPostCheck::StartsSpindle;
+  if (startsSpindle) {
+    // As the first tool change, before any move: the spindle is started and given the plan's speed.
+    whichAxes_ = TAxisSet();
+    std::fill(lastPositions_.begin(), lastPositions_.end(), kUnknownPosition);
+  } else {
+    // As after a move, where every placeholder has a value: the most each line can write.
+    whichAxes_ = TAxisSet::XYZ();
   }
-  if (key.check != TPostCheck::StartsSpindle) return true;
-  // As the first tool change, before any move: the spindle is started and given the plan's speed.
-  whichAxes_ = TAxisSet();
-  std::fill(lastPositions_.begin(), lastPositions_.end(), kUnknownPosition);
   const QString speed = def_.spindleFormat.Float(speed_ * def_.spindleScale);
   QStringList written;
   bool speedWritten = false;
@@ -145,11 +140,13 @@ bool TPostProc::CheckLines(const TPostKey& key, QString& refusal) {
     } catch (const TPostFormatError&) {
       continue;
     }
+    refusal = PostControlRefusal(key, postFile_, {}, line, expanded);
+    if (!refusal.isEmpty()) return false;
     if (expanded.isEmpty()) continue;
     written << expanded;
     if (WritesPlaceholder(line, TPlaceholderId::SpindleSpeed) && expanded.contains(speed)) speedWritten = true;
   }
-  if (speedWritten && LeavesSpindleTurning(written)) return true;
+  if (!startsSpindle || (speedWritten && LeavesSpindleTurning(written))) return true;
   refusal = PostKeyRefusal(key, postFile_, QString::fromLatin1(key.section), {});
   return false;
 }
