@@ -184,17 +184,29 @@ void TSceneView::SetObjectVisible(TSceneObject object, bool visible) {
 }
 
 float TSceneView::SceneRadius() const {
-  float radius = static_cast<float>(std::sqrt(billetX_ * billetX_ + billetY_ * billetY_ + billetZ_ * billetZ_) / 2);
+  float radius = 0;
   // What is drawn: the loaded model stays at its own size, hidden, while the display model is scaled.
   for (const auto& [mesh, object] : {std::pair{&loaded_, TSceneObject::LoadedModel},
                                      std::pair{&display_, TSceneObject::DisplayModel}})
     if (ObjectDrawn(object))
       for (const TVector3f& v : mesh->Vertices) radius = std::max(radius, QVector3D(v.X, v.Y, v.Z).length());
+  const bool billetDrawn = (ObjectDrawn(TSceneObject::TheBillet) && hasWalls_) ||
+                           ObjectDrawn(TSceneObject::BilletOutline) || ObjectDrawn(TSceneObject::SimGrid) ||
+                           ObjectDrawn(TSceneObject::ToolPathDirect);
+  // With no mesh drawn (a picture's plane is none), the view holds the billet the picture will be cut from.
+  if (billetDrawn || radius <= 0)
+    radius = std::max(radius, static_cast<float>(std::sqrt(billetX_ * billetX_ + billetY_ * billetY_ +
+                                                           billetZ_ * billetZ_) / 2));
   return radius;
 }
 
 void TSceneView::ResetView() {
   interaction_.Reset(SceneCentre(), SceneRadius());
+  Redraw();
+}
+
+void TSceneView::KeepSceneInView() {
+  camera_.ZoomOutToShow(SceneCentre(), SceneRadius());
   Redraw();
 }
 

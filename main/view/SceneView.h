@@ -116,10 +116,12 @@ public:
   QMatrix4x4 ViewProjection(int width, int height) const;
   QRect ProjectedBox(const TVector3f& a, const TVector3f& b) const;
 
-  // The scene's centre and radius for "View" > "Reset".
+  // The centre and radius of the sphere that holds what is drawn, for "View" > "Reset" and the fit after a load.
   QVector3D SceneCentre() const { return {0, 0, 0}; }
   float SceneRadius() const;
   void ResetView();
+  // Moves the camera back along its line of sight until what is drawn fits the view; never closer.
+  void KeepSceneInView();
 
   TViewCamera& Camera() { return camera_; }
   TViewInteraction& Interaction() { return interaction_; }

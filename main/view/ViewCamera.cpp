@@ -13,6 +13,12 @@ constexpr float kPitchMargin = 0.025f;
 float Radians(float degrees) { return degrees * std::numbers::pi_v<float> / 180.0f; }
 float Degrees(float radians) { return radians * 180.0f / std::numbers::pi_v<float>; }
 
+// The distance from the target at which the sphere fits the view around the target.
+float ShowingDistance(const TViewCamera& camera, const QVector3D& centre, float radius) {
+  const float reach = (centre - camera.Target).length() + std::max(radius, 1.0f);
+  return reach / std::sin(Radians(camera.FieldOfView) / 2);
+}
+
 }  // namespace
 
 void TViewCamera::MoveAroundTarget(float pitchDelta, float turnDelta) {
@@ -40,8 +46,11 @@ void TViewCamera::ZoomToShow(const QVector3D& centre, float radius) {
   if (direction.lengthSquared() <= 0) direction = QVector3D(0, -1, 1);
   direction.normalize();
   // The target stays where it is, so the sphere must fit around it.
-  const float reach = (centre - Target).length() + std::max(radius, 1.0f);
-  Position = Target + direction * (reach / std::sin(Radians(FieldOfView) / 2));
+  Position = Target + direction * ShowingDistance(*this, centre, radius);
+}
+
+void TViewCamera::ZoomOutToShow(const QVector3D& centre, float radius) {
+  if (DistanceToTarget() < ShowingDistance(*this, centre, radius)) ZoomToShow(centre, radius);
 }
 
 void TViewInteraction::MouseDown(int x, int y) {

@@ -18,6 +18,8 @@ public:
   float DistanceToTarget() const { return (Position - Target).length(); }
   // Keeps the target and the viewing direction and moves the camera so that the sphere is in view.
   void ZoomToShow(const QVector3D& centre, float radius);
+  // As ZoomToShow where the camera stands closer than that; a camera farther away stays.
+  void ZoomOutToShow(const QVector3D& centre, float radius);
 };
 
 struct TViewButtons {

@@ -86,6 +86,8 @@ void TBilletPageController::Shown() {
   } else {
     BilletEditChange();
   }
+  // The view was fitted to the model alone, which may be far smaller than the billet around it.
+  scene_.SceneViewer()->KeepSceneInView();
 }
 
 std::unique_ptr<TWizardPageController> MakeBilletPage(const TWizardParts& parts) {

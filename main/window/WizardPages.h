@@ -105,14 +105,14 @@ inline constexpr TSceneObjects kSetUpHidden = SceneSet(O::CuttingPlane, O::ToolT
 inline constexpr std::array<TWizardPageInfo, kWizardPageCount> kWizardPages = [] {
   using namespace wizard_rows;
   return std::array<TWizardPageInfo, kWizardPageCount>{{
-      // The model just loaded is shown as it was read.
+      // The model just loaded is shown as it was read, alone: no billet is set up yet.
       {"LoadModel",
        "Load Model",
        1001,
        kEveryJob,
        {SceneSet(O::BMPModel, O::AxesArrows, O::DummyLoadedModel),
         SceneSet(O::DummyDisplayModel, O::CuttingPlane, O::ToolTip, O::SimGrid, O::ToolPathDirect, O::CuttingArrow,
-                 O::DatumSymbol, O::SolidBillet, O::CutModelBounds),
+                 O::DatumSymbol, O::SolidBillet, O::CutModelBounds, O::BilletOutline),
         N::WhenModelLoaded, S::Off, S::On, false, false, true},
        {},
        MakeLoadPage},
@@ -146,7 +146,8 @@ inline constexpr std::array<TWizardPageInfo, kWizardPageCount> kWizardPages = []
        "DefineBillet",
        1004,
        kEveryJob,
-       {SceneSet(O::SolidBillet, O::TheBillet),
+       // The billet's outline stays shown from here on.
+       {SceneSet(O::SolidBillet, O::TheBillet, O::BilletOutline),
         SceneSet(O::DummyDisplayModel, O::DummyLoadedModel, O::AxesArrows, O::CuttingArrow) | kSetUpHidden, N::On,
         S::On},
        {"TorvexBilletPanel", C::CarBilletText, "NormalBilletPanel", C::NormalBilletText},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class ViewInteractionTest : public ::testing::Test {
@@ -76,6 +78,21 @@ TEST_F(ViewInteractionTest, ResetCentresTheTargetAndShowsTheScene) {
   EXPECT_EQ(camera.Target, QVector3D(0, 0, 5));
   EXPECT_EQ(lamp, TViewInteraction::kLampStart);
   EXPECT_GT(camera.DistanceToTarget(), 50 + 5);
+}
+
+// Keeping a sphere in view moves a camera that stands too close back to where the sphere fits, along its line of
+// sight, and leaves a camera farther away where it is: it never zooms in on the user.
+TEST(ViewCameraTest, KeepingASphereInViewOnlyMovesOut) {
+  TViewCamera fitted;
+  fitted.ZoomToShow({0, 0, 0}, 50);
+  const float fits = fitted.DistanceToTarget();
+  for (const float start : {1.0f, fits / 2, fits * 3}) {
+    TViewCamera camera;
+    camera.Position = QVector3D(0, -1, 1).normalized() * start;
+    camera.ZoomOutToShow({0, 0, 0}, 50);
+    EXPECT_NEAR(camera.DistanceToTarget(), std::max(start, fits), 1e-3) << start;
+    EXPECT_NEAR(QVector3D::dotProduct(camera.Position.normalized(), QVector3D(0, -1, 1).normalized()), 1, 1e-5);
+  }
 }
 
 }  // namespace

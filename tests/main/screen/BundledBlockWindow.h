@@ -33,8 +33,9 @@ struct CyanToolpathOptions : TOptions {
 struct BundledBlockWindow {
   static QString Model() { return QStringLiteral(MILLROOK_EXAMPLES "/stepped_block.stl"); }
 
-  BundledBlockWindow(const QString& home, KernelEntryFunction entry)
-      : netUtil(ProgramIn(home)), options(netUtil, {Model()}), window(netUtil, options, entry) {
+  // `arguments` is the program's command line: the bundled block unless the test names another.
+  BundledBlockWindow(const QString& home, KernelEntryFunction entry, const QStringList& arguments = {Model()})
+      : netUtil(ProgramIn(home)), options(netUtil, arguments), window(netUtil, options, entry) {
     window.Hooks().MessageBox = [this](const QString& text) { messages << text; };
     window.Hooks().AskYesNo = [](const QString&) { return false; };
     window.Tools().SetCount(1);
