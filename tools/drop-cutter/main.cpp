@@ -1,7 +1,8 @@
 // drop-cutter MESH.stl ball|flat|bull DIAMETER CORNER_RADIUS STEP: loads the mesh as a finishing plan's machining
 // model and prints, row by row from the mesh's lowest y and x fastest, "x y z" with z the height of the tip of
 // the vertical cutter resting on the mesh, or "x y miss" where the cutter touches nothing. Exit 2 for bad
-// arguments, 1 for a file the reader refuses.
+// arguments, 1 for a file the reader refuses. With MILLROOK_DROP_CUTTER_TIMES set it also says on standard error
+// how long each step took, on the wall and on this thread's and the process's clocks, to the microsecond.
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -36,6 +38,34 @@
 namespace {
 
 constexpr int kRefused = 1;
+
+double Seconds(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+// The wall, this thread's and the process's seconds of each step, said as "step wall thread process" lines.
+class StepTimes {
+public:
+  StepTimes() : on_(std::getenv("MILLROOK_DROP_CUTTER_TIMES") != nullptr) { Mark(); }
+  void Say(const char* step) {
+    const double wall = wall_, thread = thread_, process = process_;
+    Mark();
+    if (on_)
+      std::fprintf(stderr, "drop-cutter time: %s %.6f %.6f %.6f\n", step, wall_ - wall, thread_ - thread,
+                   process_ - process);
+  }
+
+private:
+  void Mark() {
+    wall_ = Seconds(CLOCK_MONOTONIC);
+    thread_ = Seconds(CLOCK_THREAD_CPUTIME_ID);
+    process_ = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+  }
+  bool on_;
+  double wall_ = 0, thread_ = 0, process_ = 0;
+};
 constexpr int kUsage = 2;
 
 int Usage(const char* why) {
@@ -109,6 +139,7 @@ int Run(int argc, char** argv) {
     return Usage("the cutter is ball, flat or bull");
   }
 
+  StepTimes times;
   RegisterCollectionClasses();
   RegisterRawSurfaceClasses();
   RegisterRawSurfaceEvaluators();
@@ -134,6 +165,7 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", e.Text().ToUtf8().c_str());
     return kRefused;
   }
+  times.Say("read");
   CEntityKey collectionKey;
   {
     CEntityHolderW<CTessSurfaceCollection> collection(&database, collectionKey, CollectionType::Surface);
@@ -148,8 +180,10 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "drop-cutter: %s holds no triangles\n", argv[1]);
     return kRefused;
   }
+  times.Say("prepare");
   const CCutterShape cutter(R, c);
   BuildMachiningModel(*set, cutter, meshBox, progress);
+  times.Say("model");
   const double start = MachiningFloorHeight(meshBox, cutter);
 
   std::vector<CDropPoint> points;
@@ -165,7 +199,10 @@ int Run(int argc, char** argv) {
   std::vector<double> heights(points.size());
   std::vector<bool> raised;
   DropCutterBatch(*set, cutter, start, points, heights, 0, &raised);
+  times.Say("drops");
   WriteHeights(points, heights, raised);
+  std::fflush(stdout);
+  times.Say("write");
   return 0;
 }
 
