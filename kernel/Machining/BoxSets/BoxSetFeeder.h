@@ -95,8 +95,10 @@ inline bool GridTakes(const BoxSetGrid& grid, const CBox3f& box) { return box.co
 template <class Sink>
 class CBoxSetFeeder {
 public:
-  // With a band, only the vertices in its rows are handed over (a vertex list's order is its own sort's).
-  CBoxSetFeeder(Sink& sink, const BoxSetGrid& grid, CGridRowBand band = {}) : sink_(sink), grid_(grid), band_(band) {}
+  // With a band, only the vertices in its rows are handed over (a vertex list's order is its own sort's); with
+  // element rows, only the cells of edges and facets in those rows.
+  CBoxSetFeeder(Sink& sink, const BoxSetGrid& grid, CGridRowBand band = {}, CGridRowBand elementRows = {})
+      : sink_(sink), grid_(grid), band_(band), elementRows_(elementRows) {}
 
   bool Accept(const CBox3f& box) const { return GridTakes(grid_, box); }
 
@@ -138,9 +140,16 @@ private:
                         bool isFacet);
   void AddOffsetFacet(const CAreaEdge& record, const CVector3d (&q)[3], double margin, bool smoothed);
 
+  // The rows of `rows` within the element rows, as [first, end).
+  std::int32_t FirstRow(const CCellRange& rows) const { return std::max(rows.first, elementRows_.first); }
+  std::int32_t EndRow(const CCellRange& rows) const {
+    return static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t(rows.first) + rows.count, elementRows_.end));
+  }
+
   Sink& sink_;
   const BoxSetGrid& grid_;
   CGridRowBand band_;
+  CGridRowBand elementRows_;
 };
 
 template <class Sink>
@@ -153,7 +162,7 @@ void CBoxSetFeeder<Sink>::AddEdge(const CAreaEdge* record, const CVector3f& a, c
     const CInterval t = RangeFractions(XBand(i), lo.x, up.x);
     const double yA = ClampedLerp(t.lo, lo.y, up.y), yB = ClampedLerp(t.hi, lo.y, up.y);
     const CCellRange rows = grid_.RowsOfInterval(std::min(yA, yB), std::max(yA, yB));
-    for (std::int32_t j = rows.first; j < rows.first + rows.count; ++j) {
+    for (std::int32_t j = FirstRow(rows), end = EndRow(rows); j < end; ++j) {
       float height = 0.0f;
       if constexpr (Sink::kComputesHeights) {
         const CInterval s = RangeFractions(YBand(j), lo.y, up.y);
@@ -172,7 +181,7 @@ void CBoxSetFeeder<Sink>::AddTriangleCells(const CVector3d (&q)[3], double margi
   const double yLo = std::min({q[0].y, q[1].y, q[2].y}), yHi = std::max({q[0].y, q[1].y, q[2].y});
   const CCellRange rows = grid_.RowsOfInterval(yLo - margin, yHi + margin);
   const CVector2d a{q[0].x, q[0].y}, b{q[1].x, q[1].y}, c{q[2].x, q[2].y};
-  for (std::int32_t j = rows.first; j < rows.first + rows.count; ++j) {
+  for (std::int32_t j = FirstRow(rows), end = EndRow(rows); j < end; ++j) {
     const CInterval band = YBand(j);
     CInterval extent;
     if (!TriangleBandXRange(extent, band, a, b, c, margin)) continue;

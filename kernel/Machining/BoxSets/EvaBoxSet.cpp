@@ -175,19 +175,22 @@ int VertexBands(const EvaBoxSet& set, int parts) { return std::min(parts, Thread
 // Piece `part` of `parts` of both passes: the vertices of its band of rows (the first pieces only; the sort puts
 // a cell's vertices in order) and its run of the members' edge records, so that every cell takes the pieces'
 // entries in piece order.
+// `elementRows` narrows the piece's edges and facets to those rows, and `withVertices` false leaves its vertices to
+// another task of the same piece.
 template <class Sink>
 void FeedBoxSetPiece(EvaBoxSet& set, Sink& sink, const BoxSetGrid& grid, int part, int parts, std::size_t records,
-                     CProgressScope& progress) {
+                     CProgressScope& progress, CGridRowBand elementRows = {}, bool withVertices = true) {
   const int bands = VertexBands(set, parts);
-  CBoxSetFeeder<Sink> vertices(sink, grid, part < bands ? RowBand(part, bands, grid.rows) : CGridRowBand{0, 0});
-  CBoxSetFeeder<Sink> elements(sink, grid);
+  CBoxSetFeeder<Sink> vertices(sink, grid,
+                               withVertices && part < bands ? RowBand(part, bands, grid.rows) : CGridRowBand{0, 0});
+  CBoxSetFeeder<Sink> elements(sink, grid, {}, elementRows);
   const std::size_t lo = records * static_cast<std::size_t>(part) / static_cast<std::size_t>(parts);
   const std::size_t hi = records * static_cast<std::size_t>(part + 1) / static_cast<std::size_t>(parts);
   std::size_t seen = 0;
   ForEachFedMember(
       set, &progress, [&](const CBox3f& box) { return elements.Accept(box); },
       [&](EvaTessArea& area) {
-        if (part < bands) FeedSurface(vertices, &area, true);
+        if (withVertices && part < bands) FeedSurface(vertices, &area, true);
         const std::size_t n = area.Edges().size();
         const std::size_t first = std::clamp(lo, seen, seen + n) - seen, end = std::clamp(hi, seen, seen + n) - seen;
         FeedEdgeTableRange(elements, area, first, end, true, true);
@@ -209,21 +212,28 @@ struct CPieceSlots {
   std::size_t cells = 0;
   std::vector<std::uint32_t> first, next;
 
+  // Each cell's slots are its own, so bands of cells are laid out side by side on up to `threads` threads.
   template <class Ranges>
   void LayOut(const Ranges& ranges, const std::vector<CBoxSetPieceCounts>& pieces,
-              std::vector<std::uint32_t> CBoxSetPieceCounts::*kind) {
+              std::vector<std::uint32_t> CBoxSetPieceCounts::*kind, int threads) {
     if (ranges.empty()) return;
     cells = ranges.size();
     first.resize(cells * pieces.size());
-    for (std::size_t c = 0; c < cells; ++c) {
-      if (c % kCellsPerStopLook == 0) PollStop();
-      std::uint32_t slot = ranges[c].first;
-      for (std::size_t p = 0; p < pieces.size(); ++p) {
-        first[p * cells + c] = slot;
-        slot += (pieces[p].*kind)[c];
+    next.resize(first.size());
+    const auto bands = static_cast<int>(
+        std::clamp<std::size_t>(cells / kCellsPerStopLook, 1, static_cast<std::size_t>(std::max(threads, 1))));
+    RunInParts(bands, [&](int band) {
+      const std::size_t lo = cells * static_cast<std::size_t>(band) / static_cast<std::size_t>(bands);
+      const std::size_t hi = cells * static_cast<std::size_t>(band + 1) / static_cast<std::size_t>(bands);
+      for (std::size_t c = lo; c < hi; ++c) {
+        if ((c - lo) % kCellsPerStopLook == 0) PollStop();
+        std::uint32_t slot = ranges[c].first;
+        for (std::size_t p = 0; p < pieces.size(); ++p) {
+          first[p * cells + c] = next[p * cells + c] = slot;
+          slot += (pieces[p].*kind)[c];
+        }
       }
-    }
-    next = first;
+    });
   }
   // The slot after piece `part`'s last in `cell`.
   template <class Ranges>
@@ -433,18 +443,82 @@ private:
   std::size_t part_;
 };
 
+namespace {
+
+// One task of a fill: a piece, or the rows of it one band holds.
+struct CFillTask {
+  int part = 0;
+  CGridRowBand rows;
+  bool first = true;  // the piece's first task, which feeds its vertices
+};
+
+// The fill's tasks: a piece whose entries are more than a task's share (a box's floor and walls, a few records
+// over thousands of cells) is cut into bands of rows of about a share each, by its own counts per row. A cell
+// takes the piece's entries from the one band that holds it, so that every cell keeps the pieces' order.
+std::vector<CFillTask> FillTasks(const EvaBoxSet& set, const CBoxSetCounter& counter, const BoxSetGrid& grid) {
+  const std::size_t parts = counter.pieces.size();
+  const auto columns = static_cast<std::size_t>(grid.columns), rows = static_cast<std::size_t>(grid.rows);
+  std::vector<std::vector<std::uint64_t>> rowEntries(parts);
+  RunInParts(static_cast<int>(std::min<std::size_t>(parts, static_cast<std::size_t>(ThreadsOf(set)))), [&](int thread) {
+    for (std::size_t p = static_cast<std::size_t>(thread); p < parts; p += static_cast<std::size_t>(ThreadsOf(set))) {
+      const CBoxSetPieceCounts& piece = counter.pieces[p];
+      std::vector<std::uint64_t>& perRow = rowEntries[p];
+      perRow.assign(rows, 0);
+      for (const std::vector<std::uint32_t>* kind : {&piece.facets, &piece.offsetFacets, &piece.edges})
+        if (!kind->empty())
+          for (std::size_t r = 0; r < rows; ++r) {
+            if (r % 64 == 0) PollStop();
+            for (std::size_t c = r * columns; c < (r + 1) * columns; ++c) perRow[r] += (*kind)[c];
+          }
+    }
+  });
+  std::uint64_t total = 0;
+  for (const auto& perRow : rowEntries)
+    for (const std::uint64_t n : perRow) total += n;
+  const std::uint64_t share = std::max<std::uint64_t>(1, total / (std::uint64_t(2) * static_cast<std::uint64_t>(ThreadsOf(set))));
+  std::vector<CFillTask> tasks;
+  for (std::size_t p = 0; p < parts; ++p) {
+    const int part = static_cast<int>(p);
+    std::uint64_t entries = 0;
+    for (const std::uint64_t n : rowEntries[p]) entries += n;
+    if (entries <= 2 * share || rows < 2 * static_cast<std::size_t>(kRowsPerBand)) {
+      tasks.push_back({part, {}, true});
+      continue;
+    }
+    // Bands end where the piece's running count passes the next share, and hold kRowsPerBand rows at least.
+    std::int32_t first = 0;
+    std::uint64_t running = 0, bound = share;
+    for (std::size_t r = 0; r < rows; ++r) {
+      running += rowEntries[p][r];
+      const auto end = static_cast<std::int32_t>(r + 1);
+      if (running >= bound && end - first >= kRowsPerBand && rows - (r + 1) >= static_cast<std::size_t>(kRowsPerBand)) {
+        tasks.push_back({part, {first, end}, first == 0});
+        first = end;
+        while (bound <= running) bound += share;
+      }
+    }
+    tasks.push_back({part, {first, std::numeric_limits<std::int32_t>::max()}, first == 0});
+  }
+  return tasks;
+}
+
+}  // namespace
+
 void EvaBoxSet::FillInPieces(const CBoxSetCounter& counter, CProgressScope& progress) {
   const int parts = static_cast<int>(counter.pieces.size());
   std::array<CPieceSlots, 3> slots;
-  slots[0].LayOut(facetRanges_, counter.pieces, &CBoxSetPieceCounts::facets);
-  slots[1].LayOut(offsetFacetRanges_, counter.pieces, &CBoxSetPieceCounts::offsetFacets);
-  slots[2].LayOut(edgeRanges_, counter.pieces, &CBoxSetPieceCounts::edges);
-  RunPieces(*this, parts, [&](int part, bool caller) {
-    // The calling thread takes its pieces in rising order and reports them done so far.
-    if (caller) progress.SetProgress(static_cast<float>(part) / static_cast<float>(parts));
+  slots[0].LayOut(facetRanges_, counter.pieces, &CBoxSetPieceCounts::facets, ThreadsOf(*this));
+  slots[1].LayOut(offsetFacetRanges_, counter.pieces, &CBoxSetPieceCounts::offsetFacets, ThreadsOf(*this));
+  slots[2].LayOut(edgeRanges_, counter.pieces, &CBoxSetPieceCounts::edges, ThreadsOf(*this));
+  const std::vector<CFillTask> tasks = FillTasks(*this, counter, grid_);
+  const int taskCount = static_cast<int>(tasks.size());
+  RunPieces(*this, taskCount, [&](int t, bool caller) {
+    // The calling thread takes its tasks in rising order and reports them done so far.
+    if (caller) progress.SetProgress(static_cast<float>(t) / static_cast<float>(taskCount));
     CProgressScope silent = CProgressScope::ConstructSilent();
-    CPieceFill sink(*this, counter, slots, part);
-    FeedBoxSetPiece(*this, sink, grid_, part, parts, counter.pieceRecords, silent);
+    const CFillTask& task = tasks[static_cast<std::size_t>(t)];
+    CPieceFill sink(*this, counter, slots, task.part);
+    FeedBoxSetPiece(*this, sink, grid_, task.part, parts, counter.pieceRecords, silent, task.rows, task.first);
   });
   // Every piece filled its slots exactly; each cell then holds its whole count.
   const auto close = [&](auto& ranges, const std::vector<std::uint32_t>& counts, const CPieceSlots& kind) {

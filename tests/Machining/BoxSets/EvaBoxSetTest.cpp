@@ -365,11 +365,13 @@ CBuiltSet Flatten(const EvaBoxSet& set) {
 // A build split into bands of grid rows on several threads, from edge tables built on as many: every cell lists
 // the one thread's entries in the one thread's order, ties of height included (the flat plate gives many), with
 // the same top heights, skip spans and logged counts, also where facets cross from one band into the next and
-// under a rotation.
+// under a rotation. A floor of two facets under the whole grid makes its piece of the records far heavier than
+// the rest, and that piece is filled in bands of rows.
 TEST_F(BoxSetFixture, EveryThreadCountBuildsTheOneThreadsSet) {
+  const CEntityKey floor = Surface([](CTriangulatedSurface& s) { FillRandomField(s, 1, -4, 68, 23, 0); });
   const CEntityKey a = Surface([](CTriangulatedSurface& s) { FillRandomField(s, 160, 0, 60, 21, 6); });
   const CEntityKey b = Surface([](CTriangulatedSurface& s) { FillRandomField(s, 20, 10, 30, 22, 0); });
-  const CEntityKey collection = Collection({a, b});
+  const CEntityKey collection = Collection({floor, a, b});
   for (const bool rotated : {false, true}) {
     SCOPED_TRACE(rotated ? "rotated" : "unrotated");
     const auto build = [&](int threads) {
