@@ -2,8 +2,8 @@
 # table's named rows, so code names a parameter or message by its table name and a bare number does not compile.
 # A third column "parameter" makes the row's text its ParameterId name; any other third column is a MessageId name.
 # With NAMES_OUTPUT=<ParameterNames.h> set as well, it writes ParameterName(ParameterId), the name a macro gives
-# the parameter, for a program that writes macros (the desktop program takes both headers at build time), and
-# ParameterByName, the other way, for expressions that name the parameters they read.
+# the parameter, and ParameterByName, the other way, for expressions that name the parameters they read. The
+# desktop program takes the names from abi/ (abi/KernelParameters.cmake), not from these headers.
 file(STRINGS ${TABLE} lines ENCODING UTF-8)
 set(parameters "")
 set(parameter_names "")
