@@ -3,6 +3,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/GeneralUtils.h"
@@ -113,6 +114,9 @@ void TToolOffsets::NewItem() {
 void TToolOffsets::DestroyItem(int index) {
   if (index < 1 || index > Count()) return;
   tools_.erase(tools_.begin() + (index - 1));
+  // The current number follows its tool when an earlier one goes, and never points past the last tool.
+  if (index < currentIndex_) --currentIndex_;
+  currentIndex_ = std::clamp(currentIndex_, 1, std::max(Count(), 1));
 }
 
 TToolData& TToolOffsets::GetItemData(int index) const {

@@ -208,6 +208,32 @@ private slots:
   }
 
 
+  // The current tool (marked "F", drawn bold) stays on its tool when an earlier one is deleted, and on the last
+  // tool when the current last one goes; it was left on the tool that moved up into its number, or past the end
+  // with no tool marked.
+  void DeletingAToolKeepsTheCurrentToolMarked_data() {
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("marks");
+    QTest::addColumn<QString>("currentTool");
+    QTest::newRow("an earlier tool") << 2 << 0 << QStringList{"F", " "} << "3mm slot";
+    QTest::newRow("the current last tool") << 3 << 2 << QStringList{" ", "F"} << "3mm slot";
+    QTest::newRow("a later tool") << 2 << 2 << QStringList{" ", "F"} << "3mm slot";
+    QTest::newRow("the current tool, the next moves up") << 2 << 1 << QStringList{" ", "F"} << "";
+  }
+  void DeletingAToolKeepsTheCurrentToolMarked() {
+    QFETCH(int, current);
+    QFETCH(int, row);
+    QFETCH(QStringList, marks);
+    QFETCH(QString, currentTool);
+    tools_.SetCurrentIndex(current);
+    editor_->AskDelete = [](const QString&) { return QMessageBox::Yes; };
+    editor_->Grid()->SetRow(row);
+    editor_->DeleteTool();
+    QCOMPARE(Column(editor_->Grid(), "ActiveCol"), marks);
+    QCOMPARE(tools_.CurrentData().Description(), currentTool);
+  }
+
   void LibraryChoiceCopiesTheStandardTool() {
     editor_->Grid()->SetRow(0);
     editor_->ChooseLibTool()->setCurrentIndex(1);
