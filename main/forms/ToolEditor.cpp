@@ -123,12 +123,11 @@ TToolEditor::TToolEditor(QWidget* parent)
 
   auto* add = new QPushButton(QStringLiteral("Add"), this);
   auto* remove = new QPushButton(QStringLiteral("Delete"), this);
-  auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+  cancel_ = new QPushButton(QStringLiteral("&Cancel"), this);
   connect(add, &QPushButton::clicked, this, &TToolEditor::AddTool);
   connect(remove, &QPushButton::clicked, this, &TToolEditor::DeleteTool);
-  // Both close with the OK result: the table was edited in place.
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* side = new QGridLayout;
   side->addWidget(toolNumText_, 0, 0, 1, 2);
@@ -155,7 +154,7 @@ TToolEditor::TToolEditor(QWidget* parent)
   auto* buttons = new QHBoxLayout;
   for (QPushButton* button : {add, remove}) buttons->addWidget(button);
   buttons->addStretch(1);
-  for (QPushButton* button : {ok_, cancel}) buttons->addWidget(button);
+  for (QPushButton* button : {ok_, cancel_}) buttons->addWidget(button);
   auto* body = new QHBoxLayout;
   body->addWidget(grid_, 1);
   body->addLayout(side);
@@ -360,8 +359,24 @@ bool TToolEditor::eventFilter(QObject* watched, QEvent* event) {
   }
 }
 
+void TToolEditor::reject() {
+  if (ToolOffsets && shownCurrent_ > 0) {
+    ToolOffsets->SetCount(static_cast<int>(shownTools_.size()));
+    for (std::size_t i = 0; i < shownTools_.size(); ++i)
+      ToolOffsets->GetItemData(static_cast<int>(i) + 1).CopyFrom(&shownTools_[i]);
+    ToolOffsets->SetCurrentIndex(shownCurrent_);
+  }
+  QDialog::reject();
+}
+
 void TToolEditor::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  shownTools_.clear();
+  shownCurrent_ = 0;
+  if (ToolOffsets) {
+    for (int i = 1; i <= ToolOffsets->Count(); ++i) shownTools_.emplace_back().CopyFrom(&ToolOffsets->GetItemData(i));
+    shownCurrent_ = ToolOffsets->CurrentIndex();
+  }
   chooseLibTool_->clear();
   if (LibraryOffsets)
     for (int i = 1; i <= LibraryOffsets->Count(); ++i) chooseLibTool_->addItem(LibraryOffsets->GetItemData(i).Description());

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 #include "base/GeneralUtils.h"
 #include "controls/GridColumn.h"
@@ -18,6 +19,7 @@ class QMenu;
 class QPushButton;
 class TKStringGrid;
 class TSpinSliderEdit;
+class TToolData;
 class TToolOffsets;
 class TFormPosSize;
 
@@ -66,6 +68,9 @@ public:
   // A side view of a cutter: shank, fluted body and a ball or flat end.
   static QPixmap CutterPicture(bool ball);
   QPushButton* OkButton() const { return ok_; }
+  QPushButton* CancelButton() const { return cancel_; }
+  // Cancel, the Escape key or the close box: the table is put back as it was shown, and nothing is kept.
+  void reject() override;
   TFormPosSize* Positions() const { return positions_; }
   QMenu* PopupMenu() const { return popupMenu_; }
   // The selected tool's number (grid row + 1), 0 without one.
@@ -95,6 +100,10 @@ private:
   TSpinSliderEdit* flute_;
   QComboBox* chooseLibTool_;
   QPushButton* ok_;
+  QPushButton* cancel_;
+  // The table as it was when the editor was shown, which Cancel puts back.
+  std::vector<TToolData> shownTools_;
+  int shownCurrent_ = 0;
   TFormPosSize* positions_ = nullptr;
   QMenu* popupMenu_ = nullptr;
   bool showing_ = false;     // the side panel is being filled: its change events write nothing back

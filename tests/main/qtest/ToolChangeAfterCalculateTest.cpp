@@ -149,6 +149,7 @@ private slots:
     // The editor opened and closed, and a change the user takes back: no question, the program at once.
     QTest::newRow("editor opened, nothing changed") << "none" << S{ok, ok} << true;
     QTest::newRow("tool 2 to 14 mm, answered No") << "diameter, no" << S{ok, ok} << true;
+    QTest::newRow("tool 2 to 14 mm, then Cancel") << "diameter, cancel" << S{ok, ok} << true;
     QTest::newRow("tool 2 to 14 mm") << "diameter" << S{ok, again} << true;
     QTest::newRow("tool 1 to a flat") << "type" << S{again, ok} << true;
     // Tool 2 is gone: its plan is refused until it has a tool, and so is the program.
@@ -191,7 +192,7 @@ private slots:
         editor.Grid()->SetRow(0);
         editor.DiameterEdit()->SetValueFloat(6.35);
       }
-      QTest::mouseClick(editor.OkButton(), Qt::LeftButton);
+      QTest::mouseClick(change == "diameter, cancel" ? Button(editor, "&Cancel") : editor.OkButton(), Qt::LeftButton);
       return editor.result();
     };
     if (change == "diameter, no")
@@ -227,13 +228,14 @@ private slots:
       QCOMPARE(window->Tools().GetItemData(1).ToolType(), TCutterTypes::ctSlotMill);
     }
     // Changes in the editor ask before they mark plans; answered No, the tools are as they were.
-    const bool edited = change != "none" && change != "car" && change != "billet";
+    // Cancel takes the changes back without a question.
+    const bool edited = change != "none" && change != "car" && change != "billet" && change != "diameter, cancel";
     QCOMPARE(questions_.size() - (change == "car" ? 2 : 0) - (change == "billet" ? 1 : 0), edited ? 1 : 0);
     if (edited) {
       const QString touchedPlan = change == "type" ? "Machining plan 1 (Raster Finishing)" : "Machining plan 2 (Flat Finishing)";
       QVERIFY2(questions_.last().contains(touchedPlan), qPrintable(questions_.last()));
     }
-    if (change == "diameter, no") QCOMPARE(window->Tools().GetItemData(2).Diameter(), 10.0);
+    if (change == "diameter, no" || change == "diameter, cancel") QCOMPARE(window->Tools().GetItemData(2).Diameter(), 10.0);
 
     QByteArray fromWindow = SaveFromTheWindow(*window);
     if (touched) {

@@ -234,6 +234,45 @@ private slots:
     QCOMPARE(tools_.CurrentData().Description(), currentTool);
   }
 
+  // Cancel, or Escape, puts the table back as the editor showed it, whatever was added, deleted, edited or
+  // copied; OK keeps the changes (the table is edited in place).
+  void CancelPutsTheTableBackAsItWasShown_data() {
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Cancel") << true << false;
+    QTest::newRow("Escape") << true << true;
+    QTest::newRow("OK") << false << false;
+  }
+  void CancelPutsTheTableBackAsItWasShown() {
+    QFETCH(bool, cancel);
+    QFETCH(bool, escape);
+    editor_->AskDelete = [](const QString&) { return QMessageBox::Yes; };
+    editor_->Grid()->SetRow(0);
+    editor_->DiameterEdit()->SetValueFloat(14);
+    editor_->ChooseLibTool()->setCurrentIndex(1);
+    emit editor_->ChooseLibTool()->activated(1);
+    editor_->Grid()->SetRow(2);
+    editor_->DeleteTool();
+    editor_->AddTool();
+    tools_.SetCurrentIndex(3);
+    const QStringList edited = Descriptions(tools_);
+    if (!cancel) QTest::mouseClick(editor_->OkButton(), Qt::LeftButton);
+    else if (escape) QTest::keyClick(editor_.get(), Qt::Key_Escape);
+    else QTest::mouseClick(editor_->CancelButton(), Qt::LeftButton);
+    QVERIFY(!editor_->isVisible());
+    QCOMPARE(editor_->result(), cancel ? int(QDialog::Rejected) : int(QDialog::Accepted));
+    if (!cancel) {
+      QCOMPARE(Descriptions(tools_), edited);
+      QCOMPARE(tools_.CurrentIndex(), 3);
+      return;
+    }
+    QCOMPARE(Descriptions(tools_), (QStringList{"6mm ball", "3mm slot", ""}));
+    QCOMPARE(tools_.GetItemData(1).Diameter(), 6.0);
+    QCOMPARE(tools_.GetItemData(1).ToolType(), TCutterTypes::ctBallNose);
+    QCOMPARE(tools_.GetItemData(3).Diameter(), 1.5);
+    QCOMPARE(tools_.CurrentIndex(), 2);
+  }
+
   void LibraryChoiceCopiesTheStandardTool() {
     editor_->Grid()->SetRow(0);
     editor_->ChooseLibTool()->setCurrentIndex(1);
