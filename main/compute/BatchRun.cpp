@@ -183,7 +183,7 @@ int TBatchRun::Run(const QString& projectFile) {
   for (const QString& warning : unread) ShowMessage(warning);
   // Only the window makes a picture into a relief: refused before any plan is said to be computing.
   if (options_.LastFileWasBMP) return Fail(MainMessage(TMainMessage::PictureInBatch).arg(options_.LastBMPUsed()));
-  const QString model = options_.LastFileWasBMP ? options_.LastBMPUsed() : options_.LastFileUsed();
+  const QString model = options_.LastFileUsed();
   if (const QString problem = ModelFileProblem(model); !problem.isEmpty()) {
     if (model.isEmpty() || QFileInfo::exists(model)) return Fail(problem);
     // Neither where the project says nor beside it: both places are named.
@@ -219,7 +219,6 @@ int TBatchRun::Run(const QString& projectFile) {
     ShowMessage(MainMessage(TMainMessage::BatchStopped).arg(QStringLiteral("SIG") + QString::fromUtf8(sigabbrev_np(signal))).arg(n));
     return 128 + signal;
   };
-  computation.BitmapMode = options_.LastFileWasBMP;
   computation.ToolTable = toolTable;
   computation.ArcStepSize = options_.ArcStepSize;
   computation.Billet = [this] { return TGuardBillet{options_.BilletSizeX, options_.BilletSizeY, options_.BilletSizeZ}; };
