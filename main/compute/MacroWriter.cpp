@@ -7,6 +7,7 @@
 #include "abi/KernelParameters.h"
 #include "abi/KernelPlanTypes.h"
 #include "base/GeneralUtils.h"
+#include "compute/StrategyTable.h"
 
 namespace {
 
@@ -197,105 +198,115 @@ void TMacroWriter::WaterLineMacro(const TMachiningParams& plan, const TMacroTool
 
 void TMacroWriter::BuildMacro(TMachiningType type, TMachiningParams& p, const TMacroTool& tool,
                               const QString& stlPath) {
-  const Shorthand s(p, tool);
   Begin(p, stlPath);
-  int returned = 5;
-  switch (type) {
-    case TMachiningType::mtAreaClear:
-      PassesPlan(MacroText, "// Area Clearance Passes Plan", T::AreaClearancePassesPlan,
-                 {{P::ToolCornerRadius, L(0)}, {P::PosZLo, L(s.zLo)}, {P::Stepdown, L(p.StepDown)},
-                  {P::PosContactOnly, "false"}, {P::ToolBodyLength, "100"}, {P::ToolFluteLength, "55"},
-                  {P::AdaptiveStepdown, B(p.AdaptiveStepdown)}, {P::ToolShankDiameter, L(s.d)},
-                  {P::ToolCutterDiameter, L(s.d)}, {P::ToolThickness, L(s.t)}});
-      LinkingPlan(MacroText, "// Area Clearance Linking Plan", T::AreaClearanceLinkingPlan, 5, 4,
-                  {{P::MaxRampAngle, "15"}, {P::RampHeightOffset, L(s.sh)}, {P::LinkSafeZ, L(s.sh)},
-                   {P::LinkZClearance, L(s.sh)}, {P::LinkClearSurfaceBy, L(s.sh)}, {P::ProfileRampStyle, "0"}});
-      break;
-    case TMachiningType::mtHorizontalArea:
-      PassesPlan(MacroText, "// Horizontal Area Passes Plan", T::HorizontalAreaPassesPlan,
-                 {{P::ToolCornerRadius, L(s.c)}, {P::PosZLo, L(s.zLo)}, {P::PosZHi, L(s.zHi)},
-                  {P::Stepdown, L(p.StepDown)}, {P::PosContactOnly, "false"}, {P::ToolBodyLength, "100"},
-                  {P::ToolFluteLength, "55"}, {P::AdaptiveStepdown, B(p.AdaptiveStepdown)},
-                  {P::ToolShankDiameter, L(s.d)}, {P::ToolCutterDiameter, L(s.d)}, {P::ToolThickness, L(s.t)}});
-      LinkingPlan(MacroText, "// Horizontal Linking Plan", T::HorizontalAreaPassesLinkingPlan, 5, 4,
-                  {{P::LinkSafeZ, L(s.sh)}, {P::LinkZClearance, L(s.sh)}, {P::ProfileRampStyle, "0"},
-                   {P::LinkVerticalLeadInRadius, L(s.rr)}, {P::LinkRampHeightOffset, L(s.sh)}});
-      break;
-    case TMachiningType::mtRasterRoughing:
-    case TMachiningType::mtRaster:
-    case TMachiningType::mtCombi:
-      RasterBlock(p, tool, s.zLo, s.zHi);
-      break;
-    case TMachiningType::mtBaseRaster: {
-      const double angleLo = p.AngleLo, angleHi = p.AngleHi;
-      p.AngleLo = 0;
-      p.AngleHi = 90;
-      p.BoundsMax.Z = static_cast<float>(s.zLo + 0.1);
-      RasterBlock(p, tool, s.zLo, p.BoundsMax.Z);
-      p.AngleLo = angleLo;
-      p.AngleHi = angleHi;
-      break;
-    }
-    case TMachiningType::mtCornerOffset:
-    case TMachiningType::mtParallelPencil:
-      OffsetBlock(p, tool, type == TMachiningType::mtParallelPencil);
-      returned = 6;
-      break;
-    case TMachiningType::mtConstStepover:
-      PassesPlan(MacroText, "// Constant Stepover Passes From 2D Boundaries Plan",
-                 T::ConstantStepoverPassesFrom2DBoundariesPlan,
-                 {{P::ToolCornerRadius, L(s.c)}, {P::PosZLo, L(s.zLo)}, {P::PosZHi, L(s.zHi)},
-                  {P::PosContactOnly, B(p.ContactOnly)}, {P::ToolBodyLength, "100"}, {P::ToolFluteLength, "55"},
-                  {P::MachConstStepoverHorizontal, L(p.StepOverMM)}, {P::ToolShankDiameter, L(s.d)},
-                  {P::ToolCutterDiameter, L(s.d)}, {P::ToolThickness, L(s.t)}});
-      LinkingPlan(MacroText, "// Constant Surface Stepover Linking Plan", T::ConstantSurfaceStepoverLinkingPlan, 5, 4,
-                  {{P::LinkSafeZ, L(s.sh)}, {P::LinkZClearance, L(s.sh)}, {P::LinkClearSurfaceBy, L(s.sh)},
-                   {P::LinkVerticalLeadInRadius, L(s.rr)}, {P::LinkRampHeightOffset, L(s.sh)},
-                   {P::MachConstStepover2D, B(!p.VerticalStepover)},
-                   {P::LinkDirectionStyle, I(static_cast<int>(p.MachiningDirection))}});
-      break;
-    case TMachiningType::mtPencil:
-      PassesPlan(MacroText, "// Pencil Passes Plan", T::PencilPassesPlan,
-                 {{P::ToolCornerRadius, L(s.c)}, {P::PosZLo, L(s.zLo)}, {P::PosZHi, L(s.zHi)},
-                  {P::PosContactOnly, "false"}, {P::ToolBodyLength, "100"}, {P::ToolFluteLength, "55"},
-                  {P::ToolShankDiameter, L(s.d)}, {P::ToolCutterDiameter, L(s.d)}});
-      LinkingPlan(MacroText, "// Pencil Linking Plan", T::PencilLinkingPlan, 5, 4,
-                  {{P::LinkSafeZ, L(s.sh)}, {P::LinkZClearance, L(s.sh)}, {P::LinkRampHeightOffset, L(s.sh)},
-                   {P::LinkVerticalLeadInRadius, L(s.rr)}});
-      break;
-    case TMachiningType::mtWaterLine:
-      WaterLineBlock(p, tool);
-      break;
-    case TMachiningType::mtSpiral:
-      PassesPlan(MacroText, "// Spiral Passes Plan", T::SpiralPassesPlan,
-                 {{P::ToolCornerRadius, L(s.c)}, {P::PosZLo, L(s.zLo)}, {P::PosZHi, L(s.zHi)},
-                  {P::MachStepover, L(p.StepOverMM)}, {P::PosContactOnly, B(p.ContactOnly)}, {P::ToolBodyLength, "100"},
-                  {P::ToolFluteLength, "55"}, {P::ToolShankDiameter, L(s.d)}, {P::ToolCutterDiameter, L(s.d)},
-                  {P::ToolThickness, L(s.t)}});
-      LinkingPlan(MacroText, "// Spiral Linking Plan", T::SpiralLinkerPlan, 5, 4,
-                  {{P::LinkSafeZ, L(s.sh)}, {P::LinkZClearance, L(s.sh)}, {P::LinkVerticalLeadInRadius, L(s.rr)},
-                   {P::LinkRetractStyle, "2"}, {P::LinkRampHeightOffset, L(s.sh)},
-                   {P::LinkDirectionStyle, I(static_cast<int>(p.MachiningDirection))}});
-      break;
-  }
-  WriteMacroReturn(returned);
+  WriteMacroReturn((this->*StrategyOf(type).WritePlans)(p, tool));
 }
+
+int TMacroWriter::AreaClearancePlans(TMachiningParams& p, const TMacroTool& tool) {
+  const Shorthand s(p, tool);
+  PassesPlan(MacroText, "// Area Clearance Passes Plan", T::AreaClearancePassesPlan,
+             {{P::ToolCornerRadius, L(0)}, {P::PosZLo, L(s.zLo)}, {P::Stepdown, L(p.StepDown)},
+              {P::PosContactOnly, "false"}, {P::ToolBodyLength, "100"}, {P::ToolFluteLength, "55"},
+              {P::AdaptiveStepdown, B(p.AdaptiveStepdown)}, {P::ToolShankDiameter, L(s.d)},
+              {P::ToolCutterDiameter, L(s.d)}, {P::ToolThickness, L(s.t)}});
+  LinkingPlan(MacroText, "// Area Clearance Linking Plan", T::AreaClearanceLinkingPlan, 5, 4,
+              {{P::MaxRampAngle, "15"}, {P::RampHeightOffset, L(s.sh)}, {P::LinkSafeZ, L(s.sh)},
+               {P::LinkZClearance, L(s.sh)}, {P::LinkClearSurfaceBy, L(s.sh)}, {P::ProfileRampStyle, "0"}});
+  return 5;
+}
+
+int TMacroWriter::HorizontalAreaPlans(TMachiningParams& p, const TMacroTool& tool) {
+  const Shorthand s(p, tool);
+  PassesPlan(MacroText, "// Horizontal Area Passes Plan", T::HorizontalAreaPassesPlan,
+             {{P::ToolCornerRadius, L(s.c)}, {P::PosZLo, L(s.zLo)}, {P::PosZHi, L(s.zHi)},
+              {P::Stepdown, L(p.StepDown)}, {P::PosContactOnly, "false"}, {P::ToolBodyLength, "100"},
+              {P::ToolFluteLength, "55"}, {P::AdaptiveStepdown, B(p.AdaptiveStepdown)},
+              {P::ToolShankDiameter, L(s.d)}, {P::ToolCutterDiameter, L(s.d)}, {P::ToolThickness, L(s.t)}});
+  LinkingPlan(MacroText, "// Horizontal Linking Plan", T::HorizontalAreaPassesLinkingPlan, 5, 4,
+              {{P::LinkSafeZ, L(s.sh)}, {P::LinkZClearance, L(s.sh)}, {P::ProfileRampStyle, "0"},
+               {P::LinkVerticalLeadInRadius, L(s.rr)}, {P::LinkRampHeightOffset, L(s.sh)}});
+  return 5;
+}
+
+int TMacroWriter::RasterPlans(TMachiningParams& p, const TMacroTool& tool) {
+  const Shorthand s(p, tool);
+  RasterBlock(p, tool, s.zLo, s.zHi);
+  return 5;
+}
+
+int TMacroWriter::BaseRasterPlans(TMachiningParams& p, const TMacroTool& tool) {
+  const Shorthand s(p, tool);
+  const double angleLo = p.AngleLo, angleHi = p.AngleHi;
+  p.AngleLo = 0;
+  p.AngleHi = 90;
+  p.BoundsMax.Z = static_cast<float>(s.zLo + 0.1);
+  RasterBlock(p, tool, s.zLo, p.BoundsMax.Z);
+  p.AngleLo = angleLo;
+  p.AngleHi = angleHi;
+  return 5;
+}
+
+int TMacroWriter::CornerOffsetPlans(TMachiningParams& p, const TMacroTool& tool) {
+  OffsetBlock(p, tool, false);
+  return 6;
+}
+
+int TMacroWriter::ParallelPencilPlans(TMachiningParams& p, const TMacroTool& tool) {
+  OffsetBlock(p, tool, true);
+  return 6;
+}
+
+int TMacroWriter::ConstStepoverPlans(TMachiningParams& p, const TMacroTool& tool) {
+  const Shorthand s(p, tool);
+  PassesPlan(MacroText, "// Constant Stepover Passes From 2D Boundaries Plan",
+             T::ConstantStepoverPassesFrom2DBoundariesPlan,
+             {{P::ToolCornerRadius, L(s.c)}, {P::PosZLo, L(s.zLo)}, {P::PosZHi, L(s.zHi)},
+              {P::PosContactOnly, B(p.ContactOnly)}, {P::ToolBodyLength, "100"}, {P::ToolFluteLength, "55"},
+              {P::MachConstStepoverHorizontal, L(p.StepOverMM)}, {P::ToolShankDiameter, L(s.d)},
+              {P::ToolCutterDiameter, L(s.d)}, {P::ToolThickness, L(s.t)}});
+  LinkingPlan(MacroText, "// Constant Surface Stepover Linking Plan", T::ConstantSurfaceStepoverLinkingPlan, 5, 4,
+              {{P::LinkSafeZ, L(s.sh)}, {P::LinkZClearance, L(s.sh)}, {P::LinkClearSurfaceBy, L(s.sh)},
+               {P::LinkVerticalLeadInRadius, L(s.rr)}, {P::LinkRampHeightOffset, L(s.sh)},
+               {P::MachConstStepover2D, B(!p.VerticalStepover)},
+               {P::LinkDirectionStyle, I(static_cast<int>(p.MachiningDirection))}});
+  return 5;
+}
+
+int TMacroWriter::PencilPlans(TMachiningParams& p, const TMacroTool& tool) {
+  const Shorthand s(p, tool);
+  PassesPlan(MacroText, "// Pencil Passes Plan", T::PencilPassesPlan,
+             {{P::ToolCornerRadius, L(s.c)}, {P::PosZLo, L(s.zLo)}, {P::PosZHi, L(s.zHi)},
+              {P::PosContactOnly, "false"}, {P::ToolBodyLength, "100"}, {P::ToolFluteLength, "55"},
+              {P::ToolShankDiameter, L(s.d)}, {P::ToolCutterDiameter, L(s.d)}});
+  LinkingPlan(MacroText, "// Pencil Linking Plan", T::PencilLinkingPlan, 5, 4,
+              {{P::LinkSafeZ, L(s.sh)}, {P::LinkZClearance, L(s.sh)}, {P::LinkRampHeightOffset, L(s.sh)},
+               {P::LinkVerticalLeadInRadius, L(s.rr)}});
+  return 5;
+}
+
+int TMacroWriter::WaterLinePlans(TMachiningParams& p, const TMacroTool& tool) {
+  WaterLineBlock(p, tool);
+  return 5;
+}
+
+int TMacroWriter::SpiralPlans(TMachiningParams& p, const TMacroTool& tool) {
+  const Shorthand s(p, tool);
+  PassesPlan(MacroText, "// Spiral Passes Plan", T::SpiralPassesPlan,
+             {{P::ToolCornerRadius, L(s.c)}, {P::PosZLo, L(s.zLo)}, {P::PosZHi, L(s.zHi)},
+              {P::MachStepover, L(p.StepOverMM)}, {P::PosContactOnly, B(p.ContactOnly)}, {P::ToolBodyLength, "100"},
+              {P::ToolFluteLength, "55"}, {P::ToolShankDiameter, L(s.d)}, {P::ToolCutterDiameter, L(s.d)},
+              {P::ToolThickness, L(s.t)}});
+  LinkingPlan(MacroText, "// Spiral Linking Plan", T::SpiralLinkerPlan, 5, 4,
+              {{P::LinkSafeZ, L(s.sh)}, {P::LinkZClearance, L(s.sh)}, {P::LinkVerticalLeadInRadius, L(s.rr)},
+               {P::LinkRetractStyle, "2"}, {P::LinkRampHeightOffset, L(s.sh)},
+               {P::LinkDirectionStyle, I(static_cast<int>(p.MachiningDirection))}});
+  return 5;
+}
+
 QString TMacroWriter::MacroFileName(TMachiningType type, int level) {
-  switch (type) {
-    case TMachiningType::mtAreaClear: return QStringLiteral("temp_AreaClear.mco");
-    case TMachiningType::mtHorizontalArea: return QStringLiteral("temp_Horizontal.mco");
-    case TMachiningType::mtRasterRoughing: return QStringLiteral("temp_RasterRoughing%1.mco").arg(level);
-    case TMachiningType::mtRaster:
-    case TMachiningType::mtBaseRaster: return QStringLiteral("temp_Raster.mco");
-    case TMachiningType::mtCornerOffset: return QStringLiteral("temp_CornerOffset.mco");
-    case TMachiningType::mtConstStepover: return QStringLiteral("temp_ConstStepover.mco");
-    case TMachiningType::mtPencil: return QStringLiteral("temp_Pencil.mco");
-    case TMachiningType::mtParallelPencil: return QStringLiteral("temp_ParallelPencil.mco");
-    case TMachiningType::mtWaterLine: return QStringLiteral("temp_WaterLine.mco");
-    case TMachiningType::mtSpiral: return QStringLiteral("temp_Spiral.mco");
-    case TMachiningType::mtCombi: return QStringLiteral("temp_Combi%1.mco").arg(level);
-  }
-  return {};
+  const TStrategy& strategy = StrategyOf(type);
+  const QString run = strategy.Runs == TKernelRuns::One ? QString() : QString::number(level);
+  return QStringLiteral("temp_") + QString::fromLatin1(strategy.MacroStem) + run + QStringLiteral(".mco");
 }
 
 TMacroSaveResult TMacroWriter::SaveMacroFile(const QString& path) const {

@@ -35,9 +35,9 @@ public:
   void WritePreparationPlans(const QString& stlPath, const TMachiningParams& plan);
   void WriteMacroReturn(int plan);
 
-  // The whole macro of a one-run strategy (every type but raster roughing and the combination, whose runs the
-  // computation sets up through RasterMacro and WaterLineMacro). Base raster leaves its raised BoundsMax.Z in
-  // the plan.
+  // The whole macro of a strategy, its plans written by its row of the strategy table (raster roughing and the
+  // combination write their raster; the computation sets their several runs up through RasterMacro and
+  // WaterLineMacro). Base raster leaves its raised BoundsMax.Z in the plan.
   void BuildMacro(TMachiningType type, TMachiningParams& plan, const TMacroTool& tool, const QString& stlPath);
   void RasterMacro(const TMachiningParams& plan, const TMacroTool& tool, const QString& stlPath, double zLo,
                    double zHi);
@@ -45,6 +45,19 @@ public:
 
   // Writes MacroText with CR LF line ends, replacing an old file in one step.
   TMacroSaveResult SaveMacroFile(const QString& path) const;
+
+  // Each strategy's passes and linking plans, written after the preparation plans; each returns the plan the
+  // macro returns.
+  int AreaClearancePlans(TMachiningParams& plan, const TMacroTool& tool);
+  int HorizontalAreaPlans(TMachiningParams& plan, const TMacroTool& tool);
+  int RasterPlans(TMachiningParams& plan, const TMacroTool& tool);
+  int BaseRasterPlans(TMachiningParams& plan, const TMacroTool& tool);
+  int CornerOffsetPlans(TMachiningParams& plan, const TMacroTool& tool);
+  int ParallelPencilPlans(TMachiningParams& plan, const TMacroTool& tool);
+  int ConstStepoverPlans(TMachiningParams& plan, const TMacroTool& tool);
+  int PencilPlans(TMachiningParams& plan, const TMacroTool& tool);
+  int WaterLinePlans(TMachiningParams& plan, const TMacroTool& tool);
+  int SpiralPlans(TMachiningParams& plan, const TMacroTool& tool);
 
   // "temp" + the strategy's suffix: "temp_Raster.mco", "temp_RasterRoughing2.mco", "temp_Combi1.mco" ...
   static QString MacroFileName(TMachiningType type, int level = 0);

@@ -1,5 +1,7 @@
 #include "compute/PlanBoxes.h"
 
+#include "compute/StrategyTable.h"
+
 std::optional<TPlanBox> RuleBox(const TModelPlacement& placement, TBoundaryStyle style) {
   switch (style) {
     case TBoundaryStyle::bsBillet: return placement.BilletBoundsBox();
@@ -11,7 +13,7 @@ std::optional<TPlanBox> RuleBox(const TModelPlacement& placement, TBoundaryStyle
 
 std::optional<TPlanBox> PlanRuleBox(const TModelPlacement& p, const TMachiningData& plan) {
   const TBoundaryStyle style = plan.MachiningParams.BoundaryStyle;
-  if (plan.MachiningType != TMachiningType::mtBaseRaster || style == TBoundaryStyle::bsCustom)
+  if (StrategyOf(plan.MachiningType).Box == TStrategyBox::ByRule || style == TBoundaryStyle::bsCustom)
     return RuleBox(p, style);
   return BaseRasterBounds(p.BilletSizeX, p.BilletSizeY, p.CutModelSizeZ, p.ModelPosZ, p.XBorderSize, p.YBorderSize);
 }

@@ -1,6 +1,7 @@
 #include "compute/PlanCommands.h"
 
 #include "compute/PlanRefusals.h"
+#include "compute/StrategyTable.h"
 
 TPlanCommands::TPlanCommands(TMachiningList& list, TPlanComputation& computation, TPlanCommandHost& host)
     : list_(list), computation_(computation), host_(host) {
@@ -13,9 +14,10 @@ void TPlanCommands::AddPlan() {
   if (!chosen) return;
   const TMachiningType type = *chosen;
   CurrentPlan = type;
-  LocalParams.Description = TMachiningTypeNames[static_cast<std::size_t>(type)];
+  const TStrategy& strategy = StrategyOf(type);
+  LocalParams.Description = strategy.DisplayName();
   LocalParams.RestAmount = 0;
-  if (type == TMachiningType::mtBaseRaster) {
+  if (strategy.Box == TStrategyBox::BaseFloor) {
     last_.Saved = true;
     last_.Min = LocalParams.BoundsMin;
     last_.Max = LocalParams.BoundsMax;
@@ -25,14 +27,9 @@ void TPlanCommands::AddPlan() {
     LocalParams.BoundsMin = box.Min;
     LocalParams.BoundsMax = box.Max;
   }
-  const int ordinal = static_cast<int>(type);
-  if (ordinal <= 2) {
-    LocalParams.StepOverPercent = 80;
-    LocalParams.ContactOnly = false;
-  } else {
-    LocalParams.StepOverPercent = 15;
-    if (ordinal <= 10 && host_.ImageReliefMode()) LocalParams.ContactOnly = true;
-  }
+  LocalParams.StepOverPercent = strategy.NewStepOverPercent;
+  if (!strategy.ContactInRelief) LocalParams.ContactOnly = false;
+  else if (host_.ImageReliefMode()) LocalParams.ContactOnly = true;
   switch (host_.EditLocalParams(QStringLiteral("Edit parameters for the new plan"), false, type)) {
     case TParamEditResult::OK:
       host_.SelectTool(LocalParams.ToolNum);
@@ -171,7 +168,7 @@ bool TPlanCommands::BoundsByRule(TBoundaryStyle style, TPlanBox& box) {
 bool TPlanCommands::PlanBoxByRule(const TMachiningData& plan, TPlanBox& box) {
   const TBoundaryStyle style = plan.MachiningParams.BoundaryStyle;
   // A base raster plan machines the cut model's floor, whichever rule it was made under.
-  if (plan.MachiningType != TMachiningType::mtBaseRaster || style == TBoundaryStyle::bsCustom)
+  if (StrategyOf(plan.MachiningType).Box == TStrategyBox::ByRule || style == TBoundaryStyle::bsCustom)
     return BoundsByRule(style, box);
   box = host_.BaseRasterBox();
   return true;

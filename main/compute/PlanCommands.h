@@ -48,7 +48,7 @@ public:
   TMachiningParams LocalParams;
   bool EditingExistingPlan = false;
   bool WaitForBoundsSet = false;
-  TMachiningType CurrentPlan = TMachiningType::mtRaster;
+  TMachiningType CurrentPlan = kNewPlanType;
 
   void AddPlan();
   void ViewPlan();

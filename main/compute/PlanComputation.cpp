@@ -13,6 +13,7 @@
 #include "compute/EscapeKeyFilter.h"
 #include "compute/PlanRefusals.h"
 #include "compute/ProgramSize.h"
+#include "compute/StrategyTable.h"
 #include "geometry/StockEntries.h"
 
 namespace {
@@ -78,7 +79,8 @@ bool TPlanComputation::RunPlan(TMachiningData& plan, bool madeForThisRun) {
   userStop_ = false;
   userCancel_ = false;
   runsStarted_ = 0;
-  progress_.Start(plan.MachiningType == TMachiningType::mtCombi ? 2 : 1);
+  const TStrategy& strategy = StrategyOf(plan.MachiningType);
+  progress_.Start(strategy.Runs == TKernelRuns::RasterThenWaterline ? 2 : 1);
   lastValue_ = 0;
   const TMachiningParams& p = plan.MachiningParams;
   const int number = list_.IndexOf(&plan);
@@ -111,10 +113,10 @@ bool TPlanComputation::RunPlan(TMachiningData& plan, bool madeForThisRun) {
     return false;
   }
   bool ready = false;
-  switch (plan.MachiningType) {
-    case TMachiningType::mtRasterRoughing: ready = RasterRoughingMacros(tool, stl); break;
-    case TMachiningType::mtCombi: ready = CombiMacros(tool, stl); break;
-    default: {
+  switch (strategy.Runs) {
+    case TKernelRuns::RasterLevels: ready = RasterRoughingMacros(tool, stl); break;
+    case TKernelRuns::RasterThenWaterline: ready = CombiMacros(tool, stl); break;
+    case TKernelRuns::One: {
       TMacroWriter writer(Today);
       writer.BuildMacro(plan.MachiningType, plan.MachiningParams, tool, stl);
       ready = SaveMacro(writer, TMacroWriter::MacroFileName(plan.MachiningType));
@@ -223,7 +225,7 @@ bool TPlanComputation::RasterRoughingMacros(const TMacroTool& tool, const QStrin
     if (last) zLo = floor;
     TMacroWriter writer(Today);
     writer.RasterMacro(p, tool, stl, zLo, zHi);
-    if (!SaveMacro(writer, TMacroWriter::MacroFileName(TMachiningType::mtRasterRoughing, level))) return false;
+    if (!SaveMacro(writer, TMacroWriter::MacroFileName(plan_->MachiningType, level))) return false;
     zHi = zLo;
     if (last) return planOK_;
     const auto started = std::chrono::steady_clock::now();
@@ -258,7 +260,7 @@ bool TPlanComputation::CombiMacros(const TMacroTool& tool, const QString& stl) {
   p.AngleHi = 46;
   TMacroWriter raster(Today);
   raster.RasterMacro(p, tool, stl, static_cast<double>(p.BoundsMin.Z) + p.RestAmount, p.BoundsMax.Z);
-  if (!SaveMacro(raster, TMacroWriter::MacroFileName(TMachiningType::mtCombi, 1))) {
+  if (!SaveMacro(raster, TMacroWriter::MacroFileName(plan_->MachiningType, 1))) {
     restore();
     return false;
   }
@@ -276,7 +278,7 @@ bool TPlanComputation::CombiMacros(const TMacroTool& tool, const QString& stl) {
   q.AdaptiveStepdown = true;
   TMacroWriter waterline(Today);
   waterline.WaterLineMacro(q, tool, stl);
-  const bool written = SaveMacro(waterline, TMacroWriter::MacroFileName(TMachiningType::mtCombi, 2));
+  const bool written = SaveMacro(waterline, TMacroWriter::MacroFileName(plan_->MachiningType, 2));
   restore();
   return written;
 }

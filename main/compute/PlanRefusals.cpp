@@ -4,6 +4,7 @@
 
 #include "base/MainMessages.h"
 #include "compute/MacroWriter.h"
+#include "compute/StrategyTable.h"
 
 namespace {
 
@@ -37,11 +38,6 @@ double DeepestCut(const TMachiningData& plan) {
 }
 
 }  // namespace
-
-bool PlanStepsDown(TMachiningType type) {
-  return type == TMachiningType::mtAreaClear || type == TMachiningType::mtRasterRoughing ||
-         type == TMachiningType::mtWaterLine;
-}
 
 QString PlanRatesRefusal(int number, const QString& description, double feed, int speed) {
   // A feed of 0 writes moves that no control runs, or one that plunges at whatever feed it had; a speed of 0
@@ -104,7 +100,7 @@ QStringList PlanWarnings(int number, const TMachiningData& plan, const TToolOffs
                     .arg(billet.Y)
                     .arg(diameter);
   // The kernel is given flutes and a body long enough for any cut, whatever the tool has.
-  if (PlanStepsDown(plan.MachiningType) && tool.FluteLength() > 0 && p.StepDown > tool.FluteLength())
+  if (StrategyOf(plan.MachiningType).Uses(pcStepDown) && tool.FluteLength() > 0 && p.StepDown > tool.FluteLength())
     warnings << MainMessage(TMainMessage::PlanStepDownPastFlutes)
                     .arg(number)
                     .arg(p.Description)

@@ -29,9 +29,6 @@ QString PlanBoxRefusal(int number, const QString& description, const TPlanBox& b
 QString PlanRefusal(int number, const TMachiningParams& params, const TToolOffsets& tools,
                     const TGuardBillet& billet, const QString& toolTable = {});
 
-// The plans that cut level by level, a step-down apart.
-bool PlanStepsDown(TMachiningType type);
-
 // The warnings of a computed plan, each a message: its box reaches far past the billet's sides, it steps down
 // more than its tool's flutes are long or cuts deeper below the billet's top than its tool is long, or its tool
 // is of a shape the plans cut as a flat end mill of its diameter. Precondition: `tools` holds the plan's tool.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "compute/StrategyTable.h"
+
 namespace {
 
 // Measured on the bundled part's raster: a move of about 1.4 mm of path, about 20 bytes of posted program.
@@ -17,19 +19,12 @@ double ExpectedProgramBytes(TMachiningType type, const TMachiningParams& p) {
   const double levels = p.StepDown > 0 ? std::max(1.0, std::ceil(depth / p.StepDown)) : 1.0;
   const double area = p.StepOverMM > 0 ? width * length / p.StepOverMM : 0;
   double path = 0;
-  switch (type) {
-    case TMachiningType::mtRaster:
-    case TMachiningType::mtBaseRaster:
-    case TMachiningType::mtConstStepover:
-    case TMachiningType::mtSpiral:
-    case TMachiningType::mtCornerOffset:
-    case TMachiningType::mtHorizontalArea: path = area; break;
-    case TMachiningType::mtCombi: path = 2 * area; break;
-    case TMachiningType::mtRasterRoughing:
-    case TMachiningType::mtAreaClear: path = levels * area; break;
-    case TMachiningType::mtWaterLine: path = levels * 2 * (width + length); break;
-    case TMachiningType::mtPencil:
-    case TMachiningType::mtParallelPencil: path = 0; break;
+  switch (StrategyOf(type).Measure) {
+    case TPathMeasure::Area: path = area; break;
+    case TPathMeasure::TwiceArea: path = 2 * area; break;
+    case TPathMeasure::AreaPerLevel: path = levels * area; break;
+    case TPathMeasure::OutlinePerLevel: path = levels * 2 * (width + length); break;
+    case TPathMeasure::Unmeasured: break;
   }
   return path * kBytesPerMillimetre;
 }

@@ -22,22 +22,9 @@
 #include "base/NumberText.h"
 #include "compute/MacroWriter.h"
 #include "compute/PlanRefusals.h"
+#include "compute/StrategyTable.h"
 
 namespace {
-
-// The plan types (bits by ordinal) for which each control is enabled.
-constexpr unsigned Types(std::initializer_list<int> ordinals) {
-  unsigned bits = 0;
-  for (int o : ordinals) bits |= 1u << o;
-  return bits;
-}
-constexpr unsigned kStepOverTypes = Types({2, 3, 4, 5, 7, 9, 10, 11});
-constexpr unsigned kAdaptiveTypes = Types({0, 8});
-constexpr unsigned kAngleTypes = Types({2, 3, 10, 11});
-constexpr unsigned kRestTypes = 0xFFFu & ~Types({6});
-constexpr unsigned kContactTypes = Types({2, 3, 4, 5, 7, 8, 9, 10});
-constexpr unsigned kOffsetsTypes = Types({7});
-constexpr unsigned kVerticalTypes = Types({4, 7});
 
 QDoubleSpinBox* RealEdit(double min, double max, double step) {
   auto* edit = new QDoubleSpinBox;
@@ -224,20 +211,19 @@ TMachParamEdit::TMachParamEdit(const TToolOffsets& tools, TMachiningParams& para
 
 void TMachParamEdit::Fill() {
   formLoading_ = true;
-  const unsigned bit = 1u << static_cast<unsigned>(type_);
-  StepOverVal->setEnabled(kStepOverTypes & bit);
-  StepOverPercent->setEnabled(kStepOverTypes & bit);
-  CutDirection->setEnabled(kStepOverTypes & bit);
-  StepDownVal->setEnabled(PlanStepsDown(type_));
-  AdaptiveCheck->setEnabled(kAdaptiveTypes & bit);
-  AngleVal->setEnabled(kAngleTypes & bit);
-  RestAmountVal->setEnabled(kRestTypes & bit);
-  ContactCheck->setEnabled(kContactTypes & bit);
-  NumOffsetsVal->setEnabled(kOffsetsTypes & bit);
-  VerticalStepoverCheck->setEnabled(kVerticalTypes & bit);
-  const bool waterline = type_ == TMachiningType::mtWaterLine;
-  MillingStyle->setVisible(waterline);
-  CutDirection->setVisible(!waterline);
+  const TStrategy& strategy = StrategyOf(type_);
+  StepOverVal->setEnabled(strategy.Uses(pcStepOver));
+  StepOverPercent->setEnabled(strategy.Uses(pcStepOver));
+  CutDirection->setEnabled(strategy.Uses(pcStepOver));
+  StepDownVal->setEnabled(strategy.Uses(pcStepDown));
+  AdaptiveCheck->setEnabled(strategy.Uses(pcAdaptive));
+  AngleVal->setEnabled(strategy.Uses(pcAngle));
+  RestAmountVal->setEnabled(strategy.Uses(pcRest));
+  ContactCheck->setEnabled(strategy.Uses(pcContact));
+  NumOffsetsVal->setEnabled(strategy.Uses(pcOffsets));
+  VerticalStepoverCheck->setEnabled(strategy.Uses(pcVertical));
+  MillingStyle->setVisible(strategy.Uses(pcMillingStyle));
+  CutDirection->setVisible(!strategy.Uses(pcMillingStyle));
 
   const bool inch = units_ == TUnits::Inch;
   const double unit = inch ? 25.4 : 1.0;

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include "compute/StrategyTable.h"
+
 namespace {
 
 constexpr const char* kStatusProperty = "planStatus";
@@ -36,19 +38,19 @@ TPlanChooser::TPlanChooser(QWidget* parent) : QDialog(parent) {
   auto* grid = new QGridLayout;
   // Every button as wide as the longest caption needs, with the padding the coloured buttons draw.
   int widest = 0;
-  for (const TPlanTypeButton& info : kPlanTypeButtons)
-    widest = std::max(widest, fontMetrics().horizontalAdvance(QString::fromLatin1(info.Caption)));
-  for (int i = 0; i < kMachiningTypeCount; ++i) {
-    const TPlanTypeButton& info = kPlanTypeButtons[static_cast<std::size_t>(i)];
-    auto* button = new QPushButton(QString::fromLatin1(info.Caption));
-    button->setObjectName(QString::fromLatin1(info.Name));
+  for (const TStrategy& strategy : kStrategyTable)
+    widest = std::max(widest, fontMetrics().horizontalAdvance(QString::fromLatin1(strategy.ButtonCaption)));
+  for (std::size_t i = 0; i < kStrategyTable.size(); ++i) {
+    const TStrategy& strategy = kStrategyTable[i];
+    auto* button = new QPushButton(QString::fromLatin1(strategy.ButtonCaption));
+    button->setObjectName(QString::fromLatin1(strategy.ButtonName));
     button->setStyleSheet(QStringLiteral("background-color: #b8ac69; color: white; padding: 6px 12px;"));
     button->setMinimumWidth(widest + 2 * kCaptionPadding);
     button->installEventFilter(this);
-    buttons_[static_cast<std::size_t>(i)] = button;
-    grid->addWidget(button, i / 2, i % 2);
-    connect(button, &QPushButton::clicked, this, [this, i] {
-      chosen_ = static_cast<TMachiningType>(i);
+    buttons_[i] = button;
+    grid->addWidget(button, static_cast<int>(i / 2), static_cast<int>(i % 2));
+    connect(button, &QPushButton::clicked, this, [this, type = strategy.Type] {
+      chosen_ = type;
       accept();
     });
   }
@@ -58,9 +60,9 @@ TPlanChooser::TPlanChooser(QWidget* parent) : QDialog(parent) {
 
 bool TPlanChooser::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-    for (int i = 0; i < kMachiningTypeCount; ++i)
-      if (watched == buttons_[static_cast<std::size_t>(i)]) {
-        if (OnHelp) OnHelp(kPlanTypeButtons[static_cast<std::size_t>(i)].HelpContext);
+    for (std::size_t i = 0; i < kStrategyTable.size(); ++i)
+      if (watched == buttons_[i]) {
+        if (OnHelp) OnHelp(kStrategyTable[i].HelpContext);
         return true;
       }
   }
@@ -69,7 +71,7 @@ bool TPlanChooser::eventFilter(QObject* watched, QEvent* event) {
 
 QString PlanButtonCaption(const TMachiningData& plan) {
   const QString description = plan.MachiningParams.Description.isEmpty()
-                                  ? TMachiningTypeNames[static_cast<std::size_t>(plan.MachiningType)]
+                                  ? StrategyOf(plan.MachiningType).DisplayName()
                                   : plan.MachiningParams.Description;
   return description + QStringLiteral(" [T:%1]").arg(plan.MachiningParams.ToolNum);
 }

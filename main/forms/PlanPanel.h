@@ -15,29 +15,8 @@
 
 class QVBoxLayout;
 
-struct TPlanTypeButton {
-  const char* Name;
-  const char* Caption;
-  int HelpContext;
-};
-
-// By TMachiningType ordinal.
-inline constexpr std::array<TPlanTypeButton, kMachiningTypeCount> kPlanTypeButtons = {{
-    {"RoughButt", "Area Clearance", 2000},
-    {"HorizontalButt", "Horizontal Area Clear", 2001},
-    {"RasterRoughButt", "Raster Roughing", 2002},
-    {"RasterButt", "Raster Finishing", 2004},
-    {"CornerButt", "Corner Offset Passes", 2003},
-    {"ConstantButt", "Constant Stepover", 2005},
-    {"PencilButt", "Pencil Milling", 2006},
-    {"ParallelButt", "Parallel Pencil Milling", 2007},
-    {"WaterlineButt", "Waterline Milling", 2008},
-    {"SpiralButt", "Spiral Milling Passes", 2009},
-    {"CombiButt", "Raster + Waterline", 2010},
-    {"BaseRasterButt", "Base Raster", 2011},
-}};
-
-// "Choose a machining plan . . .": a click on a strategy chooses it and closes the dialog with OK.
+// "Choose a machining plan . . .": a button for each row of the strategy table; a click on one chooses it and
+// closes the dialog with OK.
 class TPlanChooser : public QDialog {
   Q_OBJECT
 public:

@@ -154,7 +154,7 @@ void TMachiningData::SwapFrom(TMachiningData& source) {
 void TMachiningList::NewItem() {
   auto plan = std::make_unique<TMachiningData>();
   plan->MachiningParams.SetDefault();
-  plan->MachiningType = TMachiningType::mtRaster;
+  plan->MachiningType = kNewPlanType;
   plan->Status = TStatus::stEnabled;
   items_.push_back(std::move(plan));
 }
@@ -193,8 +193,9 @@ void TMachiningList::LoadFromIni(const IniFile& ini) {
   const auto held = ini.ReadSection(QStringLiteral("MachiningList")).size() + ini.Sections().size();
   SetCount(std::clamp(count, 0, static_cast<int>(held)));
   for (int n = 1; n <= Count(); ++n) {
-    const int type = ini.ReadInteger(QStringLiteral("MachiningList"), QStringLiteral("Type_%1").arg(n), 3);
-    ItemAt(n)->MachiningType = EnumFrom(type, TMachiningType::mtRaster, kMachiningTypeCount);
+    const int type = ini.ReadInteger(QStringLiteral("MachiningList"), QStringLiteral("Type_%1").arg(n),
+                                     static_cast<int>(kNewPlanType));
+    ItemAt(n)->MachiningType = EnumFrom(type, kNewPlanType, kMachiningTypeCount);
     ItemAt(n)->Status = TStatus::stReCalculate;
   }
   for (int n = 1; n <= Count(); ++n) ItemAt(n)->MachiningParams.LoadFromINI(ini, QStringLiteral("Params_%1").arg(n));

@@ -72,7 +72,7 @@ struct TPlanButtons {
 // What a plan's moves were computed from. A plan whose record differs from what the job now gives it holds the
 // moves of another cutter, box, model or billet: it is computed again before a program is written from it.
 struct TPlanBasis {
-  TMachiningType Type = TMachiningType::mtRaster;
+  TMachiningType Type = kNewPlanType;
   TMachiningParams Params;   // as the computation left them
   TVector3f BoxMin, BoxMax;  // the box the computation started on
   TCutterTypes ToolType = TCutterTypes::ctUnknown;
@@ -89,7 +89,7 @@ public:
   TMachiningData() = default;
 
   TStatus Status = TStatus::stEnabled;
-  TMachiningType MachiningType = TMachiningType::mtRaster;
+  TMachiningType MachiningType = kNewPlanType;
   std::optional<TPlanButtons> Buttons;  // the panel attaches them after a computation
   TMachiningParams MachiningParams;
   // Set when a computation of the moves finished; cleared with the moves.

@@ -24,22 +24,10 @@ enum class TMachiningType : std::uint8_t {
   mtParallelPencil, mtWaterLine, mtSpiral, mtCombi, mtBaseRaster
 };
 inline constexpr int kMachiningTypeCount = 12;
+// The type of a plan that names none, as a new plan of the list and a plan list without its type have it.
+inline constexpr TMachiningType kNewPlanType = TMachiningType::mtRaster;
 
 enum class TStatus : std::uint8_t { stEnabled, stDisabled, stReCalculate };
-
-inline const std::array<QString, kMachiningTypeCount> TMachiningTypeNames = {
-    QStringLiteral("Area Clearance (Z Level Roughing)"),
-    QStringLiteral("Horizontal (Flat) Area Clearance"),
-    QStringLiteral("Raster Roughing"),
-    QStringLiteral("Raster Finishing"),
-    QStringLiteral("Corner Offset Finishing"),
-    QStringLiteral("Constant Stepover Finishing"),
-    QStringLiteral("Pencil Pass Machining"),
-    QStringLiteral("Parallel Pencil Pass Machining"),
-    QStringLiteral("Waterline - Z Level contour passes"),
-    QStringLiteral("Spiral Finishing"),
-    QStringLiteral("Raster + Waterline Combo"),
-    QStringLiteral("Base Raster Finishing")};
 
 struct TCNCMove {
   TVector3f EndV;

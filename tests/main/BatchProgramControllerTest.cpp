@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "base/IniFile.h"
+#include "compute/StrategyTable.h"
 #include "model/MachiningTypes.h"
 #include "support/BatchRuns.h"
 #include "support/ModelFixtures.h"
@@ -57,7 +58,7 @@ QString BundledProject(const QString& folder, const std::vector<TMachiningType>&
     if (k > 0)
       for (const QString& key : ini.ReadSection("Params_1")) ini.WriteString(params, key, ini.ReadString("Params_1", key, {}));
     ini.WriteInteger("MachiningList", "Type_" + number, static_cast<int>(strategies[k]));
-    ini.WriteString(params, "Description", TMachiningTypeNames[static_cast<std::size_t>(strategies[k])]);
+    ini.WriteString(params, "Description", StrategyOf(strategies[k]).DisplayName());
   }
   if (inside) {
     const char* billet[3] = {"BILLETX", "BILLETY", "BILLETZ"};
@@ -77,7 +78,7 @@ void ExpectRs274RunsTheBatchProgram(TMachiningType strategy) {
   if (!controller) GTEST_SKIP() << "LinuxCNC's rs274 is not available: scripts/setup.sh unpacks it into "
                                 << Rs274Place().toStdString();
   TestHome home;
-  const QString name = TMachiningTypeNames[static_cast<std::size_t>(strategy)];
+  const QString name = StrategyOf(strategy).DisplayName();
   const QString folder = home.Path(QString::number(static_cast<int>(strategy)));
   const BatchResult run = RunBatch(BundledProject(folder, {strategy}));
   ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
@@ -273,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(Strategies, BatchProgramOfEveryStrategy,
                                            TMachiningType::mtHorizontalArea, TMachiningType::mtWaterLine,
                                            TMachiningType::mtConstStepover, TMachiningType::mtCombi),
                          [](const auto& info) {
-                           QString name = TMachiningTypeNames[static_cast<std::size_t>(info.param)];
+                           QString name = StrategyOf(info.param).DisplayName();
                            name.remove(QRegularExpression(QStringLiteral("[^A-Za-z]")));
                            return name.toStdString();
                          });

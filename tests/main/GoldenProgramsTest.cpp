@@ -9,10 +9,12 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "base/IniFile.h"
+#include "compute/StrategyTable.h"
 #include "model/MachiningTypes.h"
 #include "support/GoldenPrograms.h"
 #include "support/ModelFixtures.h"
@@ -80,7 +82,7 @@ QString WriteJob(const TestHome& home, const QString& folder, TMachiningType str
   const char* billet[3] = {"BILLETX", "BILLETY", "BILLETZ"};
   for (int k = 0; k < 3; ++k) ini.WriteFloat("BILLET", billet[k], model.billet[k]);
   ini.WriteInteger("MachiningList", "Type_1", static_cast<int>(strategy));
-  ini.WriteString("Params_1", "Description", TMachiningTypeNames[static_cast<std::size_t>(strategy)]);
+  ini.WriteString("Params_1", "Description", StrategyOf(strategy).DisplayName());
   ini.WriteFloat("Params_1", "StepOverMM", 5);
   ini.WriteFloat("Params_1", "StepDown", 4);
   // The billet's box, as its rule works it out from the model placed in it.
@@ -105,16 +107,17 @@ QByteArray RunBatch(const QString& project, const char* threads) {
 }
 
 std::string StrategyName(TMachiningType strategy) {
-  QString name = TMachiningTypeNames[static_cast<std::size_t>(strategy)];
+  QString name = StrategyOf(strategy).DisplayName();
   name.remove(QRegularExpression(QStringLiteral("[^A-Za-z]")));
   return name.toStdString();
 }
 
-const TMachiningType kStrategies[] = {
-    TMachiningType::mtAreaClear,      TMachiningType::mtHorizontalArea, TMachiningType::mtRasterRoughing,
-    TMachiningType::mtRaster,         TMachiningType::mtCornerOffset,   TMachiningType::mtConstStepover,
-    TMachiningType::mtPencil,         TMachiningType::mtParallelPencil, TMachiningType::mtWaterLine,
-    TMachiningType::mtSpiral,         TMachiningType::mtCombi,          TMachiningType::mtBaseRaster};
+// Every strategy the window offers.
+std::vector<TMachiningType> Strategies() {
+  std::vector<TMachiningType> types;
+  for (const TStrategy& strategy : kStrategyTable) types.push_back(strategy.Type);
+  return types;
+}
 
 class GoldenProgram : public ::testing::TestWithParam<std::tuple<TMachiningType, GoldenModel>> {};
 
@@ -142,7 +145,7 @@ TEST_P(GoldenProgram, RunsItsJobOnTheControl) {
   box.min = {0, 0, -model.billet[2]};
   box.max = {model.billet[0], model.billet[1], 5};
   const bool noBase = strategy == TMachiningType::mtBaseRaster && std::string(model.name) == "SteppedBlock";
-  job.plans = {{TMachiningTypeNames[static_cast<std::size_t>(strategy)].toStdString(), "START Plan: ", 1, 12000,
+  job.plans = {{StrategyOf(strategy).DisplayName().toStdString(), "START Plan: ", 1, 12000,
                 {1200, 100}, box.Grown(3 + 2.5, 3 + 2.5, 0), !noBase}};
   const QString golden = QString::fromStdString(StrategyName(strategy) + "_" + model.name + ".ngc");
   const program_judge::Verdict verdict =
@@ -151,7 +154,7 @@ TEST_P(GoldenProgram, RunsItsJobOnTheControl) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Strategies, GoldenProgram,
-                         ::testing::Combine(::testing::ValuesIn(kStrategies), ::testing::ValuesIn(kGoldenModels)),
+                         ::testing::Combine(::testing::ValuesIn(Strategies()), ::testing::ValuesIn(kGoldenModels)),
                          [](const auto& info) {
                            return StrategyName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
                          });

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/IniFile.h"
+#include "compute/StrategyTable.h"
 #include "model/ToolOffsets.h"
 #include "support/BatchRuns.h"
 #include "support/RapidsAgainstStock.h"
@@ -43,7 +44,7 @@ QString SaveProject(const QString& folder, const BilletCase& c) {
   tools.GetItemData(1).SetDiameter(c.diameter);
   tools.WriteTo(ini, QStringLiteral("PROJECT_TOOLS"));
   ini.WriteInteger("MachiningList", "Type_1", static_cast<int>(c.strategy));
-  ini.WriteString("Params_1", "Description", TMachiningTypeNames[static_cast<std::size_t>(c.strategy)]);
+  ini.WriteString("Params_1", "Description", StrategyOf(c.strategy).DisplayName());
   EXPECT_TRUE(ini.UpdateFile());
   return project;
 }
