@@ -5,51 +5,59 @@
 
 TPlanCommands::TPlanCommands(TMachiningList& list, TPlanComputation& computation, TPlanCommandHost& host)
     : list_(list), computation_(computation), host_(host) {
-  LocalParams.SetDefault();
+  params_.SetDefault();
 }
 
 void TPlanCommands::AddPlan() {
-  EditingExistingPlan = false;
+  editingExisting_ = false;
   const std::optional<TMachiningType> chosen = host_.ChoosePlanType();
   if (!chosen) return;
   const TMachiningType type = *chosen;
-  CurrentPlan = type;
+  planType_ = type;
   const TStrategy& strategy = StrategyOf(type);
-  LocalParams.Description = strategy.DisplayName();
-  LocalParams.RestAmount = 0;
+  params_.Description = strategy.DisplayName();
+  params_.RestAmount = 0;
   if (strategy.Box == TStrategyBox::BaseFloor) {
     last_.Saved = true;
-    last_.Min = LocalParams.BoundsMin;
-    last_.Max = LocalParams.BoundsMax;
-    last_.Contact = LocalParams.ContactOnly;
-    LocalParams.ContactOnly = false;
+    last_.Min = params_.BoundsMin;
+    last_.Max = params_.BoundsMax;
+    last_.Contact = params_.ContactOnly;
+    params_.ContactOnly = false;
     const TPlanBox box = host_.BaseRasterBox();
-    LocalParams.BoundsMin = box.Min;
-    LocalParams.BoundsMax = box.Max;
+    params_.BoundsMin = box.Min;
+    params_.BoundsMax = box.Max;
   }
-  LocalParams.StepOverPercent = strategy.NewStepOverPercent;
-  if (!strategy.ContactInRelief) LocalParams.ContactOnly = false;
-  else if (host_.ImageReliefMode()) LocalParams.ContactOnly = true;
-  switch (host_.EditLocalParams(QStringLiteral("Edit parameters for the new plan"), false, type)) {
+  params_.StepOverPercent = strategy.NewStepOverPercent;
+  if (!strategy.ContactInRelief) params_.ContactOnly = false;
+  else if (host_.ImageReliefMode()) params_.ContactOnly = true;
+  switch (EditWorkingParams(QStringLiteral("Edit parameters for the new plan"), false)) {
     case TParamEditResult::OK:
-      host_.SelectTool(LocalParams.ToolNum);
+      host_.SelectTool(params_.ToolNum);
       CreatePlan(type);
       RestoreBaseRasterSetUp();
       break;
     case TParamEditResult::Custom:
-      host_.SelectTool(LocalParams.ToolNum);
-      WaitForBoundsSet = true;
+      host_.SelectTool(params_.ToolNum);
+      waitForBounds_ = true;
       CustomBoundsMenu();  // the plan is made when the custom bounds are confirmed
       break;
     case TParamEditResult::Cancel: RestoreBaseRasterSetUp(); break;
   }
 }
 
+TParamEditResult TPlanCommands::EditWorkingParams(const QString& caption, bool viewOnly) {
+  const int number = editingExisting_ ? list_.CurrentIndex() : list_.Count() + 1;
+  TParamEdit edit = host_.EditParams({caption, viewOnly, planType_, params_, number, editingExisting_});
+  // Whatever the answer, as the dialog left them: a bounds edit has made them custom even when cancelled.
+  params_ = std::move(edit.Params);
+  return edit.Result;
+}
+
 void TPlanCommands::RestoreBaseRasterSetUp() {
   if (!last_.Saved) return;
-  LocalParams.BoundsMin = last_.Min;
-  LocalParams.BoundsMax = last_.Max;
-  LocalParams.ContactOnly = last_.Contact;
+  params_.BoundsMin = last_.Min;
+  params_.BoundsMax = last_.Max;
+  params_.ContactOnly = last_.Contact;
   last_.Saved = false;
 }
 
@@ -59,7 +67,7 @@ void TPlanCommands::CreatePlan(TMachiningType type) {
   TMachiningData& plan = list_.CurrentData();
   plan.MachiningType = type;
   plan.Status = TStatus::stEnabled;
-  plan.MachiningParams = LocalParams;
+  plan.MachiningParams = params_;
   plan.StartToolpath();
   RunCurrent(true);
   host_.PlansChanged();
@@ -75,18 +83,18 @@ void TPlanCommands::EditPlan() { EditExisting(QStringLiteral("Edit parameters fo
 
 void TPlanCommands::EditExisting(const QString& caption, bool viewOnly) {
   if (list_.Count() == 0) return;
-  EditingExistingPlan = true;
+  editingExisting_ = true;
   const TMachiningData& plan = list_.CurrentData();
-  LocalParams = plan.MachiningParams;
-  CurrentPlan = plan.MachiningType;
-  const TParamEditResult result = host_.EditLocalParams(caption, viewOnly, CurrentPlan);
+  params_ = plan.MachiningParams;
+  planType_ = plan.MachiningType;
+  const TParamEditResult result = EditWorkingParams(caption, viewOnly);
   if (viewOnly) return;
   if (result == TParamEditResult::OK) {
-    host_.SelectTool(LocalParams.ToolNum);
+    host_.SelectTool(params_.ToolNum);
     ApplyEditedPlan();
   } else if (result == TParamEditResult::Custom) {
-    host_.SelectTool(LocalParams.ToolNum);
-    WaitForBoundsSet = true;
+    host_.SelectTool(params_.ToolNum);
+    waitForBounds_ = true;
     CustomBoundsMenu();  // the edit is applied when the custom bounds are confirmed
   }
 }
@@ -95,7 +103,7 @@ void TPlanCommands::ApplyEditedPlan() {
   if (list_.Count() == 0) return;
   TMachiningData& plan = list_.CurrentData();
   plan.Status = TStatus::stReCalculate;
-  plan.MachiningParams = LocalParams;
+  plan.MachiningParams = params_;
   host_.PlansChanged();
   // OK computes the edited plan, as it computes a new one; a plan that fails stays marked for recalculation.
   ReCalcPlan();
@@ -119,7 +127,7 @@ bool TPlanCommands::ReCalcPlan() {
     plan.MachiningParams.BoundsMin = box.Min;
     plan.MachiningParams.BoundsMax = box.Max;
   }
-  LocalParams = plan.MachiningParams;
+  params_ = plan.MachiningParams;
   plan.ClearPaths();
   host_.PlansChanged();
   plan.StartToolpath();
@@ -133,7 +141,7 @@ void TPlanCommands::ReCalcAll() {
   // The count is read again each time: nothing may address a plan past the end of the list.
   for (int i = 1; i <= list_.Count(); ++i) {
     list_.SetCurrentIndex(i);
-    LocalParams = list_.CurrentData().MachiningParams;
+    params_ = list_.CurrentData().MachiningParams;
     ReCalcPlan();
     // The user's cancel ends the whole command; the plans not reached stay marked for recalculation.
     if (computation_.CancelledByUser()) break;
@@ -148,11 +156,11 @@ void TPlanCommands::ClearPlans() {
 }
 
 void TPlanCommands::ResetLocalBounds() {
-  LocalParams.ToolNum = host_.CurrentTool();
+  params_.ToolNum = host_.CurrentTool();
   TPlanBox box;
-  if (BoundsByRule(LocalParams.BoundaryStyle, box)) {
-    LocalParams.BoundsMin = box.Min;
-    LocalParams.BoundsMax = box.Max;
+  if (BoundsByRule(params_.BoundaryStyle, box)) {
+    params_.BoundsMin = box.Min;
+    params_.BoundsMax = box.Max;
   }
 }
 
@@ -226,7 +234,7 @@ void TPlanCommands::CheckButtonClicked(int index) {
   if (index < 1 || index > list_.Count()) return;
   list_.SetCurrentIndex(index);
   TMachiningData& plan = list_.CurrentData();
-  CurrentPlan = plan.MachiningType;
+  planType_ = plan.MachiningType;
   switch (plan.Status) {
     case TStatus::stEnabled: plan.Status = TStatus::stDisabled; break;
     case TStatus::stDisabled: plan.Status = TStatus::stEnabled; break;
@@ -238,7 +246,7 @@ void TPlanCommands::CheckButtonClicked(int index) {
 void TPlanCommands::PlanButtonClicked(int index) {
   if (index < 1 || index > list_.Count()) return;
   list_.SetCurrentIndex(index);
-  CurrentPlan = list_.CurrentData().MachiningType;
+  planType_ = list_.CurrentData().MachiningType;
   host_.PlansChanged();
 }
 
@@ -248,8 +256,8 @@ void TPlanCommands::LoadPlanList(const QString& fileName, bool loadBoundary) {
     list_.SetCurrentIndex(n);
     if (loadBoundary) continue;
     ResetLocalBounds();
-    list_.CurrentData().MachiningParams.BoundsMin = LocalParams.BoundsMin;
-    list_.CurrentData().MachiningParams.BoundsMax = LocalParams.BoundsMax;
+    list_.CurrentData().MachiningParams.BoundsMin = params_.BoundsMin;
+    list_.CurrentData().MachiningParams.BoundsMax = params_.BoundsMax;
   }
   host_.PlansChanged();
   ReCalcAll();
@@ -260,18 +268,18 @@ void TPlanCommands::RuleBoundsMenu(TBoundaryStyle style) {
   TPlanBox box;
   if (!BoundsByRule(style, box)) return;
   TMachiningData& plan = list_.CurrentData();
-  plan.MachiningParams.BoundsMin = LocalParams.BoundsMin = box.Min;
-  plan.MachiningParams.BoundsMax = LocalParams.BoundsMax = box.Max;
-  plan.MachiningParams.BoundaryStyle = LocalParams.BoundaryStyle = style;
+  plan.MachiningParams.BoundsMin = params_.BoundsMin = box.Min;
+  plan.MachiningParams.BoundsMax = params_.BoundsMax = box.Max;
+  plan.MachiningParams.BoundaryStyle = params_.BoundaryStyle = style;
   plan.Status = TStatus::stReCalculate;
   host_.PlansChanged();
 }
 
 void TPlanCommands::CustomBoundsMenu() {
   TPlanBox box;
-  if (WaitForBoundsSet) {
+  if (waitForBounds_) {
     // The dialog's values, not yet the plan's: a cancelled window must leave the plan as it was.
-    box = {LocalParams.BoundsMin, LocalParams.BoundsMax};
+    box = {params_.BoundsMin, params_.BoundsMax};
   } else {
     if (list_.Count() == 0) return;
     const TMachiningParams& params = list_.CurrentData().MachiningParams;
@@ -282,9 +290,9 @@ void TPlanCommands::CustomBoundsMenu() {
 }
 
 void TPlanCommands::CustomBoundsOK(const TPlanBox& box) {
-  if (WaitForBoundsSet || list_.Count() > 0) {
-    const int number = WaitForBoundsSet && !EditingExistingPlan ? list_.Count() + 1 : list_.CurrentIndex();
-    const TMachiningParams& params = WaitForBoundsSet ? LocalParams : list_.CurrentData().MachiningParams;
+  if (waitForBounds_ || list_.Count() > 0) {
+    const int number = waitForBounds_ && !editingExisting_ ? list_.Count() + 1 : list_.CurrentIndex();
+    const TMachiningParams& params = waitForBounds_ ? params_ : list_.CurrentData().MachiningParams;
     const TGuardBillet billet = computation_.Billet ? computation_.Billet() : TGuardBillet{};
     // Refused bounds stay in the window, for the user to correct or cancel.
     if (const QString refusal = PlanBoxRefusal(number, params.Description, box, billet); !refusal.isEmpty()) {
@@ -295,7 +303,7 @@ void TPlanCommands::CustomBoundsOK(const TPlanBox& box) {
   }
   host_.HideCustomBounds();
   host_.SetPlanControlsEnabled(true);
-  if (!WaitForBoundsSet) {
+  if (!waitForBounds_) {
     if (list_.Count() > 0) {
       TMachiningData& plan = list_.CurrentData();
       plan.MachiningParams.BoundsMin = box.Min;
@@ -305,23 +313,23 @@ void TPlanCommands::CustomBoundsOK(const TPlanBox& box) {
       host_.PlansChanged();
     }
   } else {
-    LocalParams.BoundsMin = box.Min;
-    LocalParams.BoundsMax = box.Max;
-    LocalParams.BoundaryStyle = TBoundaryStyle::bsCustom;
-    if (EditingExistingPlan)
+    params_.BoundsMin = box.Min;
+    params_.BoundsMax = box.Max;
+    params_.BoundaryStyle = TBoundaryStyle::bsCustom;
+    if (editingExisting_)
       ApplyEditedPlan();
     else
-      CreatePlan(CurrentPlan);
+      CreatePlan(planType_);
     RestoreBaseRasterSetUp();
   }
-  EditingExistingPlan = false;
-  WaitForBoundsSet = false;
+  editingExisting_ = false;
+  waitForBounds_ = false;
 }
 
 void TPlanCommands::CustomBoundsCancel() {
   host_.HideCustomBounds();
   host_.SetPlanControlsEnabled(true);
-  if (WaitForBoundsSet) RestoreBaseRasterSetUp();
-  EditingExistingPlan = false;
-  WaitForBoundsSet = false;
+  if (waitForBounds_) RestoreBaseRasterSetUp();
+  editingExisting_ = false;
+  waitForBounds_ = false;
 }

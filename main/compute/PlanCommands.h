@@ -14,13 +14,31 @@
 
 enum class TParamEditResult { Cancel, OK, Custom };
 
+// What the parameter dialog is opened on.
+struct TParamEditRequest {
+  QString Caption;
+  bool ViewOnly = false;
+  TMachiningType Type = kNewPlanType;
+  TMachiningParams Params;
+  // The plan's number in the list, or the one a new plan will have: the dialog's refusals name it.
+  int PlanNumber = 1;
+  // An existing plan machines at the step-over millimetres it holds, not at those its percent gives.
+  bool ExistingPlan = false;
+};
+
+// The dialog's answer and the parameters as it leaves them.
+struct TParamEdit {
+  TParamEditResult Result = TParamEditResult::Cancel;
+  TMachiningParams Params;
+};
+
 class TPlanCommandHost {
 public:
   virtual ~TPlanCommandHost() = default;
   // The plan-type chooser; nothing when it was closed without a choice.
   virtual std::optional<TMachiningType> ChoosePlanType() = 0;
-  // The parameter dialog on the commands' working parameters, for plans of `type`.
-  virtual TParamEditResult EditLocalParams(const QString& caption, bool viewOnly, TMachiningType type) = 0;
+  // The parameter dialog.
+  virtual TParamEdit EditParams(const TParamEditRequest& request) = 0;
   virtual void ShowMessage(const QString& text) = 0;
   // Rebuild the plan rows and the toolpath display.
   virtual void PlansChanged() = 0;
@@ -44,11 +62,16 @@ class TPlanCommands {
 public:
   TPlanCommands(TMachiningList& list, TPlanComputation& computation, TPlanCommandHost& host);
 
-  // The working parameters new plans are made from and the dialog edits.
-  TMachiningParams LocalParams;
-  bool EditingExistingPlan = false;
-  bool WaitForBoundsSet = false;
-  TMachiningType CurrentPlan = kNewPlanType;
+  // The working parameters: new plans are made from them, and the dialog edits them.
+  const TMachiningParams& WorkingParams() const { return params_; }
+  void SetWorkingParams(const TMachiningParams& params) { params_ = params; }
+  // The user's defaults kept in the main INI, as TMachiningParams reads and writes them.
+  void LoadDefaults(const IniFile& mainIni) { params_.LoadDefaults(mainIni); }
+  void SaveDefaults(IniFile& mainIni) const { params_.SaveDefaults(mainIni); }
+  // The boundary rule new plans take.
+  void SetBoundaryStyle(TBoundaryStyle style) { params_.BoundaryStyle = style; }
+  // A new or edited plan waits for the custom-bounds window's answer.
+  bool AwaitingCustomBounds() const { return waitForBounds_; }
 
   void AddPlan();
   void ViewPlan();
@@ -92,6 +115,8 @@ public:
 
 private:
   void CreatePlan(TMachiningType type);
+  // The dialog on the working parameters, which take what it leaves.
+  TParamEditResult EditWorkingParams(const QString& caption, bool viewOnly);
   void ApplyEditedPlan();
   void EditExisting(const QString& caption, bool viewOnly);
   bool RunCurrent(bool madeForThisRun);
@@ -101,6 +126,10 @@ private:
   TMachiningList& list_;
   TPlanComputation& computation_;
   TPlanCommandHost& host_;
+  TMachiningParams params_;
+  bool editingExisting_ = false;
+  bool waitForBounds_ = false;
+  TMachiningType planType_ = kNewPlanType;  // of the plan being made or edited
   // A Base Raster plan being set up works on its own bounds and contact flag; these are the user's.
   struct {
     bool Saved = false;

@@ -62,7 +62,7 @@ QString ToolListLine(TUnits units, int number, const TToolData& tool) {
 
 double StepOverDiameter(const TToolData& tool) { return 2 * TMacroTool::From(tool).Radius; }
 
-TMachParamEdit::TMachParamEdit(const TToolOffsets& tools, TMachiningParams& params, TUnits units,
+TMachParamEdit::TMachParamEdit(const TToolOffsets& tools, const TMachiningParams& params, TUnits units,
                                TMachiningType type, bool viewOnly, const QString& caption, QWidget* parent)
     : QDialog(parent), tools_(tools), params_(params), units_(units), type_(type) {
   setObjectName(QStringLiteral("MachParamEdit"));

@@ -39,8 +39,11 @@ QString ToolListLine(TUnits units, int number, const TToolData& tool);
 class TMachParamEdit : public QDialog {
   Q_OBJECT
 public:
-  TMachParamEdit(const TToolOffsets& tools, TMachiningParams& params, TUnits units, TMachiningType type,
+  TMachParamEdit(const TToolOffsets& tools, const TMachiningParams& params, TUnits units, TMachiningType type,
                  bool viewOnly, const QString& caption, QWidget* parent = nullptr);
+
+  // The parameters as the dialog leaves them: the edits once OK or "Custom . . ." took them.
+  const TMachiningParams& Params() const { return params_; }
 
   std::function<bool(TPlanBox&)> OnGetBilletBounds;
   std::function<bool(TPlanBox&)> OnGetModelBounds;
@@ -48,7 +51,7 @@ public:
   // The step-over the plan holds, in place of the one its percent gives: an existing plan machines at its
   // millimetres. The percent shown follows them.
   void ShowHeldStepOver();
-  // Writes the edits into the parameters (OK and "Custom . . ."); an edit still showing the value it was filled
+  // Takes the edits into the parameters (OK and "Custom . . ."); an edit still showing the value it was filled
   // with keeps the plan's own, unrounded.
   void StoreParams();
   // Tells the user why OK was refused; a message box unless replaced.
@@ -113,7 +116,7 @@ private:
   int CheckedIndex(const QButtonGroup* group) const;
 
   const TToolOffsets& tools_;
-  TMachiningParams& params_;
+  TMachiningParams params_;
   TUnits units_;
   TMachiningType type_;
   QButtonGroup* directionGroup_;

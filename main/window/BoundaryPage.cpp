@@ -48,7 +48,7 @@ void TBoundaryPageController::SortBoundary() {
   const bool billet = billetBoundsButt_->isChecked();
   model_.Placement.BilletBoundsDown = billet;
   for (TSpinSliderEdit* edit : borderEdits_) edit->setEnabled(!billet);
-  plans_.Commands().LocalParams.BoundaryStyle = billet ? TBoundaryStyle::bsBillet : TBoundaryStyle::bsModel;
+  plans_.Commands().SetBoundaryStyle(billet ? TBoundaryStyle::bsBillet : TBoundaryStyle::bsModel);
   scene_.PlaceCutModel();
   billet_.RedrawBillet();
 }

@@ -155,7 +155,7 @@ bool TCncPageController::SavePostedProgram(QString fileName) {
   }
   TNcJob job(plans_.Plans(), plans_.Tools(), options_);
   job.Model = NcModelValues();
-  job.DefaultParams = plans_.Commands().LocalParams;
+  job.DefaultParams = plans_.Commands().WorkingParams();
   job.HandOver = SimulatorHandOver();
   job.Inputs << options_.LastProjectFile() << options_.LastToolFile();
   TNcOutput output(post_);
@@ -185,7 +185,7 @@ bool TCncPageController::SaveNativeProgram(QString fileName) {
   }
   TNcJob job(plans_.Plans(), plans_.Tools(), options_);
   job.Model = NcModelValues();
-  job.DefaultParams = plans_.Commands().LocalParams;
+  job.DefaultParams = plans_.Commands().WorkingParams();
   job.HandOver = SimulatorHandOver();
   const TNcResult written = TNcOutput::WriteNativeProgram(job, fileName);
   if (!written) {

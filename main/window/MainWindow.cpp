@@ -104,7 +104,7 @@ void TMLRK3DProForm::BuildComputation() {
   };
   computation_->EntryRampAngle = [this] { return torvexMode_ ? kCarEntryRampAngle : 0.0; };
   commands_ = std::make_unique<TPlanCommands>(plans_, *computation_, *this);
-  commands_->LocalParams.LoadDefaults(netUtil_.MainIni);
+  commands_->LoadDefaults(netUtil_.MainIni);
 }
 
 void TMLRK3DProForm::BuildWizardPanel() {
@@ -306,17 +306,18 @@ std::optional<TMachiningType> TMLRK3DProForm::ChoosePlanType() {
   return chooser.Chosen();
 }
 
-TParamEditResult TMLRK3DProForm::EditLocalParams(const QString& caption, bool viewOnly, TMachiningType type) {
-  TMachParamEdit dialog(tools_, commands_->LocalParams, options_.LastUnits, type, viewOnly, caption, this);
-  if (commands_->EditingExistingPlan) dialog.ShowHeldStepOver();
-  dialog.PlanNumber = commands_->EditingExistingPlan ? plans_.CurrentIndex() : plans_.Count() + 1;
+TParamEdit TMLRK3DProForm::EditParams(const TParamEditRequest& request) {
+  TMachParamEdit dialog(tools_, request.Params, options_.LastUnits, request.Type, request.ViewOnly, request.Caption,
+                        this);
+  if (request.ExistingPlan) dialog.ShowHeldStepOver();
+  dialog.PlanNumber = request.PlanNumber;
   if (computation_->Billet) dialog.Billet = computation_->Billet();
   dialog.OnGetBilletBounds = [this](TPlanBox& box) { return BilletBounds(box); };
   dialog.OnGetModelBounds = [this](TPlanBox& box) { return ModelBounds(box); };
   dialog.ShowRefusal = [this](const QString& text) { ShowMessage(text); };
   const int result = hooks_.ParamDialogHook ? hooks_.ParamDialogHook(dialog) : dialog.exec();
-  if (result == kCustomBoundsResult) return TParamEditResult::Custom;
-  return result == QDialog::Accepted ? TParamEditResult::OK : TParamEditResult::Cancel;
+  if (result == kCustomBoundsResult) return {TParamEditResult::Custom, dialog.Params()};
+  return {result == QDialog::Accepted ? TParamEditResult::OK : TParamEditResult::Cancel, dialog.Params()};
 }
 
 bool TMLRK3DProForm::BilletBounds(TPlanBox& box) {
@@ -382,7 +383,7 @@ void TMLRK3DProForm::closeEvent(QCloseEvent* event) {
   }
   if (!closing_) {
     closing_ = true;
-    commands_->LocalParams.SaveDefaults(netUtil_.MainIni);
+    commands_->SaveDefaults(netUtil_.MainIni);
     // The next session starts from the user's own settings, not from the car's block and datum.
     if (carModeSettings_) carModeSettings_->GiveBack(options_);
     options_.SaveOptions();

@@ -216,7 +216,7 @@ private:
   bool Confirm(const QString& question) override { return hooks_.AskYesNo(question); }
 
   // TPlanCommandHost
-  TParamEditResult EditLocalParams(const QString& caption, bool viewOnly, TMachiningType type) override;
+  TParamEdit EditParams(const TParamEditRequest& request) override;
   void PlansChanged() override { RefreshPlans(); }
   bool BilletBounds(TPlanBox& box) override;
   bool ModelBounds(TPlanBox& box) override;

@@ -31,11 +31,12 @@ public:
   }
   // TPlanCommandHost
   std::optional<TMachiningType> ChoosePlanType() override { return chosen; }
-  TParamEditResult EditLocalParams(const QString& caption, bool viewOnly, TMachiningType) override {
-    captions << caption + (viewOnly ? " (view)" : "");
-    if (edit && !viewOnly) edit(*params);
-    if (answers.empty()) return TParamEditResult::Cancel;
-    const TParamEditResult answer = answers.front();
+  TParamEdit EditParams(const TParamEditRequest& request) override {
+    captions << request.Caption + (request.ViewOnly ? " (view)" : "");
+    TParamEdit answer{TParamEditResult::Cancel, request.Params};
+    if (edit && !request.ViewOnly) edit(answer.Params);
+    if (answers.empty()) return answer;
+    answer.Result = answers.front();
     answers.pop_front();
     return answer;
   }
@@ -63,7 +64,6 @@ public:
   std::optional<TMachiningType> chosen = TMachiningType::mtRaster;
   std::deque<TParamEditResult> answers;
   std::function<void(TMachiningParams&)> edit;
-  TMachiningParams* params = nullptr;
   TPlanBox billet{{0, 0, -12}, {100, 80, 0}};
   TPlanBox model{{10, 20, -12}, {60, 70, 0}};
   bool relief = false, customShown = false, controlsEnabled = true;
@@ -81,7 +81,6 @@ protected:
     tools.SetCount(2);
     computation = std::make_unique<TPlanComputation>(library.Entry(), list, tools, window);
     commands = std::make_unique<TPlanCommands>(list, *computation, window);
-    window.params = &commands->LocalParams;
   }
   void TearDown() override {
     qunsetenv("MILLROOK_STUB_SCRIPT");
@@ -96,6 +95,12 @@ protected:
     }
     QFile::remove(home.Path("record.txt"));
     qputenv("MILLROOK_STUB_SCRIPT", QFile::encodeName(home.Write("script.txt", text)));
+  }
+  // Changes the working parameters new plans are made from.
+  void Working(const std::function<void(TMachiningParams&)>& change) {
+    TMachiningParams params = commands->WorkingParams();
+    change(params);
+    commands->SetWorkingParams(params);
   }
   // Adds plans of the given types, each computed.
   void AddPlans(std::initializer_list<TMachiningType> types) {
@@ -117,7 +122,7 @@ protected:
 };
 
 TEST_F(PlanCommandsTest, AddingComputesTheNewPlanFromTheWorkingParameters) {
-  commands->LocalParams.ToolNum = 2;
+  Working([](TMachiningParams& p) { p.ToolNum = 2; });
   AddPlans({TMachiningType::mtRaster});
   ASSERT_EQ(list.Count(), 1);
   const TMachiningData& plan = list.CurrentData();
@@ -162,7 +167,7 @@ TEST_F(PlanCommandsTest, StrategyDefaultsOfANewPlan) {
                         {TMachiningType::mtBaseRaster, true, 15, false}};
   for (const Case& c : cases) {
     window.relief = c.relief;
-    commands->LocalParams.ContactOnly = false;
+    Working([](TMachiningParams& p) { p.ContactOnly = false; });
     window.chosen = c.type;
     TMachiningParams seen;
     window.edit = [&](TMachiningParams& p) { seen = p; };
@@ -263,17 +268,19 @@ TEST_F(PlanCommandsTest, EditingComputesThePlanAgainAndViewingChangesNothing) {
 TEST_F(PlanCommandsTest, ABaseRasterPlanLeavesTheWorkingBoundsAndContactAsTheyWere) {
   const TVector3f min{1, 2, -3}, max{4, 5, 6};
   for (TParamEditResult answer : {TParamEditResult::OK, TParamEditResult::Cancel}) {
-    commands->LocalParams.BoundsMin = min;
-    commands->LocalParams.BoundsMax = max;
-    commands->LocalParams.ContactOnly = true;
+    Working([&](TMachiningParams& p) {
+      p.BoundsMin = min;
+      p.BoundsMax = max;
+      p.ContactOnly = true;
+    });
     TMachiningParams seen;
     window.edit = [&](TMachiningParams& p) { seen = p; };
     window.chosen = TMachiningType::mtBaseRaster;
     window.answers = {answer};
     commands->AddPlan();
-    EXPECT_EQ(commands->LocalParams.BoundsMin, min);
-    EXPECT_EQ(commands->LocalParams.BoundsMax, max);
-    EXPECT_TRUE(commands->LocalParams.ContactOnly);
+    EXPECT_EQ(commands->WorkingParams().BoundsMin, min);
+    EXPECT_EQ(commands->WorkingParams().BoundsMax, max);
+    EXPECT_TRUE(commands->WorkingParams().ContactOnly);
     // The plan itself worked on the cut model's floor: billet 100 x 80 with borders 2 and 4, floor -12 - 3.
     EXPECT_EQ(seen.BoundsMin, (TVector3f{-2, -4, -15}));
     EXPECT_EQ(seen.BoundsMax, (TVector3f{102, 84, -14.9f}));
@@ -288,7 +295,7 @@ TEST_F(PlanCommandsTest, ABaseRasterPlanLeavesTheWorkingBoundsAndContactAsTheyWe
 TEST_F(PlanCommandsTest, CalculateKeepsABaseRasterPlanOnTheFloor) {
   for (const TBoundaryStyle style : {TBoundaryStyle::bsBillet, TBoundaryStyle::bsModel, TBoundaryStyle::bsCustom}) {
     commands->ClearPlans();
-    commands->LocalParams.BoundaryStyle = style;
+    Working([&](TMachiningParams& p) { p.BoundaryStyle = style; });
     window.chosen = TMachiningType::mtBaseRaster;
     window.answers = {TParamEditResult::OK};
     commands->AddPlan();
@@ -324,8 +331,7 @@ TEST_F(PlanCommandsTest, CustomBoundsOfAnEditedPlanApplyToThatPlanOnly) {
   EXPECT_EQ(list.ItemAt(1)->MachiningParams.BoundaryStyle, TBoundaryStyle::bsCustom);
   EXPECT_EQ(list.ItemAt(1)->Status, TStatus::stEnabled);  // computed with the edit and the box
   EXPECT_NE(list.ItemAt(2)->MachiningParams.BoundsMin, box.Min);
-  EXPECT_FALSE(commands->EditingExistingPlan);
-  EXPECT_FALSE(commands->WaitForBoundsSet);
+  EXPECT_FALSE(commands->AwaitingCustomBounds());
 }
 
 TEST_F(PlanCommandsTest, CustomBoundsOfANewPlanMakeItWhenConfirmed) {
@@ -352,21 +358,21 @@ TEST_F(PlanCommandsTest, RuleBoundsFromThePopupMarkThePlan) {
   AddPlans({TMachiningType::mtRaster});
   commands->ModelBoundsMenu();
   EXPECT_EQ(list.CurrentData().MachiningParams.BoundsMin, window.model.Min);
-  EXPECT_EQ(commands->LocalParams.BoundsMax, window.model.Max);
+  EXPECT_EQ(commands->WorkingParams().BoundsMax, window.model.Max);
   EXPECT_EQ(list.CurrentData().MachiningParams.BoundaryStyle, TBoundaryStyle::bsModel);
   EXPECT_EQ(list.CurrentData().Status, TStatus::stReCalculate);
   commands->BilletBoundsMenu();
   EXPECT_EQ(list.CurrentData().MachiningParams.BoundsMax, window.billet.Max);
-  EXPECT_EQ(commands->LocalParams.BoundaryStyle, TBoundaryStyle::bsBillet);
+  EXPECT_EQ(commands->WorkingParams().BoundaryStyle, TBoundaryStyle::bsBillet);
 }
 
 TEST_F(PlanCommandsTest, ClearingRemovesEveryPlanAndResetsTheWorkingBounds) {
   AddPlans({TMachiningType::mtRaster, TMachiningType::mtSpiral});
-  commands->LocalParams.BoundaryStyle = TBoundaryStyle::bsModel;
+  Working([](TMachiningParams& p) { p.BoundaryStyle = TBoundaryStyle::bsModel; });
   commands->ClearPlans();
   EXPECT_EQ(list.Count(), 0);
-  EXPECT_EQ(commands->LocalParams.ToolNum, 2);
-  EXPECT_EQ(commands->LocalParams.BoundsMin, window.model.Min);
+  EXPECT_EQ(commands->WorkingParams().ToolNum, 2);
+  EXPECT_EQ(commands->WorkingParams().BoundsMin, window.model.Min);
 }
 
 TEST_F(PlanCommandsTest, ALoadedListTakesTheWorkingBoundsUnlessItsOwnAreKept) {
@@ -377,7 +383,7 @@ TEST_F(PlanCommandsTest, ALoadedListTakesTheWorkingBoundsUnlessItsOwnAreKept) {
   for (int i = 1; i <= 2; ++i) list.ItemAt(i)->MachiningParams.BoundaryStyle = TBoundaryStyle::bsCustom;
   const QString file = home.Path("plans.mrp");
   ASSERT_TRUE(commands->SavePlans(file));
-  commands->LocalParams.BoundaryStyle = TBoundaryStyle::bsBillet;
+  Working([](TMachiningParams& p) { p.BoundaryStyle = TBoundaryStyle::bsBillet; });
   for (bool keep : {false, true}) {
     commands->LoadPlanList(file, keep);
     ASSERT_EQ(list.Count(), 2);
@@ -483,15 +489,19 @@ TEST_F(PlanCommandsTest, APlanIsStaleOnceWhatItWasComputedFromChanges) {
     computation->TempModelDirty = true;
     computation->Billet = [this] { return billetSize; };
     commands->ClearPlans();
-    commands->LocalParams.ToolNum = 1;
-    commands->LocalParams.BoundaryStyle = TBoundaryStyle::bsBillet;
+    Working([&](TMachiningParams& p) {
+      p.ToolNum = 1;
+      p.BoundaryStyle = TBoundaryStyle::bsBillet;
+    });
     commands->ResetLocalBounds();
-    commands->LocalParams.ToolNum = 1;
+    Working([](TMachiningParams& p) { p.ToolNum = 1; });
     AddPlans({TMachiningType::mtRaster});
-    commands->LocalParams.ToolNum = 2;
-    commands->LocalParams.BoundaryStyle = TBoundaryStyle::bsModel;
+    Working([&](TMachiningParams& p) {
+      p.ToolNum = 2;
+      p.BoundaryStyle = TBoundaryStyle::bsModel;
+    });
     commands->ResetLocalBounds();
-    commands->LocalParams.ToolNum = 2;
+    Working([](TMachiningParams& p) { p.ToolNum = 2; });
     AddPlans({TMachiningType::mtSpiral});
     ASSERT_EQ(list.Count(), 2);
     ASSERT_TRUE(commands->StalePlans().empty());
@@ -510,7 +520,7 @@ TEST_F(PlanCommandsTest, APlanIsStaleOnceWhatItWasComputedFromChanges) {
 
 // A plan computed again after the change is no longer stale; the change is now what it was computed from.
 TEST_F(PlanCommandsTest, RecalculatingAStalePlanMakesItCurrent) {
-  commands->LocalParams.ToolNum = 2;
+  Working([](TMachiningParams& p) { p.ToolNum = 2; });
   AddPlans({TMachiningType::mtRaster});
   tools.GetItemData(2).SetDiameter(14);
   ASSERT_EQ(commands->StalePlans(), std::vector<int>{1});

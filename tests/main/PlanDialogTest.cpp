@@ -50,16 +50,16 @@ TEST_F(PlanDialogTest, ATooWithoutDiameterCountsAsAQuarterInch) {
 
 TEST_F(PlanDialogTest, OKStoresTheEditsAndABoundsEditMakesThemCustom) {
   TMachParamEdit dialog(tools, params, TUnits::Metric, TMachiningType::mtRaster, false, "Edit");
-  EXPECT_EQ(params.BoundaryStyle, TBoundaryStyle::bsBillet);  // filling the edits is not a change
+  EXPECT_EQ(dialog.Params().BoundaryStyle, TBoundaryStyle::bsBillet);  // filling the edits is not a change
   dialog.StepOverPercent->setValue(40);
   dialog.BoundEdits[3]->setValue(77);
-  EXPECT_EQ(params.BoundaryStyle, TBoundaryStyle::bsCustom);
+  EXPECT_EQ(dialog.Params().BoundaryStyle, TBoundaryStyle::bsCustom);
   dialog.ToolList->setCurrentIndex(1);
   dialog.OKButt->click();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
-  EXPECT_EQ(params.ToolNum, 2);
-  EXPECT_NEAR(params.StepOverMM, 4, 1e-9);
-  EXPECT_EQ(params.BoundsMax.X, 77.0f);
+  EXPECT_EQ(dialog.Params().ToolNum, 2);
+  EXPECT_NEAR(dialog.Params().StepOverMM, 4, 1e-9);
+  EXPECT_EQ(dialog.Params().BoundsMax.X, 77.0f);
 }
 
 // Bounds below the billet's bottom are refused where they are typed, as Calculate refuses them; a plan whose box
@@ -100,6 +100,7 @@ TEST_F(PlanDialogTest, BoundsLeftAloneAreStoredUnrounded) {
     TMachParamEdit dialog(tools, params, TUnits::Metric, TMachiningType::mtRaster, false, "Edit");
     EXPECT_EQ(dialog.BoundEdits[0]->value(), 10.702);
     dialog.OKButt->click();
+    params = dialog.Params();
   }
   EXPECT_EQ(params.BoundsMin.X, 10.7016f);
   EXPECT_EQ(params.BoundsMax.Y, 39.2984f);
@@ -111,6 +112,7 @@ TEST_F(PlanDialogTest, BoundsLeftAloneAreStoredUnrounded) {
     };
     dialog.ModelButt->click();
     dialog.OKButt->click();
+    params = dialog.Params();
   }
   EXPECT_EQ(params.BoundsMin.X, 1.23456f);
   EXPECT_EQ(params.BoundsMax.Y, 5.43219f);
@@ -121,8 +123,8 @@ TEST_F(PlanDialogTest, CustomStoresAndAnswersFour) {
   dialog.StepOverPercent->setValue(30);
   dialog.CustomButt->click();
   EXPECT_EQ(dialog.result(), kCustomBoundsResult);
-  EXPECT_EQ(params.StepOverPercent, 30);
-  EXPECT_EQ(params.BoundaryStyle, TBoundaryStyle::bsCustom);
+  EXPECT_EQ(dialog.Params().StepOverPercent, 30);
+  EXPECT_EQ(dialog.Params().BoundaryStyle, TBoundaryStyle::bsCustom);
 }
 
 TEST_F(PlanDialogTest, AViewChangesNothing) {
@@ -132,7 +134,7 @@ TEST_F(PlanDialogTest, AViewChangesNothing) {
   EXPECT_FALSE(dialog.ToolPanel->isEnabled());
   dialog.StepOverPercent->setValue(90);
   dialog.OKButt->click();
-  EXPECT_EQ(params.StepOverPercent, 15);
+  EXPECT_EQ(dialog.Params().StepOverPercent, 15);
 }
 
 TEST_F(PlanDialogTest, ControlsFollowTheStrategy) {
@@ -157,7 +159,7 @@ TEST_F(PlanDialogTest, InchUnitsShowFourDecimals) {
   EXPECT_NEAR(dialog.StepDownVal->value(), 1, 1e-9);
   EXPECT_TRUE(dialog.ToolList->itemText(0).startsWith("T:1 - D:0.2362\" - "));
   dialog.OKButt->click();
-  EXPECT_NEAR(params.StepDown, 25.4, 1e-9);
+  EXPECT_NEAR(dialog.Params().StepDown, 25.4, 1e-9);
 }
 
 }  // namespace
