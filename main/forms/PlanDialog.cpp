@@ -71,7 +71,25 @@ TMachParamEdit::TMachParamEdit(const TToolOffsets& tools, const TMachiningParams
   DescriptionEdit = new QLineEdit;
   header->addRow(QStringLiteral("Description:"), DescriptionEdit);
   top->addLayout(header);
+  top->addWidget(BuildToolPanel());
+  top->addWidget(BuildGeneralPanel());
+  top->addWidget(BuildBoundaryPanel());
+  top->addLayout(BuildButtons());
 
+  Fill();
+  for (auto [edit, label] : std::initializer_list<std::pair<QAbstractSpinBox*, const char*>>{
+           {StepOverVal, "Step Over:"}, {StepOverPercent, "Step Over (%):"}, {StepDownVal, "Step Down:"},
+           {FeedVal, "Feedrate:"}, {SpeedVal, "Spindle Speed:"}, {SafeHeightVal, "Safe Height:"},
+           {AngleVal, "Raster Angle:"}, {RestAmountVal, "Finishing Amount:"}, {RampInVal, "Ramp In Radius:"},
+           {NumOffsetsVal, "Parallel pencil count:"}})
+    WatchTyping(edit, QString::fromLatin1(label));
+  ConnectEdits();
+  if (viewOnly) ShowReadOnly();
+  QString title = caption.isEmpty() ? QStringLiteral("Machining Parameters") : caption;
+  setWindowTitle(viewOnly ? title + QStringLiteral(" - (Read Only)") : title);
+}
+
+QGroupBox* TMachParamEdit::BuildToolPanel() {
   ToolPanel = new QGroupBox(QStringLiteral(" Tool Data"));
   auto* toolForm = new QFormLayout(ToolPanel);
   ToolList = new QComboBox;
@@ -95,8 +113,10 @@ TMachParamEdit::TMachParamEdit(const TToolOffsets& tools, const TMachiningParams
   toolForm->addRow(QStringLiteral("Feedrate:"), FeedVal);
   SpeedVal = IntegerEdit(1000, 25000, 100);
   toolForm->addRow(QStringLiteral("Spindle Speed:"), SpeedVal);
-  top->addWidget(ToolPanel);
+  return ToolPanel;
+}
 
+QGroupBox* TMachParamEdit::BuildGeneralPanel() {
   GeneralPanel = new QGroupBox(QStringLiteral(" General Machining"));
   auto* general = new QFormLayout(GeneralPanel);
   SafeHeightVal = RealEdit(0.1, 500, 0.1);
@@ -122,8 +142,10 @@ TMachParamEdit::TMachParamEdit(const TToolOffsets& tools, const TMachiningParams
                             styleGroup_, this);
   general->addRow(CutDirection);
   general->addRow(MillingStyle);
-  top->addWidget(GeneralPanel);
+  return GeneralPanel;
+}
 
+QGroupBox* TMachParamEdit::BuildBoundaryPanel() {
   BoundaryPanel = new QGroupBox(QStringLiteral(" Machining Boundary"));
   auto* bounds = new QGridLayout(BoundaryPanel);
   bounds->addWidget(new QLabel(QStringLiteral("Minimum")), 0, 1);
@@ -145,8 +167,10 @@ TMachParamEdit::TMachParamEdit(const TToolOffsets& tools, const TMachiningParams
   ruleRow->addWidget(ModelButt);
   ruleRow->addWidget(CustomButt);
   bounds->addLayout(ruleRow, 4, 0, 1, 3);
-  top->addWidget(BoundaryPanel);
+  return BoundaryPanel;
+}
 
+QHBoxLayout* TMachParamEdit::BuildButtons() {
   auto* buttons = new QHBoxLayout;
   OKButt = new QPushButton(QStringLiteral("OK"));
   CancelButt = new QPushButton(QStringLiteral("Cancel"));
@@ -154,16 +178,10 @@ TMachParamEdit::TMachParamEdit(const TToolOffsets& tools, const TMachiningParams
   buttons->addStretch();
   buttons->addWidget(OKButt);
   buttons->addWidget(CancelButt);
-  top->addLayout(buttons);
+  return buttons;
+}
 
-  Fill();
-  for (auto [edit, label] : std::initializer_list<std::pair<QAbstractSpinBox*, const char*>>{
-           {StepOverVal, "Step Over:"}, {StepOverPercent, "Step Over (%):"}, {StepDownVal, "Step Down:"},
-           {FeedVal, "Feedrate:"}, {SpeedVal, "Spindle Speed:"}, {SafeHeightVal, "Safe Height:"},
-           {AngleVal, "Raster Angle:"}, {RestAmountVal, "Finishing Amount:"}, {RampInVal, "Ramp In Radius:"},
-           {NumOffsetsVal, "Parallel pencil count:"}})
-    WatchTyping(edit, QString::fromLatin1(label));
-
+void TMachParamEdit::ConnectEdits() {
   // What the user types last is the step-over a change of tool keeps: millimetres, or a percent of the tool.
   for (auto [edit, fromPercent] : {std::pair<QDoubleSpinBox*, bool>{StepOverVal, false}, {StepOverPercent, true}})
     if (auto* line = edit->findChild<QLineEdit*>())
@@ -193,20 +211,17 @@ TMachParamEdit::TMachParamEdit(const TToolOffsets& tools, const TMachiningParams
     params_.BoundaryStyle = TBoundaryStyle::bsCustom;
     done(kCustomBoundsResult);
   });
+}
 
-  QString title = caption.isEmpty() ? QStringLiteral("Machining Parameters") : caption;
-  if (viewOnly) {
-    DescriptionEdit->setReadOnly(true);
-    ToolPanel->setEnabled(false);
-    GeneralPanel->setEnabled(false);
-    BoundaryPanel->setEnabled(false);
-    CancelButt->hide();
-    title += QStringLiteral(" - (Read Only)");
-    // OK only closes: a view changes nothing.
-    disconnect(OKButt, &QPushButton::clicked, nullptr, nullptr);
-    connect(OKButt, &QPushButton::clicked, this, &QDialog::accept);
-  }
-  setWindowTitle(title);
+void TMachParamEdit::ShowReadOnly() {
+  DescriptionEdit->setReadOnly(true);
+  ToolPanel->setEnabled(false);
+  GeneralPanel->setEnabled(false);
+  BoundaryPanel->setEnabled(false);
+  CancelButt->hide();
+  // OK only closes: a view changes nothing.
+  disconnect(OKButt, &QPushButton::clicked, nullptr, nullptr);
+  connect(OKButt, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void TMachParamEdit::Fill() {

@@ -20,6 +20,7 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -94,6 +95,12 @@ public:
   QGroupBox* BoundaryPanel;
 
 private:
+  QGroupBox* BuildToolPanel();
+  QGroupBox* BuildGeneralPanel();
+  QGroupBox* BuildBoundaryPanel();
+  QHBoxLayout* BuildButtons();
+  void ConnectEdits();
+  void ShowReadOnly();
   void Fill();
   void PercentChanged();
   void StepOverChanged();
