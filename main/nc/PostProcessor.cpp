@@ -183,7 +183,7 @@ bool TPostProc::InstallDefinition(const TPostDefinition& definition, QString& re
   if (!written) return false;
   spindleLines_.clear();
   for (const QString& line : def_.toolChange)
-    if (WritesPlaceholder(line, TPlaceholderId::SpindleSpeed)) spindleLines_ << line;
+    if (WritesPlaceholder(line, &TPostProc::SpindleSpeedValue)) spindleLines_ << line;
   return true;
 }
 
@@ -255,7 +255,7 @@ QString TPostProc::ExpandLine(const QString& lineTemplate, const TMoveWords& mov
     QString value;
     for (const TPostPlaceholder& row : PostPlaceholders()) {
       if (!PlaceholderMatches(row, name)) continue;
-      if (const std::optional<QString> given = PlaceholderValue(row.id, name, move)) {
+      if (const std::optional<QString> given = (this->*row.value)(name, move)) {
         value = *given;
         break;
       }
@@ -283,67 +283,82 @@ int TPostProc::PlaceholderAxis(const QString& name) const {
 
 // Indexed names outside the definition's axes have no value; nothing (rather than an empty value) sends the
 // name on to the rows after its own.
-std::optional<QString> TPostProc::PlaceholderValue(TPlaceholderId id, const QString& name, const TMoveWords& move) {
-  using Id = TPlaceholderId;
-  switch (id) {
-    case Id::LineNumber: {
-      QString value = def_.lineNumberChar;
-      def_.lineNumberFormat.AppendInteger(value, currentLineNumber_);
-      currentLineNumber_ += def_.lineNumberStep;
-      return value;
-    }
-    case Id::Position: return move.position;
-    case Id::CentrePosition: return move.centre;
-    case Id::Tool: return def_.toolFormat.Integer(currentTool_);
-    case Id::SpindleSpeed:
-      speedWritten_ = speed_;
-      return def_.spindleFormat.Float(speed_ * def_.spindleScale);
-    case Id::FeedRate: return FormatFeed(feed_);
-    case Id::Billet: {
-      const int n = PlaceholderAxis(name);
-      return n < 0 ? QString() : FormatPlainAxisValue(n, billet_[static_cast<std::size_t>(n)]);
-    }
-    case Id::Safe: {
-      const int n = PlaceholderAxis(name);
-      if (n < 0) return QString();
-      const auto i = static_cast<std::size_t>(n);
-      const QString value = FormatAxisValue(n, def_.safe[i]);
-      lastPositions_[i] = def_.safe[i];
-      return value;
-    }
-    case Id::FirstAxisLetter: {
-      const int lowest = whichAxes_.Lowest();
-      return lowest >= 0 && lowest < def_.numAxes ? def_.axisLetters[static_cast<std::size_t>(lowest)] : QString();
-    }
-    case Id::Shift: {
-      const int n = PlaceholderAxis(name);
-      return n < 0 ? QString() : FormatPlainAxisValue(n, shift_[static_cast<std::size_t>(n)]);
-    }
-    case Id::Date: return QLocale().toString(Now().date(), QLocale::ShortFormat);
-    case Id::Time: return TimeText(Now().time());
-    case Id::Application: return appName_;
-    case Id::SourceFile: {
-      // A file's name may hold a line end, which would bring a line of its own into the program, or a bracket,
-      // which would close a bracketed comment around it and leave the rest to be read as words.
-      QString file = ControlsShown(sourceFile_);
-      file.replace(u'(', u'[').replace(u')', u']');
-      return file;
-    }
-    case Id::UnitsCode: {
-      const QString& code = def_.inchMode ? def_.inchCode : def_.metricCode;
-      if (code.isEmpty()) return std::nullopt;
-      return code;
-    }
-    case Id::ToolDiameter: return QStringLiteral("0");
-    case Id::Character: {
-      if (!std::any_of(name.begin(), name.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-        return QStringLiteral("?");
-      const auto n = TextToInteger(ExtractIntegerText(name));
-      if (!n) return QStringLiteral("?");
-      return QString(QChar(static_cast<char16_t>(((*n % 256) + 256) % 256)));
-    }
-  }
-  return std::nullopt;
+std::optional<QString> TPostProc::LineNumberValue(const QString&, const TMoveWords&) {
+  QString value = def_.lineNumberChar;
+  def_.lineNumberFormat.AppendInteger(value, currentLineNumber_);
+  currentLineNumber_ += def_.lineNumberStep;
+  return value;
+}
+
+std::optional<QString> TPostProc::PositionValue(const QString&, const TMoveWords& move) { return move.position; }
+
+std::optional<QString> TPostProc::CentrePositionValue(const QString&, const TMoveWords& move) { return move.centre; }
+
+std::optional<QString> TPostProc::ToolValue(const QString&, const TMoveWords&) {
+  return def_.toolFormat.Integer(currentTool_);
+}
+
+std::optional<QString> TPostProc::SpindleSpeedValue(const QString&, const TMoveWords&) {
+  speedWritten_ = speed_;
+  return def_.spindleFormat.Float(speed_ * def_.spindleScale);
+}
+
+std::optional<QString> TPostProc::FeedRateValue(const QString&, const TMoveWords&) { return FormatFeed(feed_); }
+
+std::optional<QString> TPostProc::BilletValue(const QString& name, const TMoveWords&) {
+  const int n = PlaceholderAxis(name);
+  return n < 0 ? QString() : FormatPlainAxisValue(n, billet_[static_cast<std::size_t>(n)]);
+}
+
+std::optional<QString> TPostProc::SafeValue(const QString& name, const TMoveWords&) {
+  const int n = PlaceholderAxis(name);
+  if (n < 0) return QString();
+  const auto i = static_cast<std::size_t>(n);
+  const QString value = FormatAxisValue(n, def_.safe[i]);
+  lastPositions_[i] = def_.safe[i];
+  return value;
+}
+
+std::optional<QString> TPostProc::FirstAxisLetterValue(const QString&, const TMoveWords&) {
+  const int lowest = whichAxes_.Lowest();
+  return lowest >= 0 && lowest < def_.numAxes ? def_.axisLetters[static_cast<std::size_t>(lowest)] : QString();
+}
+
+std::optional<QString> TPostProc::ShiftValue(const QString& name, const TMoveWords&) {
+  const int n = PlaceholderAxis(name);
+  return n < 0 ? QString() : FormatPlainAxisValue(n, shift_[static_cast<std::size_t>(n)]);
+}
+
+std::optional<QString> TPostProc::DateValue(const QString&, const TMoveWords&) {
+  return QLocale().toString(Now().date(), QLocale::ShortFormat);
+}
+
+std::optional<QString> TPostProc::TimeValue(const QString&, const TMoveWords&) { return TimeText(Now().time()); }
+
+std::optional<QString> TPostProc::ApplicationValue(const QString&, const TMoveWords&) { return appName_; }
+
+std::optional<QString> TPostProc::SourceFileValue(const QString&, const TMoveWords&) {
+  // A file's name may hold a line end, which would bring a line of its own into the program, or a bracket,
+  // which would close a bracketed comment around it and leave the rest to be read as words.
+  QString file = ControlsShown(sourceFile_);
+  file.replace(u'(', u'[').replace(u')', u']');
+  return file;
+}
+
+std::optional<QString> TPostProc::UnitsCodeValue(const QString&, const TMoveWords&) {
+  const QString& code = def_.inchMode ? def_.inchCode : def_.metricCode;
+  if (code.isEmpty()) return std::nullopt;
+  return code;
+}
+
+std::optional<QString> TPostProc::ToolDiameterValue(const QString&, const TMoveWords&) { return QStringLiteral("0"); }
+
+std::optional<QString> TPostProc::CharacterValue(const QString& name, const TMoveWords&) {
+  if (!std::any_of(name.begin(), name.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+    return QStringLiteral("?");
+  const auto n = TextToInteger(ExtractIntegerText(name));
+  if (!n) return QStringLiteral("?");
+  return QString(QChar(static_cast<char16_t>(((*n % 256) + 256) % 256)));
 }
 
 void TPostProc::AppendAxisValue(QString& out, int axis, TAxisValue value) const {

@@ -101,11 +101,9 @@ public:
   static constexpr TAxisValue kUnknownPosition = 9e9L;
 
 private:
-  // The words of the move a template line writes: its axis words and, for an arc, its centre or radius words.
-  // The header, footer, tool change and comment lines write no move.
-  struct TMoveWords {
-    QString position, centre;
-  };
+  using TMoveWords = TPostMoveWords;
+  // The placeholder table names the value functions below.
+  friend std::span<const TPostPlaceholder> PostPlaceholders();
 
   void ResetOutput();
   void SetBuiltInDefinition();
@@ -118,7 +116,24 @@ private:
   bool CheckTemplate(const TPostKey& key, QString& refusal);
   bool CheckLines(const TPostKey& key, QString& refusal);
   QString ExpandLine(const QString& lineTemplate, const TMoveWords& move = {});
-  std::optional<QString> PlaceholderValue(TPlaceholderId id, const QString& name, const TMoveWords& move);
+  // The values of the placeholders, each a TPlaceholderValue of its row of the placeholder table.
+  std::optional<QString> LineNumberValue(const QString& name, const TMoveWords& move);
+  std::optional<QString> PositionValue(const QString& name, const TMoveWords& move);
+  std::optional<QString> CentrePositionValue(const QString& name, const TMoveWords& move);
+  std::optional<QString> ToolValue(const QString& name, const TMoveWords& move);
+  std::optional<QString> SpindleSpeedValue(const QString& name, const TMoveWords& move);
+  std::optional<QString> FeedRateValue(const QString& name, const TMoveWords& move);
+  std::optional<QString> BilletValue(const QString& name, const TMoveWords& move);
+  std::optional<QString> SafeValue(const QString& name, const TMoveWords& move);
+  std::optional<QString> FirstAxisLetterValue(const QString& name, const TMoveWords& move);
+  std::optional<QString> ShiftValue(const QString& name, const TMoveWords& move);
+  std::optional<QString> DateValue(const QString& name, const TMoveWords& move);
+  std::optional<QString> TimeValue(const QString& name, const TMoveWords& move);
+  std::optional<QString> ApplicationValue(const QString& name, const TMoveWords& move);
+  std::optional<QString> SourceFileValue(const QString& name, const TMoveWords& move);
+  std::optional<QString> UnitsCodeValue(const QString& name, const TMoveWords& move);
+  std::optional<QString> ToolDiameterValue(const QString& name, const TMoveWords& move);
+  std::optional<QString> CharacterValue(const QString& name, const TMoveWords& move);
   void OutputLine(QString line);
   void OutputTemplates(const QStringList& lines);
   void OutputArc(const TVector3f& start, const TVector3f& end, const TVector3f& centre, const TVector3f& normal);

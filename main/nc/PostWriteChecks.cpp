@@ -108,7 +108,7 @@ bool TPostProc::CheckTemplate(const TPostKey& key, QString& refusal) {
   if (key.motion >= 0 && !WritesMotionWord(written, key.motion)) {
     lost = QStringLiteral("the motion word G%1").arg(key.motion);
   } else if (key.carriesFeed &&
-             !(WritesPlaceholder(text, TPlaceholderId::FeedRate) && written.contains(FormatFeed(feed_)))) {
+             !(WritesPlaceholder(text, &TPostProc::FeedRateValue) && written.contains(FormatFeed(feed_)))) {
     lost = QStringLiteral("the feed ({FEEDRATE})");
   }
   if (lost.isEmpty()) return true;
@@ -144,7 +144,7 @@ bool TPostProc::CheckLines(const TPostKey& key, QString& refusal) {
     if (!refusal.isEmpty()) return false;
     if (expanded.isEmpty()) continue;
     written << expanded;
-    if (WritesPlaceholder(line, TPlaceholderId::SpindleSpeed) && expanded.contains(speed)) speedWritten = true;
+    if (WritesPlaceholder(line, &TPostProc::SpindleSpeedValue) && expanded.contains(speed)) speedWritten = true;
   }
   if (!startsSpindle || (speedWritten && LeavesSpindleTurning(written))) return true;
   refusal = PostKeyRefusal(key, postFile_, QString::fromLatin1(key.section), {});
