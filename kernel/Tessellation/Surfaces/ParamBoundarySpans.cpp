@@ -11,6 +11,7 @@
 #include "Runtime/StopPoll.h"
 #include "Tessellation/Entities/TessToleranceCheck.h"
 #include "Tessellation/Surfaces/ParamBoundaryTracer.h"
+#include "Tessellation/Surfaces/ParamMeshAdjacency.h"
 
 namespace {
 
@@ -40,6 +41,11 @@ CVector3d SegmentPointAt(const CSegment3d& segment, double t) {
 }
 
 std::int32_t ParamBoundaryTracer::EdgeJoining(std::int32_t a, std::int32_t b) const {
+  if (adjacency_) {
+    for (std::int32_t e : adjacency_->EdgesAt(a))
+      if (mesh->edges[static_cast<std::size_t>(e)].Joins(a, b)) return e;
+    return -1;
+  }
   for (std::size_t e = 0; e < mesh->edges.size(); ++e)
     if (mesh->edges[e].Joins(a, b)) return static_cast<std::int32_t>(e);
   return -1;
@@ -91,9 +97,10 @@ std::int32_t ParamBoundaryTracer::FindExitEdge(const PlacedPoint& p, const CVect
   auto crosses = [&](std::int32_t e) { return e != -1 && segment(e).Intersects(path); };
   auto distance = [&](std::int32_t e) { return segment(e).ClosestToSegment(path).distanceSquared; };
   if (AtCorner(p)) {
-    std::int32_t nearest = -1;
+    std::int32_t nearest = -1, crossing = -1;
     double best = 0.0;
-    for (const ParamTriangle& t : mesh->triangles) {
+    // True once the path crosses the side opposite the corner.
+    const auto consider = [&](const ParamTriangle& t) {
       std::int32_t opposite = -1;
       if (t.c0 == p.corner)
         opposite = t.e12;
@@ -101,14 +108,23 @@ std::int32_t ParamBoundaryTracer::FindExitEdge(const PlacedPoint& p, const CVect
         opposite = t.e20;
       else if (t.c2 == p.corner)
         opposite = t.e01;
-      else
-        continue;
-      if (opposite == -1) continue;
-      if (crosses(opposite)) return opposite;
+      if (opposite == -1) return false;
+      if (crosses(opposite)) {
+        crossing = opposite;
+        return true;
+      }
       const double d = distance(opposite);
       if (nearest == -1 || d < best) nearest = opposite, best = d;
+      return false;
+    };
+    if (adjacency_) {
+      for (std::int32_t t : adjacency_->TrianglesAt(p.corner))
+        if (consider(mesh->triangles[static_cast<std::size_t>(t)])) break;
+    } else {
+      for (const ParamTriangle& t : mesh->triangles)
+        if (consider(t)) break;
     }
-    return nearest;
+    return crossing != -1 ? crossing : nearest;
   }
   if (OnEdge(p)) {
     const ParamEdge& e = mesh->edges[static_cast<std::size_t>(p.edge)];
@@ -322,8 +338,8 @@ void ParamBoundaryTracer::WalkSegment(HeapVector<BoundarySpan>& spans, const Pla
   if (IsSamePoint(a, b)) return;
   PlacedPoint p = a, q = b;
   for (int step = 0; step < kMaxWalkSteps; ++step) {
-    // A step looks through the mesh's triangles and edges, and a damaged boundary walks its segments to the
-    // step limit: a large mesh keeps the walk busy for minutes.
+    // A damaged boundary walks its segments to the step limit: a step looks only at the triangles and edges
+    // around where the walk stands, so that even such a walk ends soon on a large mesh.
     PollStop();
     ChooseSeamSide(p, q);
     if (failed) return;
@@ -569,6 +585,12 @@ void ParamBoundaryTracer::TraceBoundary(ParamMesh& mesh_, EvaSurface& surface_, 
   HeapVector<PlacedPoint> placed;
   runsAlongBox = PlaceBoundary(mesh_, surface_, polyline, parameters, curveTolerance_, tolerance, progress, placed);
   HeapVector<BoundarySpan> spans;
+  adjacency_ = std::make_unique<ParamMeshAdjacency>(*mesh);
+  // Released however the trace ends, a stop included: the mesh may change before the next walk.
+  struct Release {
+    std::unique_ptr<ParamMeshAdjacency>& adjacency;
+    ~Release() { adjacency.reset(); }
+  } release{adjacency_};
   {
     CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::StageMakeSpansStage, 0.9f);
     for (std::size_t i = 1; i < placed.size() && !failed; ++i) {

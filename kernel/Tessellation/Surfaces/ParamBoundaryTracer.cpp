@@ -9,6 +9,7 @@
 #include "Runtime/ProgressScope.h"
 #include "Runtime/StopPoll.h"
 #include "Tessellation/Entities/TessToleranceCheck.h"
+#include "Tessellation/Surfaces/ParamMeshAdjacency.h"
 
 namespace {
 

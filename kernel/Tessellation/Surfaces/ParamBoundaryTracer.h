@@ -16,6 +16,7 @@ class CProgressScope;
 class CSegment3d;
 class CTessToleranceCheck;
 class EvaSurface;
+class ParamMeshAdjacency;
 
 struct PlacedPoint {
   double u = 0.0, v = 0.0;
@@ -123,6 +124,10 @@ private:
   // The mesh triangles in a tolerance check, for the location queries; built by PlaceBoundary and released
   // when TraceBoundary ends.
   std::unique_ptr<CTessToleranceCheck> locator_;
+  // Each vertex's triangles and edges, for the lookups of the walk's every step; built by TraceBoundary for
+  // its walk, which adds no triangle or edge, and released with the locator. Without it a lookup scans the
+  // whole mesh.
+  std::unique_ptr<ParamMeshAdjacency> adjacency_;
   // Inserts the corner point between last and point where one of them lies on a degenerate side.
   void InsertPoleCorner(const CTessToleranceCheck& locator, HeapVector<PlacedPoint>& placed,
                         const PlacedPoint& point, bool vSide);

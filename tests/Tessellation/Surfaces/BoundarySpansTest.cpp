@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "ClosedFormSurfaces.h"
 #include "GridMeshes.h"
@@ -15,6 +16,7 @@
 #include "Runtime/TimerCategory.h"
 #include "Tessellation/Entities/TessToleranceCheck.h"
 #include "Tessellation/Surfaces/ParamBoundaryTracer.h"
+#include "TracedLoops.h"
 
 using namespace surface_testing;
 
@@ -360,6 +362,48 @@ TEST(BoundarySpans, ALongWalkHearsTheStop) {
       trace();
       EXPECT_FALSE(failed);
       EXPECT_GT(spans.size(), 1000u) << fine.triangles.size();
+    }
+  }
+}
+
+
+// A boundary across a hole in its mesh never reaches the far side of the hole: its walk cycles at the hole's
+// edge up to the step limit, each step at a vertex looking up that vertex's triangles among some 300,000. The
+// trace ends, failed, with no spans and no chains, so that the caller can retry; a loop beside the hole on the
+// same mesh is traced whole.
+TEST(BoundarySpans, ABoundaryAcrossAHoleInItsMeshEndsItsTraceFailed) {
+  auto plane = Plane();
+  const ParamMesh holed = PlaneWithAHole(*plane, 400, 0.4, 0.6);
+  ASSERT_GT(holed.triangles.size(), 300000u);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<double, double>> loop;
+    bool fails;
+  };
+  const Case cases[] = {
+      {"across the hole", {{0.1, 0.5}, {0.9, 0.5}, {0.9, 0.9}, {0.1, 0.9}, {0.1, 0.5}}, true},
+      {"beside the hole", {{0.1, 0.7}, {0.9, 0.7}, {0.9, 0.9}, {0.1, 0.9}, {0.1, 0.7}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ParamMesh mesh = holed;
+    const TracedLoop traced = TraceLoop(mesh, *plane, c.loop, 0.01);
+    const auto& spans = traced.spans;
+    const auto& chains = traced.chains;
+    EXPECT_EQ(traced.failed, c.fails);
+    if (c.fails) {
+      EXPECT_TRUE(spans.empty());
+      EXPECT_TRUE(chains.empty());
+    } else {
+      // One closed chain around the loop's perimeter, 2.0 in (u, v).
+      ASSERT_EQ(chains.size(), 1u);
+      EXPECT_EQ(chains[0].count, static_cast<std::int32_t>(spans.size()) + 1);
+      double length = 0;
+      for (std::size_t k = 0; k < spans.size(); ++k) {
+        EXPECT_EQ(spans[k].startVertex, spans[(k + spans.size() - 1) % spans.size()].endVertex) << k;
+        length += std::hypot(spans[k].end.u - spans[k].start.u, spans[k].end.v - spans[k].start.v);
+      }
+      EXPECT_NEAR(length, 2.0, 1e-6);
     }
   }
 }
