@@ -12,6 +12,14 @@ namespace {
 
 constexpr double kFinestSpacing = 0.2;
 constexpr double kSmallToolSpacing = 0.1;
+// However small the tool, its nodes lie no closer: a smaller tool's reach may hold no node, and the stock under
+// it is worked out from the cuts (see HighestUnder).
+constexpr double kClosestSpacing = 0.01;
+// Nodes this many spacings past a tool's reach may stand for stock reaching into it between the nodes: every
+// point of the reach's rim has one within a node's half diagonal. The stock is looked at from the rim inwards,
+// in this many steps over a node's width.
+constexpr double kRimBand = 1.4143;
+constexpr int kRimSteps = 4;
 // Stock standing higher than the tool's surface by no more than this is a cut surface met exactly.
 constexpr double kContactTolerance = 0.01;
 // Stock within this of the tool's side grazes it: at a ball's rim a hair's breadth is its whole radius in height.
@@ -157,7 +165,66 @@ double Reach(const TGuardTool& tool) { return std::max(tool.Radius / 2, tool.Rad
 // nodes lie an eighth of its reach apart, or 0.1 mm: a 2 mm ball leaving its slot aslant went 0.11 mm into the
 // full height of the wall at rapid. Only the tiles a cut reaches take memory.
 double SpacingFor(const TGuardTool& tool) {
-  return std::min({kFinestSpacing, Reach(tool) / 2, std::max(Reach(tool) / 8, kSmallToolSpacing)});
+  return std::max(kClosestSpacing,
+                  std::min({kFinestSpacing, Reach(tool) / 2, std::max(Reach(tool) / 8, kSmallToolSpacing)}));
+}
+
+// The tool's surface above its tip at the square distance `d2` from its axis.
+double Rise(const TGuardTool& tool, double d2) {
+  const double r = tool.Radius;
+  return tool.Shape == TGuardShape::Ball ? r - std::sqrt(std::max(0.0, r * r - d2)) : 0.0;
+}
+
+// The stretch of the line from `from` to `to` (as fractions of it) within the box; empty when t0 > t1.
+std::pair<double, double> StretchWithin(const TVector3f& from, const TVector3f& to, double x0, double x1, double y0,
+                                        double y1) {
+  double t0 = 0, t1 = 1;
+  const auto clip = [&](double a, double b, double low, double high) {
+    const double d = b - a;
+    if (d == 0) {
+      if (a < low || a > high) t1 = -1;
+      return;
+    }
+    double u0 = (low - a) / d, u1 = (high - a) / d;
+    if (u0 > u1) std::swap(u0, u1);
+    t0 = std::max(t0, u0);
+    t1 = std::min(t1, u1);
+  };
+  clip(from.X, to.X, x0, x1);
+  clip(from.Y, to.Y, y0, y1);
+  return {t0, t1};
+}
+
+// The lowest the tool's tip went over (x, y) along the cut from `from` to `to`, at which its surface passes
+// there; +infinity where the tool did not pass over it.
+double CutSurfaceAt(const TVector3f& from, const TVector3f& to, const TGuardTool& tool, double x, double y) {
+  const double r = tool.Radius;
+  const double ax = from.X - x, ay = from.Y - y;
+  const double dx = static_cast<double>(to.X) - from.X, dy = static_cast<double>(to.Y) - from.Y;
+  const double dz = static_cast<double>(to.Z) - from.Z;
+  // The square distance of the axis from (x, y) along the cut: a t^2 + b t + c.
+  const double a = dx * dx + dy * dy, b = 2 * (ax * dx + ay * dy), c = ax * ax + ay * ay;
+  double t0 = 0, t1 = 1;
+  if (a < 1e-12) {
+    if (c > r * r) return std::numeric_limits<double>::infinity();
+  } else {
+    const double disc = b * b - 4 * a * (c - r * r);
+    if (disc < 0) return std::numeric_limits<double>::infinity();
+    t0 = std::max(0.0, (-b - std::sqrt(disc)) / (2 * a));
+    t1 = std::min(1.0, (-b + std::sqrt(disc)) / (2 * a));
+    if (t0 > t1) return std::numeric_limits<double>::infinity();
+  }
+  const auto surface = [&](double t) { return from.Z + dz * t + Rise(tool, (a * t + b) * t + c); };
+  if (tool.Shape != TGuardShape::Ball) return std::min(surface(t0), surface(t1));
+  if (dz == 0) return surface(a < 1e-12 ? t0 : std::clamp(-b / (2 * a), t0, t1));
+  // A slanting ball's surface over the point is convex along the cut: its lowest is found by golden section.
+  constexpr double kGolden = 0.6180339887498949;
+  for (int i = 0; i < 40 && t1 - t0 > 1e-9; ++i) {
+    const double m0 = t1 - kGolden * (t1 - t0), m1 = t0 + kGolden * (t1 - t0);
+    if (surface(m0) < surface(m1)) t1 = m1;
+    else t0 = m0;
+  }
+  return surface(0.5 * (t0 + t1));
 }
 
 std::uint64_t TileKey(int ti, int tj) {
@@ -167,7 +234,7 @@ std::uint64_t TileKey(int ti, int tj) {
 }  // namespace
 
 TStockHeights::TStockHeights(const TGuardBillet& billet, const TGuardTool& tool)
-    : billet_(billet), tool_(tool), tools_{tool} {
+    : billet_(billet), tools_{tool} {
   Grid(SpacingFor(tool));
 }
 
@@ -197,16 +264,17 @@ TStockHeights::TTile* TStockHeights::FindTile(int ti, int tj) {
 }
 
 void TStockHeights::ChangeTool(const TGuardTool& tool) {
-  tool_ = tool;
-  tools_.push_back(tool);
+  const auto same = std::find_if(tools_.begin(), tools_.end(), [&](const TGuardTool& t) {
+    return t.Radius == tool.Radius && t.Shape == tool.Shape;
+  });
+  tool_ = static_cast<std::uint32_t>(same - tools_.begin());
+  if (same == tools_.end()) tools_.push_back(tool);
   // The cuts so far are stamped again, as asked, into the finer grid.
   if (const double spacing = SpacingFor(tool); spacing < spacing_) Grid(spacing);
 }
 
 template <class Visit>
-void TStockHeights::ForNodesUnder(const TGuardTool& tool, double x, double y, double reach, const TNodes& clip,
-                                  Visit&& visit) const {
-  const double r = tool.Radius;
+void TStockHeights::ForNodesWithin(double x, double y, double reach, const TNodes& clip, Visit&& visit) const {
   const TNodes near = NodesWithin(x - reach, x + reach, y - reach, y + reach);
   const int i0 = std::max(near.I0, clip.I0), i1 = std::min(near.I1, clip.I1);
   const int j0 = std::max(near.J0, clip.J0), j1 = std::min(near.J1, clip.J1);
@@ -216,27 +284,27 @@ void TStockHeights::ForNodesUnder(const TGuardTool& tool, double x, double y, do
       const double dy = std::min(j * spacing_, billet_.Y) - y;
       const double d2 = dx * dx + dy * dy;
       if (d2 > reach * reach) continue;
-      // The tool's surface above its tip at this distance from its axis.
-      const double rise = tool.Shape == TGuardShape::Ball ? r - std::sqrt(r * r - d2) : 0.0;
-      visit(static_cast<std::size_t>(i - clip.I0) * kTileNodes + static_cast<std::size_t>(j - clip.J0), rise);
+      visit(static_cast<std::size_t>(i - clip.I0) * kTileNodes + static_cast<std::size_t>(j - clip.J0), dx, dy, d2);
     }
   }
 }
 
 void TStockHeights::Cut(const TVector3f& from, const TVector3f& to) {
   if (from.Z >= 0 && to.Z >= 0) return;  // above the billet's top
-  if (tool_.Shape == TGuardShape::Other) return;
-  const double r = tool_.Radius;
+  if (tools_[tool_].Shape == TGuardShape::Other) return;
+  const double r = tools_[tool_].Radius;
   const TNodes reach = NodesWithin(std::min(from.X, to.X) - r, std::max(from.X, to.X) + r,
                                    std::min(from.Y, to.Y) - r, std::max(from.Y, to.Y) + r);
   if (reach.I0 > reach.I1 || reach.J0 > reach.J1) return;  // beside the billet
-  cuts_.push_back({from, to, static_cast<std::uint32_t>(tools_.size() - 1)});
+  cuts_.push_back({from, to, tool_});
   AddToTiles(static_cast<std::uint32_t>(cuts_.size() - 1));
 }
 
 void TStockHeights::AddToTiles(std::uint32_t cut) {
   const auto& [from, to, toolIndex] = cuts_[cut];
-  const double r = tools_[toolIndex].Radius;
+  // A tile lists the cuts that reach a node's width past its nodes too: the stock between two tiles' nodes is
+  // worked out from either's cuts.
+  const double r = tools_[toolIndex].Radius + spacing_;
   const TNodes reach = NodesWithin(std::min(from.X, to.X) - r, std::max(from.X, to.X) + r,
                                    std::min(from.Y, to.Y) - r, std::max(from.Y, to.Y) + r);
   if (reach.I0 > reach.I1 || reach.J0 > reach.J1) return;
@@ -244,49 +312,28 @@ void TStockHeights::AddToTiles(std::uint32_t cut) {
   // passes few of the tiles its box holds.
   for (int ti = reach.I0 / kTileNodes; ti <= reach.I1 / kTileNodes; ++ti) {
     const TNodes column = TileNodes(ti, 0);
-    double t0 = 0, t1 = 1;
-    if (const double dx = static_cast<double>(to.X) - from.X; dx != 0) {
-      double u0 = (column.I0 * spacing_ - r - from.X) / dx, u1 = (column.I1 * spacing_ + r - from.X) / dx;
-      if (u0 > u1) std::swap(u0, u1);
-      t0 = std::max(t0, u0);
-      t1 = std::min(t1, u1);
-    }
+    const auto [t0, t1] = StretchWithin(from, to, column.I0 * spacing_ - r, column.I1 * spacing_ + r, -1e30, 1e30);
     if (t0 > t1) continue;
     const double ya = from.Y + (static_cast<double>(to.Y) - from.Y) * t0;
     const double yb = from.Y + (static_cast<double>(to.Y) - from.Y) * t1;
-    const TNodes rows = NodesWithin(0, 0, std::min(ya, yb) - r - spacing_, std::max(ya, yb) + r + spacing_);
-    for (int tj = rows.J0 / kTileNodes; tj <= rows.J1 / kTileNodes; ++tj) tiles_[TileKey(ti, tj)].Pending.push_back(cut);
+    const TNodes rows = NodesWithin(0, 0, std::min(ya, yb) - r, std::max(ya, yb) + r);
+    for (int tj = rows.J0 / kTileNodes; tj <= rows.J1 / kTileNodes; ++tj) tiles_[TileKey(ti, tj)].Cuts.push_back(cut);
   }
 }
 
 void TStockHeights::StampTile(int ti, int tj, TTile& tile) {
-  std::vector<std::uint32_t>& cuts = tile.Pending;
-  if (cuts.empty()) return;
+  if (tile.Stamped == tile.Cuts.size()) return;
   const TNodes nodes = TileNodes(ti, tj);
   if (tile.Heights.empty()) tile.Heights.assign(static_cast<std::size_t>(kTileNodes) * kTileNodes, 0.0f);
   TVector3f stamped{1e30f, 1e30f, 1e30f};
   std::uint32_t stampedTool = 0;
-  for (const std::uint32_t k : cuts) {
-    const auto& [from, to, toolIndex] = cuts_[k];
+  for (std::size_t n = tile.Stamped; n < tile.Cuts.size(); ++n) {
+    const auto& [from, to, toolIndex] = cuts_[tile.Cuts[n]];
     const TGuardTool& tool = tools_[toolIndex];
     // The stretch of the cut whose tool reaches the tile: the tile's box grown by the radius.
     const double r = tool.Radius;
-    const double x0 = nodes.I0 * spacing_ - r, x1 = nodes.I1 * spacing_ + r;
-    const double y0 = nodes.J0 * spacing_ - r, y1 = nodes.J1 * spacing_ + r;
-    double t0 = 0, t1 = 1;
-    const auto clip = [&](double a, double b, double low, double high) {
-      const double d = b - a;
-      if (d == 0) {
-        if (a < low || a > high) t1 = -1;
-        return;
-      }
-      double u0 = (low - a) / d, u1 = (high - a) / d;
-      if (u0 > u1) std::swap(u0, u1);
-      t0 = std::max(t0, u0);
-      t1 = std::min(t1, u1);
-    };
-    clip(from.X, to.X, x0, x1);
-    clip(from.Y, to.Y, y0, y1);
+    const auto [t0, t1] = StretchWithin(from, to, nodes.I0 * spacing_ - r, nodes.I1 * spacing_ + r,
+                                        nodes.J0 * spacing_ - r, nodes.J1 * spacing_ + r);
     if (t0 > t1) continue;
     // Stamps a node apart leave ridges of a few thousandths between them: the stock is never taken for lower
     // than it is. The stamps fall at the same places whichever tile asks.
@@ -299,39 +346,89 @@ void TStockHeights::StampTile(int ti, int tj, TTile& tile) {
       if (p.Z >= 0 || (p == stamped && toolIndex == stampedTool)) continue;
       stamped = p;
       stampedTool = toolIndex;
-      ForNodesUnder(tool, p.X, p.Y, r, nodes, [&](std::size_t node, double rise) {
-        tile.Heights[node] = std::min(tile.Heights[node], static_cast<float>(p.Z + rise));
+      ForNodesWithin(p.X, p.Y, r, nodes, [&](std::size_t node, double, double, double d2) {
+        tile.Heights[node] = std::min(tile.Heights[node], static_cast<float>(p.Z + Rise(tool, d2)));
       });
     }
   }
-  cuts.clear();
+  tile.Stamped = static_cast<std::uint32_t>(tile.Cuts.size());
 }
 
-double TStockHeights::ContactHeight(double x, double y) { return HighestUnder(x, y, Reach(tool_), false); }
+double TStockHeights::ContactHeight(double x, double y) { return HighestUnder(x, y, Reach(tools_[tool_]), false); }
 
 double TStockHeights::TouchHeight(double x, double y) {
-  double touch = HighestUnder(x, y, Reach(tool_), false);
+  double touch = HighestUnder(x, y, Reach(tools_[tool_]), false);
   // Where nothing has cut them, the billet's own top and sides touch the tool's rim as well: no cut's stamp
   // stands a hair short of them there.
-  return std::max(touch, HighestUnder(x, y, tool_.Radius, true));
+  return std::max(touch, HighestUnder(x, y, tools_[tool_].Radius, true));
 }
 
 double TStockHeights::HighestUnder(double x, double y, double reach, bool uncutOnly) {
-  const TNodes under = NodesWithin(x - reach, x + reach, y - reach, y + reach);
+  const TGuardTool& tool = tools_[tool_];
+  // Only the stock the cuts left needs the rim: the billet's own top and sides, all that a touch adds, the grid
+  // holds to the node (its last nodes lie on the sides).
+  const double band = uncutOnly ? reach : reach + kRimBand * spacing_;
+  const TNodes under = NodesWithin(x - band, x + band, y - band, y + band);
   if (under.I0 > under.I1 || under.J0 > under.J1) return kNoStock;
+  const auto counts = [&](double height) { return height > -billet_.Z && (!uncutOnly || height >= 0); };
   double contact = kNoStock;
+  rim_.clear();
   for (int ti = under.I0 / kTileNodes; ti <= under.I1 / kTileNodes; ++ti)
     for (int tj = under.J0 / kTileNodes; tj <= under.J1 / kTileNodes; ++tj) {
       TTile* tile = FindTile(ti, tj);
       if (tile) StampTile(ti, tj, *tile);
       const bool uncut = !tile || tile->Heights.empty();
-      const TNodes nodes = TileNodes(ti, tj);
-      ForNodesUnder(tool_, x, y, reach, nodes, [&](std::size_t node, double rise) {
+      ForNodesWithin(x, y, band, TileNodes(ti, tj), [&](std::size_t node, double dx, double dy, double d2) {
         const float height = uncut ? 0.0f : tile->Heights[node];
-        if (height > -billet_.Z && (!uncutOnly || height >= 0)) contact = std::max(contact, height - rise);
+        if (!counts(height)) return;
+        if (d2 <= reach * reach) contact = std::max(contact, height - Rise(tool, d2));
+        else rim_.push_back({dx, dy, height});
       });
     }
+  // A node just past the reach stands for stock that may reach into the tool between it and the nodes within:
+  // where it stands high enough to matter, the stock from the reach's rim inwards towards it is worked out from
+  // the cuts there. Where the grid cannot tell, the cuts can: a wall less than a node's width into the tool's
+  // side is met, and the tool's own slot is not taken for a wall.
+  const double step = spacing_ / kRimSteps;
+  const double innermost = std::max(0.0, reach - spacing_);
+  bool nearGathered = false;
+  for (const TRimNode& node : rim_) {
+    if (node.Height - Rise(tool, innermost * innermost) <= contact) continue;
+    if (!nearGathered) {
+      near_.clear();
+      for (int ti = under.I0 / kTileNodes; ti <= under.I1 / kTileNodes; ++ti)
+        for (int tj = under.J0 / kTileNodes; tj <= under.J1 / kTileNodes; ++tj)
+          if (const TTile* tile = FindTile(ti, tj))
+            for (const std::uint32_t k : tile->Cuts) {
+              const auto& [from, to, toolIndex] = cuts_[k];
+              const double r = tools_[toolIndex].Radius + reach;
+              if (std::min(from.X, to.X) - r <= x && x <= std::max(from.X, to.X) + r &&
+                  std::min(from.Y, to.Y) - r <= y && y <= std::max(from.Y, to.Y) + r)
+                near_.push_back(k);
+            }
+      nearGathered = true;
+    }
+    // Inwards only while the stock still stands higher than what is met: a wall ends on the way in.
+    const double d = std::hypot(node.Dx, node.Dy);
+    for (int k = 0; k <= kRimSteps; ++k) {
+      const double at = reach - k * step;
+      if (at < 0) break;
+      const double height = StockFromCuts(x + node.Dx * at / d, y + node.Dy * at / d);
+      if (!counts(height) || height - Rise(tool, at * at) <= contact) break;
+      contact = height - Rise(tool, at * at);
+    }
+  }
   return contact;
+}
+
+double TStockHeights::StockFromCuts(double x, double y) const {
+  if (x < 0 || x > billet_.X || y < 0 || y > billet_.Y) return kNoStock;
+  double height = 0;
+  for (const std::uint32_t k : near_) {
+    const auto& [from, to, toolIndex] = cuts_[k];
+    height = std::min(height, CutSurfaceAt(from, to, tools_[toolIndex], x, y));
+  }
+  return height;
 }
 
 TGuardResult GuardRapids(TMachiningData& plan, const TGuardBillet& billet, const TGuardTool& tool, double clearance,

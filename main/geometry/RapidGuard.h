@@ -47,7 +47,9 @@ TGuardResult GuardRapids(TMachiningData& plan, const TGuardBillet& billet, const
 // The billet's heights on a square grid of nodes, lowered by the tool along every cut it is given. The cuts are
 // stamped into the grid only where a height is asked for, and only those given before the question. The nodes
 // lie closer than the smallest tool's radius, however large the billet: a grid spaced for the billet alone sees
-// nothing under a small tool between its nodes. Only the tiles of the grid that a cut reaches take memory.
+// nothing under a small tool between its nodes. Only the tiles of the grid that a cut reaches take memory. Stock
+// may still reach into a tool's side between two nodes, less than a node's width: where a node just past the
+// tool's reach stands higher than what the nodes under it give, the stock between is worked out from the cuts.
 class TStockHeights {
 public:
   TStockHeights(const TGuardBillet& billet, const TGuardTool& tool);
@@ -72,28 +74,37 @@ private:
     std::uint32_t Tool = 0;  // in tools_
   };
   struct TTile {
-    std::vector<std::uint32_t> Pending;  // the cuts not yet stamped into it, in order
-    std::vector<float> Heights;          // none while nothing is stamped: the billet's top
+    std::vector<std::uint32_t> Cuts;  // every cut that reaches it, in order
+    std::uint32_t Stamped = 0;        // how many of them its heights hold
+    std::vector<float> Heights;       // none while nothing is stamped: the billet's top
+  };
+  // A node just past a question's reach, which may stand for stock reaching into it between the nodes.
+  struct TRimNode {
+    double Dx, Dy;  // from the tool's axis
+    float Height;
   };
   void Grid(double spacing);
   TNodes NodesWithin(double x0, double x1, double y0, double y1) const;
   TNodes TileNodes(int ti, int tj) const;
   TTile* FindTile(int ti, int tj);
   void AddToTiles(std::uint32_t cut);
-  // Every node within `reach` of (x, y) (no further than the tool's radius) and inside `clip`, with the
-  // tool's rise there.
+  // Every node within `reach` of (x, y) and inside `clip`, with its square distance from there.
   template <class Visit>
-  void ForNodesUnder(const TGuardTool& tool, double x, double y, double reach, const TNodes& clip,
-                     Visit&& visit) const;
+  void ForNodesWithin(double x, double y, double reach, const TNodes& clip, Visit&& visit) const;
   void StampTile(int ti, int tj, TTile& tile);
-  // The highest contact of the nodes within `reach`, of those never cut with `uncutOnly`.
+  // The highest contact within `reach`, counting only stock never cut with `uncutOnly`.
   double HighestUnder(double x, double y, double reach, bool uncutOnly);
+  // The stock's height at (x, y) from the cuts themselves, those of `near_` alone.
+  double StockFromCuts(double x, double y) const;
 
   TGuardBillet billet_;
-  TGuardTool tool_;
-  std::vector<TGuardTool> tools_;  // of the cuts
+  std::uint32_t tool_ = 0;         // in tools_
+  std::vector<TGuardTool> tools_;  // of the cuts and the questions, each once
   double spacing_ = 0.2;
   int countX_ = 0, countY_ = 0;  // nodes 0..count in each direction
   std::vector<TCut> cuts_;
   std::unordered_map<std::uint64_t, TTile> tiles_;  // by tile column and row
+  // Kept between questions, so that each does not allocate them anew.
+  std::vector<TRimNode> rim_;
+  std::vector<std::uint32_t> near_;
 };

@@ -162,10 +162,11 @@ TEST(StockHeights, TheToolsShapeDecidesWhereItMeetsTheSlotsWall) {
 }
 
 // However small the tool against the billet, the stock under it is seen: the billet's top over the uncut block
-// and the floor of a slanting slot it has cut, at points that fall anywhere between the grid's nodes.
+// and the floor of a slanting slot it has cut, at points that fall anywhere between the grid's nodes. Under a
+// tool too small for the grid to follow (10 microns across) too.
 TEST(StockHeights, SeeUnderEveryToolOnEveryBillet) {
   const TGuardBillet billets[] = {{50, 50, 30}, {800, 800, 55}, {2000, 2000, 55}};
-  const double radii[] = {0.1, 0.25, 0.3, 1, 10};
+  const double radii[] = {0.005, 0.1, 0.25, 0.3, 1, 10};
   for (const TGuardBillet& billet : billets)
     for (const double r : radii) {
       SCOPED_TRACE("billet " + std::to_string(billet.X) + ", radius " + std::to_string(r));
@@ -193,6 +194,32 @@ TEST(StockHeights, ASmallBallMeetsTheWallItStandsAHairInto) {
       EXPECT_GT(stock.ContactHeight(x - 0.2, 30 + 0.37 * k), -1) << "into its wall, slot " << k;
     }
   }
+}
+
+// A tool beside the slot it cut, its side a fraction of a node's width (past the hair its rim grazes) into either
+// wall, wherever the walls fall between the grid's nodes: it meets the wall's full height at least at the rim of
+// its reach. Within the hair of the slot's axis it sees the floor, not the walls.
+TEST(StockHeights, ATraverseSeesTheWallItStandsLessThanANodeInto) {
+  constexpr double kFloor = -20, kHair = 0.05;
+  constexpr int kSlots = 12;
+  for (const TGuardShape shape : {TGuardShape::Ball, TGuardShape::Flat})
+    for (const double r : {0.25, 0.3, 1.0, 3.0, 10.0}) {
+      SCOPED_TRACE((shape == TGuardShape::Ball ? "ball, radius " : "flat, radius ") + std::to_string(r));
+      TStockHeights stock({300, 60, 55}, {r, shape});
+      const double s = stock.Spacing(), reach = r - kHair;
+      const double rimRise = shape == TGuardShape::Ball ? r - std::sqrt(r * r - reach * reach) : 0;
+      for (int k = 0; k < kSlots; ++k) {
+        // On a node, then a twelfth of a node further each slot.
+        const double x = s * std::round((r + 5 + k * (2 * r + 3)) / s) + k * s / kSlots, y = 30 + 0.37 * k;
+        stock.Cut({x, 10, kFloor}, {x, 50, kFloor});
+        for (const double side : {-1.0, 1.0}) {
+          for (const double fraction : {0.15, 0.4, 0.65, 0.9})
+            EXPECT_GE(stock.ContactHeight(x + side * (kHair + fraction * s), y), -rimRise - 0.01)
+                << "slot " << k << ", " << fraction << " of a node into the wall at side " << side;
+          EXPECT_LT(stock.ContactHeight(x + side * 0.4 * kHair, y), kFloor + 5) << "slot " << k << ", side " << side;
+        }
+      }
+    }
 }
 
 // The cuts of a large tool, seen by a small one that follows it: the grid is made finer and keeps them.
