@@ -1,11 +1,14 @@
 // The model side of the desktop program: reading a binary STL (Assimp reading the same bytes beside it, the
 // counter "ratio" its time over ours), rasterising 1,000,000 triangles into the 600,000-point model grid, and
 // simulating 10 m of toolpath with a 6 mm ball at 0.2 mm cells, keeping the rapids of that toolpath out of the
-// stock it has not cut, and finding where its ways into the job's stock begin.
+// stock it has not cut (in its billet, and in the corner of a 2 m one, with the memory its stock grid takes there),
+// and finding where its ways into the job's stock begin.
 #include <benchmark/benchmark.h>
 
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
+
+#include <malloc.h>
 
 #include <cmath>
 #include <ctime>
@@ -154,6 +157,78 @@ void BM_GuardRapidsOfTenMetres(benchmark::State& state) {
   state.counters["rapids_into_stock"] = changed;
 }
 BENCHMARK(BM_GuardRapidsOfTenMetres)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The moves of the raster.
+TPathArray TenMetreRasterMoves(bool rapidsBetweenLines) {
+  TMachiningList plans;
+  plans.SetCount(1);
+  TenMetreRaster(plans.GetItemData(1), rapidsBetweenLines);
+  return plans.GetItemData(1).Path();
+}
+
+// A ball of the radius the benchmark's argument gives in hundredths of a millimetre.
+TGuardTool BallOfTheArgument(const benchmark::State& state) {
+  return {static_cast<double>(state.range(0)) / 100, TGuardShape::Ball};
+}
+
+// The same raster in the corner of a 2 m billet, with a 20, a 6 and a 0.5 mm ball: the grid follows the tool, and
+// only the part the raster cuts takes memory.
+void BM_GuardRapidsOfTenMetresOnATwoMetreBillet(benchmark::State& state) {
+  const TPathArray moves = TenMetreRasterMoves(true);
+  const TGuardTool tool = BallOfTheArgument(state);
+  TMachiningData guarded;
+  int changed = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    guarded.ClearPaths();
+    for (const TCNCMove& m : moves) guarded.AddMove(m.EndV, m.CentreV, m.NormalV, m.CNCMovetype);
+    state.ResumeTiming();
+    const TGuardResult result = GuardRapids(guarded, {2000, 2000, 20}, tool, 5, 0.3);
+    changed = result.RapidsShortened + result.RapidsFed;
+  }
+  state.counters["rapids_into_stock"] = changed;
+}
+BENCHMARK(BM_GuardRapidsOfTenMetresOnATwoMetreBillet)->Arg(1000)->Arg(300)->Arg(25)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The guard's stock grid under the same raster in the corner of a 2 m billet, asked for its height every 0.5 mm
+// along every line, so that every tile the raster reaches is stamped: the most memory the raster can make it take
+// (the counter "grid_mb", what the heap holds for it) and the time of its questions, which stamp the tiles.
+void BM_StockHeightsUnderTenMetresOnATwoMetreBillet(benchmark::State& state) {
+  const TPathArray moves = TenMetreRasterMoves(false);
+  const TGuardTool tool = BallOfTheArgument(state);
+  // What the heap holds, mapped blocks too.
+  const auto heldBytes = [] {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+  };
+  double grown = 0, questions = 0, askingCpu = 0;
+  for (auto _ : state) {
+    const double before = heldBytes();
+    TStockHeights stock({2000, 2000, 20}, tool);
+    for (std::size_t k = 2; k < moves.size(); ++k) stock.Cut(moves[k - 1].EndV, moves[k].EndV);
+    questions = 0;
+    double highest = -1e30;
+    const double start = ThreadCpuSeconds();
+    for (std::size_t k = 2; k < moves.size(); ++k) {
+      const TVector3f& a = moves[k - 1].EndV;
+      const TVector3f& b = moves[k].EndV;
+      const int steps = static_cast<int>(std::ceil(std::hypot(b.X - a.X, b.Y - a.Y) / 0.5));
+      for (int s = 0; s < steps; ++s) {
+        const TVector3f p = PointBetween(a, b, static_cast<double>(s) / steps);
+        highest = std::max(highest, stock.ContactHeight(p.X, p.Y));
+        ++questions;
+      }
+    }
+    askingCpu = ThreadCpuSeconds() - start;
+    benchmark::DoNotOptimize(highest);
+    grown = std::max(grown, heldBytes() - before);
+  }
+  state.counters["grid_mb"] = grown / 1e6;
+  state.counters["questions"] = questions;
+  // In CPU time, which a loaded machine does not stretch.
+  state.counters["cpu_us_per_question"] = askingCpu / questions * 1e6;
+}
+BENCHMARK(BM_StockHeightsUnderTenMetresOnATwoMetreBillet)->Arg(1000)->Arg(300)->Arg(25)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // What writing a program adds to it: following the job's stock to find where the ways into it begin, on the
 // guarded raster after a plan of the same raster cut it before. The counter "ratio" is the material-removal
