@@ -47,9 +47,10 @@ void TPlanCommands::AddPlan() {
 
 TParamEditResult TPlanCommands::EditWorkingParams(const QString& caption, bool viewOnly) {
   const int number = editingExisting_ ? list_.CurrentIndex() : list_.Count() + 1;
+  beforeDialog_ = params_;
   TParamEdit edit = host_.EditParams({caption, viewOnly, planType_, params_, number, editingExisting_});
-  // Whatever the answer, as the dialog left them: a bounds edit has made them custom even when cancelled.
-  params_ = std::move(edit.Params);
+  // A cancelled dialog leaves nothing behind: a bound typed and cancelled would make every later plan custom.
+  if (edit.Result != TParamEditResult::Cancel) params_ = std::move(edit.Params);
   return edit.Result;
 }
 
@@ -329,7 +330,11 @@ void TPlanCommands::CustomBoundsOK(const TPlanBox& box) {
 void TPlanCommands::CustomBoundsCancel() {
   host_.HideCustomBounds();
   host_.SetPlanControlsEnabled(true);
-  if (waitForBounds_) RestoreBaseRasterSetUp();
+  if (waitForBounds_) {
+    // What the dialog took on its way to the window goes with the window.
+    params_ = beforeDialog_;
+    RestoreBaseRasterSetUp();
+  }
   editingExisting_ = false;
   waitForBounds_ = false;
 }

@@ -115,7 +115,7 @@ public:
 
 private:
   void CreatePlan(TMachiningType type);
-  // The dialog on the working parameters, which take what it leaves.
+  // The dialog on the working parameters, which take what it leaves unless it was cancelled.
   TParamEditResult EditWorkingParams(const QString& caption, bool viewOnly);
   void ApplyEditedPlan();
   void EditExisting(const QString& caption, bool viewOnly);
@@ -127,6 +127,8 @@ private:
   TPlanComputation& computation_;
   TPlanCommandHost& host_;
   TMachiningParams params_;
+  // The working parameters as the last dialog was opened on them.
+  TMachiningParams beforeDialog_;
   bool editingExisting_ = false;
   bool waitForBounds_ = false;
   TMachiningType planType_ = kNewPlanType;  // of the plan being made or edited
