@@ -145,8 +145,8 @@ void CLinkMovementConnect::BuildCurlPieces(const CVector3d& S, const CVector3d& 
                                            const CVector3d& E, double rB) {
   const LinkMovementContext& context = Context();
   if (settings_.clearSurfaceWithin == 0.0) return;
-  const int32_t sel = settings_.clearSurfaceWithin > 0.0 ? endGuard->selector : context.selectorB;
-  const float h = sel == context.selectorA ? context.offsetA : context.offsetB;
+  const int32_t sel = settings_.clearSurfaceWithin > 0.0 ? endGuard->selector : context.options.selectorB;
+  const float h = sel == context.options.selectorA ? context.options.offsetA : context.options.offsetB;
   std::vector<CVector3d> listA, listB;
   CVector3d fA = farA, fB = farB;
   const bool climbedA = ClimbCurlArc(listA, sel, h, centreA, S, fA);

@@ -60,9 +60,9 @@ int CLinkMovementConnect::WalkAlongFrag(EvaToolpathFrag& frag, int side, double 
   // Pieces go to the front when walking back from the frag's end, so that the list stays in path order.
   auto add = [&](const CVector3d& p, int kind) {
     if (side == 1) {
-      PushFront(PieceAt(Raised(p, heightOffset)), kind, Context().selectorA);
+      PushFront(PieceAt(Raised(p, heightOffset)), kind, Context().options.selectorA);
     } else {
-      PushBack(PieceAt(Raised(p, heightOffset)), kind, Context().selectorA);
+      PushBack(PieceAt(Raised(p, heightOffset)), kind, Context().options.selectorA);
     }
   };
   ToolpathMoveIterator it;
@@ -326,19 +326,19 @@ void CLinkMovementConnect::BuildLeadLinkLead(EvaToolpathFrag& from, EvaToolpathF
   const LinkMovementContext& context = Context();
   LinkMovementOutput& output = Output();
   // The leads are built as this movement is, without wandering.
-  const LinkConnectOptions options{.planOffset = context.offsetA,
-                                   .linkOffset = context.offsetB,
+  const LinkConnectOptions options{.planOffset = context.options.offsetA,
+                                   .linkOffset = context.options.offsetB,
                                    .clearSurfaceWithin = settings_.clearSurfaceWithin,
                                    .minArcAngle = settings_.minArcAngle,
-                                   .guideBlend = context.chordTestEnabled,
-                                   .chordTolerance = context.chordTolerance,
+                                   .guideBlend = context.options.chordTestEnabled,
+                                   .chordTolerance = context.options.chordTolerance,
                                    .trimOverlapDiff = settings_.trimMinOverlapDiff,
                                    .smoothingRadius = settings_.smoothingRadius,
                                    .minSmoothingAngle = settings_.minSmoothingAngle,
                                    .thinningTolerance = settings_.thinningTolerance,
-                                   .wanderOffset = context.wanderInitialOffset,
+                                   .wanderOffset = context.options.wanderInitialOffset,
                                    .wanderRatios = CInterval{settings_.wanderRatioLo, settings_.wanderRatioHi},
-                                   .dropFloor = context.auxHeight};
+                                   .dropFloor = context.options.auxHeight};
   auto lead = [&] {
     const LinkMovementContext& c = Context();
     auto m = std::make_unique<CLinkMovementConnect>(c.linker, c.levels, c.stepCriteria, c.linkInfo, options);
@@ -348,8 +348,8 @@ void CLinkMovementConnect::BuildLeadLinkLead(EvaToolpathFrag& from, EvaToolpathF
   const std::unique_ptr<CLinkMovementConnect> LO = lead(), LI = lead();
   startPoint = LO->BuildLeadOut(from, noDirectOut, adjustOut, offsetOut);
   endPoint = LI->BuildLeadIn(to, noDirectIn, adjustIn, offsetIn);
-  PushFront(PieceAt(startPoint), PieceKind::Fixed, context.selectorA);
-  PushBack(MakePieceAtPoint(endPoint), PieceKind::Fixed, context.selectorA);
+  PushFront(PieceAt(startPoint), PieceKind::Fixed, context.options.selectorA);
+  PushBack(MakePieceAtPoint(endPoint), PieceKind::Fixed, context.options.selectorA);
   output.linkStart = startGuard = Begin();
   output.linkEnd = endGuard = Last();
   startGuardSet = endGuardSet = true;

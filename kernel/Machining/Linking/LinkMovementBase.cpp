@@ -22,24 +22,14 @@ CVector3d ArcMidPoint(const CVector3d& a, const CVector3d& c, const CVector3d& b
 
 LinkMovementContext::LinkMovementContext(const LinkSettings* linker_, const LinkLevelSet* levels_,
                                          const CStepCriteria* stepCriteria_, const LinkMovementRecord& linkInfo_,
-                                         const LinkMovementBaseOptions& options)
+                                         const LinkMovementBaseOptions& options_)
     : linker(linker_),
       levels(levels_),
       stepCriteria(stepCriteria_),
       linkInfo(linkInfo_),
-      cutterA(options.selectorA == 0 ? &linker_->PlanCutter() : &linker_->LinkCutter()),
-      cutterB(options.selectorB == 0 ? &linker_->PlanCutter() : &linker_->LinkCutter()),
-      selectorA(options.selectorA),
-      selectorB(options.selectorB),
-      offsetA(options.offsetA),
-      offsetB(options.offsetB),
-      startHeight(options.startHeight),
-      evaluateNewPieces(options.evaluateNewPieces),
-      wanderInitialOffset(options.wanderInitialOffset),
-      chordTolerance(options.chordTolerance),
-      auxHeight(options.auxHeight),
-      chordTestEnabled(options.chordTestEnabled),
-      minArcCosine(options.minArcCosine) {}
+      options(options_),
+      cutterA(options_.selectorA == 0 ? &linker_->PlanCutter() : &linker_->LinkCutter()),
+      cutterB(options_.selectorB == 0 ? &linker_->PlanCutter() : &linker_->LinkCutter()) {}
 
 CLinkMovementBase::CLinkMovementBase(const LinkSettings* linker_, const LinkLevelSet* levels_,
                                      const CStepCriteria* stepCriteria_, const LinkMovementRecord& linkInfo_,

@@ -99,8 +99,8 @@ struct LinkMovementBaseOptions {
 };
 
 // What a movement reads and never changes once it is made: the link settings and the levels it keeps to, the
-// step limits, the record of the frag it leads into, its two cutters by selector with their offsets, and how new
-// pieces are laid and tested.
+// step limits, the record of the frag it leads into, the options it was made with and the two cutters their
+// selectors name. The movement keeps its own copy of heightFromNeighbours, which a tangent link may turn on.
 struct LinkMovementContext {
   LinkMovementContext(const LinkSettings* linker, const LinkLevelSet* levels, const CStepCriteria* stepCriteria,
                       const LinkMovementRecord& linkInfo, const LinkMovementBaseOptions& options);
@@ -108,19 +108,9 @@ struct LinkMovementContext {
   const LinkLevelSet* levels;
   const CStepCriteria* stepCriteria;
   LinkMovementRecord linkInfo;
+  LinkMovementBaseOptions options;
   const CCutterShape* cutterA;
   const CCutterShape* cutterB;
-  int32_t selectorA;
-  int32_t selectorB;
-  float offsetA;
-  float offsetB;
-  double startHeight;
-  bool evaluateNewPieces;
-  double wanderInitialOffset;
-  double chordTolerance;
-  double auxHeight;
-  bool chordTestEnabled;
-  double minArcCosine;
   double minPlanarLength = 1e-4;
 };
 
@@ -221,7 +211,7 @@ public:
   void RemoveBetweenArcs(PiecePos listFirst, PiecePos& A, PiecePos& B, PiecePos& C);
 
   double OffsetOf(int32_t selector) const {
-    return selector == context_.selectorA ? context_.offsetA : context_.offsetB;
+    return selector == context_.options.selectorA ? context_.options.offsetA : context_.options.offsetB;
   }
   // The selector a new piece gets at p: the plan's cutter near the ends and outside link kind 2.
   int32_t EndRuleSelector(const CVector2d& p);
@@ -247,8 +237,8 @@ public:
   bool IsRaised() const { return output_.raised; }
   double TopHeight() const { return output_.topHeight; }
   double MaxRaise() const { return output_.maxRaise; }
-  int32_t PlanSelector() const { return context_.selectorA; }
-  int32_t LinkSelector() const { return context_.selectorB; }
+  int32_t PlanSelector() const { return context_.options.selectorA; }
+  int32_t LinkSelector() const { return context_.options.selectorB; }
 
 protected:
   // A concrete movement reads the context, lays its link into the output and keeps its own pieces through the

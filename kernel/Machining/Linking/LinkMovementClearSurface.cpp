@@ -34,7 +34,7 @@ void CLinkMovementConnect::ClearSurfaceWithin() {
   };
   auto setFrom = [&](PiecePos from, PiecePos until, bool forwards) {
     for (PiecePos q = from; q != until && q != End();) {
-      assign(q, context.selectorA);
+      assign(q, context.options.selectorA);
       if (!forwards) {
         if (q == Begin()) break;
         --q;
@@ -63,12 +63,12 @@ void CLinkMovementConnect::ClearSurfaceWithin() {
     }
     const double u = acc + s;
     double t;
-    if (c == context.selectorA) {
+    if (c == context.options.selectorA) {
       t = s == 0.0 ? 0.0 : 1.0 - (u - M) / s;
-      c = context.selectorB;
+      c = context.options.selectorB;
     } else {
       t = s == 0.0 ? 0.0 : 1.0 - (M - (L - u)) / s;
-      c = context.selectorA;
+      c = context.options.selectorA;
     }
     t = std::clamp(t, 0.0, 1.0);
     CVector3d X;
@@ -97,11 +97,11 @@ void CLinkMovementConnect::ClearSurfaceWithin() {
         const double r2 = (R - C).Dot(R - C);
         X = {xy, C.z + SafeSqrt(r2 - (xy - XY(C)).Dot(xy - XY(C)))};
         const double c1 = (R - C).Dot(X - C) / r2, c2 = (P - C).Dot(X - C) / r2;
-        if (c1 < context.minArcCosine && c2 < context.minArcCosine) {
+        if (c1 < context.options.minArcCosine && c2 < context.options.minArcCosine) {
           const PiecePos x = InsertPiece(current, PieceAt(X), PieceKind::Fixed, c);
           x->flags |= current->flags & PieceFlag::ArcTangent;
           current = InsertPiece(current, *centre, PieceKind::ArcUp, c);
-        } else if (!(c1 < context.minArcCosine)) {
+        } else if (!(c1 < context.options.minArcCosine)) {
           assign(current, c);
           assign(centre, c);
           assign(arcStart, c);
@@ -123,11 +123,12 @@ void CLinkMovementConnect::ClearSurfaceWithin() {
     }
   }
   for (const PiecePos q : changed) {
-    if (q->selector != context.selectorB || q->IsCentre() || q == output.linkStart || q == output.linkEnd) continue;
+    if (q->selector != context.options.selectorB || q->IsCentre() || q == output.linkStart || q == output.linkEnd)
+      continue;
     if (NextIsArcCentre(q) || (q != Begin() && std::prev(q)->IsArcCentre())) continue;
-    const double offset = OffsetOf(context.selectorB);
+    const double offset = OffsetOf(context.options.selectorB);
     q->Position().z -= offset;
-    ComputeHeight(*q, context.selectorB);
+    ComputeHeight(*q, context.options.selectorB);
     q->Position().z += offset;
   }
 }
@@ -142,9 +143,9 @@ PiecePos CLinkMovementConnect::NextSelectorRun(PiecePos p) {
   };
   for (PiecePos n = step(p); n != stop && n != End(); n = step(n)) {
     if (n->selector == a) continue;
-    if (a != Context().selectorB) return n;
+    if (a != Context().options.selectorB) return n;
     PiecePos q = n;
-    while (q != stop && q != End() && q->selector == Context().selectorA) q = step(q);
+    while (q != stop && q != End() && q->selector == Context().options.selectorA) q = step(q);
     if (q == stop || q == End()) return n;
   }
   return Output().linkEnd;

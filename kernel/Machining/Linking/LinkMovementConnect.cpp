@@ -116,7 +116,7 @@ void CLinkMovementConnect::PointAtParameter(CCutterLocation& out, double t) {
   };
   const CVector3d S = guide0 ? guidePoint(startGuide, startPoint) : startPoint;
   const CVector3d E = guide1 ? guidePoint(endGuide, endPoint) : endPoint;
-  if (context.chordTestEnabled) t = 3.0 * t * t - 2.0 * t * t * t;
+  if (context.options.chordTestEnabled) t = 3.0 * t * t - 2.0 * t * t * t;
   out.tip = S == E ? S : S * (1.0 - t) + E * t;
 }
 
@@ -177,7 +177,7 @@ void CLinkMovementConnect::EvaluatePiece(const CVector3d& T, CSCutLConnect& piec
     d = UnitOr1(PerpLeft(XY(gPlus.tip) - XY(gMinus.tip)));
     if (d.x == 0.0 && d.y == 0.0) d = UnitOr1(PerpLeft(XY(previous->Position()) - XY(next->Position())));
   }
-  const double D = std::min(T.z, context.auxHeight);
+  const double D = std::min(T.z, context.options.auxHeight);
   const double h = offset;
   auto sidePiece = [&](const CVector2d& xy) {
     CSCutLConnect s = PieceAt({xy, D});
@@ -186,8 +186,8 @@ void CLinkMovementConnect::EvaluatePiece(const CVector3d& T, CSCutLConnect& piec
     s.Position().z += h;
     return s;
   };
-  CSCutLConnect W = sidePiece(XY(C.Position()) + d * context.wanderInitialOffset);
-  CSCutLConnect V = sidePiece(XY(C.Position()) - d * context.wanderInitialOffset);
+  CSCutLConnect W = sidePiece(XY(C.Position()) + d * context.options.wanderInitialOffset);
+  CSCutLConnect V = sidePiece(XY(C.Position()) - d * context.options.wanderInitialOffset);
   if (W.Position().z > C.Position().z && V.Position().z > C.Position().z) return;
   const double e = h >= 0.0 ? 0.0 : -h;
   for (int i = 0; i < 200 && Distance(W.Position(), V.Position()) - e > context.stepCriteria->minHorizontalChange;
@@ -214,25 +214,25 @@ void CLinkMovementConnect::EvaluatePiece(const CVector3d& T, CSCutLConnect& piec
 
 double CLinkMovementConnect::HeightAt(const CVector2d& p) {
   const LinkMovementContext& context = Context();
-  const double z0 = context.startHeight - context.offsetA;
+  const double z0 = context.options.startHeight - context.options.offsetA;
   CSCutLConnect piece = PieceAt({p, z0});
-  ComputeHeight(piece, context.selectorA);
+  ComputeHeight(piece, context.options.selectorA);
   Output().maxRaise = std::max(Output().maxRaise, std::abs(piece.Position().z - z0));
-  return piece.Position().z + context.offsetA;
+  return piece.Position().z + context.options.offsetA;
 }
 
 void CLinkMovementConnect::BuildAtHeights(const CVector2d& P, const CVector2d& Q) {
   const double hP = HeightAt(P), hQ = HeightAt(Q);
   Output().topHeight = std::max(hP, hQ);
-  if (hP > Context().startHeight || hQ > Context().startHeight) Output().raised = true;
+  if (hP > Context().options.startHeight || hQ > Context().options.startHeight) Output().raised = true;
   Build({P, hP}, {Q, hQ}, false);
 }
 
 void CLinkMovementConnect::BeginLink(const CVector3d& S, const CVector3d& E) {
   startPoint = S;
   endPoint = E;
-  PushFront(PieceAt(S), PieceKind::Fixed, Context().selectorA);
-  PushBack(PieceAt(E), PieceKind::Fixed, Context().selectorA);
+  PushFront(PieceAt(S), PieceKind::Fixed, Context().options.selectorA);
+  PushBack(PieceAt(E), PieceKind::Fixed, Context().options.selectorA);
   Output().linkStart = startGuard = Begin();
   Output().linkEnd = endGuard = Last();
   startGuardSet = endGuardSet = true;
@@ -244,17 +244,17 @@ void CLinkMovementConnect::Build(const CVector3d& S, const CVector3d& E, bool fi
   BeginLink(S, E);
   const PiecePos first = output.linkStart, last = output.linkEnd;
   output.topHeight = HighestPiece(first, last, false)->Position().z;
-  if (settings_.clearSurfaceWithin == 0.0 && context.offsetB > context.offsetA) {
+  if (settings_.clearSurfaceWithin == 0.0 && context.options.offsetB > context.options.offsetA) {
     auto raisedEnd = [&](const CVector3d& at) {
       CSCutLConnect r = PieceAt(at);
-      ComputeHeight(r, context.selectorB);
+      ComputeHeight(r, context.options.selectorB);
       output.maxRaise = std::max(output.maxRaise, std::abs(r.Position().z - at.z));
-      r.Position().z += context.offsetB;
+      r.Position().z += context.options.offsetB;
       return r;
     };
     const CSCutLConnect R1 = raisedEnd(first->Position()), R2 = raisedEnd(last->Position());
-    InsertPiece(last, R1, PieceKind::Fixed, context.selectorB)->parameter = 0.1f;
-    InsertPiece(last, R2, PieceKind::Fixed, context.selectorB)->parameter = 0.9f;
+    InsertPiece(last, R1, PieceKind::Fixed, context.options.selectorB)->parameter = 0.1f;
+    InsertPiece(last, R2, PieceKind::Fixed, context.options.selectorB)->parameter = 0.9f;
     output.topHeight = std::max({output.topHeight, R1.Position().z, R2.Position().z});
   }
   Refine(first, last);
@@ -342,9 +342,9 @@ void CLinkMovementConnect::BuildArc(const CVector3d& S, const CVector3d& M, cons
   LinkMovementOutput& output = Output();
   startPoint = S;
   endPoint = E;
-  PushFront(PieceAt(S), PieceKind::Fixed, context.selectorA);
-  PushBack(PieceAt(M), clockwise ? PieceKind::TurnClockwise : PieceKind::TurnAnticlockwise, context.selectorA);
-  PushBack(PieceAt(E), PieceKind::Fixed, context.selectorA);
+  PushFront(PieceAt(S), PieceKind::Fixed, context.options.selectorA);
+  PushBack(PieceAt(M), clockwise ? PieceKind::TurnClockwise : PieceKind::TurnAnticlockwise, context.options.selectorA);
+  PushBack(PieceAt(E), PieceKind::Fixed, context.options.selectorA);
   output.linkStart = startGuard = Begin();
   output.linkEnd = endGuard = Last();
   startGuardSet = endGuardSet = true;

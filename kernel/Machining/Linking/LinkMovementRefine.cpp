@@ -34,7 +34,7 @@ std::optional<double> TurnPseudoAngle(const CSCutLConnect& s, const CSCutLConnec
 }  // namespace
 
 int32_t CLinkMovementBase::EndRuleSelector(const CVector2d& p) {
-  return IsNearEnd(p) || context_.linkInfo.kind != 2 ? context_.selectorA : context_.selectorB;
+  return IsNearEnd(p) || context_.linkInfo.kind != 2 ? context_.options.selectorA : context_.options.selectorB;
 }
 
 CSCutLConnect CLinkMovementBase::DropNewPiece(const CVector2d& p, double planned, int32_t selector) {
@@ -69,9 +69,9 @@ void CLinkMovementBase::Refine(PiecePos first, PiecePos last) {
       }
       const CVector3d M = ArcMidPoint(s->Position(), c->Position(), n->Position(),
                                       Distance(n->Position(), c->Position()), false);
-      const double planned = M.z - context_.offsetA;
+      const double planned = M.z - context_.options.offsetA;
       CSCutLConnect probe = PieceAt({XY(M), planned});
-      ComputeHeight(probe, context_.selectorA);
+      ComputeHeight(probe, context_.options.selectorA);
       if (!(probe.Position().z > planned)) {
         s = n;
       } else {
@@ -91,7 +91,7 @@ void CLinkMovementBase::Refine(PiecePos first, PiecePos last) {
     }
     bool split = NeedsSplit(*s, *e);
     const bool tangentLink = context_.linkInfo.kind == 3;
-    const bool evaluate = context_.evaluateNewPieces && tangentLink;
+    const bool evaluate = context_.options.evaluateNewPieces && tangentLink;
     if (tangentLink && split) {
       CSCutLConnect A, B;
       PointAtParameter(A.location, s->parameter);
@@ -108,7 +108,7 @@ void CLinkMovementBase::Refine(PiecePos first, PiecePos last) {
       SplitStraight(s, e, evaluate);
       continue;
     }
-    if (tangentLink && context_.chordTestEnabled) {
+    if (tangentLink && context_.options.chordTestEnabled) {
       const double tm = s->parameter == e->parameter ? s->parameter : (double(s->parameter) + e->parameter) / 2.0;
       CCutterLocation M, A, B;
       PointAtParameter(M, tm);
@@ -116,7 +116,7 @@ void CLinkMovementBase::Refine(PiecePos first, PiecePos last) {
       PointAtParameter(B, e->parameter);
       const CSegment2d chord(XY(A.tip), XY(B.tip));
       const CVector2d foot = chord.PointAt(chord.ProjectParameter(XY(M.tip)));
-      if (Length(XY(M.tip) - foot) > context_.chordTolerance) {
+      if (Length(XY(M.tip) - foot) > context_.options.chordTolerance) {
         SplitStraight(s, e, evaluate);
         continue;
       }
@@ -177,7 +177,7 @@ void CLinkMovementBase::SplitStraight(PiecePos s, PiecePos e, bool evaluate) {
   CVector2d P = sxy == exy ? sxy : sxy * 0.5 + exy * 0.5;
   double h = heightFromNeighbours_
                  ? (s->Position().z == e->Position().z ? s->Position().z : (s->Position().z + e->Position().z) / 2.0)
-                 : context_.startHeight;
+                 : context_.options.startHeight;
   int32_t selector;
   float parameter = -1.0f;
   if (!HasLevels() && tangentLink) {
@@ -186,7 +186,7 @@ void CLinkMovementBase::SplitStraight(PiecePos s, PiecePos e, bool evaluate) {
     PointAtParameter(g, t);
     P = XY(g.tip);
     h = g.tip.z;
-    selector = context_.selectorA;
+    selector = context_.options.selectorA;
     parameter = static_cast<float>(t);
   } else {
     selector = EndRuleSelector(P);
@@ -216,7 +216,7 @@ void CLinkMovementBase::SplitTurn(PiecePos s, PiecePos c, PiecePos n) {
     const CArc2d arc(XY(s->Position()), cxy, XY(n->Position()), c->Has(PieceFlag::TurnClockwise));
     P = arc.PointAtFraction(0.5);
   }
-  const int32_t selector = IsNearEnd(P) ? context_.selectorA : context_.selectorB;
+  const int32_t selector = IsNearEnd(P) ? context_.options.selectorA : context_.options.selectorB;
   const double h =
       s->Position().z == n->Position().z ? s->Position().z : (s->Position().z + n->Position().z) / 2.0;
   CSCutLConnect E = DropNewPiece(P, h, selector);
@@ -242,7 +242,7 @@ void CLinkMovementBase::LiftVerticalArc(PiecePos s, PiecePos c, PiecePos n) {
       output_.raised = true;
       const double t = records[i].t;
       const CVector2d P = XY(S) == XY(N) ? XY(S) : XY(S) * (1.0 - t) + XY(N) * t;
-      const int32_t selector = upward ? EndRuleSelector(P) : context_.selectorA;
+      const int32_t selector = upward ? EndRuleSelector(P) : context_.options.selectorA;
       const double planned = records[i].low - OffsetOf(selector);
       CSCutLConnect E = PieceAt({P, planned});
       ComputeHeight(E, selector);
@@ -265,7 +265,7 @@ void CLinkMovementBase::LiftVerticalArc(PiecePos s, PiecePos c, PiecePos n) {
     return;
   }
   const CVector3d M = ArcMidPoint(S, C, N, R, upward);
-  const int32_t selector = upward ? EndRuleSelector(XY(M)) : context_.selectorA;
+  const int32_t selector = upward ? EndRuleSelector(XY(M)) : context_.options.selectorA;
   const double planned = M.z - OffsetOf(selector);
   CSCutLConnect E = DropNewPiece(XY(M), M.z, selector);
   E.selector = selector;
@@ -292,7 +292,8 @@ void CLinkMovementBase::LiftVerticalArc(PiecePos s, PiecePos c, PiecePos n) {
   CSCutLConnect J = PieceAt(T);
   J.selector = selector;
   const double r2 = R * R;
-  if ((S - C).Dot(T - C) / r2 >= context_.minArcCosine || (N - C).Dot(T - C) / r2 >= context_.minArcCosine) {
+  const double minArcCosine = context_.options.minArcCosine;
+  if ((S - C).Dot(T - C) / r2 >= minArcCosine || (N - C).Dot(T - C) / r2 >= minArcCosine) {
     SetPieceFrom(c, J, PieceKind::Point);
   } else {
     InsertPiece(n, J, PieceKind::Tangent, selector);

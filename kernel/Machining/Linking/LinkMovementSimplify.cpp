@@ -88,7 +88,7 @@ void CLinkMovementBase::CheckArcs(PiecePos first, PiecePos last) {
       continue;
     }
     const CVector3d uP = (P - C) / rN, uN = (N - C) / rN;
-    if (uP.Dot(uN) > context_.minArcCosine) {
+    if (uP.Dot(uN) > context_.options.minArcCosine) {
       ErasePiece(c);
       c = n;
     } else {
@@ -108,7 +108,7 @@ void CLinkMovementBase::RemoveShortArcs(PiecePos first, PiecePos last) {
     }
     const CVector3d C = c->Position();
     const CVector3d uN = UnitOr1(std::next(c)->Position() - C), uP = UnitOr1(std::prev(c)->Position() - C);
-    if (uN.Dot(uP) >= context_.minArcCosine) {
+    if (uN.Dot(uP) >= context_.options.minArcCosine) {
       c = ErasePiece(c);
     } else {
       ++c;

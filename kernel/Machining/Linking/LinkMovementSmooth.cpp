@@ -70,7 +70,7 @@ bool CLinkMovementBase::CornerIsClear(PiecePos A, PiecePos B, PiecePos C, CVecto
   if ((T - b).Dot(T - b) <= 1e-6) return true;
   if (f < 0.0 || f > 1.0) return false;
   const CVector3d ti = T - I->Position();
-  if (ti.Dot(b - I->Position()) / ti.Dot(ti) < context_.minArcCosine) return false;
+  if (ti.Dot(b - I->Position()) / ti.Dot(ti) < context_.options.minArcCosine) return false;
   return true;
 }
 
@@ -102,7 +102,7 @@ void CLinkMovementBase::AdjustArcCorner(PiecePos listFirst, PiecePos& A, PiecePo
     AdvanceWindow(A, B, C, true);
     return;
   }
-  if (f > 0.0 && f < 1.0 && (E->Position() - ci).Dot(T - ci) / r2 < context_.minArcCosine) {
+  if (f > 0.0 && f < 1.0 && (E->Position() - ci).Dot(T - ci) / r2 < context_.options.minArcCosine) {
     B->Position() = T;
     N->flags |= PieceFlag::ArcTangent;
     if (A == listFirst) {

@@ -25,19 +25,19 @@ void CLinkMovementConnect::RetractLink(bool useGivenHeight, double height) {
   if (!useGivenHeight) {
     LinkMovementRecord blank;
     blank.kind = 1;
-    CLinkMovementConnect probe(context.linker, context.levels, context.stepCriteria, 1, context.offsetB, blank, 0.0,
-                               context.auxHeight, true);
+    CLinkMovementConnect probe(context.linker, context.levels, context.stepCriteria, 1, context.options.offsetB, blank,
+                               0.0, context.options.auxHeight, true);
     probe.Build({S.x, S.y, S.z + 1.0}, {E.x, E.y, E.z + 1.0}, false);
     H = probe.TopHeight();
     // The probe keeps its two ends where they were put: the link cutter's own height over each end counts too.
     for (const CVector3d& end : {S, E}) {
-      CSCutLConnect piece = PieceAt({XY(end), end.z + 1.0 - context.offsetB});
-      ComputeHeight(piece, context.selectorB);
-      H = std::max(H, piece.Position().z + context.offsetB);
+      CSCutLConnect piece = PieceAt({XY(end), end.z + 1.0 - context.options.offsetB});
+      ComputeHeight(piece, context.options.selectorB);
+      H = std::max(H, piece.Position().z + context.options.offsetB);
     }
   }
-  output.linkStart->selector = context.selectorB;
-  if (S.z < H) InsertPiece(output.linkEnd, PieceAt({XY(S), H}), PieceKind::Point, context.selectorB);
-  if (E.z < H) InsertPiece(output.linkEnd, PieceAt({XY(E), H}), PieceKind::Point, context.selectorB);
-  output.linkEnd->selector = context.selectorB;
+  output.linkStart->selector = context.options.selectorB;
+  if (S.z < H) InsertPiece(output.linkEnd, PieceAt({XY(S), H}), PieceKind::Point, context.options.selectorB);
+  if (E.z < H) InsertPiece(output.linkEnd, PieceAt({XY(E), H}), PieceKind::Point, context.options.selectorB);
+  output.linkEnd->selector = context.options.selectorB;
 }

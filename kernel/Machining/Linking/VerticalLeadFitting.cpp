@@ -46,12 +46,12 @@ bool CLinkMovementConnect::AdjustVerticalLead(PiecePos& guard, EvaToolpathFrag& 
   const PiecePos N = side == 1 ? std::prev(guard) : std::next(guard);
   const double R = Distance(N->Position(), guard->Position());
   const double L = DistanceXY(guard->Position(), end->Position());
-  const double lowered = guard->Position().z - context.offsetA;
+  const double lowered = guard->Position().z - context.options.offsetA;
   guard->Position().z = lowered;
-  ComputeHeight(*guard, context.selectorA);
+  ComputeHeight(*guard, context.options.selectorA);
   const double computed = guard->Position().z;
   output.maxRaise = std::max(output.maxRaise, std::abs(computed - lowered));
-  guard->Position().z += context.offsetA;
+  guard->Position().z += context.options.offsetA;
   if (computed > lowered) ErasePiece(N);
   const PiecePos first = side == 1 ? output.linkStart : guard, last = side == 1 ? guard : output.linkEnd;
   Refine(first, last);
@@ -153,13 +153,13 @@ bool CLinkMovementConnect::FitVerticalLeadAtEnd(PiecePos& guard, double R, int s
   if (path == 0.0) return false;
   if (out) {
     const PiecePos stop = endGuardSet ? endGuard : End();
-    const int32_t selector = stop != End() ? stop->selector : Context().selectorA;
+    const int32_t selector = stop != End() ? stop->selector : Context().options.selectorA;
     ErasePieces(Begin(), stop);
     output.linkStart = guard = InsertPiece(stop, PieceAt(A), PieceKind::Point, selector);
   } else {
     const PiecePos keep = startGuardSet ? startGuard : Begin();
     ErasePieces(std::next(keep), End());
-    output.linkEnd = guard = InsertPiece(End(), PieceAt(B), PieceKind::Point, Context().selectorA);
+    output.linkEnd = guard = InsertPiece(End(), PieceAt(B), PieceKind::Point, Context().options.selectorA);
   }
   return true;
 }
@@ -236,10 +236,10 @@ void CLinkMovementConnect::InsertLeadArcPieces(PiecePos& guard, const CVector3d&
 
 bool CLinkMovementConnect::LeadArcClear(PiecePos guard, const CVector3d& A, const CVector3d& C, const CVector3d& B,
                                         int side) {
-  const double lowered = guard->Position().z - Context().offsetA;
+  const double lowered = guard->Position().z - Context().options.offsetA;
   CSCutLConnect probe = *guard;
   probe.Position().z = lowered;
-  ComputeHeight(probe, Context().selectorA);
+  ComputeHeight(probe, Context().options.selectorA);
   Output().maxRaise = std::max(Output().maxRaise, std::abs(probe.Position().z - lowered));
   if (probe.Position().z > lowered) return false;
   // The arc's pieces in list order: A, its centre, B; the guard is the end away from the frag.
