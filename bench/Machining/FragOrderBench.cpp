@@ -134,7 +134,7 @@ void RefurbishAndOrder(benchmark::State& state, Scenario scenario) {
     CProgressScope silent = CProgressScope::ConstructSilent();
     FragOrderer orderer(host, refurbisher.Result(), *tree, silent);
     orderer.OrderAll(silent);
-    ordered = orderer.Output.GetCount();
+    ordered = orderer.Ordered().GetCount();
     statistics = orderer.Statistics();
     benchmark::DoNotOptimize(ordered);
   }

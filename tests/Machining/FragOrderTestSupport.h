@@ -66,7 +66,7 @@ protected:
     CProgressScope silent = CProgressScope::ConstructSilent();
     FragOrderer orderer(host, cluster, *tree, silent, plainScans);
     orderer.OrderAll(silent);
-    return {orderer.Output.Elements(), orderer.LinkEntries, orderer.Statistics()};
+    return {orderer.Ordered().Elements(), orderer.LinkEntries(), orderer.Statistics()};
   }
 
   std::unique_ptr<FragOrderer> MakeOrderer(bool plainScans = false) {

@@ -15,8 +15,8 @@
 void FragOrderer::MarkEmittedInIndexes(CEntityKey p) {
   const int i = IndexOf(p);
   if (i < 0) return;
-  if (!emitted_[static_cast<std::size_t>(i)] && Levels.HasLevels()) {
-    const int level = Levels.LevelOf(p);
+  if (!emitted_[static_cast<std::size_t>(i)] && levels_.HasLevels()) {
+    const int level = levels_.LevelOf(p);
     if (level >= 0) --aliveInLevel_[static_cast<std::size_t>(level)];
   }
   emitted_[static_cast<std::size_t>(i)] = 1;
@@ -28,12 +28,12 @@ void FragOrderer::Emit(CEntityKey p) {
   MarkEmittedInIndexes(p);
   const FragFacts& fp = Facts(p);
   const int kind = options_.passKind;
-  const bool first = LastEmitted.IsNull();
+  const bool first = lastEmitted_.IsNull();
   bool u = fp.sourceType == ToolpathType::AreaClear || fp.sourceType == ToolpathType::CoreRoughing;
   if (fp.sourceType == ToolpathType::HorizontalArea)
     u = first ? link_.rampHeightOffset > 0.0f : link_.linkRampHeightOffset > 0.0f;
-  const CVector3d prevEnd = first ? linker_.CurrentPosition() : EndPointOf(LastEmitted);
-  const CEntityKey prevLevel = first ? CEntityKey() : Facts(LastEmitted).level;
+  const CVector3d prevEnd = first ? linker_.CurrentPosition() : EndPointOf(lastEmitted_);
+  const CEntityKey prevLevel = first ? CEntityKey() : Facts(lastEmitted_).level;
 
   CEntityKey e = p;
   const bool pointLike = fp.box.xmin == fp.box.xmax && fp.box.ymin == fp.box.ymax;
@@ -48,7 +48,7 @@ void FragOrderer::Emit(CEntityKey p) {
   }
 
   FragLinkEntry entry(u ? FragLinkKind::AreaLevelChange : FragLinkKind::Retract);
-  const CEntityKey m = LastEmitted;
+  const CEntityKey m = lastEmitted_;
   if (!m.IsNull()) {
     const CVector3d start = StartPointOf(e);
     const double d = std::hypot(prevEnd.x - start.x, prevEnd.y - start.y);
@@ -61,7 +61,7 @@ void FragOrderer::Emit(CEntityKey p) {
     if (fe.source == fm.source) {
       if (options_.checkSourceContinuity) {
         continuing = fe.polylineIndex == fm.polylineIndex ||
-                     AreClose(p, CurrentFrag, order_.linkORSameLevelOverlap, order_.linkORMeasureInUV,
+                     AreClose(p, currentFrag_, order_.linkORSameLevelOverlap, order_.linkORMeasureInUV,
                               order_.linkORAccurateClosestPair, false);
       } else if (kind != PassesKind::CoreRoughing) {
         continuing = true;
@@ -93,7 +93,7 @@ void FragOrderer::Emit(CEntityKey p) {
     const float offset = link_.rampHeightOffset;
     const float step = options_.passesAxiallyOffset ? 0.0f : static_cast<float>(link_.levelStep);
     auto levelsOf = [&](CEntityKey level) -> const EntityList& {
-      return HeadNorthwards ? tree_.AfterList(level) : tree_.BeforeList(level);
+      return headNorthwards_ ? tree_.AfterList(level) : tree_.BeforeList(level);
     };
     if (kind == PassesKind::HorizontalArea && !options_.passesAxiallyOffset) {
       entry.Height = offset + static_cast<float>(GetEvaluator(e)->LevelZ());
@@ -123,11 +123,11 @@ void FragOrderer::Emit(CEntityKey p) {
   const FragFacts& fe = Facts(e);
   if (fe.sourceType == ToolpathType::AreaClear || fe.sourceType == ToolpathType::CoreRoughing) {
     if (fe.closed) {
-      entry.ExitMarker = PendingExit;
+      entry.ExitMarker = pendingExit_;
       entry.EntryMarker = e;
-      PendingExit = CEntityKey();
+      pendingExit_ = CEntityKey();
     } else {
-      if (!LinkEntries.empty()) entry.ExitMarker = PendingExit;
+      if (!linkEntries_.empty()) entry.ExitMarker = pendingExit_;
       const EvaluatorHolder<EvaToolpathFrag> evaluator = GetEvaluator(e);
       const CToolpathFrag& frag = evaluator->Frag();
       const CToolpathFragEnd s = frag.first, f = frag.second;
@@ -146,22 +146,22 @@ void FragOrderer::Emit(CEntityKey p) {
         const CEntityKey marker = CreateToolpathFrag(database_, *source.get(), fe.polylineIndex, false, pout, false,
                                                      pin, false, frag.reversed, a || b || c);
         entry.EntryMarker = marker;
-        PendingExit = marker;
+        pendingExit_ = marker;
       } else {
         CToolpathFragEnd startEnd = frag.GetStartEnd(), endEnd = frag.GetEndEnd();
         startEnd.kind = endEnd.kind = FragEndKind::Unset;
         entry.EntryMarker = CreateToolpathFrag(database_, *source.get(), fe.polylineIndex, false, startEnd, false,
                                                startEnd, true, frag.reversed, true);
-        PendingExit = CreateToolpathFrag(database_, *source.get(), fe.polylineIndex, false, endEnd, false, endEnd,
+        pendingExit_ = CreateToolpathFrag(database_, *source.get(), fe.polylineIndex, false, endEnd, false, endEnd,
                                          true, frag.reversed, true);
       }
     }
   }
 
-  Output.Append(e);
-  LinkEntries.push_back(entry);
-  CurrentFrag = p;
-  LastEmitted = e;
+  output_.Append(e);
+  linkEntries_.push_back(entry);
+  currentFrag_ = p;
+  lastEmitted_ = e;
 }
 
 CEntityKey FragOrderer::SurfaceRampLink(CEntityKey e, CEntityKey m, FragLinkEntry& entry) {

@@ -20,7 +20,7 @@ constexpr int kErrorLine = LogSeverity::Error | LogSeverity::DiagnosticFlag;
 }  // namespace
 
 bool FragOrderer::LevelsAboveWait(CEntityKey p) const {
-  const int level = Levels.LevelOf(p);
+  const int level = levels_.LevelOf(p);
   if (level < 0) return false;
   int top = topAliveLevel_;
   while (top >= 0 && aliveInLevel_[static_cast<std::size_t>(top)] == 0) --top;
@@ -43,7 +43,7 @@ bool FragOrderer::IsBlocked(CEntityKey p, bool verbose) {
   }
   bool waiting = false;
   const int kind = options_.passKind;
-  if (Levels.HasLevels()) {
+  if (levels_.HasLevels()) {
     waiting = LevelsAboveWait(p);
   } else if (!tree_.IsDense() && (kind == PassesKind::AreaClearance || kind == PassesKind::CoreRoughing)) {
     EntityList frags(false);
@@ -65,7 +65,7 @@ bool FragOrderer::HasOpenPrerequisites(CEntityKey p) {
     return !out.IsEmpty();
   }
   EntityList n(false);
-  NeighbourLevelFrags(!HeadNorthwards, p, n);
+  NeighbourLevelFrags(!headNorthwards_, p, n);
   for (int pass = 0; pass < 2; ++pass) {
     for (CEntityKey f : n) {
       if (Facts(f).closed != (pass == 0) || IsEmitted(f) || !AdjacentLevelOverlap(p, f)) continue;
@@ -85,7 +85,7 @@ void FragOrderer::GatherPrerequisites(CEntityKey p, EntityList& out) {
   if (IsAreaFrag(p)) {
     l = AreaPrerequisites(p);
   } else if (order_.linkORWholeLevelBeforeNext) {
-    NeighbourLevelFrags(!HeadNorthwards, p, l);
+    NeighbourLevelFrags(!headNorthwards_, p, l);
   } else {
     for (CEntityKey f : BehindOf(p))
       if (!IsEmitted(f)) out.Add(f);
@@ -97,7 +97,7 @@ void FragOrderer::GatherPrerequisites(CEntityKey p, EntityList& out) {
 
 EntityList FragOrderer::AreaPrerequisites(CEntityKey p) {
   EntityList n(false);
-  NeighbourLevelFrags(!HeadNorthwards, p, n);
+  NeighbourLevelFrags(!headNorthwards_, p, n);
   EntityList d(true);
   for (int pass = 0; pass < 2; ++pass)
     for (CEntityKey f : n)
@@ -127,7 +127,7 @@ EntityList FragOrderer::PairedNeighbours(CEntityKey p) {
 void FragOrderer::PairedPolylines(CEntityKey p, bool otherFirst, EntityList& out) {
   const FragFacts& fp = Facts(p);
   const CTypedDtbObjectPtrR<CTessToolpathHorizontalArea> toolpath(database_, fp.source, true);
-  for (CEntityKey f : SourceFrags[fp.source]) {
+  for (CEntityKey f : sourceFrags_[fp.source]) {
     if (f == p) continue;
     const int a = Facts(f).polylineIndex, b = fp.polylineIndex;
     if (otherFirst ? toolpath->HasSubpathPair(a, b) : toolpath->HasSubpathPair(b, a)) out.Add(f);
@@ -137,7 +137,7 @@ void FragOrderer::PairedPolylines(CEntityKey p, bool otherFirst, EntityList& out
 void FragOrderer::PolylineCodeNeighbours(CEntityKey p, std::int32_t code, EntityList& out) {
   const CEntityKey source = Facts(p).source;
   const CTypedDtbObjectPtrR<CTessToolpath> toolpath(database_, source, true);
-  for (CEntityKey f : SourceFrags[source]) {
+  for (CEntityKey f : sourceFrags_[source]) {
     const int index = Facts(f).polylineIndex;
     if (index >= 0 && static_cast<std::size_t>(index) < toolpath->polylines.size() &&
         toolpath->polylines[static_cast<std::size_t>(index)].tag == code)
@@ -158,14 +158,14 @@ void FragOrderer::PrerequisiteClosure(CEntityKey p, EntityList& out) { Prerequis
 
 void FragOrderer::PrerequisiteClosure(CEntityKey p, EntityList& out, int* levelsFrom) {
   AddKeys(out, Reach(p, kRoundLimit, [this](CEntityKey f, EntityList& next) { GatherPrerequisites(f, next); }));
-  if (Levels.HasLevels()) {
+  if (levels_.HasLevels()) {
     EntityList x(true);
     // Every level from the current one up; a caller that can test levels takes the first one instead.
     if (levelsFrom) {
-      if (Levels.Advance(p)) *levelsFrom = Levels.current;
-    } else if (Levels.AdvancePast(p, x)) {
-      for (std::size_t l = static_cast<std::size_t>(Levels.current) + 1; l < Levels.levels.size(); ++l)
-        AddKeys(x, Levels.levels[l]);
+      if (levels_.Advance(p)) *levelsFrom = levels_.current;
+    } else if (levels_.AdvancePast(p, x)) {
+      for (std::size_t l = static_cast<std::size_t>(levels_.current) + 1; l < levels_.levels.size(); ++l)
+        AddKeys(x, levels_.levels[l]);
       AddKeys(out, x);
     }
   }
@@ -179,11 +179,11 @@ CEntityKey FragOrderer::ResolveBlocked(CEntityKey c) {
   EntityList prerequisites(true);
   // By levels and without the prerequisite stack the nearest free prerequisite comes from the cluster index,
   // which meets the whole levels above without listing them.
-  const bool indexed = !plainScans_ && Levels.HasLevels() && !order_.linkORUsePrerequisiteStack;
+  const bool indexed = !plainScans_ && levels_.HasLevels() && !order_.linkORUsePrerequisiteStack;
   int levelsFrom = -1;
   PrerequisiteClosure(c, prerequisites, indexed ? &levelsFrom : nullptr);
   if (indexed) {
-    const int levelCount = static_cast<int>(Levels.levels.size());
+    const int levelCount = static_cast<int>(levels_.levels.size());
     bool open = false;
     for (int l = std::max(levelsFrom, 0); levelsFrom >= 0 && l < levelCount && !open; ++l)
       open = aliveInLevel_[static_cast<std::size_t>(l)] > 0;
@@ -191,7 +191,7 @@ CEntityKey FragOrderer::ResolveBlocked(CEntityKey c) {
       if (!open && !IsEmitted(f)) open = true;
     if (open) {
       auto isPrerequisite = [&](CEntityKey k) {
-        return (levelsFrom >= 0 && Levels.LevelOf(k) >= levelsFrom) || prerequisites.Contains(k);
+        return (levelsFrom >= 0 && levels_.LevelOf(k) >= levelsFrom) || prerequisites.Contains(k);
       };
       const CVector3d from = EndPointOf(c);
       const CEntityKey choice = clusterIndex_->Nearest(
@@ -202,7 +202,7 @@ CEntityKey FragOrderer::ResolveBlocked(CEntityKey c) {
     }
     // Every prerequisite cut already: list them all as the plain path does.
     if (levelsFrom >= 0)
-      for (int l = levelsFrom; l < levelCount; ++l) AddKeys(prerequisites, Levels.levels[static_cast<std::size_t>(l)]);
+      for (int l = levelsFrom; l < levelCount; ++l) AddKeys(prerequisites, levels_.levels[static_cast<std::size_t>(l)]);
   }
   EntityList open = NotEmitted(prerequisites);
   if (open.IsEmpty()) open = prerequisites;
@@ -211,14 +211,14 @@ CEntityKey FragOrderer::ResolveBlocked(CEntityKey c) {
     if (!IsBlocked(f, false)) free.Append(f);
   if (free.IsEmpty()) return ForbiddenFrag(c);
   if (order_.linkORUsePrerequisiteStack) {
-    PrerequisiteKeys.push_back(c);
+    prerequisiteKeys_.push_back(c);
     EntityList group = prerequisites;
     group.InsertSorted(c);
-    PrerequisiteGroups.push_back(std::move(group));
+    prerequisiteGroups_.push_back(std::move(group));
   }
   double best = -1.0;
   CEntityKey choice;
-  if (Levels.HasLevels())
+  if (levels_.HasLevels())
     NearestFromEnd(c, free, best, choice);
   else
     Farthest(EndPointOf(c), free, best, choice);

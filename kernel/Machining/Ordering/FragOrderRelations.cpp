@@ -66,8 +66,8 @@ bool FragOrderer::EffectiveReversal(CEntityKey p) const {
 }
 
 bool FragOrderer::Heading(CEntityKey p) const {
-  if (order_.linkORLocalNorth && EffectiveReversal(p) == order_.linkORLocalNorthReverseFor) return !HeadNorthwards;
-  return HeadNorthwards;
+  if (order_.linkORLocalNorth && EffectiveReversal(p) == order_.linkORLocalNorthReverseFor) return !headNorthwards_;
+  return headNorthwards_;
 }
 
 bool FragOrderer::SweptApart(CEntityKey a, CEntityKey b) const {
@@ -122,8 +122,8 @@ bool FragOrderer::AdjacentLevelOverlap(CEntityKey a, CEntityKey b) {
 
 void FragOrderer::FragsOfLevels(const EntityList& levelKeys, EntityList& out) const {
   for (CEntityKey level : levelKeys) {
-    const auto it = LevelFrags.find(level);
-    if (it != LevelFrags.end() && !it->second.IsEmpty()) AddKeys(out, it->second);
+    const auto it = levelFrags_.find(level);
+    if (it != levelFrags_.end() && !it->second.IsEmpty()) AddKeys(out, it->second);
   }
 }
 
@@ -133,24 +133,24 @@ void FragOrderer::NeighbourLevelFrags(bool before, CEntityKey p, EntityList& out
 }
 
 void FragOrderer::BuildOverlapMaps(CProgressScope& progress) {
-  const int n = ClusterFrags.GetCount();
+  const int n = clusterFrags_.GetCount();
   for (int i = 0; i < n; ++i) {
-    const CEntityKey p = ClusterFrags[i];
+    const CEntityKey p = clusterFrags_[i];
     EntityList w(false);
     NeighbourLevelFrags(Heading(p), p, w);
-    EntityList& ahead = OverlapAhead.try_emplace({p, HeadNorthwards}, false).first->second;
-    OverlapBehind.try_emplace({p, !HeadNorthwards}, false);
+    EntityList& ahead = overlapAhead_.try_emplace({p, headNorthwards_}, false).first->second;
+    overlapBehind_.try_emplace({p, !headNorthwards_}, false);
     for (CEntityKey f : w) {
       if (!AdjacentLevelOverlap(p, f)) continue;
       ahead.Append(f);
-      OverlapBehind.try_emplace({f, !HeadNorthwards}, false).first->second.Add(p);
+      overlapBehind_.try_emplace({f, !headNorthwards_}, false).first->second.Add(p);
     }
     progress.SetProgress(static_cast<float>(i + 1) / static_cast<float>(n));
   }
   if (!order_.linkORRestrictOverlapForReversed) return;
-  for (CEntityKey p : ClusterFrags) {
+  for (CEntityKey p : clusterFrags_) {
     const bool reversed = Facts(p).reversed;
-    for (EntityList* entry : {&OverlapAhead[{p, HeadNorthwards}], &OverlapBehind[{p, !HeadNorthwards}]}) {
+    for (EntityList* entry : {&overlapAhead_[{p, headNorthwards_}], &overlapBehind_[{p, !headNorthwards_}]}) {
       EntityList same(entry->IsSorted());
       for (CEntityKey f : *entry)
         if (Facts(f).reversed == reversed) same.Append(f);
@@ -164,9 +164,9 @@ const EntityList* FragOrderer::NearbyListOf(CEntityKey p) {
   const int i = nearbyOf_.empty() ? -1 : IndexOf(p);
   if (i >= 0) return nearbyOf_[static_cast<std::size_t>(i)];
   const CEntityKey source = Facts(p).source;
-  const auto it = NearbyCacheMap.find(source);
-  if (it == NearbyCacheMap.end()) return nullptr;
-  const auto& keys = SourceFrags[source].Elements();
+  const auto it = nearbyCacheMap_.find(source);
+  if (it == nearbyCacheMap_.end()) return nullptr;
+  const auto& keys = sourceFrags_[source].Elements();
   const auto at = std::lower_bound(keys.begin(), keys.end(), p);
   if (at == keys.end() || *at != p) return nullptr;
   const std::size_t k = static_cast<std::size_t>(at - keys.begin());
@@ -175,7 +175,7 @@ const EntityList* FragOrderer::NearbyListOf(CEntityKey p) {
 
 void FragOrderer::SameLevelNeighbours(CEntityKey p, EntityList& out) {
   const CEntityKey source = Facts(p).source;
-  if (NearbyReady) {
+  if (nearbyReady_) {
     const EntityList* found = NearbyListOf(p);
     if (!found) return;
     const EntityList& list = *found;
@@ -184,7 +184,7 @@ void FragOrderer::SameLevelNeighbours(CEntityKey p, EntityList& out) {
     AddKeys(out, rest);
     return;
   }
-  const EntityList& s = SourceFrags[source];
+  const EntityList& s = sourceFrags_[source];
   if (!order_.linkORLimitRangeSameLevel) {
     AddKeys(out, s);
     return;
@@ -207,9 +207,9 @@ void FragOrderer::LevelBunch(CEntityKey p, EntityList& out) {
   auto memo = levelBunchOf_.find(p);
   if (memo == levelBunchOf_.end()) {
     EntityList found(true);
-    if (!NearbyReady && !order_.linkORLimitRangeSameLevel) {
+    if (!nearbyReady_ && !order_.linkORLimitRangeSameLevel) {
       // Every frag of the source neighbours every other, so the first round reaches them all.
-      found.Assign(SourceFrags[Facts(p).source]);
+      found.Assign(sourceFrags_[Facts(p).source]);
     } else {
       found = Reach(p, kRoundLimit, [this](CEntityKey f, EntityList& out) { SameLevelNeighbours(f, out); });
     }
@@ -222,25 +222,25 @@ void FragOrderer::LevelBunch(CEntityKey p, EntityList& out) {
 const EntityList& FragOrderer::BunchOf(CEntityKey seed) {
   const int i = IndexOf(seed);
   if (i >= 0 && firstBunchOf_[static_cast<std::size_t>(i)] >= 0)
-    return Bunches[static_cast<std::size_t>(firstBunchOf_[static_cast<std::size_t>(i)])];
+    return bunches_[static_cast<std::size_t>(firstBunchOf_[static_cast<std::size_t>(i)])];
   // A seed its own bunch does not reach back to gets the same bunch built again: keep the first one.
   const auto built = bunchBuiltFor_.find(seed);
-  if (built != bunchBuiltFor_.end()) return Bunches[static_cast<std::size_t>(built->second)];
+  if (built != bunchBuiltFor_.end()) return bunches_[static_cast<std::size_t>(built->second)];
   EntityList result = Reach(seed, std::numeric_limits<int>::max(), [this](CEntityKey f, EntityList& out) {
     if (order_.linkORWholeLevelBeforeNext) {
-      NeighbourLevelFrags(HeadNorthwards, f, out);
-      NeighbourLevelFrags(!HeadNorthwards, f, out);
+      NeighbourLevelFrags(headNorthwards_, f, out);
+      NeighbourLevelFrags(!headNorthwards_, f, out);
     } else {
       AddKeys(out, AheadOf(f));
       AddKeys(out, BehindOf(f));
     }
   });
-  const int index = static_cast<int>(Bunches.size());
+  const int index = static_cast<int>(bunches_.size());
   for (CEntityKey f : result) {
     const int j = IndexOf(f);
     if (j >= 0 && firstBunchOf_[static_cast<std::size_t>(j)] < 0) firstBunchOf_[static_cast<std::size_t>(j)] = index;
   }
   bunchBuiltFor_.emplace(seed, index);
-  Bunches.push_back(std::move(result));
-  return Bunches.back();
+  bunches_.push_back(std::move(result));
+  return bunches_.back();
 }

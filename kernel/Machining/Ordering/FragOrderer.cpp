@@ -102,9 +102,9 @@ FragOrderer::FragOrderer(const FragStageHost& linker, const EntityList& cluster,
       database_(linker.StageDatabase()),
       toolBoxSet_(linker.FragToolBoxSet()),
       plainScans_(plainScans) {
-  HeadNorthwards = order_.linkHeadNorthwards;
-  ClusterInOrder.MutableElements() = cluster.Elements();
-  auto& keys = ClusterFrags.MutableElements();
+  headNorthwards_ = order_.linkHeadNorthwards;
+  clusterInOrder_.MutableElements() = cluster.Elements();
+  auto& keys = clusterFrags_.MutableElements();
   keys = cluster.Elements();
   if (!std::is_sorted(keys.begin(), keys.end()) || std::adjacent_find(keys.begin(), keys.end()) != keys.end()) {
     std::sort(keys.begin(), keys.end());
@@ -123,8 +123,8 @@ FragOrderer::FragOrderer(const FragStageHost& linker, const EntityList& cluster,
   }
   emitted_.assign(n, 0);
   // One entry per frag and the closing one: sized once, the large entries are never moved.
-  LinkEntries.reserve(n + 1);
-  Output.MutableElements().reserve(n);
+  linkEntries_.reserve(n + 1);
+  output_.MutableElements().reserve(n);
   blockedStamp_.assign(n, 0);
   freeStamp_.assign(n, 0);
   firstBunchOf_.assign(n, -1);
@@ -133,9 +133,9 @@ FragOrderer::FragOrderer(const FragStageHost& linker, const EntityList& cluster,
   if (!order_.linkSimpleOrder) {
     for (std::size_t i = 0; i < n; ++i) {
       PollStop();
-      auto level = LevelFrags.try_emplace(facts_[i].level, false).first;
+      auto level = levelFrags_.try_emplace(facts_[i].level, false).first;
       level->second.Append(keys[i]);
-      auto source = SourceFrags.try_emplace(facts_[i].source, false).first;
+      auto source = sourceFrags_.try_emplace(facts_[i].source, false).first;
       source->second.Append(keys[i]);
     }
     if (order_.linkORSameLevelUseApproach && order_.linkORAccurateClosestPair) {
@@ -149,10 +149,10 @@ FragOrderer::FragOrderer(const FragStageHost& linker, const EntityList& cluster,
       BuildOverlapMaps(stage);
       aheadOf_.reserve(n);
       behindOf_.reserve(n);
-      for (CEntityKey k : ClusterFrags) {
+      for (CEntityKey k : clusterFrags_) {
         PollStop();
-        aheadOf_.push_back(&OverlapAhead.try_emplace({k, HeadNorthwards}, false).first->second);
-        behindOf_.push_back(&OverlapBehind.try_emplace({k, !HeadNorthwards}, false).first->second);
+        aheadOf_.push_back(&overlapAhead_.try_emplace({k, headNorthwards_}, false).first->second);
+        behindOf_.push_back(&overlapBehind_.try_emplace({k, !headNorthwards_}, false).first->second);
       }
     }
   }
@@ -167,18 +167,18 @@ FragOrderer::FragOrderer(const FragStageHost& linker, const EntityList& cluster,
       PollStop();
       heights.emplace_back(evaluators_[i]->LevelZ(), keys[i]);
     }
-    Levels.Build(heights);
-    aliveInLevel_.assign(Levels.levels.size(), 0);
-    for (const auto& [key, level] : Levels.levelOf) ++aliveInLevel_[static_cast<std::size_t>(level)];
-    topAliveLevel_ = static_cast<int>(Levels.levels.size()) - 1;
+    levels_.Build(heights);
+    aliveInLevel_.assign(levels_.levels.size(), 0);
+    for (const auto& [key, level] : levels_.levelOf) ++aliveInLevel_[static_cast<std::size_t>(level)];
+    topAliveLevel_ = static_cast<int>(levels_.levels.size()) - 1;
   }
 
   EntityList levelKeys(true);
-  for (const auto& [level, frags] : LevelFrags) levelKeys.Append(level);
+  for (const auto& [level, frags] : levelFrags_) levelKeys.Append(level);
   const EntityList initialLevels = tree_.KeysWithoutAfter(levelKeys);
   for (CEntityKey level : initialLevels) {
-    const auto it = LevelFrags.find(level);
-    if (it != LevelFrags.end()) AddKeys(InitialFrags, it->second);
+    const auto it = levelFrags_.find(level);
+    if (it != levelFrags_.end()) AddKeys(initialFrags_, it->second);
   }
 
   if (!plainScans_) {
@@ -192,7 +192,7 @@ FragOrderer::FragOrderer(const FragStageHost& linker, const EntityList& cluster,
     if (kind == PassesKind::AreaClearance || kind == PassesKind::CoreRoughing) {
       std::vector<FragNearestIndex::Item> initial;
       EntityList sorted(true);
-      sorted.Assign(InitialFrags);
+      sorted.Assign(initialFrags_);
       for (CEntityKey k : sorted) initial.push_back(items[static_cast<std::size_t>(IndexOf(k))]);
       initialIndex_ = std::make_unique<FragNearestIndex>(initial);
     }
@@ -223,12 +223,12 @@ int FragOrderer::IndexOf(CEntityKey key) const {
 
 EntityList& FragOrderer::AheadOf(CEntityKey p) {
   const int i = aheadOf_.empty() ? -1 : IndexOf(p);
-  return i >= 0 ? *aheadOf_[static_cast<std::size_t>(i)] : OverlapAhead[{p, HeadNorthwards}];
+  return i >= 0 ? *aheadOf_[static_cast<std::size_t>(i)] : overlapAhead_[{p, headNorthwards_}];
 }
 
 EntityList& FragOrderer::BehindOf(CEntityKey p) {
   const int i = behindOf_.empty() ? -1 : IndexOf(p);
-  return i >= 0 ? *behindOf_[static_cast<std::size_t>(i)] : OverlapBehind[{p, !HeadNorthwards}];
+  return i >= 0 ? *behindOf_[static_cast<std::size_t>(i)] : overlapBehind_[{p, !headNorthwards_}];
 }
 
 const FragOrderer::FragFacts& FragOrderer::Facts(CEntityKey key) const {
@@ -275,7 +275,7 @@ CVector3d FragOrderer::StartPointOf(CEntityKey key) const { return Facts(key).st
 CVector3d FragOrderer::EndPointOf(CEntityKey key) const { return Facts(key).end; }
 
 CVector3d FragOrderer::CurrentPoint() const {
-  return LastEmitted.IsNull() ? linker_.CurrentPosition() : EndPointOf(LastEmitted);
+  return lastEmitted_.IsNull() ? linker_.CurrentPosition() : EndPointOf(lastEmitted_);
 }
 
 double FragOrderer::ApproachDistance(const CVector3d& point, CEntityKey key) const {
@@ -290,7 +290,7 @@ double FragOrderer::ApproachDistance(const CVector3d& point, CEntityKey key) con
 // Ordering -------------------------------------------------------------------------------------------------
 
 void FragOrderer::OrderAll(CProgressScope& progress) {
-  const float n = static_cast<float>(ClusterFrags.GetCount());
+  const float n = static_cast<float>(clusterFrags_.GetCount());
   int k = 0;
   while (NextFrag()) {
     ++k;
@@ -323,15 +323,15 @@ CEntityKey FragOrderer::IndexedNearest(FragNearestIndex& index, const CVector3d&
 
 bool FragOrderer::NextFrag() {
   ++memoStamp_;
-  ++CallCount;
-  if (CallCount > ClusterFrags.GetCount() + 1)
+  ++callCount_;
+  if (callCount_ > clusterFrags_.GetCount() + 1)
     ThrowAtSourceLocation("machining\\FragOrderer", 303, MessageId::GenericAlgorithmFailure);
 
   if (order_.linkSimpleOrder) {
-    const auto& keys = ClusterInOrder.Elements();
+    const auto& keys = clusterInOrder_.Elements();
     const int n = static_cast<int>(keys.size());
     for (int j = 0; j < n; ++j) {
-      const CEntityKey k = keys[static_cast<std::size_t>(HeadNorthwards ? j : n - 1 - j)];
+      const CEntityKey k = keys[static_cast<std::size_t>(headNorthwards_ ? j : n - 1 - j)];
       if (IsEmitted(k)) continue;
       Emit(k);
       return true;
@@ -341,33 +341,33 @@ bool FragOrderer::NextFrag() {
 
   EntityList continuations(true);
   CEntityKey c;
-  if (!CurrentFrag.IsNull()) {
-    continuations = ContinuationCandidates(CurrentFrag);
+  if (!currentFrag_.IsNull()) {
+    continuations = ContinuationCandidates(currentFrag_);
     double best = -1.0;
     Nearest(CurrentPoint(), continuations, best, c);
   }
   if (c.IsNull()) c = BunchCandidates();
   if (c.IsNull()) c = FreshCandidates();
-  if (c.IsNull() && Output.GetCount() < ClusterFrags.GetCount()) {
+  if (c.IsNull() && output_.GetCount() < clusterFrags_.GetCount()) {
     if (plainScans_) {
       double best = -1.0;
-      Nearest(CurrentPoint(), ClusterFrags, best, c);
+      Nearest(CurrentPoint(), clusterFrags_, best, c);
     } else {
       c = IndexedNearest(*clusterIndex_, CurrentPoint(), [](CEntityKey) { return true; });
     }
   }
   if (c.IsNull()) {
     FragLinkEntry closing(FragLinkKind::Retract);
-    closing.ExitMarker = PendingExit;
-    LinkEntries.push_back(closing);
+    closing.ExitMarker = pendingExit_;
+    linkEntries_.push_back(closing);
     return false;
   }
   c = ResolvePrerequisites(c, continuations);
   c = ResolveBlocked(c);
   if (order_.linkORUsePrerequisiteStack) {
-    while (!PrerequisiteKeys.empty() && PrerequisiteKeys.back() == c) {
-      PrerequisiteKeys.pop_back();
-      PrerequisiteGroups.pop_back();
+    while (!prerequisiteKeys_.empty() && prerequisiteKeys_.back() == c) {
+      prerequisiteKeys_.pop_back();
+      prerequisiteGroups_.pop_back();
     }
   }
   Emit(c);
@@ -376,7 +376,7 @@ bool FragOrderer::NextFrag() {
 
 EntityList FragOrderer::ContinuationCandidates(CEntityKey p) {
   EntityList group(true);
-  if (order_.linkORUsePrerequisiteStack && !PrerequisiteKeys.empty()) group.Assign(PrerequisiteGroups.back());
+  if (order_.linkORUsePrerequisiteStack && !prerequisiteKeys_.empty()) group.Assign(prerequisiteGroups_.back());
   EntityList candidates(true);
   candidates.Assign(Continuations(p));
   if (!group.IsEmpty()) candidates.Intersect(group);
@@ -392,7 +392,7 @@ EntityList FragOrderer::Continuations(CEntityKey p) {
     if (r.IsEmpty()) {
       const CEntityKey level = Facts(p).level;
       EntityList frags(false);
-      FragsOfLevels(HeadNorthwards ? tree_.BeforeList(level) : tree_.AfterList(level), frags);
+      FragsOfLevels(headNorthwards_ ? tree_.BeforeList(level) : tree_.AfterList(level), frags);
       EntityList kept(false);
       bool closedKept = false;
       for (CEntityKey f : frags) {
@@ -413,8 +413,8 @@ EntityList FragOrderer::Continuations(CEntityKey p) {
 }
 
 CEntityKey FragOrderer::BunchCandidates() {
-  if (CurrentFrag.IsNull()) return CEntityKey();
-  const EntityList waiting = NotEmitted(BunchOf(CurrentFrag));
+  if (currentFrag_.IsNull()) return CEntityKey();
+  const EntityList waiting = NotEmitted(BunchOf(currentFrag_));
   EntityList unblocked(waiting.IsSorted());
   for (CEntityKey f : waiting)
     if (!IsBlocked(f, false)) unblocked.Append(f);
@@ -425,14 +425,14 @@ CEntityKey FragOrderer::BunchCandidates() {
 }
 
 CEntityKey FragOrderer::FreshCandidates() {
-  const CVector3d from = CurrentFrag.IsNull() ? linker_.CurrentPosition() : CurrentPoint();
+  const CVector3d from = currentFrag_.IsNull() ? linker_.CurrentPosition() : CurrentPoint();
   const int kind = options_.passKind;
   const bool initialOnly = kind == PassesKind::AreaClearance || kind == PassesKind::CoreRoughing;
   if (!plainScans_) {
     auto all = [](CEntityKey) { return true; };
     auto unblocked = [this](CEntityKey k) { return !IsBlocked(k, false); };
     CEntityKey c;
-    if (Levels.HasLevels())
+    if (levels_.HasLevels())
       c = IndexedNearest(*clusterIndex_, from, all);
     else if (initialOnly)
       c = IndexedNearest(*initialIndex_, from, unblocked);
@@ -443,20 +443,20 @@ CEntityKey FragOrderer::FreshCandidates() {
     return c;
   }
   EntityList list(true);
-  if (Levels.HasLevels()) {
-    list = NotEmitted(ClusterFrags);
+  if (levels_.HasLevels()) {
+    list = NotEmitted(clusterFrags_);
   } else if (initialOnly) {
     EntityList initial(true);
-    initial.Assign(InitialFrags);
+    initial.Assign(initialFrags_);
     for (CEntityKey f : NotEmitted(initial))
       if (!IsBlocked(f, false)) list.Append(f);
   } else {
-    for (CEntityKey f : ClusterFrags)
+    for (CEntityKey f : clusterFrags_)
       if (!IsBlocked(f, false)) list.Append(f);
   }
   double best = -1.0;
   CEntityKey choice;
-  Nearest(from, list.IsEmpty() ? ClusterFrags : list, best, choice);
+  Nearest(from, list.IsEmpty() ? clusterFrags_ : list, best, choice);
   return choice;
 }
 

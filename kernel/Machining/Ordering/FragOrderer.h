@@ -120,28 +120,16 @@ public:
   EvaluatorHolder<EvaToolpathFrag> GetEvaluator(CEntityKey key) const;
   const FragOrderStatistics& Statistics() const { return statistics_; }
 
-  // State, in the order the stage keeps it.
-  std::map<CEntityKey, EntityList> SourceFrags;
-  std::map<CEntityKey, EntityList> LevelFrags;
-  EntityList InitialFrags{false};
-  // Keyed by the frag and the heading flag of the map (HeadNorthwards ahead, its negation behind).
-  std::map<std::pair<CEntityKey, bool>, EntityList> OverlapAhead;
-  std::map<std::pair<CEntityKey, bool>, EntityList> OverlapBehind;
-  std::map<CEntityKey, std::vector<EntityList>> NearbyCacheMap;
-  bool NearbyReady = false;
-  std::vector<EntityList> Bunches;
-  std::vector<CEntityKey> PrerequisiteKeys;
-  std::vector<EntityList> PrerequisiteGroups;
-  CEntityKey CurrentFrag;
-  CEntityKey LastEmitted;
-  CEntityKey PendingExit;
-  FragLevels Levels;
-  int CallCount = 0;
-  bool HeadNorthwards = false;
-  EntityList ClusterFrags{true};
-  EntityList ClusterInOrder{false};
-  EntityList Output{false};
-  std::vector<FragLinkEntry> LinkEntries;
+  // What the ordering leaves: the cluster's frags in cutting order, with the link entries between them.
+  const EntityList& Ordered() const { return output_; }
+  const std::vector<FragLinkEntry>& LinkEntries() const { return linkEntries_; }
+  // The overlap lists of a frag ahead (in the heading) and behind (against it); a cluster frag's through its
+  // index once the maps are built.
+  EntityList& AheadOf(CEntityKey p);
+  EntityList& BehindOf(CEntityKey p);
+  // Whether the nearby caches are made, and a toolpath's: for each of its frags the near frags, itself first.
+  bool NearbyReady() const { return nearbyReady_; }
+  const std::vector<EntityList>& NearbyListsOf(CEntityKey toolpath) const { return nearbyCacheMap_.at(toolpath); }
 
 private:
   // What the orderer reads of a cluster frag, taken once at set-up.
@@ -158,10 +146,6 @@ private:
   };
 
   int IndexOf(CEntityKey key) const;
-  // The overlap lists of a frag ahead (HeadNorthwards) and behind (its negation); a cluster frag's through
-  // its index once the maps are built.
-  EntityList& AheadOf(CEntityKey p);
-  EntityList& BehindOf(CEntityKey p);
   // The nearby list of a cluster frag (itself first), or null when the caches hold none for it.
   const EntityList* NearbyListOf(CEntityKey p);
   const FragFacts& Facts(CEntityKey key) const;
@@ -190,6 +174,29 @@ private:
   // to a sorted list; sorted. Each frag is taken once, marked by the walk's stamp: a bunch of all the
   // cluster's frags costs its size, not its size times its rounds.
   EntityList Reach(CEntityKey seed, int roundLimit, const std::function<void(CEntityKey, EntityList&)>& step);
+
+  // The ordering's state, in the order the stage keeps it.
+  std::map<CEntityKey, EntityList> sourceFrags_;
+  std::map<CEntityKey, EntityList> levelFrags_;
+  EntityList initialFrags_{false};
+  // Keyed by the frag and the heading flag of the map (headNorthwards_ ahead, its negation behind).
+  std::map<std::pair<CEntityKey, bool>, EntityList> overlapAhead_;
+  std::map<std::pair<CEntityKey, bool>, EntityList> overlapBehind_;
+  std::map<CEntityKey, std::vector<EntityList>> nearbyCacheMap_;
+  bool nearbyReady_ = false;
+  std::vector<EntityList> bunches_;
+  std::vector<CEntityKey> prerequisiteKeys_;
+  std::vector<EntityList> prerequisiteGroups_;
+  CEntityKey currentFrag_;
+  CEntityKey lastEmitted_;
+  CEntityKey pendingExit_;
+  FragLevels levels_;
+  int callCount_ = 0;
+  bool headNorthwards_ = false;
+  EntityList clusterFrags_{true};
+  EntityList clusterInOrder_{false};
+  EntityList output_{false};
+  std::vector<FragLinkEntry> linkEntries_;
 
   const FragStageHost& linker_;
   const LinkingOptions& options_;

@@ -32,13 +32,13 @@ std::vector<EntityList> FragOrderer::BuildPolylineGroups(CEntityKey toolpathKey,
 }
 
 void FragOrderer::MakeMapNearbyCaches(CProgressScope& progress) {
-  const std::size_t sources = SourceFrags.size();
+  const std::size_t sources = sourceFrags_.size();
   float done = 0.0f;
   const double d = order_.linkORSameLevelOverlap;
   const bool inXY = order_.linkORMeasureInUV;
   if (!plainScans_) nearbySwept_ = true;
   int groupId = 0;
-  for (const auto& [toolpath, frags] : SourceFrags) {
+  for (const auto& [toolpath, frags] : sourceFrags_) {
     EntityList s(true);
     s.Assign(frags);
     std::vector<EntityList> groups;
@@ -82,7 +82,7 @@ void FragOrderer::MakeMapNearbyCaches(CProgressScope& progress) {
       }
     }
 
-    std::vector<EntityList>& lists = NearbyCacheMap[toolpath];
+    std::vector<EntityList>& lists = nearbyCacheMap_[toolpath];
     const int m = s.GetCount();
     lists.resize(static_cast<std::size_t>(m), EntityList(false));
     for (int k = 0; k < m; ++k) lists[static_cast<std::size_t>(k)].Add(s[k]);
@@ -102,10 +102,10 @@ void FragOrderer::MakeMapNearbyCaches(CProgressScope& progress) {
     done += 1.0f;
     progress.SetProgress(done / static_cast<float>(sources));
   }
-  NearbyReady = true;
+  nearbyReady_ = true;
   // The caches are complete: each cluster frag's list is looked up once here instead of at every query.
   std::vector<const EntityList*> lists;
-  lists.reserve(static_cast<std::size_t>(ClusterFrags.GetCount()));
-  for (CEntityKey k : ClusterFrags) lists.push_back(NearbyListOf(k));
+  lists.reserve(static_cast<std::size_t>(clusterFrags_.GetCount()));
+  for (CEntityKey k : clusterFrags_) lists.push_back(NearbyListOf(k));
   nearbyOf_ = std::move(lists);
 }

@@ -697,15 +697,16 @@ bool EvaGeneralLinkerPlan::OrderClusters(std::vector<FragCluster>& clusters, int
   }
   cluster.ordered = true;
   ++orderedCount;
-  for (const CEntityKey& key : orderer->Output) ordered.Append(key);
-  const std::vector<FragLinkEntry>& entries = orderer->LinkEntries;
+  for (const CEntityKey& key : orderer->Ordered()) ordered.Append(key);
+  const std::vector<FragLinkEntry>& entries = orderer->LinkEntries();
   if (orderedCount == static_cast<int>(clusters.size())) {
     linkEntries_.insert(linkEntries_.end(), entries.begin(), entries.end());
     return false;
   }
   if (!entries.empty()) linkEntries_.insert(linkEntries_.end(), entries.begin(), entries.end() - 1);
-  if (!orderer->Output.IsEmpty()) {
-    const CTypedDtbObjectPtrR<CToolpathFrag> last(GetDatabase(), orderer->Output[orderer->Output.GetCount() - 1], true);
+  const EntityList& inOrder = orderer->Ordered();
+  if (!inOrder.IsEmpty()) {
+    const CTypedDtbObjectPtrR<CToolpathFrag> last(GetDatabase(), inOrder[inOrder.GetCount() - 1], true);
     const CVector3d end = last->GetEndPoint();
     current_ = {end.x, end.y};
   }

@@ -284,8 +284,8 @@ TEST_P(RandomClusters, BunchesHoldEveryFragTheirNeighboursReach) {
     return std::vector<CEntityKey>(reached.begin(), reached.end());
   };
   const Step overlaps = [](FragOrderer& orderer, CEntityKey f, EntityList& out) {
-    AddKeys(out, orderer.OverlapAhead[{f, orderer.HeadNorthwards}]);
-    AddKeys(out, orderer.OverlapBehind[{f, !orderer.HeadNorthwards}]);
+    AddKeys(out, orderer.AheadOf(f));
+    AddKeys(out, orderer.BehindOf(f));
   };
   const Step sameLevel = [](FragOrderer& orderer, CEntityKey f, EntityList& out) { orderer.SameLevelNeighbours(f, out); };
   for (unsigned seed = 1; seed <= 16; ++seed) {

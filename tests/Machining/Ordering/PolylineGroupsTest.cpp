@@ -79,8 +79,8 @@ TEST_F(NearbyCaches, ListsStartWithTheFragThenItsNearPartnersSmallerFirst) {
   Options().linkORSameLevelOverlap = 1.5;
   for (const bool plain : {true, false}) {
     const auto orderer = MakeOrderer(plain);
-    ASSERT_TRUE(orderer->NearbyReady);
-    const auto& lists = orderer->NearbyCacheMap.at(toolpaths[0]);
+    ASSERT_TRUE(orderer->NearbyReady());
+    const auto& lists = orderer->NearbyListsOf(toolpaths[0]);
     ASSERT_EQ(lists.size(), 3u);
     EXPECT_EQ(lists[0].Elements(), (Keys{f[0], f[2]}));
     EXPECT_EQ(lists[1].Elements(), (Keys{f[1]}));
