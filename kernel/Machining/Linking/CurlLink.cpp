@@ -66,7 +66,7 @@ void CLinkMovementConnect::BuildCurl(const CVector3d& S, const CVector3d& E) {
 
 void CLinkMovementConnect::CurlLink(double rOver, double rDown) {
   LinkMovementOutput& output = Output();
-  const CVector3d S = startPoint, E = endPoint;
+  const CVector3d S = startPoint_, E = endPoint_;
   if (!(DistanceXY(S, E) > double(settings_.minArcAngle) * std::min(rOver, rDown))) {
     ClearPieces();
     Build(S, E, true);
@@ -145,15 +145,15 @@ void CLinkMovementConnect::BuildCurlPieces(const CVector3d& S, const CVector3d& 
                                            const CVector3d& E, double rB) {
   const LinkMovementContext& context = Context();
   if (settings_.clearSurfaceWithin == 0.0) return;
-  const int32_t sel = settings_.clearSurfaceWithin > 0.0 ? endGuard->selector : context.options.selectorB;
+  const int32_t sel = settings_.clearSurfaceWithin > 0.0 ? endGuard_->selector : context.options.selectorB;
   const float h = sel == context.options.selectorA ? context.options.offsetA : context.options.offsetB;
   std::vector<CVector3d> listA, listB;
   CVector3d fA = farA, fB = farB;
   const bool climbedA = ClimbCurlArc(listA, sel, h, centreA, S, fA);
   const bool climbedB = ClimbCurlArc(listB, sel, h, centreB, E, fB);
-  PiecePos P = startGuard, Q = endGuard;
-  if (climbedA && !(startGuard->Position() == S)) P = InsertPiece(endGuard, PieceAt(S), PieceKind::Tangent, sel);
-  if (climbedB && !(endGuard->Position() == E)) Q = InsertPiece(endGuard, PieceAt(E), PieceKind::Tangent, sel);
+  PiecePos P = startGuard_, Q = endGuard_;
+  if (climbedA && !(startGuard_->Position() == S)) P = InsertPiece(endGuard_, PieceAt(S), PieceKind::Tangent, sel);
+  if (climbedB && !(endGuard_->Position() == E)) Q = InsertPiece(endGuard_, PieceAt(E), PieceKind::Tangent, sel);
   const int32_t qs = Q->selector;
   auto add = [&](const CVector3d& at, int kind) { return InsertPiece(Q, PieceAt(at), kind, qs); };
   if (fA == fB) {
@@ -202,8 +202,8 @@ void CLinkMovementConnect::RemoveCoincidentPieces() {
       ref = next;
     } else {
       // Every marker on the piece moves to the reference, so none is left on a removed node.
-      if (startGuardSet && startGuard == next) startGuard = ref;
-      if (endGuardSet && endGuard == next) endGuard = ref;
+      if (startGuardSet_ && startGuard_ == next) startGuard_ = ref;
+      if (endGuardSet_ && endGuard_ == next) endGuard_ = ref;
       if (output.linkStart == next) output.linkStart = ref;
       if (output.linkEnd == next) output.linkEnd = ref;
       ErasePiece(next);

@@ -49,13 +49,13 @@ int CLinkMovementConnect::WalkAlongFrag(EvaToolpathFrag& frag, int side, double 
   const double L = frag.GetLength();
   const bool closed = frag.Frag().closed;
   if (side == 0) {
-    toFragLength = L;
-    toFragClosedAtEnd = closed;
-    toFragIsLevel = frag.IsFlatKind();
+    toFragLength_ = L;
+    toFragClosedAtEnd_ = closed;
+    toFragIsLevel_ = frag.IsFlatKind();
   } else {
-    fromFragLength = L;
-    fromFragClosedAtEnd = closed;
-    fromFragIsLevel = frag.IsFlatKind();
+    fromFragLength_ = L;
+    fromFragClosedAtEnd_ = closed;
+    fromFragIsLevel_ = frag.IsFlatKind();
   }
   // Pieces go to the front when walking back from the frag's end, so that the list stays in path order.
   auto add = [&](const CVector3d& p, int kind) {
@@ -181,7 +181,7 @@ CVector3d CLinkMovementConnect::FitLeadIn(EvaToolpathFrag& frag, double R, bool 
 
 CVector3d CLinkMovementConnect::FitLead(EvaToolpathFrag& frag, double R, bool noDirect, bool adjust, int side) {
   const bool out = side == 1;
-  PiecePos& guard = out ? startGuard : endGuard;
+  PiecePos& guard = out ? startGuard_ : endGuard_;
   // The arc's top, its centre and its foot on the frag, in that order away from the link.
   auto arcPieces = [&](PiecePos g, PiecePos& centre, PiecePos& foot) {
     if (out ? g == Begin() : std::next(g) == End()) return false;
@@ -204,13 +204,13 @@ CVector3d CLinkMovementConnect::FitLead(EvaToolpathFrag& frag, double R, bool no
     }
   }
   if (out) {
-    startGuardSet = true;
-    endGuard = Last();
-    endGuardSet = true;
+    startGuardSet_ = true;
+    endGuard_ = Last();
+    endGuardSet_ = true;
   } else {
-    endGuardSet = true;
-    startGuard = Begin();
-    startGuardSet = true;
+    endGuardSet_ = true;
+    startGuard_ = Begin();
+    startGuardSet_ = true;
   }
   bool ok;
   if (direct) {
@@ -238,10 +238,10 @@ CVector3d CLinkMovementConnect::FitLead(EvaToolpathFrag& frag, double R, bool no
     if (!keep && R > 0.0) {
       if (out) {
         ErasePiece(Last());
-        endGuard = Last();
+        endGuard_ = Last();
       } else {
         ErasePiece(Begin());
-        startGuard = Begin();
+        startGuard_ = Begin();
       }
     }
   }
@@ -253,18 +253,18 @@ double CLinkMovementConnect::RampHeightOffset(EvaToolpathFrag& frag, bool noDire
   const std::int32_t type = frag.Frag().sourceType;
   if ((type != ToolpathType::AreaClear && type != ToolpathType::CoreRoughing) || noDirectArc)
     return offset > 0.0 ? offset : 0.0;
-  if (!toolpathLevels)
+  if (!toolpathLevels_)
     ThrowAtSourceLocation("Machining\\LeadAlongFrag", __LINE__, MessageId::UnspecifiedException);
   const double o =
-      toolpathLevels->GetToolpathTopZ(frag.Frag().GetSourceKeyRef().Value(), 0.0f) + offset - frag.LevelZ();
+      toolpathLevels_->GetToolpathTopZ(frag.Frag().GetSourceKeyRef().Value(), 0.0f) + offset - frag.LevelZ();
   if (!(o > 0.0)) return 0.0;
   return o >= 1.0 ? o : 1.0;
 }
 
 double CLinkMovementConnect::RaiseUnderSafeHeight(double raise, double z) const {
   // The raised end is where the lead meets the link; above the safe height the link itself would feed down.
-  if (!toolpathLevels) return raise;
-  const double room = toolpathLevels->LinkSafeHeight() - z;
+  if (!toolpathLevels_) return raise;
+  const double room = toolpathLevels_->LinkSafeHeight() - z;
   return room < raise ? std::max(room, 0.0) : raise;
 }
 
@@ -342,17 +342,17 @@ void CLinkMovementConnect::BuildLeadLinkLead(EvaToolpathFrag& from, EvaToolpathF
   auto lead = [&] {
     const LinkMovementContext& c = Context();
     auto m = std::make_unique<CLinkMovementConnect>(c.linker, c.levels, c.stepCriteria, c.linkInfo, options);
-    m->SetToolpathLevels(toolpathLevels);
+    m->SetToolpathLevels(toolpathLevels_);
     return m;
   };
   const std::unique_ptr<CLinkMovementConnect> LO = lead(), LI = lead();
-  startPoint = LO->BuildLeadOut(from, noDirectOut, adjustOut, offsetOut);
-  endPoint = LI->BuildLeadIn(to, noDirectIn, adjustIn, offsetIn);
-  PushFront(PieceAt(startPoint), PieceKind::Fixed, context.options.selectorA);
-  PushBack(MakePieceAtPoint(endPoint), PieceKind::Fixed, context.options.selectorA);
-  output.linkStart = startGuard = Begin();
-  output.linkEnd = endGuard = Last();
-  startGuardSet = endGuardSet = true;
+  startPoint_ = LO->BuildLeadOut(from, noDirectOut, adjustOut, offsetOut);
+  endPoint_ = LI->BuildLeadIn(to, noDirectIn, adjustIn, offsetIn);
+  PushFront(PieceAt(startPoint_), PieceKind::Fixed, context.options.selectorA);
+  PushBack(MakePieceAtPoint(endPoint_), PieceKind::Fixed, context.options.selectorA);
+  output.linkStart = startGuard_ = Begin();
+  output.linkEnd = endGuard_ = Last();
+  startGuardSet_ = endGuardSet_ = true;
   if (retract) {
     RetractLink(useGivenHeight, height);
   } else {
@@ -373,11 +373,11 @@ void CLinkMovementConnect::BuildLeadLinkLead(EvaToolpathFrag& from, EvaToolpathF
   // The lead-out up to its last piece, which is this list's first.
   TakePieces(Begin(), *LO, LO->GetFirstNode(), LO->Last());
   // This list's last piece is the lead-in's first, which takes over the guard standing on it.
-  const bool guardOnLast = endGuardSet && endGuard == Last();
+  const bool guardOnLast = endGuardSet_ && endGuard_ == Last();
   ErasePiece(Last());
   const PiecePos inFirst = LI->Begin();
   TakePieces(End(), *LI, inFirst, std::next(LI->GetLastNode()));
-  if (guardOnLast) endGuard = inFirst;
+  if (guardOnLast) endGuard_ = inFirst;
   output.linkStart = Begin();
   output.linkEnd = Last();
   output.linkResult = LinkLength(output.linkStart, output.linkEnd);

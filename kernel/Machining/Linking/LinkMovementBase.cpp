@@ -35,18 +35,9 @@ CLinkMovementBase::CLinkMovementBase(const LinkSettings* linker_, const LinkLeve
                                      const CStepCriteria* stepCriteria_, const LinkMovementRecord& linkInfo_,
                                      const LinkMovementBaseOptions& options)
     : context_(linker_, levels_, stepCriteria_, linkInfo_, options),
-      pieces_(ThreadHeapAllocator<CSCutLConnect>()),
-      spareNodes_(ThreadHeapAllocator<CSCutLConnect>()),
       heightFromNeighbours_(options.heightFromNeighbours),
       crossings_(ThreadHeapAllocator<LinkCrossing>()) {
-  output_.linkStart = output_.linkEnd = pieces_.end();
-}
-
-void CLinkMovementBase::TakePieces(PiecePos before, CLinkMovementBase& other, PiecePos first, PiecePos last) {
-  const auto moved = static_cast<int32_t>(std::distance(first, last));
-  pieces_.splice(before, other.pieces_, first, last);
-  other.pieceCount_ -= moved;
-  pieceCount_ += moved;
+  output_.linkStart = output_.linkEnd = End();
 }
 
 bool CLinkMovementBase::CanRemovePiece(PiecePos) { return false; }
@@ -66,15 +57,7 @@ CSCutLConnect CLinkMovementBase::PieceAt(const CVector3d& p) {
 // List primitives
 
 PiecePos CLinkMovementBase::InsertPiece(PiecePos before, const CSCutLConnect& piece, int kind, int32_t selector) {
-  PiecePos node;
-  if (!spareNodes_.empty()) {
-    node = std::prev(spareNodes_.end());
-    pieces_.splice(before, spareNodes_, node);
-    *node = piece;
-  } else {
-    node = pieces_.insert(before, piece);
-  }
-  ++pieceCount_;
+  const PiecePos node = InsertNode(before, piece);
   if (kind != PieceKind::Keep) {
     SetPieceKind(node, kind);
     node->selector = selector;
@@ -83,108 +66,22 @@ PiecePos CLinkMovementBase::InsertPiece(PiecePos before, const CSCutLConnect& pi
 }
 
 void CLinkMovementBase::PushFront(const CSCutLConnect& piece, int kind, int32_t selector) {
-  const PiecePos p = InsertPiece(pieces_.begin(), piece, PieceKind::Keep, selector);
+  const PiecePos p = InsertPiece(Begin(), piece, PieceKind::Keep, selector);
   SetPieceKind(p, kind);
   p->selector = selector;
   p->parameter = 0.0f;
 }
 
 void CLinkMovementBase::PushBack(const CSCutLConnect& piece, int kind, int32_t selector) {
-  const PiecePos p = InsertPiece(pieces_.end(), piece, PieceKind::Keep, selector);
+  const PiecePos p = InsertPiece(End(), piece, PieceKind::Keep, selector);
   SetPieceKind(p, kind);
   p->selector = selector;
   p->parameter = 1.0f;
 }
 
-PiecePos CLinkMovementBase::ErasePieces(PiecePos first, PiecePos last) {
-  const auto n = std::distance(first, last);
-  spareNodes_.splice(spareNodes_.end(), pieces_, first, last);
-  pieceCount_ -= static_cast<int32_t>(n);
-  return last;
-}
-
 void CLinkMovementBase::ClearPieces() {
-  ErasePieces(pieces_.begin(), pieces_.end());
-  output_.linkStart = output_.linkEnd = pieces_.end();
-}
-
-PiecePos CLinkMovementBase::SkipPending(PiecePos p) {
-  while (p != pieces_.end() && p->IsPending()) {
-    ++p;
-    if (p != pieces_.end() && p->IsCentre()) ++p;
-  }
-  return p;
-}
-
-PiecePos CLinkMovementBase::NextPoint(PiecePos p, bool skipPending) {
-  if (p == pieces_.end()) return p;
-  ++p;
-  if (p != pieces_.end() && p->IsCentre()) ++p;
-  return skipPending ? SkipPending(p) : p;
-}
-
-PiecePos CLinkMovementBase::SkipPendingBackward(PiecePos p) {
-  while (p != pieces_.begin() && p != pieces_.end() && p->IsPending()) {
-    --p;
-    if (p != pieces_.begin() && p->IsCentre()) --p;
-  }
-  return p;
-}
-
-PiecePos CLinkMovementBase::PreviousPoint(PiecePos p, bool skipPending) {
-  if (p == pieces_.begin()) return p;
-  --p;
-  if (p != pieces_.begin() && p->IsCentre()) --p;
-  return skipPending ? SkipPendingBackward(p) : p;
-}
-
-void CLinkMovementBase::StartWindow(PiecePos p0, PiecePos& p1, PiecePos& p2) {
-  p1 = NextPoint(p0, false);
-  p2 = NextPoint(p1, false);
-}
-
-void CLinkMovementBase::AdvanceWindow(PiecePos& p0, PiecePos& p1, PiecePos& p2, bool skipPending) {
-  p0 = NextPoint(p0, skipPending);
-  p1 = NextPoint(p1, skipPending);
-  p2 = NextPoint(p2, skipPending);
-}
-
-PiecePos CLinkMovementBase::CornerWalkEnd(PiecePos last) {
-  if (last == pieces_.end()) return last;
-  const PiecePos after = std::next(last);
-  if (after != pieces_.end() && after->IsArcCentre()) return std::next(after);
-  if (after != pieces_.end() && after->IsTurnCentre()) return last;
-  return after;
-}
-
-PiecePos CLinkMovementBase::FindNextCentre(PiecePos p) {
-  if (p == pieces_.end()) return p;
-  for (++p; p != pieces_.end(); ++p)
-    if (p->IsCentre()) return p;
-  return p;
-}
-
-bool CLinkMovementBase::IsArcBetween(PiecePos a, PiecePos b) {
-  if (a == pieces_.end()) return false;
-  const PiecePos c = std::next(a);
-  return c != pieces_.end() && c->IsCentre() && c != b && std::next(c) == b;
-}
-
-bool CLinkMovementBase::NextIsArcCentre(PiecePos p) {
-  if (p == pieces_.end()) return false;
-  const PiecePos n = std::next(p);
-  return n != pieces_.end() && n->IsArcCentre();
-}
-
-bool CLinkMovementBase::NextIsArcTangent(PiecePos p) {
-  if (p == pieces_.end()) return false;
-  const PiecePos n = std::next(p);
-  return n != pieces_.end() && n->Has(PieceFlag::ArcTangent);
-}
-
-bool CLinkMovementBase::PreviousIsArcTangent(PiecePos p) {
-  if (p == pieces_.begin()) return false;
-  return std::prev(p)->Has(PieceFlag::ArcTangent);
+  ErasePieces(Begin(), End());
+  output_.linkStart = output_.linkEnd = End();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -305,12 +202,12 @@ bool CLinkMovementBase::NeedsSplit(const CSCutLConnect& a, const CSCutLConnect& 
 PiecePos CLinkMovementBase::HighestPiece(PiecePos first, PiecePos last, bool stopAtArc) {
   const PiecePos stop = AfterLast(last);
   PiecePos best = first;
-  for (PiecePos p = first; p != stop && p != pieces_.end(); ++p) {
+  for (PiecePos p = first; p != stop && p != End(); ++p) {
     if (p->IsArcCentre()) {
       if (stopAtArc) {
-        const PiecePos before = p == pieces_.begin() ? p : std::prev(p);
+        const PiecePos before = p == Begin() ? p : std::prev(p);
         const PiecePos after = std::next(p);
-        if (after != pieces_.end() && after->Position().z > before->Position().z) return after;
+        if (after != End() && after->Position().z > before->Position().z) return after;
         return before;
       }
       continue;

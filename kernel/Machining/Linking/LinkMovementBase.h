@@ -1,31 +1,20 @@
 #pragma once
 // A link movement: one candidate path of the cutter between two frag ends, held as a list of cutter-location
 // pieces in path order, some of them the centres of vertical or horizontal arcs between their neighbours.
-// The base owns the list and the cutters the path is tested with; it lays new pieces at the heights the part
-// needs, refines the path until every move passes the step limits, and simplifies and smooths it. Nodes come
-// from the calling thread's heap and are reused, never freed, while the movement lives.
+// The base is built on the piece list (LinkPieceList.h) and holds the cutters the path is tested with; it lays
+// new pieces at the heights the part needs, refines the path until every move passes the step limits, and
+// simplifies and smooths it.
 
 #include <cstdint>
-#include <list>
 #include <vector>
 
 #include "Geometry/Coordinates.h"
 #include "Geometry/Curves/StepCriteria.h"
 #include "Machining/CutterQueries/DropCutterQuery.h"
+#include "Machining/Linking/LinkPieceList.h"
 #include "Machining/Linking/LinkSettings.h"
 #include "Runtime/Memory/HeapAllocator.h"
 #include "Templates/EntityKey.h"
-
-// Flag masks of a piece.
-namespace PieceFlag {
-constexpr uint8_t ArcCentre = 0x02;      // centre of a vertical arc from the previous piece to the next
-constexpr uint8_t ArcUpward = 0x04;      // that arc bulges upwards
-constexpr uint8_t TurnCentre = 0x08;     // centre of a horizontal arc from the previous piece to the next
-constexpr uint8_t TurnClockwise = 0x10;  // that arc turns clockwise seen from above
-constexpr uint8_t ArcTangent = 0x20;     // joined tangentially to the neighbouring vertical arc
-constexpr uint8_t Fixed = 0x40;          // must stay
-constexpr uint8_t Pending = 0x80;        // not raised: may be removed or re-planned
-}  // namespace PieceFlag
 
 // Piece kinds handed to SetPieceKind.
 namespace PieceKind {
@@ -40,27 +29,6 @@ constexpr int Tangent = 7;
 constexpr int Fixed = 8;
 constexpr int PendingKeepFixed = 9;
 }  // namespace PieceKind
-
-struct CSCutLConnect {
-  CCutterLocation location;
-  uint8_t flags = 0;
-  int32_t selector = 2;
-  float parameter = 0.0f;  // along the link: 0 at the first piece, 1 at the last, -1 none
-  bool wandered = false;
-  CVector3d wanderOffset;
-
-  CVector3d& Position() { return location.tip; }
-  const CVector3d& Position() const { return location.tip; }
-  bool Has(uint8_t mask) const { return (flags & mask) != 0; }
-  bool IsArcCentre() const { return Has(PieceFlag::ArcCentre); }
-  bool IsTurnCentre() const { return Has(PieceFlag::TurnCentre); }
-  bool IsCentre() const { return Has(PieceFlag::ArcCentre | PieceFlag::TurnCentre); }
-  bool IsPending() const { return Has(PieceFlag::Pending); }
-  bool IsFixed() const { return Has(PieceFlag::Fixed); }
-};
-
-using PieceList = std::list<CSCutLConnect, HeapAllocator<CSCutLConnect>>;
-using PiecePos = PieceList::iterator;
 
 // What a movement reads of the link record of the frag it leads into.
 struct LinkMovementRecord {
@@ -125,7 +93,7 @@ struct LinkMovementOutput {
   double maxRaise = 0.0;
 };
 
-class CLinkMovementBase {
+class CLinkMovementBase : public LinkPieceList {
 public:
   CLinkMovementBase(const LinkSettings* linker, const LinkLevelSet* levels, const CStepCriteria* stepCriteria,
                     const LinkMovementRecord& linkInfo, const LinkMovementBaseOptions& options);
@@ -133,90 +101,34 @@ public:
   CLinkMovementBase& operator=(const CLinkMovementBase&) = delete;
   virtual ~CLinkMovementBase() = default;
 
-  // The six operations a concrete movement gives meaning to.
-  virtual bool CanRemovePiece(PiecePos p);
-  virtual void PointAtParameter(CCutterLocation& out, double t);
-  virtual bool IsNearEnd(const CVector2d& q);
-  virtual void SetPieceFrom(PiecePos p, const CSCutLConnect& source, int kind);
-  virtual void SetPieceKind(PiecePos p, int kind);
-  virtual void EvaluatePiece(const CVector3d& target, CSCutLConnect& piece, int32_t selector, float offset,
-                             PiecePos previous, PiecePos next);
-
-  // List primitives; all keep pieceCount.
+  // A fresh piece at a point: no flags, selector 2, parameter 0.
+  static CSCutLConnect PieceAt(const CVector3d& p);
+  // Pieces laid as a kind (PieceKind) with a selector.
   PiecePos InsertPiece(PiecePos before, const CSCutLConnect& piece, int kind, int32_t selector);
   void PushFront(const CSCutLConnect& piece, int kind, int32_t selector);
   void PushBack(const CSCutLConnect& piece, int kind, int32_t selector);
-  PiecePos ErasePieces(PiecePos first, PiecePos last);
-  PiecePos ErasePiece(PiecePos p) { return ErasePieces(p, std::next(p)); }
-  // Moves every piece to the spare nodes.
-  void ClearPieces();
-  PiecePos NextPoint(PiecePos p, bool skipPending);
-  PiecePos SkipPending(PiecePos p);
-  PiecePos SkipPendingBackward(PiecePos p);
-  PiecePos PreviousPoint(PiecePos p, bool skipPending);
-  void StartWindow(PiecePos p0, PiecePos& p1, PiecePos& p2);
-  void AdvanceWindow(PiecePos& p0, PiecePos& p1, PiecePos& p2, bool skipPending);
-  PiecePos FindNextCentre(PiecePos p);
-  bool IsArcBetween(PiecePos a, PiecePos b);
-  bool NextIsArcCentre(PiecePos p);
-  bool NextIsArcTangent(PiecePos p);
-  bool PreviousIsArcTangent(PiecePos p);
-  PiecePos Begin() { return pieces_.begin(); }
-  PiecePos End() { return pieces_.end(); }
-  PiecePos Last() { return std::prev(pieces_.end()); }
-  // The piece after last for a walk up to last: the list's end when last is the end.
-  PiecePos AfterLast(PiecePos last) { return last == pieces_.end() ? last : std::next(last); }
-  // Where a corner walk up to last stops: past the centre of a vertical arc after last, so the arc is walked
-  // whole; at last before a horizontal arc's centre, so the turn keeps its corner; else after last.
-  PiecePos CornerWalkEnd(PiecePos last);
 
-  // Heights and the split test.
-  bool LevelMode() const;
-  void ComputeHeight(CSCutLConnect& piece, int32_t selector);
-  CCutterLocation DropLinkCutter(const CCutterLocation& location);
-  bool FindLevel(const CVector3d& point, double tolerance, bool wantHigh, double& height);
-  bool NeedsSplit(const CSCutLConnect& a, const CSCutLConnect& b);
-  PiecePos HighestPiece(PiecePos first, PiecePos last, bool stopAtArc);
-
-  // Refinement.
-  void Refine(PiecePos first, PiecePos last);
-  void SplitStraight(PiecePos s, PiecePos e, bool evaluate);
-  void SplitTurn(PiecePos s, PiecePos c, PiecePos n);
-  void LiftVerticalArc(PiecePos s, PiecePos c, PiecePos n);
   // Appends, in order, the points a straight move from a to b must pass through where the part rises more than
   // the machining tolerance above it (the end of a roll over an edge, which no step test sees); none in level
   // mode, where the levels set the heights.
   void AppendPointsOverPart(const CVector3d& a, const CVector3d& b, int32_t selector, std::vector<CVector3d>& out);
 
-  // Simplification and the arc check.
+  // The simplification and smoothing steps a movement takes over a stretch of its pieces.
   void RemoveRedundantPieces(PiecePos first, PiecePos last);
-  void RemoveMiddle(PiecePos listFirst, PiecePos& p0, PiecePos& p1, PiecePos& p2);
   void RemovePendingPieces(PiecePos first, PiecePos last);
   void CheckArcs(PiecePos first, PiecePos last);
   void RemoveShortArcs(PiecePos first, PiecePos last);
-
-  // Smoothing of the height profile.
-  void SmoothAll();
-  void Smooth(PiecePos first, PiecePos last);
-  bool CornerIsClear(PiecePos A, PiecePos B, PiecePos C, CVector3d& T, double& f);
-  void RelaxCorner(PiecePos listFirst, PiecePos& A, PiecePos& B, PiecePos& C);
-  void AdjustArcCorner(PiecePos listFirst, PiecePos& A, PiecePos& B, PiecePos& C, const CVector3d& T, double f,
-                       int& stepBacks, int& frontMoves, bool arcBeforeB);
-  void ReplaceArcByCorner(PiecePos P, PiecePos c, PiecePos& Q);
-  void ApplyPending(PiecePos first, PiecePos last);
-  void InterpolateHeights(PiecePos a, PiecePos b);
-  double PathLength(PiecePos a, PiecePos b, bool planar);
-  bool IsPlainShape(PiecePos first, PiecePos last);
   void MergeArcs(PiecePos first, PiecePos last);
-  void RemoveBetweenArcs(PiecePos listFirst, PiecePos& A, PiecePos& B, PiecePos& C);
+  void SmoothAll();
+  void InterpolateHeights(PiecePos a, PiecePos b);
+  bool IsPlainShape(PiecePos first, PiecePos last);
 
+  // The two cutters by selector, and their offsets.
   double OffsetOf(int32_t selector) const {
     return selector == context_.options.selectorA ? context_.options.offsetA : context_.options.offsetB;
   }
-  // The selector a new piece gets at p: the plan's cutter near the ends and outside link kind 2.
-  int32_t EndRuleSelector(const CVector2d& p);
-  // A fresh piece at a point: no flags, selector 2, parameter 0.
-  static CSCutLConnect PieceAt(const CVector3d& p);
+  int32_t PlanSelector() const { return context_.options.selectorA; }
+  int32_t LinkSelector() const { return context_.options.selectorB; }
 
   // What a finished movement tells its caller: the link's ends, how it went and how high it climbed.
   PiecePos GetFirstNode() const { return output_.linkStart; }
@@ -228,19 +140,23 @@ public:
     output_.linkStart = first;
     output_.linkEnd = last;
   }
-  const PieceList& Pieces() const { return pieces_; }
-  int32_t PieceCount() const { return pieceCount_; }
-  std::size_t SpareNodeCount() const { return spareNodes_.size(); }
   double LinkResult() const { return output_.linkResult; }
   // The movement laid a path: a positive result over pieces it holds.
-  bool HasPath() const { return output_.linkResult > 0.0 && !pieces_.empty(); }
+  bool HasPath() const { return output_.linkResult > 0.0 && !Pieces().empty(); }
   bool IsRaised() const { return output_.raised; }
   double TopHeight() const { return output_.topHeight; }
   double MaxRaise() const { return output_.maxRaise; }
-  int32_t PlanSelector() const { return context_.options.selectorA; }
-  int32_t LinkSelector() const { return context_.options.selectorB; }
 
 protected:
+  // The six operations a concrete movement gives meaning to.
+  virtual bool CanRemovePiece(PiecePos p);
+  virtual void PointAtParameter(CCutterLocation& out, double t);
+  virtual bool IsNearEnd(const CVector2d& q);
+  virtual void SetPieceFrom(PiecePos p, const CSCutLConnect& source, int kind);
+  virtual void SetPieceKind(PiecePos p, int kind);
+  virtual void EvaluatePiece(const CVector3d& target, CSCutLConnect& piece, int32_t selector, float offset,
+                             PiecePos previous, PiecePos next);
+
   // A concrete movement reads the context, lays its link into the output and keeps its own pieces through the
   // list primitives.
   const LinkMovementContext& Context() const { return context_; }
@@ -248,9 +164,21 @@ protected:
   // Whether a new piece's height follows its neighbours, as a tangent link between closed frags asks.
   bool HeightFromNeighbours() const { return heightFromNeighbours_; }
   void SetHeightFromNeighbours(bool on) { heightFromNeighbours_ = on; }
-  // Moves the pieces from first up to last (last left) of another movement in front of `before`.
-  void TakePieces(PiecePos before, CLinkMovementBase& other, PiecePos first, PiecePos last);
+  // Moves every piece to the spare nodes and forgets the link's ends.
+  void ClearPieces();
 
+  void ComputeHeight(CSCutLConnect& piece, int32_t selector);
+  PiecePos HighestPiece(PiecePos first, PiecePos last, bool stopAtArc);
+  // Splits the moves from first to last until every one passes the step limits.
+  void Refine(PiecePos first, PiecePos last);
+  void Smooth(PiecePos first, PiecePos last);
+
+private:
+  // Heights and the split test.
+  bool LevelMode() const;
+  CCutterLocation DropLinkCutter(const CCutterLocation& location);
+  bool FindLevel(const CVector3d& point, double tolerance, bool wantHigh, double& height);
+  bool NeedsSplit(const CSCutLConnect& a, const CSCutLConnect& b);
   // A new piece at (p, planned - offset) raised by the part; maxRaise takes the raise. Returns the piece with
   // its z still without the offset.
   CSCutLConnect DropNewPiece(const CVector2d& p, double planned, int32_t selector);
@@ -259,16 +187,30 @@ protected:
   }
   bool HasLevels() const { return context_.levels && !context_.levels->entries.empty(); }
   bool SecondSetHasContent(int which) const;
+  // The selector a new piece gets at p: the plan's cutter near the ends and outside link kind 2.
+  int32_t EndRuleSelector(const CVector2d& p);
+
+  // Refinement.
+  void SplitStraight(PiecePos s, PiecePos e, bool evaluate);
+  void SplitTurn(PiecePos s, PiecePos c, PiecePos n);
+  void LiftVerticalArc(PiecePos s, PiecePos c, PiecePos n);
   // fromA, fromB: whether the part may rise steeply beside that end, which halving then searches towards.
   void AppendPointsOverPart(const CVector3d& a, const CVector3d& b, int32_t selector, std::vector<CVector3d>& out,
                             int depth, bool fromA, bool fromB);
 
-private:
+  // Simplification and smoothing.
+  void RemoveMiddle(PiecePos listFirst, PiecePos& p0, PiecePos& p1, PiecePos& p2);
+  bool CornerIsClear(PiecePos A, PiecePos B, PiecePos C, CVector3d& T, double& f);
+  void RelaxCorner(PiecePos listFirst, PiecePos& A, PiecePos& B, PiecePos& C);
+  void AdjustArcCorner(PiecePos listFirst, PiecePos& A, PiecePos& B, PiecePos& C, const CVector3d& T, double f,
+                       int& stepBacks, int& frontMoves, bool arcBeforeB);
+  void ReplaceArcByCorner(PiecePos P, PiecePos c, PiecePos& Q);
+  void ApplyPending(PiecePos first, PiecePos last);
+  double PathLength(PiecePos a, PiecePos b, bool planar);
+  void RemoveBetweenArcs(PiecePos listFirst, PiecePos& A, PiecePos& B, PiecePos& C);
+
   const LinkMovementContext context_;
   LinkMovementOutput output_;
-  PieceList pieces_;
-  PieceList spareNodes_;
-  int32_t pieceCount_ = 0;
   bool heightFromNeighbours_;
   std::vector<LinkCrossing, HeapAllocator<LinkCrossing>> crossings_;
 };

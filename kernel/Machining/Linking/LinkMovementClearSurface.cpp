@@ -14,17 +14,17 @@ void CLinkMovementConnect::ClearSurfaceWithin() {
   const LinkMovementContext& context = Context();
   LinkMovementOutput& output = Output();
   const double M = settings_.clearSurfaceWithin;
-  if (M == 0.0 || !startGuardSet || !endGuardSet) return;
-  const CVector3d A = startGuard->Position(), B = endGuard->Position();
+  if (M == 0.0 || !startGuardSet_ || !endGuardSet_) return;
+  const CVector3d A = startGuard_->Position(), B = endGuard_->Position();
   const double L = DistanceXY(A, B);
   if (!(L * 0.5 > M)) return;
-  int32_t c = startGuard->selector;
+  int32_t c = startGuard_->selector;
   CVector3d R = A;
   double acc = 0.0;
   int k = 0;
-  PiecePos previous = startGuard;
-  PiecePos current = std::next(startGuard);
-  const PiecePos stop = std::next(endGuard);
+  PiecePos previous = startGuard_;
+  PiecePos current = std::next(startGuard_);
+  const PiecePos stop = std::next(endGuard_);
   // Pieces that change to the link cutter here are raised to its height: the link cutter's part of the link
   // keeps its clearance from its first piece on.
   std::vector<PiecePos> changed;

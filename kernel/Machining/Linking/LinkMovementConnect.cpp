@@ -45,8 +45,8 @@ CLinkMovementConnect::CLinkMovementConnect(const LinkSettings* linker_, const Li
                 .smoothingRadius = options.smoothingRadius,
                 .minSmoothingAngle = options.minSmoothingAngle.value_or(kNotGiven),
                 .leadRadiusFactor = 2.5f},
-      controlPolygon(ThreadHeapAllocator<CVector3d>()) {
-  startGuard = endGuard = End();
+      controlPolygon_(ThreadHeapAllocator<CVector3d>()) {
+  startGuard_ = endGuard_ = End();
   if (Context().linkInfo.kind == 3) SetUpTangentGuide();
 }
 
@@ -63,8 +63,8 @@ CLinkMovementConnect::CLinkMovementConnect(const LinkSettings* linker_, const Li
                          .auxHeight = auxHeight_,
                          .heightFromNeighbours = followNeighbours}),
       settings_{.wanderRatioLo = kEmptyRatioLo, .wanderRatioHi = kEmptyRatioHi, .minArcAngle = -1.0f},
-      controlPolygon(ThreadHeapAllocator<CVector3d>()) {
-  startGuard = endGuard = End();
+      controlPolygon_(ThreadHeapAllocator<CVector3d>()) {
+  startGuard_ = endGuard_ = End();
   if (Context().linkInfo.kind == 3) SetUpTangentGuide();
 }
 
@@ -74,20 +74,20 @@ void CLinkMovementConnect::SetUpTangentGuide() {
   const LinkMovementContext& context = Context();
   CEntityDatabase* db = context.linker->Database();
   if (!context.linkInfo.keys[0].IsNull())
-    startGuide = std::make_shared<EvaToolpathFrag>(db, context.linkInfo.keys[0], CQuaternion(), 0);
+    startGuide_ = std::make_shared<EvaToolpathFrag>(db, context.linkInfo.keys[0], CQuaternion(), 0);
   if (!context.linkInfo.keys[1].IsNull())
-    endGuide = std::make_shared<EvaToolpathFrag>(db, context.linkInfo.keys[1], CQuaternion(), 0);
+    endGuide_ = std::make_shared<EvaToolpathFrag>(db, context.linkInfo.keys[1], CQuaternion(), 0);
   EvaToolpathFrag from(db, context.linkInfo.keys[2], CQuaternion(), 0);
   EvaToolpathFrag to(db, context.linkInfo.keys[3], CQuaternion(), 0);
-  fromFragClosed = from.Frag().closed;
-  toFragClosed = to.Frag().closed;
-  SetHeightFromNeighbours(fromFragClosed && toFragClosed);
+  fromFragClosed_ = from.Frag().closed;
+  toFragClosed_ = to.Frag().closed;
+  SetHeightFromNeighbours(fromFragClosed_ && toFragClosed_);
   const double f = context.linker->SurfaceRampTangentFactor();
   const CVector3d P0 = from.Frag().GetEndPoint();
   const CVector3d P3 = to.Frag().GetStartPoint();
   const CVector3d P1 = P0 + UnitOr1(from.GetEndDirection()) * f;
   const CVector3d P2 = P3 - UnitOr1(to.GetStartDirection()) * f;
-  controlPolygon.assign({P0, P1, P2, P3});
+  controlPolygon_.assign({P0, P1, P2, P3});
 }
 
 namespace {
@@ -106,24 +106,24 @@ CVector3d EvaluateBezier(std::vector<CVector3d> points, double t) {
 void CLinkMovementConnect::PointAtParameter(CCutterLocation& out, double t) {
   const LinkMovementContext& context = Context();
   const bool guide0 = !context.linkInfo.keys[0].IsNull(), guide1 = !context.linkInfo.keys[1].IsNull();
-  if (!guide0 && !guide1 && !fromFragClosed && !toFragClosed) {
-    out.tip = EvaluateBezier({controlPolygon.begin(), controlPolygon.end()}, t);
+  if (!guide0 && !guide1 && !fromFragClosed_ && !toFragClosed_) {
+    out.tip = EvaluateBezier({controlPolygon_.begin(), controlPolygon_.end()}, t);
     return;
   }
   auto guidePoint = [t](const std::shared_ptr<EvaToolpathFrag>& guide, const CVector3d& fallback) {
     if (!guide) return fallback;
     return guide->PositionAtFraction(t).point;
   };
-  const CVector3d S = guide0 ? guidePoint(startGuide, startPoint) : startPoint;
-  const CVector3d E = guide1 ? guidePoint(endGuide, endPoint) : endPoint;
+  const CVector3d S = guide0 ? guidePoint(startGuide_, startPoint_) : startPoint_;
+  const CVector3d E = guide1 ? guidePoint(endGuide_, endPoint_) : endPoint_;
   if (context.options.chordTestEnabled) t = 3.0 * t * t - 2.0 * t * t * t;
   out.tip = S == E ? S : S * (1.0 - t) + E * t;
 }
 
 bool CLinkMovementConnect::CanRemovePiece(PiecePos p) {
   if (p == Output().linkStart || p == Output().linkEnd) return false;
-  if (startGuardSet && p == startGuard) return false;
-  if (endGuardSet && p == endGuard) return false;
+  if (startGuardSet_ && p == startGuard_) return false;
+  if (endGuardSet_ && p == endGuard_) return false;
   return true;
 }
 
@@ -131,7 +131,7 @@ bool CLinkMovementConnect::IsNearEnd(const CVector2d& q) {
   auto near = [&](PiecePos g) {
     return g != End() && Length(q - XY(g->Position())) < settings_.clearSurfaceWithin;
   };
-  return near(startGuard) || near(endGuard);
+  return near(startGuard_) || near(endGuard_);
 }
 
 void CLinkMovementConnect::SetPieceFrom(PiecePos p, const CSCutLConnect& source, int kind) {
@@ -229,13 +229,13 @@ void CLinkMovementConnect::BuildAtHeights(const CVector2d& P, const CVector2d& Q
 }
 
 void CLinkMovementConnect::BeginLink(const CVector3d& S, const CVector3d& E) {
-  startPoint = S;
-  endPoint = E;
+  startPoint_ = S;
+  endPoint_ = E;
   PushFront(PieceAt(S), PieceKind::Fixed, Context().options.selectorA);
   PushBack(PieceAt(E), PieceKind::Fixed, Context().options.selectorA);
-  Output().linkStart = startGuard = Begin();
-  Output().linkEnd = endGuard = Last();
-  startGuardSet = endGuardSet = true;
+  Output().linkStart = startGuard_ = Begin();
+  Output().linkEnd = endGuard_ = Last();
+  startGuardSet_ = endGuardSet_ = true;
 }
 
 void CLinkMovementConnect::Build(const CVector3d& S, const CVector3d& E, bool final) {
@@ -340,14 +340,14 @@ void CLinkMovementConnect::WanderTest(PiecePos first, PiecePos last) {
 void CLinkMovementConnect::BuildArc(const CVector3d& S, const CVector3d& M, const CVector3d& E, bool clockwise) {
   const LinkMovementContext& context = Context();
   LinkMovementOutput& output = Output();
-  startPoint = S;
-  endPoint = E;
+  startPoint_ = S;
+  endPoint_ = E;
   PushFront(PieceAt(S), PieceKind::Fixed, context.options.selectorA);
   PushBack(PieceAt(M), clockwise ? PieceKind::TurnClockwise : PieceKind::TurnAnticlockwise, context.options.selectorA);
   PushBack(PieceAt(E), PieceKind::Fixed, context.options.selectorA);
-  output.linkStart = startGuard = Begin();
-  output.linkEnd = endGuard = Last();
-  startGuardSet = endGuardSet = true;
+  output.linkStart = startGuard_ = Begin();
+  output.linkEnd = endGuard_ = Last();
+  startGuardSet_ = endGuardSet_ = true;
   Refine(output.linkStart, output.linkEnd);
   RemoveRedundantPieces(output.linkStart, output.linkEnd);
   output.linkResult = LinkLength(output.linkStart, output.linkEnd);

@@ -71,7 +71,7 @@ public:
                      PiecePos previous, PiecePos next) override;
 
   // The fragment linker's top heights, for the lead-outs of area-clearance and core-roughing frags.
-  void SetToolpathLevels(const LinkToolpathLevels* source) { toolpathLevels = source; }
+  void SetToolpathLevels(const LinkToolpathLevels* source) { toolpathLevels_ = source; }
 
   // Links between two points.
   void Build(const CVector3d& S, const CVector3d& E, bool final);
@@ -137,46 +137,46 @@ public:
   static CSCutLConnect MakePieceAtPoint(const CVector3d& p) { return PieceAt(p); }
 
   // The lead's guards: the pieces where each lead meets the link, once set.
-  PiecePos StartGuard() const { return startGuard; }
-  PiecePos EndGuard() const { return endGuard; }
-  bool HasStartGuard() const { return startGuardSet; }
-  bool HasEndGuard() const { return endGuardSet; }
+  PiecePos StartGuard() const { return startGuard_; }
+  PiecePos EndGuard() const { return endGuard_; }
+  bool HasStartGuard() const { return startGuardSet_; }
+  bool HasEndGuard() const { return endGuardSet_; }
   // Sets both guards of a path laid by hand.
   void SetGuards(PiecePos start, PiecePos end) {
-    startGuard = start;
-    endGuard = end;
-    startGuardSet = endGuardSet = true;
+    startGuard_ = start;
+    endGuard_ = end;
+    startGuardSet_ = endGuardSet_ = true;
   }
-  CVector3d StartPoint() const { return startPoint; }
+  CVector3d StartPoint() const { return startPoint_; }
   // The lead's frag side: whether it is closed at that end and its length; side 1 is the lead-out.
-  bool SideClosed(int side) const { return side == 1 ? fromFragClosedAtEnd : toFragClosedAtEnd; }
-  double SideFragLength(int side) const { return side == 1 ? fromFragLength : toFragLength; }
+  bool SideClosed(int side) const { return side == 1 ? fromFragClosedAtEnd_ : toFragClosedAtEnd_; }
+  double SideFragLength(int side) const { return side == 1 ? fromFragLength_ : toFragLength_; }
 
 private:
   const LinkConnectSettings settings_;
   // What the leads along the frags trimmed and ran along, for the caller.
   LeadStatistics leadStats_;
-  const LinkToolpathLevels* toolpathLevels = nullptr;
+  const LinkToolpathLevels* toolpathLevels_ = nullptr;
   // The tangent link's guide frags, whether its two frags are closed, and its control polygon.
-  std::shared_ptr<EvaToolpathFrag> startGuide;
-  std::shared_ptr<EvaToolpathFrag> endGuide;
-  bool fromFragClosed = false;
-  bool toFragClosed = false;
-  std::vector<CVector3d, HeapAllocator<CVector3d>> controlPolygon;
+  std::shared_ptr<EvaToolpathFrag> startGuide_;
+  std::shared_ptr<EvaToolpathFrag> endGuide_;
+  bool fromFragClosed_ = false;
+  bool toFragClosed_ = false;
+  std::vector<CVector3d, HeapAllocator<CVector3d>> controlPolygon_;
   // The link's two ends and the guards where the leads meet it.
-  CVector3d startPoint;
-  CVector3d endPoint;
-  PiecePos startGuard;
-  bool startGuardSet = false;
-  PiecePos endGuard;
-  bool endGuardSet = false;
+  CVector3d startPoint_;
+  CVector3d endPoint_;
+  PiecePos startGuard_;
+  bool startGuardSet_ = false;
+  PiecePos endGuard_;
+  bool endGuardSet_ = false;
   // The frags the leads run along: closed at that end, level, and their lengths.
-  bool fromFragClosedAtEnd = false;
-  bool toFragClosedAtEnd = false;
-  bool fromFragIsLevel = false;
-  bool toFragIsLevel = false;
-  double fromFragLength = -1.0;
-  double toFragLength = -1.0;
+  bool fromFragClosedAtEnd_ = false;
+  bool toFragClosedAtEnd_ = false;
+  bool fromFragIsLevel_ = false;
+  bool toFragIsLevel_ = false;
+  double fromFragLength_ = -1.0;
+  double toFragLength_ = -1.0;
 
   void SetUpTangentGuide();
   void BeginLink(const CVector3d& S, const CVector3d& E);
@@ -195,7 +195,7 @@ private:
   // Corner rounding helpers.
   bool CircleExit(PiecePos B, bool forwards, const CVector3d& N, CVector3d& F, const CVector3d& centre,
                   double radius, PiecePos& exit, CVector3d& extra, bool& hasExtra);
-  bool SideLevel(int side) const { return side == 1 ? fromFragIsLevel : toFragIsLevel; }
+  bool SideLevel(int side) const { return side == 1 ? fromFragIsLevel_ : toFragIsLevel_; }
   // Erases the pieces between the side's link end and the far guard.
   void EraseLeadTrial(int side);
   void SetSideStatistics(int side, double trim, double lengthError, double extraLength);

@@ -18,15 +18,15 @@ constexpr double kArcRadiusTolerance = static_cast<double>(0.03f);
 }  // namespace
 
 void CLinkMovementBase::RemoveRedundantPieces(PiecePos first, PiecePos last) {
-  if (pieceCount_ == 2 || HasLevels()) return;
+  if (PieceCount() == 2 || HasLevels()) return;
   PiecePos P0 = first, P1, P2;
   StartWindow(P0, P1, P2);
   PiecePos end = AfterLast(last);
-  if (end != pieces_.end() && end->IsCentre()) ++end;
-  while (P2 != end && P2 != pieces_.end()) {
+  if (end != End() && end->IsCentre()) ++end;
+  while (P2 != end && P2 != End()) {
     const bool keep = IsArcBetween(P0, P1) || IsArcBetween(P1, P2) || P1->IsFixed() || !CanRemovePiece(P1);
     if (!keep && P0->selector == P1->selector && P1->selector == P2->selector && !NeedsSplit(*P0, *P2)) {
-      RemoveMiddle(pieces_.begin(), P0, P1, P2);
+      RemoveMiddle(Begin(), P0, P1, P2);
       continue;
     }
     AdvanceWindow(P0, P1, P2, false);
@@ -36,9 +36,9 @@ void CLinkMovementBase::RemoveRedundantPieces(PiecePos first, PiecePos last) {
 void CLinkMovementBase::RemoveMiddle(PiecePos listFirst, PiecePos& P0, PiecePos& P1, PiecePos& P2) {
   if (P0 != listFirst) {
     P2 = ErasePiece(P1);
-    if (P2 != pieces_.end() && P2->IsCentre()) {
+    if (P2 != End() && P2->IsCentre()) {
       P2 = ErasePiece(P2);
-    } else if (std::next(P0) != pieces_.end() && std::next(P0)->IsCentre()) {
+    } else if (std::next(P0) != End() && std::next(P0)->IsCentre()) {
       ErasePiece(std::next(P0));
     }
     P2 = SkipPending(P2);
@@ -48,22 +48,22 @@ void CLinkMovementBase::RemoveMiddle(PiecePos listFirst, PiecePos& P0, PiecePos&
   }
   const bool a = IsArcBetween(P0, P1), b = IsArcBetween(P1, P2);
   P1 = ErasePiece(P1);
-  if (P1 != pieces_.end() && P1->IsCentre()) P1 = ErasePiece(P1);
+  if (P1 != End() && P1->IsCentre()) P1 = ErasePiece(P1);
   P1 = SkipPending(P1);
-  if (a && !b && std::next(P0) != pieces_.end() && std::next(P0)->IsCentre()) ErasePiece(std::next(P0));
+  if (a && !b && std::next(P0) != End() && std::next(P0)->IsCentre()) ErasePiece(std::next(P0));
   P2 = NextPoint(P2, true);
 }
 
 void CLinkMovementBase::RemovePendingPieces(PiecePos first, PiecePos last) {
   PiecePos stop = AfterLast(last);
   PiecePos p = first;
-  while (p != stop && p != pieces_.end()) {
+  while (p != stop && p != End()) {
     if (!p->IsPending()) {
       ++p;
       continue;
     }
     p = ErasePiece(p);
-    if (p != pieces_.end() && p->IsCentre()) {
+    if (p != End() && p->IsCentre()) {
       if (p == stop) stop = std::next(stop);
       p = ErasePiece(p);
     }
@@ -72,9 +72,9 @@ void CLinkMovementBase::RemovePendingPieces(PiecePos first, PiecePos last) {
 
 void CLinkMovementBase::CheckArcs(PiecePos first, PiecePos last) {
   const PiecePos stop = AfterLast(last);
-  PiecePos c = first == pieces_.end() ? first : std::next(first);
-  while (c != stop && c != pieces_.end()) {
-    if (!c->IsArcCentre() || c == pieces_.begin() || std::next(c) == pieces_.end()) {
+  PiecePos c = first == End() ? first : std::next(first);
+  while (c != stop && c != End()) {
+    if (!c->IsArcCentre() || c == Begin() || std::next(c) == End()) {
       ++c;
       continue;
     }
@@ -98,11 +98,11 @@ void CLinkMovementBase::CheckArcs(PiecePos first, PiecePos last) {
 }
 
 void CLinkMovementBase::RemoveShortArcs(PiecePos first, PiecePos last) {
-  if (pieceCount_ == 2) return;
+  if (PieceCount() == 2) return;
   const PiecePos stop = AfterLast(last);
   PiecePos c = first;
-  while (c != stop && c != pieces_.end()) {
-    if (!c->IsArcCentre() || c == pieces_.begin() || std::next(c) == pieces_.end()) {
+  while (c != stop && c != End()) {
+    if (!c->IsArcCentre() || c == Begin() || std::next(c) == End()) {
       ++c;
       continue;
     }

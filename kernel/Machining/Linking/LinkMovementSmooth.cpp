@@ -24,17 +24,17 @@ double StraightLineHeight(const CVector3d& A, const CVector3d& B, const CVector3
 
 }  // namespace
 
-void CLinkMovementBase::SmoothAll() { Smooth(pieces_.begin(), pieces_.end()); }
+void CLinkMovementBase::SmoothAll() { Smooth(Begin(), End()); }
 
 void CLinkMovementBase::Smooth(PiecePos first, PiecePos last) {
-  if (first == pieces_.end()) return;
+  if (first == End()) return;
   PiecePos A = first, B, C;
   StartWindow(A, B, C);
   int stepBacks = 0, frontMoves = 0;
   const PiecePos end = CornerWalkEnd(last);
   // A walk that only steps back would never end: it is bounded by the pieces it can visit.
-  const int64_t stepLimit = 100 * int64_t(pieceCount_) + 1000;
-  for (int64_t steps = 0; C != end && C != pieces_.end() && steps < stepLimit; ++steps) {
+  const int64_t stepLimit = 100 * int64_t(PieceCount()) + 1000;
+  for (int64_t steps = 0; C != end && C != End() && steps < stepLimit; ++steps) {
     CVector3d T;
     double f = 0.0;
     if (CornerIsClear(A, B, C, T, f)) {
@@ -87,7 +87,7 @@ void CLinkMovementBase::RelaxCorner(PiecePos listFirst, PiecePos& A, PiecePos& B
   }
   B = A;
   A = PreviousPoint(A, false);
-  while (A != listFirst && A != pieces_.begin() && A->IsPending()) A = PreviousPoint(A, false);
+  while (A != listFirst && A != Begin() && A->IsPending()) A = PreviousPoint(A, false);
 }
 
 void CLinkMovementBase::AdjustArcCorner(PiecePos listFirst, PiecePos& A, PiecePos& B, PiecePos& C,
@@ -110,7 +110,7 @@ void CLinkMovementBase::AdjustArcCorner(PiecePos listFirst, PiecePos& A, PiecePo
       AdvanceWindow(A, B, C, true);
     } else {
       ++stepBacks;
-      if (A != pieces_.begin()) {
+      if (A != Begin()) {
         A = PreviousPoint(A, true);
         B = PreviousPoint(B, true);
         C = PreviousPoint(C, true);
@@ -140,7 +140,7 @@ void CLinkMovementBase::ReplaceArcByCorner(PiecePos P, PiecePos c, PiecePos& Q) 
     const double r = std::sqrt(r2);
     c->Position() = {P->Position().x, P->Position().y, P->Position().z + r};
     const PiecePos after = std::next(Q);
-    if (after != pieces_.end() && after->IsCentre()) Q = InsertPiece(after, *Q, PieceKind::Keep, Q->selector);
+    if (after != End() && after->IsCentre()) Q = InsertPiece(after, *Q, PieceKind::Keep, Q->selector);
     Q->Position().z += r;
     return;
   }
@@ -151,27 +151,27 @@ void CLinkMovementBase::ReplaceArcByCorner(PiecePos P, PiecePos c, PiecePos& Q) 
 void CLinkMovementBase::ApplyPending(PiecePos first, PiecePos last) {
   PiecePos stop = AfterLast(last);
   PiecePos p = first;
-  while (p != stop && p != pieces_.end()) {
+  while (p != stop && p != End()) {
     if (p->IsCentre() || !p->IsPending()) {
       ++p;
       continue;
     }
     if (!p->IsFixed()) {
-      if (p != pieces_.begin()) {
+      if (p != Begin()) {
         const PiecePos before = std::prev(p);
         if (before != first && before->IsCentre()) ErasePiece(before);
       }
       const PiecePos after = std::next(p);
-      if (after != pieces_.end() && after != stop && after->IsCentre()) ErasePiece(after);
+      if (after != End() && after != stop && after->IsCentre()) ErasePiece(after);
       p = ErasePiece(p);
       continue;
     }
     const PiecePos run = SkipPending(p);
-    if (run == pieces_.end()) {
-      for (PiecePos q = p; q != pieces_.end(); ++q) q->flags &= static_cast<uint8_t>(~PieceFlag::Pending);
+    if (run == End()) {
+      for (PiecePos q = p; q != End(); ++q) q->flags &= static_cast<uint8_t>(~PieceFlag::Pending);
       return;
     }
-    InterpolateHeights(p == pieces_.begin() ? p : std::prev(p), run);
+    InterpolateHeights(p == Begin() ? p : std::prev(p), run);
     if (run == stop) return;
     p = std::next(run);
   }
@@ -181,7 +181,7 @@ void CLinkMovementBase::InterpolateHeights(PiecePos a, PiecePos b) {
   const double total = PathLength(a, b, true);
   double along = 0.0;
   CVector3d previous = a->Position();
-  for (PiecePos p = std::next(a); p != b && p != pieces_.end(); ++p) {
+  for (PiecePos p = std::next(a); p != b && p != End(); ++p) {
     along += DistanceXY(previous, p->Position());
     previous = p->Position();
     const double az = a->Position().z, bz = b->Position().z;
@@ -197,9 +197,9 @@ void CLinkMovementBase::InterpolateHeights(PiecePos a, PiecePos b) {
 
 double CLinkMovementBase::PathLength(PiecePos a, PiecePos b, bool planar) {
   double sum = 0.0;
-  for (PiecePos p = a; p != b && p != pieces_.end();) {
+  for (PiecePos p = a; p != b && p != End();) {
     const PiecePos n = std::next(p);
-    if (n == pieces_.end()) break;
+    if (n == End()) break;
     sum += planar ? DistanceXY(p->Position(), n->Position()) : Distance(p->Position(), n->Position());
     p = n;
   }
@@ -221,12 +221,12 @@ bool CLinkMovementBase::IsPlainShape(PiecePos first, PiecePos last) {
 }
 
 void CLinkMovementBase::MergeArcs(PiecePos first, PiecePos last) {
-  if (pieceCount_ == 2) return;
+  if (PieceCount() == 2) return;
   PiecePos A = first, B, C;
   StartWindow(A, B, C);
   PiecePos end = AfterLast(last);
-  if (end != pieces_.end() && end->IsCentre()) ++end;
-  while (C != end && C != pieces_.end()) {
+  if (end != End() && end->IsCentre()) ++end;
+  while (C != end && C != End()) {
     if (IsArcBetween(A, B) && IsArcBetween(B, C)) {
       const PiecePos c1 = FindNextCentre(A), c2 = FindNextCentre(B);
       if (c1->IsArcCentre() && c2->IsArcCentre() &&
@@ -242,13 +242,13 @@ void CLinkMovementBase::MergeArcs(PiecePos first, PiecePos last) {
 void CLinkMovementBase::RemoveBetweenArcs(PiecePos listFirst, PiecePos& A, PiecePos& B, PiecePos& C) {
   if (A != listFirst) {
     C = ErasePiece(B);
-    if (C != pieces_.end() && C->IsCentre()) C = ErasePiece(C);
+    if (C != End() && C->IsCentre()) C = ErasePiece(C);
     C = SkipPending(C);
     A = PreviousPoint(A, true);
     B = NextPoint(A, true);
   } else {
     B = ErasePiece(B);
-    if (B != pieces_.end() && B->IsCentre()) B = ErasePiece(B);
+    if (B != End() && B->IsCentre()) B = ErasePiece(B);
     B = SkipPending(B);
     C = NextPoint(C, true);
   }

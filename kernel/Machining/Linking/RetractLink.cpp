@@ -20,7 +20,7 @@ void CLinkMovementConnect::BuildRetract(const CVector3d& S, const CVector3d& E, 
 void CLinkMovementConnect::RetractLink(bool useGivenHeight, double height) {
   const LinkMovementContext& context = Context();
   LinkMovementOutput& output = Output();
-  const CVector3d S = startPoint, E = endPoint;
+  const CVector3d S = startPoint_, E = endPoint_;
   double H = height;
   if (!useGivenHeight) {
     LinkMovementRecord blank;

@@ -33,9 +33,9 @@ void CLinkMovementConnect::SetSideStatistics(int side, double trim, double lengt
 
 void CLinkMovementConnect::EraseLeadTrial(int side) {
   if (side == 1) {
-    ErasePieces(std::next(Output().linkStart), endGuardSet ? endGuard : End());
+    ErasePieces(std::next(Output().linkStart), endGuardSet_ ? endGuard_ : End());
   } else {
-    ErasePieces(startGuardSet ? std::next(startGuard) : std::next(Begin()), Output().linkEnd);
+    ErasePieces(startGuardSet_ ? std::next(startGuard_) : std::next(Begin()), Output().linkEnd);
   }
 }
 
@@ -94,12 +94,12 @@ bool CLinkMovementConnect::LeadWithFallback(PiecePos& guard, EvaToolpathFrag& fr
     if (side == 0) {
       PlaceLeadEnds(nullptr, &other, 0.0,
                     double(settings_.leadRadiusFactor) * context.linker->link.linkVerticalLeadInRadius, 0.0, 0.0);
-      startGuard = output.linkStart;
+      startGuard_ = output.linkStart;
       leadStats_.leadInCurveKey = context.linkInfo.levelAfter;
     } else {
       PlaceLeadEnds(&other, nullptr,
                     double(settings_.leadRadiusFactor) * context.linker->link.linkVerticalLeadOutRadius, 0.0, 0.0, 0.0);
-      endGuard = output.linkEnd;
+      endGuard_ = output.linkEnd;
       leadStats_.leadOutCurveKey = context.linkInfo.levelBefore;
     }
     ok = FitVerticalLeadAtEnd(guard, R, side);
@@ -152,12 +152,12 @@ bool CLinkMovementConnect::FitVerticalLeadAtEnd(PiecePos& guard, double R, int s
   }
   if (path == 0.0) return false;
   if (out) {
-    const PiecePos stop = endGuardSet ? endGuard : End();
+    const PiecePos stop = endGuardSet_ ? endGuard_ : End();
     const int32_t selector = stop != End() ? stop->selector : Context().options.selectorA;
     ErasePieces(Begin(), stop);
     output.linkStart = guard = InsertPiece(stop, PieceAt(A), PieceKind::Point, selector);
   } else {
-    const PiecePos keep = startGuardSet ? startGuard : Begin();
+    const PiecePos keep = startGuardSet_ ? startGuard_ : Begin();
     ErasePieces(std::next(keep), End());
     output.linkEnd = guard = InsertPiece(End(), PieceAt(B), PieceKind::Point, Context().options.selectorA);
   }
