@@ -230,7 +230,7 @@ void BM_OffsetLevelTrace(benchmark::State& state) {
     state.PauseTiming();
     sites = offsets->sites.size();
     profilePoints = 0;
-    for (const auto& profile : builder.firstSet) profilePoints += profile.size();
+    for (const auto& profile : builder.FirstSet()) profilePoints += profile.size();
     offsets.reset();
     state.ResumeTiming();
   }

@@ -121,7 +121,7 @@ void WeaveRepairAndProfiles(benchmark::State& state) {
     builder.Setup(ToolpathBuilderParameters(), 0, 0.0003);
     state.ResumeTiming();
     weave.ToProfiles(builder, 0.0);
-    profiles = builder.firstSet.size();
+    profiles = builder.FirstSet().size();
   }
   state.counters["interval ends"] = double(ends);
   state.counters["profiles"] = double(profiles);

@@ -16,7 +16,7 @@ struct WrittenMove {
 // Every raw move of every profile of the first set, markers left out.
 inline std::vector<WrittenMove> WrittenMoves(const ToolpathBuilder& builder) {
   std::vector<WrittenMove> moves;
-  for (const BuilderProfile& profile : builder.firstSet)
+  for (const BuilderProfile& profile : builder.FirstSet())
     for (const BuilderEntry& entry : profile)
       for (const ToolpathMove& m : entry.moves) {
         if (m.kind == MoveKind::ProfileMarker) continue;

@@ -176,8 +176,8 @@ void CZLevelState::BuildVoronoiOffsets(ZPocketResult& result, VoronoiDiagram& di
   offsets.PositionOffsets(records, minOffset, radExtra, cornerOffsetTolerance, cornerTolerance);
 
   outputBuilder.Setup(toolParameters, kOutputSecondSet, kMinMoveLength);
-  outputBuilder.followFlagChanges = 1;
-  outputBuilder.thinningOption = p.PosContactOnly ? 1 : 0;
+  outputBuilder.Options().followFlagChanges = 1;
+  outputBuilder.Options().thinningOption = p.PosContactOnly ? 1 : 0;
   outputBuilder.SetConstantZ(z);
   const bool links = HasRecordLinks(mode);
   for (size_t k = 0; k < records.size(); ++k) {
@@ -210,10 +210,10 @@ void CZLevelState::BuildVoronoiOffsets(ZPocketResult& result, VoronoiDiagram& di
     // polyline, of the marker the tracing wrote for it, so that each bottleneck's two ends can be bridged.
     profileCodes.clear();
     size_t running = 0;
-    for (const auto& [tag, position] : outputBuilder.secondSetMarkers) profileCodes.push_back(position);
+    for (const auto& [tag, position] : outputBuilder.SecondSetMarkers()) profileCodes.push_back(position);
     for (auto& pairs : result.recordLinks)
       for (auto& pair : pairs) {
-        if (running >= profileCodes.size() || outputBuilder.secondSetMarkers[running].first != pair.first)
+        if (running >= profileCodes.size() || outputBuilder.SecondSetMarkers()[running].first != pair.first)
           ThrowAtSourceLocation(kZLevelSourceFile, kZLevelChaseLine, MessageId::GenericAlgorithmFailure);
         pair.second = profileCodes[running++];
       }

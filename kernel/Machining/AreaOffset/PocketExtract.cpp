@@ -131,9 +131,9 @@ void CZLevelState::ExtractSinglePocket(CProgressScope& progress) {
   }
 
   profileBuilder.Setup(profileBuilderParameters, 0, kMinMoveLength);
-  profileBuilder.followFlagChanges = toolHolderDefinition ? 0 : 1;
-  profileBuilder.andFlags = toolHolderDefinition ? 1 : 0;
-  profileBuilder.thinningOption = 1;
+  profileBuilder.Options().followFlagChanges = toolHolderDefinition ? 0 : 1;
+  profileBuilder.Options().andFlags = toolHolderDefinition ? 1 : 0;
+  profileBuilder.Options().thinningOption = 1;
   const auto at = [&](int32_t k) {
     const CVector2f p = point(k);
     return CVector3d(p.x, p.y, 0.0);

@@ -124,7 +124,7 @@ void LeadBuilder::BuildCoreRoughingLeads(EvaToolpathFrag* A, EvaToolpathFrag* B,
       builder.AddLineTo(outPoint, true);
       builder.EndProfile();
     }
-    if (!builder.firstSet.empty()) outKeys.Add(output_.StoreBuilder(builder, ToolpathType::RampUp));
+    if (!builder.FirstSet().empty()) outKeys.Add(output_.StoreBuilder(builder, ToolpathType::RampUp));
   }
   if (B) {
     const CVector3d Q = B->Frag().GetStartPoint();
@@ -188,6 +188,6 @@ void LeadBuilder::BuildCoreRoughingLeads(EvaToolpathFrag* A, EvaToolpathFrag* B,
       if (v != 1) AppendLinkPieces(builder, *arc, arc->Begin(), arc->Last());
       builder.EndProfile();
     }
-    if (!builder.firstSet.empty()) inKeys.Add(output_.StoreBuilder(builder, ToolpathType::RampDown));
+    if (!builder.FirstSet().empty()) inKeys.Add(output_.StoreBuilder(builder, ToolpathType::RampDown));
   }
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-bool HasMoves(const ToolpathBuilder& builder) { return !builder.firstSet.empty(); }
+bool HasMoves(const ToolpathBuilder& builder) { return !builder.FirstSet().empty(); }
 
 }  // namespace
 

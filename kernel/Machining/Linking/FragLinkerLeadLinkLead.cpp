@@ -85,7 +85,7 @@ void FragLinker::BuildLeadOutLinkLeadIn(EntityList& result, CEntityKey fromKey, 
     }
   }
   if (includeFrom) result.Add(fromKey);
-  if (builder.firstSet.empty()) {
+  if (builder.FirstSet().empty()) {
     for (const CEntityKey key : H) result.Add(key);
   } else {
     result.Add(output_.StoreBuilder(builder, ToolpathType::RampUp));
@@ -138,7 +138,7 @@ void FragLinker::BuildLeadOutAndLinkToPoint(EntityList& result, CEntityKey fromK
       AppendLinkProfile(builder, *M);
       E = M->GetLastNode()->Position();
     }
-    if (!builder.firstSet.empty()) H.Add(output_.StoreBuilder(builder, ToolpathType::RampUp));
+    if (!builder.FirstSet().empty()) H.Add(output_.StoreBuilder(builder, ToolpathType::RampUp));
   }
   if (includeFrom) result.Add(fromKey);
   for (const CEntityKey key : H) result.Add(key);

@@ -13,7 +13,7 @@
 
 namespace {
 
-bool HasMoves(const ToolpathBuilder& builder) { return !builder.firstSet.empty(); }
+bool HasMoves(const ToolpathBuilder& builder) { return !builder.FirstSet().empty(); }
 
 }  // namespace
 

@@ -493,8 +493,8 @@ bool LeadBuilder::BuildLeads(HorizontalLeadRequest& r) {
 
   if (r.from.frag && !state.tangentJoined) StoreHorizontalLeadOut(*r.from.frag, *r.record, state, outBuilder);
   if (r.to.frag) StoreHorizontalLeadIn(*r.to.frag, r, state, inBuilder);
-  if (!outBuilder.firstSet.empty()) r.outKeys->Add(output_.StoreBuilder(outBuilder, ToolpathType::RampUp));
-  if (!inBuilder.firstSet.empty()) r.inKeys->Add(output_.StoreBuilder(inBuilder, ToolpathType::RampDown));
+  if (!outBuilder.FirstSet().empty()) r.outKeys->Add(output_.StoreBuilder(outBuilder, ToolpathType::RampUp));
+  if (!inBuilder.FirstSet().empty()) r.inKeys->Add(output_.StoreBuilder(inBuilder, ToolpathType::RampDown));
   if (r.outTrim) *r.outTrim = -state.out.trim;
   if (r.inTrim) *r.inTrim = state.in.trim;
   r.outPoint = state.outPoint;

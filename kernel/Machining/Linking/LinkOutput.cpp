@@ -15,7 +15,7 @@
 #include "Templates/TypedDtbObjectPtrR.h"
 
 CEntityKey LinkOutput::StoreBuilder(ToolpathBuilder& builder, std::int32_t type) {
-  if (builder.firstSet.empty()) return CEntityKey();
+  if (builder.FirstSet().empty()) return CEntityKey();
   EntityList keys(false);
   CEntityKey toolpathKey;
   CProgressScope silent = CProgressScope::ConstructSilent();
@@ -36,7 +36,7 @@ void LinkOutput::StoreLinkMovement(ToolpathBuilder& builder, CLinkMovementConnec
     const std::int32_t type = run == 0 ? (plan ? ToolpathType::RampUp : ToolpathType::Rapid)
                                        : (plan ? ToolpathType::RampDown : ToolpathType::Rapid);
     const bool onlyRun = e == last && run == 0;
-    if ((type != ToolpathType::RampDown && !onlyRun) || (type == ToolpathType::Rapid && !builder.firstSet.empty()))
+    if ((type != ToolpathType::RampDown && !onlyRun) || (type == ToolpathType::Rapid && !builder.FirstSet().empty()))
       keys.Add(StoreBuilder(builder, type));
     if (e == last || e == movement.End()) break;
     p = e;

@@ -61,7 +61,7 @@ void AddWrappedLeadMoves(ToolpathBuilder& builder, ToolpathMoveIterator& iterato
     const double N = descending ? run + rem : run - rem;
     next = {E.x, E.y, centre.z - SafeSqrt(R * R - (R - N) * (R - N))};
     if (m.endDirect) {
-      const CVector3d B = builder.currentPoint - CVector3d(0.0, 0.0, lift);
+      const CVector3d B = builder.CurrentPoint() - CVector3d(0.0, 0.0, lift);
       const double r2 = R * R;
       if (r2 > 0.0 && (B - centre).Dot(next - centre) / r2 <= -0.998) {
         builder.AddArc3D(Raised(centre - CVector3d(0.0, 0.0, R), lift), Raised(centre, lift), R, false, 0);

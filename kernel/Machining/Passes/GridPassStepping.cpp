@@ -230,7 +230,7 @@ void GridPassStepper::MarkVerticalSteps() {
 
 template <class Nodes>
 void GridPassStepper::Write(ToolpathBuilder& builder, const GridLineRecord* lineRecord, const Nodes& nodes) {
-  builder.andFlags = limits_.builderFlag ? 1 : 0;
+  builder.Options().andFlags = limits_.builderFlag ? 1 : 0;
   if (lineRecord) referenceLine_ = *lineRecord;
   if (nodes.empty()) return;
   const double dz = limits_.zOffset;

@@ -106,9 +106,9 @@ BuilderProfile::iterator ToolpathBuilder::InsertEntryAfter(BuilderProfile& profi
 std::int32_t ToolpathBuilder::MoveDirection(bool flag) const {
   const bool c = currentFlag != 0;
   bool d;
-  if (followFlagChanges && flag != c) {
+  if (options.followFlagChanges && flag != c) {
     d = flag;
-  } else if (andFlags) {
+  } else if (options.andFlags) {
     d = c && flag;
   } else {
     d = c || flag;

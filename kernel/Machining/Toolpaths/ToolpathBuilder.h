@@ -83,6 +83,16 @@ struct RollingArcState {
   double angle = 0.0;
 };
 
+// How a builder reads the flags of the moves it is given.
+struct ToolpathBuilderOptions {
+  // A move's direction follows its own flag where the flag changes; else it is the AND (andFlags) or the OR of
+  // the current flag and its own.
+  std::uint8_t followFlagChanges = 0;
+  std::uint8_t andFlags = 0;
+  // Thinning also ends a piece at a move whose direction differs from the piece's first.
+  std::uint8_t thinningOption = 0;
+};
+
 class ToolpathBuilder {
 public:
   ToolpathBuilder() = default;
@@ -158,7 +168,37 @@ public:
   };
   VertexCut CutEntryAtVertexCrossing(BuilderProfile& profile, BuilderProfile::iterator entry, const CVector3d& point);
 
-  // State, public as the builder's callers and its thinning read it.
+  // The profiles built: the first set, and the second (the moves of the second-set class, see Setup).
+  BuilderProfileSet& FirstSet() { return firstSet; }
+  const BuilderProfileSet& FirstSet() const { return firstSet; }
+  BuilderProfileSet& SecondSet() { return secondSet; }
+  const BuilderProfileSet& SecondSet() const { return secondSet; }
+  // Each profile's code, from the point that began it; the profile a code-30 point began (-1 none).
+  const std::vector<std::int32_t>& ProfileCodes() const { return profileCodes; }
+  std::int32_t SpecialProfile() const { return specialProfile; }
+  // Every point marker the last second-set conversion met, in profile order: (its tag, the vertex position in
+  // its second-set polyline where it stands). Clear leaves it, so it outlives the storing that filled it.
+  const std::vector<std::pair<std::int32_t, std::int32_t>>& SecondSetMarkers() const { return secondSetMarkers; }
+  // The move nodes the builder's recycled entries gave back, which its next moves reuse.
+  BuilderMoveList::List& SpareMoves() { return spareMoves; }
+  // Where the last move ended.
+  const CVector3d& CurrentPoint() const { return currentPoint; }
+  // How the moves' flags are read; set after Setup, before the first point.
+  ToolpathBuilderOptions& Options() { return options; }
+  const ToolpathBuilderOptions& Options() const { return options; }
+  // Thinning cuts entries where the moves' flags or classes changed only when the builder saw such changes;
+  // this forgets them, so that thinning takes a run whole.
+  void ForgetFlagAndClassChanges() { flagChanges = classChanges = 0; }
+
+  // Cut primitives shared by thinning and pipe-thinning.
+  bool FindSplit(BuilderEntry& entry, const ToolpathBuilderParameters& record, const ThinningFlags& flags,
+                 SplitPosition& position);
+  // Cuts the entry at the position; false when the position leaves nothing to cut.
+  bool CutEntryAt(BuilderProfile& profile, BuilderProfile::iterator entry, SplitPosition position);
+  bool CutEntryOnce(BuilderProfile& profile, BuilderProfile::iterator entry);
+
+private:
+  // The builder's state.
   BuilderProfileSet firstSet;
   BuilderProfile spareEntries;
   BuilderMoveList::List spareMoves;
@@ -174,9 +214,7 @@ public:
   CVector3d currentPoint;
   CVector3d secondCurrentPoint;
   std::uint8_t currentFlag = 0;
-  std::uint8_t followFlagChanges = 0;
-  std::uint8_t andFlags = 0;
-  std::uint8_t thinningOption = 0;
+  ToolpathBuilderOptions options;
   std::uint8_t continued = 0;
   std::int32_t arcCount = 0;
   std::int32_t lineCount = 0;
@@ -186,18 +224,8 @@ public:
   std::int32_t classChanges = 0;
   std::int32_t markerCount = 0;
   std::int32_t arc3DCount = 0;
-  // Every point marker the last second-set conversion met, in profile order: (its tag, the vertex position in
-  // its second-set polyline where it stands). Clear leaves it, so it outlives the storing that filled it.
   std::vector<std::pair<std::int32_t, std::int32_t>> secondSetMarkers;
 
-  // Cut primitives shared by thinning and pipe-thinning.
-  bool FindSplit(BuilderEntry& entry, const ToolpathBuilderParameters& record, const ThinningFlags& flags,
-                 SplitPosition& position);
-  // Cuts the entry at the position; false when the position leaves nothing to cut.
-  bool CutEntryAt(BuilderProfile& profile, BuilderProfile::iterator entry, SplitPosition position);
-  bool CutEntryOnce(BuilderProfile& profile, BuilderProfile::iterator entry);
-
-private:
   std::int32_t MoveDirection(bool flag) const;
   void AppendMove(BuilderProfileSet& set, const ToolpathMove& move);
   BuilderEntry& LastEntry(BuilderProfileSet& set) { return set.back().back(); }

@@ -289,7 +289,7 @@ void ToolpathBuilder::SplitEntriesAtReversals(BuilderProfile& profile) {
     MoveIt first = it->moves.begin();
     CVector3d d0 = ChordDirection(*first);
     for (MoveIt m = std::next(first); m != it->moves.end(); ++m) {
-      if (m->kind == MoveKind::Point || (thinningOption && m->direction != first->direction)) break;
+      if (m->kind == MoveKind::Point || (options.thinningOption && m->direction != first->direction)) break;
       if (ChordDirection(*m).Dot(d0) < 0.0) {
         cuts.push_back(m);
         first = m;

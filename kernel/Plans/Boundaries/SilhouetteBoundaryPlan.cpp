@@ -138,7 +138,7 @@ bool EvaSilhouetteBoundaryPlan::Execute(CPlanProgress* progress) {
   builder.Setup(weaveThinning_, 0, static_cast<double>(0.0003f));
   working_.ToProfiles(builder, zHigh);
   working_.Invert(false);
-  if (!builder.firstSet.empty()) {
+  if (!builder.FirstSet().empty()) {
     WorkMsArray store;
     std::vector<WorkGridC> polylines;
     builder.ExtractProfiles(store, polylines, true);

@@ -143,7 +143,7 @@ EvaConstantStepoverPassesPlan::StepResult EvaConstantStepoverPassesPlan::StepFro
     CEntityKey key;
     if (process) {
       builder.Setup(builderParameters, 0, kMinMoveLength);
-      builder.andFlags = 1;
+      builder.Options().andFlags = 1;
       const double length = engine.MakePassesFromProfiles(&builder, &*stepCriteria, pointSlots[g], polylineSlots[g],
                                                           group, chains);
       if (length != -1.0) nothingMade = false;

@@ -109,7 +109,7 @@ bool EvaPencilPassesPlan::MakePassesFromChains(CProgressScope& progress) {
     thinning.thinCurveTolerance = std::min(thinning.thinCurveTolerance, kPassThinning);
     for (CPencilChain& pass : passes) {
       builder.Setup(thinning, 0, kMinMoveLength);
-      builder.andFlags = 1;
+      builder.Options().andFlags = 1;
       net_->WritePass(builder, pass, static_cast<float>(GetThicknessZ()), *model, false);
       const bool trimNow =
           ReadBool(ParameterId::EnableTrimToSurfaces) && ReadBool(ParameterId::TrimToSurfaceSimultanious);

@@ -211,7 +211,7 @@ void EvaToolpathSisterToolingPlan::SetUpBuilder(ToolpathBuilder& builder) const 
 
 EntityList EvaToolpathSisterToolingPlan::StoreBuilder(ToolpathBuilder& builder, std::int32_t toolpathType) {
   EntityList keys(false);
-  if (builder.firstSet.empty()) return keys;
+  if (builder.FirstSet().empty()) return keys;
   CEntityKey toolpath;
   CProgressScope silent = CProgressScope::ConstructSilent();
   builder.StoreToolpath(toolpath, GetDatabase(), keys, toolpathType, &silent, -1);

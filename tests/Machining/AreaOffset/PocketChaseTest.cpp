@@ -67,7 +67,7 @@ TEST_F(PocketChase, AnOuterLoopOfThreeWordsIsEmptyWithoutAMessage) {
   EXPECT_TRUE(First().pocketResults[0].empty());
   EXPECT_EQ(Lines(u"AllPolygonsChecked outer profile 3 nodes of 1"), 1u);
   EXPECT_EQ(Lines(u"Failed to create Z profile"), 0u);
-  EXPECT_TRUE(state->profileBuilder.firstSet.empty());
+  EXPECT_TRUE(state->profileBuilder.FirstSet().empty());
 }
 
 // A real outline that no build can offset (here turning the wrong way) is reported and marked failed, never

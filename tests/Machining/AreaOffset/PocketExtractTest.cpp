@@ -33,7 +33,7 @@ struct Written {
 };
 std::vector<std::vector<Written>> Profiles(const ToolpathBuilder& builder) {
   std::vector<std::vector<Written>> out;
-  for (const BuilderProfile& profile : builder.firstSet) {
+  for (const BuilderProfile& profile : builder.FirstSet()) {
     std::vector<Written>& w = out.emplace_back();
     for (const BuilderEntry& entry : profile)
       for (const ToolpathMove& m : entry.moves) w.push_back({m.EndPoint(), m.direction == 1});
@@ -96,7 +96,7 @@ TEST_F(PocketExtract, EveryNodePassingIsWrittenKeptAsOneClosedProfile) {
   for (const int32_t k : order) EXPECT_TRUE(First().nodes[size_t(k)].keepFlag);
   const auto profiles = Profiles(state->profileBuilder);
   ASSERT_EQ(profiles.size(), 1u);
-  EXPECT_EQ(state->profileBuilder.profileCodes, std::vector<int32_t>{15});
+  EXPECT_EQ(state->profileBuilder.ProfileCodes(), std::vector<int32_t>{15});
   for (const Written& w : profiles[0]) {
     EXPECT_TRUE(w.flag);
     EXPECT_EQ(w.point.z, 0.0);
@@ -279,7 +279,7 @@ protected:
   }
   // The profile written round the boss (all its points within the window's contour), raw or thinned.
   std::vector<CVector3d> BossLoop(bool thinned) const {
-    for (const BuilderProfile& profile : state->profileBuilder.firstSet) {
+    for (const BuilderProfile& profile : state->profileBuilder.FirstSet()) {
       std::vector<CVector3d> points;
       for (const BuilderEntry& entry : profile) {
         if (thinned) points.push_back(entry.head.EndPoint());

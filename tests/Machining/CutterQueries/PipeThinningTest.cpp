@@ -93,36 +93,38 @@ BuilderProfile CShape() {
 }  // namespace
 
 TEST_F(PipeThinning, ACrossingChordIsCutUntilNoneIsLeft) {
-  builder.firstSet.push_back(CShape());
+  builder.FirstSet().push_back(CShape());
   BuilderProfile::iterator entry;
   CVector3d point;
-  EXPECT_EQ(builder.FindSelfCrossing(builder.firstSet[0], builder.firstSet[0].begin(), entry, point), 1);
+  EXPECT_EQ(builder.FindSelfCrossing(builder.FirstSet()[0], builder.FirstSet()[0].begin(), entry, point), 1);
   EXPECT_EQ(entry->head.StartPoint(), (CVector3d{10, 8, 0}));
   EXPECT_TRUE(builder.PipeThinToolpath(nullptr));
-  EXPECT_EQ(builder.FindSelfCrossing(builder.firstSet[0], builder.firstSet[0].begin(), entry, point), 0);
-  EXPECT_EQ(builder.firstSet[0].size(), 7u);
+  EXPECT_EQ(builder.FindSelfCrossing(builder.FirstSet()[0], builder.FirstSet()[0].begin(), entry, point), 0);
+  EXPECT_EQ(builder.FirstSet()[0].size(), 7u);
   // No move was lost: the chords still run end to end round the loop.
-  const auto chords = Chords(builder.firstSet[0]);
+  const auto chords = Chords(builder.FirstSet()[0]);
   for (std::size_t i = 1; i < chords.size(); ++i) EXPECT_EQ(chords[i].first, chords[i - 1].second);
   EXPECT_EQ(Lines(), (std::vector<CString>{Text(u"information: PipeThinToolpath: Intersection found at: 10, 8\n")}));
 }
 
 TEST_F(PipeThinning, AProfileWithoutCrossingsIsLeftAloneAndNothingIsLogged) {
   // Adjacent chords meet, and the last and first meet at the closing vertex: neither is a crossing.
-  builder.firstSet.push_back(Profile({{{0, 0}, {10, 0}}, {{10, 0}, {10, 10}}, {{10, 10}, {0, 10}}, {{0, 10}, {0, 0}}}));
-  const auto before = Chords(builder.firstSet[0]);
+  builder.FirstSet().push_back(
+      Profile({{{0, 0}, {10, 0}}, {{10, 0}, {10, 10}}, {{10, 10}, {0, 10}}, {{0, 10}, {0, 0}}}));
+  const auto before = Chords(builder.FirstSet()[0]);
   EXPECT_FALSE(builder.PipeThinToolpath(nullptr));
-  EXPECT_EQ(Chords(builder.firstSet[0]), before);
+  EXPECT_EQ(Chords(builder.FirstSet()[0]), before);
   EXPECT_TRUE(Lines().empty());
 }
 
 TEST_F(PipeThinning, ABowTieOfSingleMovesCannotBeCut) {
-  builder.firstSet.push_back(Profile({{{0, 0}, {10, 10}}, {{10, 10}, {10, 0}}, {{10, 0}, {0, 10}}, {{0, 10}, {0, 0}}}));
-  builder.firstSet.push_back(CShape());
+  builder.FirstSet().push_back(
+      Profile({{{0, 0}, {10, 10}}, {{10, 10}, {10, 0}}, {{10, 0}, {0, 10}}, {{0, 10}, {0, 0}}}));
+  builder.FirstSet().push_back(CShape());
   EXPECT_TRUE(builder.PipeThinToolpath(nullptr));
   // The bow-tie's crossing stays; the next profile is still examined.
-  EXPECT_EQ(builder.firstSet[0].size(), 4u);
-  EXPECT_EQ(builder.firstSet[1].size(), 7u);
+  EXPECT_EQ(builder.FirstSet()[0].size(), 4u);
+  EXPECT_EQ(builder.FirstSet()[1].size(), 7u);
   const std::vector<CString> lines = Lines();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], Text(u"information: PipeThinToolpath: Intersection found at: 0, 0\n"));
@@ -132,10 +134,10 @@ TEST_F(PipeThinning, ABowTieOfSingleMovesCannotBeCut) {
 
 TEST_F(PipeThinning, ChordsCrossingOtherGeometryAreCut) {
   // The chord (0,0)-(10,0) stands for moves over (5,5); another polyline crosses the chord only.
-  builder.firstSet.push_back(Profile({{{0, 0}, {5, 5}, {10, 0}}, {{10, 0}, {10, -5}}}));
+  builder.FirstSet().push_back(Profile({{{0, 0}, {5, 5}, {10, 0}}, {{10, 0}, {10, -5}}}));
   OtherSegment other({4, -1, 0}, {6, 1, 0});
   EXPECT_TRUE(builder.PipeThinToolpath(&*other.set));
-  EXPECT_EQ(Chords(builder.firstSet[0]),
+  EXPECT_EQ(Chords(builder.FirstSet()[0]),
             (std::vector<std::pair<CVector3d, CVector3d>>{
                 {{0, 0, 0}, {5, 5, 0}}, {{5, 5, 0}, {10, 0, 0}}, {{10, 0, 0}, {10, -5, 0}}}));
   EXPECT_TRUE(Lines().empty());
@@ -146,7 +148,7 @@ TEST_F(PipeThinning, ChordsCrossingOtherGeometryAreCut) {
 }
 
 TEST_F(PipeThinning, AnUncuttableChordAcrossOtherGeometryIsReportedOncePerPass) {
-  builder.firstSet.push_back(Profile({{{0, 0}, {10, 0}}, {{10, 0}, {10, 5}}}));
+  builder.FirstSet().push_back(Profile({{{0, 0}, {10, 0}}, {{10, 0}, {10, 5}}}));
   OtherSegment other({5, -1, 0}, {5, 1, 0});
   EXPECT_FALSE(builder.PipeThinToolpath(&*other.set));
   EXPECT_EQ(Lines(), (std::vector<CString>{Text(u"warning: Failed to remove intersection between different grids.\n")}));

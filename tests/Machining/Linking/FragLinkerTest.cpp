@@ -366,7 +366,7 @@ TEST_F(Linker, VerticalLinkArcsOf135DegreesOrMoreAreWrittenAsTwoArcs) {
     std::size_t arcs = 0;
     bool throughApex = false;
     CVector3d last;
-    for (const BuilderProfile& p : b.firstSet)
+    for (const BuilderProfile& p : b.FirstSet())
       for (const BuilderEntry& e : p)
         for (const ToolpathMove& mv : e.moves)
           if (mv.kind == MoveKind::Arc3D) {

@@ -139,9 +139,9 @@ TEST_F(LinkFixture, WrittenMovesPassOverTheEndOfARollOverAWallsTopEdge) {
     builder.AddPoint(S, true, 25, true);
     AppendLinkPieces(builder, m, m.Begin(), m.Last());
     builder.EndProfile();
-    ASSERT_EQ(builder.firstSet.size(), 1u);
+    ASSERT_EQ(builder.FirstSet().size(), 1u);
     std::vector<CVector3d> written;
-    for (const BuilderEntry& entry : builder.firstSet.front())
+    for (const BuilderEntry& entry : builder.FirstSet().front())
       for (const ToolpathMove& move : entry.moves) {
         if (move.kind != MoveKind::Line) continue;
         if (written.empty()) written.push_back(move.StartPoint());

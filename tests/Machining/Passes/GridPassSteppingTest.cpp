@@ -267,9 +267,9 @@ TEST(GridPassStepping, PassIsWrittenAsOneRaisedProfile) {
   builder.Setup({}, 0, 0.0003);
   const GridLineRecord record{0, 1, 0};
   f.stepper.WritePass(builder, &record);
-  ASSERT_EQ(builder.firstSet.size(), 1u);
-  EXPECT_EQ(builder.profileCodes, std::vector<std::int32_t>{25});
-  EXPECT_EQ(builder.andFlags, 1);
+  ASSERT_EQ(builder.FirstSet().size(), 1u);
+  EXPECT_EQ(builder.ProfileCodes(), std::vector<std::int32_t>{25});
+  EXPECT_EQ(builder.Options().andFlags, 1);
   EXPECT_EQ(f.stepper.ReferenceLine().ny, 1.0);
   WorkMsArray store;
   std::vector<WorkGridC> polylines;
@@ -282,7 +282,7 @@ TEST(GridPassStepping, PassIsWrittenAsOneRaisedProfile) {
   f.stepper.RecyclePass();
   ToolpathBuilder empty;
   f.stepper.WritePass(empty, nullptr);
-  EXPECT_TRUE(empty.firstSet.empty());
+  EXPECT_TRUE(empty.FirstSet().empty());
 }
 
 }  // namespace

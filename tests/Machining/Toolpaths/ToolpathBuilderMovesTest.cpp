@@ -38,9 +38,9 @@ void BuildUnthinned(ToolpathBuilder& b) {
 TEST(BuilderMoves, EachUnthinnedEntryHoldsOneMoveEqualToItsHead) {
   ToolpathBuilder b;
   BuildUnthinned(b);
-  ASSERT_EQ(b.firstSet.size(), 1u);
+  ASSERT_EQ(b.FirstSet().size(), 1u);
   int geometric = 0;
-  for (const BuilderEntry& e : std::as_const(b.firstSet[0])) {
+  for (const BuilderEntry& e : std::as_const(b.FirstSet()[0])) {
     if (e.Kind() != MoveKind::Line && e.Kind() != MoveKind::ArcXY) continue;
     ++geometric;
     ASSERT_EQ(e.moves.size(), 1u);
@@ -55,7 +55,7 @@ TEST(BuilderMoves, EachUnthinnedEntryHoldsOneMoveEqualToItsHead) {
 TEST(BuilderMoves, CuttingAnUnthinnedArcGivesEachHalfItsOwnMove) {
   ToolpathBuilder b;
   BuildUnthinned(b);
-  BuilderProfile& profile = b.firstSet[0];
+  BuilderProfile& profile = b.FirstSet()[0];
   auto arc = profile.begin();
   while (arc != profile.end() && arc->Kind() != MoveKind::ArcXY) ++arc;
   ASSERT_NE(arc, profile.end());
@@ -77,7 +77,7 @@ TEST(BuilderMoves, CuttingAnUnthinnedArcGivesEachHalfItsOwnMove) {
 TEST(BuilderMoves, CopiesAndChangesLeaveOtherEntriesAlone) {
   ToolpathBuilder b;
   BuildUnthinned(b);
-  BuilderEntry& original = b.firstSet[0].front();
+  BuilderEntry& original = b.FirstSet()[0].front();
   ASSERT_TRUE(original.moves.SharesHead());
   const ToolpathMove before = original.head;
 
@@ -88,7 +88,7 @@ TEST(BuilderMoves, CopiesAndChangesLeaveOtherEntriesAlone) {
   ExpectSameMove(copy.head, before);
 
   // A move changed through a mutable list is the list's own: the head keeps what it was.
-  BuilderEntry& next = *std::next(b.firstSet[0].begin());
+  BuilderEntry& next = *std::next(b.FirstSet()[0].begin());
   const ToolpathMove head = next.head;
   next.moves.front() = ToolpathMove::MakeLine({7, 7, 7}, {8, 8, 8}, -1, 0, true);
   ExpectSameMove(next.head, head);
@@ -96,7 +96,7 @@ TEST(BuilderMoves, CopiesAndChangesLeaveOtherEntriesAlone) {
   EXPECT_EQ(next.moves.size(), 1u);
 
   // A moved entry keeps the move it stood for.
-  BuilderEntry& third = *std::next(b.firstSet[0].begin(), 2);
+  BuilderEntry& third = *std::next(b.FirstSet()[0].begin(), 2);
   const ToolpathMove thirdHead = third.head;
   const BuilderEntry moved = std::move(third);
   third.head = ToolpathMove();

@@ -133,18 +133,18 @@ TEST(BuilderNodePool, BuildersOnSeveralThreadsShareThePools) {
   {
     auto builders = BuildOnThreads(4, kPoints);
     for (const auto& b : builders) {
-      ASSERT_EQ(b->firstSet.size(), 1u);
+      ASSERT_EQ(b->FirstSet().size(), 1u);
       std::size_t lines = 0;
-      for (const BuilderEntry& e : b->firstSet[0]) lines += e.moves.size();
+      for (const BuilderEntry& e : b->FirstSet()[0]) lines += e.moves.size();
       EXPECT_EQ(lines, std::size_t(kPoints));
       // The last line ends where it was added.
-      const BuilderEntry& last = *std::prev(b->firstSet[0].end(), 2);  // before the end marker
+      const BuilderEntry& last = *std::prev(b->FirstSet()[0].end(), 2);  // before the end marker
       EXPECT_EQ(last.moves.back().EndPoint(), (CVector3d{kPoints * 0.01, (kPoints % 7) * 0.01, last.head.EndPoint().z}));
     }
     EXPECT_GT(live(), start + std::size_t(kPoints));
     // Moves spliced from one builder's profile into another's are freed by the other.
-    builders[2]->spareMoves.splice(builders[2]->spareMoves.end(), builders[1]->spareMoves);
-    builders[1]->firstSet[0].front().moves.ReleaseInto(builders[2]->spareMoves);
+    builders[2]->SpareMoves().splice(builders[2]->SpareMoves().end(), builders[1]->SpareMoves());
+    builders[1]->FirstSet()[0].front().moves.ReleaseInto(builders[2]->SpareMoves());
     // Freed on this thread, in another order than built.
     std::reverse(builders.begin(), builders.end());
   }

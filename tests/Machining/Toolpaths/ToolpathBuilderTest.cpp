@@ -46,8 +46,8 @@ TEST_F(Builder, PointThenEndIsOneZeroLengthLineOpenOnlyWithoutThinning) {
     b.Setup(Thinning(mode), 0, kMinMove);
     b.AddPoint({1, 2, 3}, true, 25, false);
     b.EndProfile();
-    ASSERT_EQ(b.firstSet.size(), 1u);
-    const BuilderProfile& p = b.firstSet[0];
+    ASSERT_EQ(b.FirstSet().size(), 1u);
+    const BuilderProfile& p = b.FirstSet()[0];
     EXPECT_EQ(p.front().Kind(), MoveKind::Line);
     EXPECT_EQ(p.front().head.StartPoint(), p.front().head.EndPoint());
     EXPECT_EQ(p.back().Kind() == MoveKind::ProfileMarker, mode == 0) << mode;
@@ -65,7 +65,7 @@ TEST_F(Builder, LinesToTheCurrentPointAddNothingUnlessTheyAreConnectors) {
     b.AddPoint({0, 0, 0}, true, 25, false);
     b.AddLine({0, 0, 0}, true, c.moveClass);
     b.AddLine({0, 0, 0}, true, c.moveClass);
-    EXPECT_EQ(b.firstSet[0].back().moves.size(), c.moves) << c.moveClass;
+    EXPECT_EQ(b.FirstSet()[0].back().moves.size(), c.moves) << c.moveClass;
   }
 }
 
@@ -75,9 +75,9 @@ TEST_F(Builder, ShortArcsBecomeLinesAndHalfCirclesAreHalved) {
   builder.AddArcXY({1.0001, 0.0001, 0}, {0, 0}, -1, false, 0, true, 0);
   builder.AddArcXY({-1.0001, 0.0001, 0}, {0, 0}, -1, false, 0, true, 0);
   builder.EndProfile();
-  const std::vector<int> kinds = EntryKinds(builder.firstSet[0]);
+  const std::vector<int> kinds = EntryKinds(builder.FirstSet()[0]);
   EXPECT_EQ(kinds, (std::vector<int>{MoveKind::Line, MoveKind::ArcXY, MoveKind::ArcXY, MoveKind::ProfileMarker}));
-  const ToolpathMove& middle = std::next(builder.firstSet[0].begin())->head;
+  const ToolpathMove& middle = std::next(builder.FirstSet()[0].begin())->head;
   EXPECT_NEAR(middle.EndPoint().y, 1.0001, 1e-3);
 }
 
@@ -91,14 +91,14 @@ TEST_F(Builder, DirectionFlagsCombineByTheChosenRule) {
                         Case{"and", false, true, {1, -1, -1}}}) {
     ToolpathBuilder b;
     b.Setup(Thinning(0), 0, kMinMove);
-    b.followFlagChanges = c.follow;
-    b.andFlags = c.andFlags;
+    b.Options().followFlagChanges = c.follow;
+    b.Options().andFlags = c.andFlags;
     b.AddPoint({0, 0, 0}, true, 25, false);
     b.AddLine({1, 0, 0}, true, 0);
     b.AddLine({2, 0, 0}, false, 0);
     b.AddLine({3, 0, 0}, false, 0);
     std::vector<int> directions;
-    for (const BuilderEntry& e : b.firstSet[0])
+    for (const BuilderEntry& e : b.FirstSet()[0])
       if (e.Kind() == MoveKind::Line) directions.push_back(e.head.direction);
     EXPECT_EQ(directions, c.directions) << c.name;
   }
@@ -107,11 +107,11 @@ TEST_F(Builder, DirectionFlagsCombineByTheChosenRule) {
 TEST_F(Builder, ClosedLoopKeepsNoEndMarkerUnlessContinued) {
   builder.Setup(Thinning(0), 0, kMinMove);
   builder.AddPointXY({0, 0}, true, 30, false);
-  EXPECT_EQ(builder.specialProfile, 0);
+  EXPECT_EQ(builder.SpecialProfile(), 0);
   for (const CVector3d p : {CVector3d{4, 0, 0}, CVector3d{4, 4, 0}, CVector3d{0, 4, 0}, CVector3d{0, 0, 0}})
     builder.AddLine(p, true, 0);
   builder.EndProfile();
-  EXPECT_NE(builder.firstSet[0].back().Kind(), MoveKind::ProfileMarker);
+  EXPECT_NE(builder.FirstSet()[0].back().Kind(), MoveKind::ProfileMarker);
 
   ToolpathBuilder continued;
   continued.Setup(Thinning(0), 0, kMinMove);
@@ -119,16 +119,16 @@ TEST_F(Builder, ClosedLoopKeepsNoEndMarkerUnlessContinued) {
   continued.AddLine({4, 0, 0}, true, 0);
   continued.EndProfile();
   continued.AddPoint({9, 9, 9}, true, 25, true);
-  EXPECT_EQ(continued.currentPoint, CVector3d(4, 0, 0));
+  EXPECT_EQ(continued.CurrentPoint(), CVector3d(4, 0, 0));
   for (const CVector3d p : {CVector3d{4, 4, 0}, CVector3d{0, 0, 0}}) continued.AddLine(p, true, 0);
   continued.EndProfile();
-  ASSERT_EQ(continued.firstSet.size(), 1u);
-  EXPECT_EQ(continued.firstSet[0].back().Kind(), MoveKind::ProfileMarker);
+  ASSERT_EQ(continued.FirstSet().size(), 1u);
+  EXPECT_EQ(continued.FirstSet()[0].back().Kind(), MoveKind::ProfileMarker);
 }
 
 TEST_F(Builder, ConversionWritesPointsCentresAndMarkers) {
   builder.Setup(Thinning(0), 0, kMinMove);
-  builder.followFlagChanges = 1;
+  builder.Options().followFlagChanges = 1;
   builder.AddPoint({0, 0, 0}, true, 25, false);
   builder.AddLine({4, 0, 0}, false, 0);  // direction -1: marker 4
   builder.AddArcXY({4, 4, 0}, {4, 2}, -1, true, 0, false, 0);
@@ -139,7 +139,7 @@ TEST_F(Builder, ConversionWritesPointsCentresAndMarkers) {
   std::vector<WorkGridC> polylines;
   ToolpathBuilder::RunLists runs;
   ToolpathBuilder::ConnectorLists connectors;
-  EXPECT_TRUE(builder.ConvertProfiles(store, polylines, builder.firstSet, runs, connectors, false));
+  EXPECT_TRUE(builder.ConvertProfiles(store, polylines, builder.FirstSet(), runs, connectors, false));
   ASSERT_EQ(polylines.size(), 1u);
   const WorkGridC& p = polylines[0];
   EXPECT_EQ(p.tag, 25);
@@ -153,7 +153,7 @@ TEST_F(Builder, ConversionWritesPointsCentresAndMarkers) {
 
   ToolpathBuilder empty;
   std::vector<WorkGridC> none;
-  EXPECT_FALSE(empty.ConvertProfiles(store, none, empty.firstSet, runs, connectors, false));
+  EXPECT_FALSE(empty.ConvertProfiles(store, none, empty.FirstSet(), runs, connectors, false));
   EXPECT_TRUE(none.empty());
 }
 
@@ -164,7 +164,7 @@ TEST_F(Builder, LengthLimitCutsAStraightRunAtTenAndTwenty) {
   builder.EndProfile();
   builder.ThinAllProfiles();
   std::vector<double> ends;
-  for (const BuilderEntry& e : builder.firstSet[0])
+  for (const BuilderEntry& e : builder.FirstSet()[0])
     if (e.Kind() == MoveKind::Line) ends.push_back(e.head.EndPoint().x);
   ASSERT_EQ(ends.size(), 3u);
   EXPECT_NEAR(ends[0], 10.0, 1e-9);
@@ -182,7 +182,7 @@ TEST_F(Builder, ReversalsAreCutInEveryMode) {
     b.AddLine({2, 0, 0}, true, 0);
     b.EndProfile();
     b.ThinAllProfiles();
-    EXPECT_EQ(b.firstSet[0].size(), 3u) << mode;  // two runs and the end marker
+    EXPECT_EQ(b.FirstSet()[0].size(), 3u) << mode;  // two runs and the end marker
   }
 }
 
@@ -209,7 +209,7 @@ TEST_F(Builder, ThinnedHeadsStayWithinToleranceOfEveryRawVertex) {
       b.ThinAllProfiles();
       // Every raw vertex lies within tolerance of the head of the entry that holds its move.
       std::size_t next = 1;
-      for (BuilderEntry& e : b.firstSet[0]) {
+      for (BuilderEntry& e : b.FirstSet()[0]) {
         if (e.Kind() != MoveKind::Line && e.Kind() != MoveKind::ArcXY) continue;
         for (ToolpathMove& m : e.moves) {
           const CVector3d q = m.EndPoint();
@@ -225,7 +225,7 @@ TEST_F(Builder, ThinnedHeadsStayWithinToleranceOfEveryRawVertex) {
         }
       }
       EXPECT_GE(next, raw.size() - 1);
-      EXPECT_LT(b.firstSet[0].size(), raw.size() / 3) << "thinning kept nearly every move";
+      EXPECT_LT(b.FirstSet()[0].size(), raw.size() / 3) << "thinning kept nearly every move";
     }
   }
 }
@@ -241,14 +241,14 @@ TEST_F(Builder, ArcsFitRunsAtOneHeightOnly) {
     }
     b.EndProfile();
     b.ThinAllProfiles();
-    const BuilderEntry& first = b.firstSet[0].front();
+    const BuilderEntry& first = b.FirstSet()[0].front();
     if (!lifted) {
       EXPECT_EQ(first.Kind(), MoveKind::ArcXY);
       EXPECT_NEAR(first.head.arc.radius, 10.0, 0.01);
-      EXPECT_EQ(b.firstSet[0].size(), 2u);
+      EXPECT_EQ(b.FirstSet()[0].size(), 2u);
     } else {
       // The lifted vertex keeps any one arc from standing for the whole run.
-      EXPECT_GT(b.firstSet[0].size(), 2u);
+      EXPECT_GT(b.FirstSet()[0].size(), 2u);
     }
   }
 }
@@ -260,9 +260,9 @@ TEST_F(Builder, ClassesAndDirectionsOfThinnedEntries) {
   builder.AddLine({2, 0, 0}, false, 0);
   builder.AddLine({3, 0, 0}, false, 0);
   builder.EndProfile();
-  builder.flagChanges = builder.classChanges = 0;  // keep the run in one entry
+  builder.ForgetFlagAndClassChanges();  // keep the run in one entry
   builder.ThinAllProfiles();
-  const BuilderEntry& e = builder.firstSet[0].front();
+  const BuilderEntry& e = builder.FirstSet()[0].front();
   EXPECT_EQ(e.head.moveClass, 1);
   EXPECT_EQ(e.head.direction, 0);
 }
@@ -296,7 +296,7 @@ TEST_F(Builder, HelixTurnsFollowThePitch) {
     b.AddHelix({std::cos(c.startAngle), std::sin(c.startAngle)}, c.startZ, {std::cos(c.endAngle), std::sin(c.endAngle)},
                c.endZ, {0, 0}, 1.0, false, c.pitch, false);
     std::size_t arcs = 0;
-    for (const BuilderProfile& p : b.firstSet)
+    for (const BuilderProfile& p : b.FirstSet())
       for (const BuilderEntry& e : p) arcs += e.Kind() == MoveKind::ArcXY;
     EXPECT_EQ(arcs, c.arcs) << c.name;
   }
@@ -311,7 +311,7 @@ TEST_F(Builder, HelixTurnsFollowThePitch) {
 
 TEST_F(Builder, StoredToolpathIsCutIntoFragsAndTheBuilderCleared) {
   builder.Setup(Thinning(0), 0, kMinMove);
-  builder.followFlagChanges = 1;
+  builder.Options().followFlagChanges = 1;
   builder.AddPoint({0, 0, 0}, true, 25, false);
   builder.AddLine({4, 0, 0}, true, 0);
   builder.AddLine({4, 4, 0}, false, 0);  // a break move
@@ -321,7 +321,7 @@ TEST_F(Builder, StoredToolpathIsCutIntoFragsAndTheBuilderCleared) {
   CEntityKey key;
   builder.StoreToolpath(key, Db(), frags, ToolpathType::Mill, nullptr, 1000);
   ASSERT_FALSE(key.IsNull());
-  EXPECT_TRUE(builder.firstSet.empty());
+  EXPECT_TRUE(builder.FirstSet().empty());
   EXPECT_EQ(frags.GetCount(), 2);
   const CTypedDtbObjectPtrR<CTessToolpath> toolpath(Db(), key, true);
   EXPECT_EQ(toolpath->toolpathValue, 1000);
@@ -336,7 +336,7 @@ TEST_F(Builder, StoredToolpathIsCutIntoFragsAndTheBuilderCleared) {
   nothing.StoreToolpath(none, Db(), unchanged, ToolpathType::Mill, nullptr, 1000);
   EXPECT_TRUE(none.IsNull());
   EXPECT_EQ(unchanged.GetCount(), 0);
-  EXPECT_TRUE(nothing.firstSet.empty());
+  EXPECT_TRUE(nothing.FirstSet().empty());
 }
 
 TEST_F(Builder, BoundariesSmallerThanTheMinimumAreNotStored) {
@@ -353,7 +353,7 @@ TEST_F(Builder, BoundariesSmallerThanTheMinimumAreNotStored) {
   const CTypedDtbObjectPtrR<CTessBoundary> boundary(Db(), frag->sourceKey, true);
   EXPECT_TRUE(boundary->points.planar);
   EXPECT_EQ(boundary->box.zmax, 0.0f);  // boundary points lose their height
-  EXPECT_FALSE(builder.firstSet.empty());
+  EXPECT_FALSE(builder.FirstSet().empty());
 }
 
 TEST_F(Builder, FragProfileReproducesTheFragRaised) {
@@ -361,7 +361,7 @@ TEST_F(Builder, FragProfileReproducesTheFragRaised) {
   EvaluatorHolder<EvaToolpathFrag> eva = Evaluator(frag);
   builder.Setup(Thinning(0), 0, kMinMove);
   EXPECT_EQ(builder.AddFrag(*eva, true, false, 1.0f), 2);
-  const BuilderProfile& p = builder.firstSet[0];
+  const BuilderProfile& p = builder.FirstSet()[0];
   EXPECT_EQ(p.front().head.StartPoint(), CVector3d(0, 0, 2));
   EXPECT_EQ(std::next(p.begin())->Kind(), MoveKind::ArcXY);
   EXPECT_EQ(std::next(p.begin())->head.EndPoint(), CVector3d(3, 1, 2));

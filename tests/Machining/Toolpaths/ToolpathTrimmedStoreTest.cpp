@@ -89,7 +89,7 @@ TEST_F(TrimmedStore, FragsCoverOnlyTheKeptPiecesAndEmptiedPolylinesStayInPlace) 
   ASSERT_FALSE(key.IsNull());
   EXPECT_EQ(trim.seenPolylines, 3);
   EXPECT_FALSE(trim.level.has_value());
-  EXPECT_TRUE(builder.firstSet.empty());
+  EXPECT_TRUE(builder.FirstSet().empty());
 
   const CTypedDtbObjectPtrR<CTessToolpath> toolpath(Db(), key, true);
   ASSERT_EQ(toolpath->polylines.size(), 3u);

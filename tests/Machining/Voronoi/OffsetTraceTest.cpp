@@ -113,7 +113,7 @@ TEST_P(OffsetTraceStars, InsideTheOffsetIffTheClearanceExceedsTheRadius) {
   Traced t(StarWithHoles(c.seed), c.radius);
   ASSERT_TRUE(t.ok);
   ASSERT_GT(t.regions, 0);
-  const std::vector<Ring> offsets = Polygons(t.builder.firstSet);
+  const std::vector<Ring> offsets = Polygons(t.builder.FirstSet());
   ASSERT_EQ(offsets.size(), t.radii.size());
   std::mt19937 rng(1000 + c.seed);
   std::uniform_real_distribution<double> coordinate(-50, 50);
@@ -141,7 +141,7 @@ TEST_P(OffsetTraceStars, RoundedCornersNeitherGougeNorLeaveTheTolerance) {
   const StarCase c = GetParam();
   Traced t(StarWithHoles(c.seed), c.radius, 0.5, 1.5, 0.3, 2.0, 0.2);
   ASSERT_TRUE(t.ok);
-  const std::vector<Ring> rounded = Polygons(t.builder.firstSet);
+  const std::vector<Ring> rounded = Polygons(t.builder.FirstSet());
   ASSERT_EQ(rounded.size(), t.radii.size());
   ASSERT_GT(rounded.size(), static_cast<size_t>(t.regions));
   for (size_t k = 0; k < rounded.size(); ++k) {
@@ -151,12 +151,12 @@ TEST_P(OffsetTraceStars, RoundedCornersNeitherGougeNorLeaveTheTolerance) {
       EXPECT_LE(clearance, t.smoothRadii[k] + 1e-7) << p.x << "," << p.y;
     }
   }
-  for (const ArcMove& a : Arcs(t.builder.firstSet)) {
+  for (const ArcMove& a : Arcs(t.builder.FirstSet())) {
     if (a.moveClass == 1) {
       EXPECT_LE(a.radius, 2.0 + 1e-9);
     }
   }
-  const std::vector<Ring> sharp = Polygons(t.builder.secondSet);
+  const std::vector<Ring> sharp = Polygons(t.builder.SecondSet());
   ASSERT_EQ(sharp.size(), rounded.size());
   for (size_t k = 0; k < sharp.size(); ++k)
     for (const CVector2d& p : sharp[k]) EXPECT_NEAR(Clearance(t.pocket, p), t.radii[k], 1e-7);
@@ -193,12 +193,12 @@ TEST_P(OffsetTraceConvex, AreaAndPerimeterOfTheInnerPolygon) {
     const double angle = std::acos(a.Dot(b) / std::sqrt(a.Dot(a) * b.Dot(b)));
     cotSum += 1.0 / std::tan(angle / 2.0);
   }
-  const std::vector<Ring> offsets = Polygons(t.builder.firstSet);
+  const std::vector<Ring> offsets = Polygons(t.builder.FirstSet());
   ASSERT_EQ(offsets.size(), 1u);
   const double A = Area(p), P = Perimeter(p), r = c.radius;
   EXPECT_NEAR(Area(offsets[0]), A - P * r + r * r * cotSum, 1e-9 * A);
   EXPECT_NEAR(Perimeter(offsets[0]), P - 2.0 * r * cotSum, 1e-9 * P);
-  EXPECT_TRUE(Arcs(t.builder.firstSet).empty());
+  EXPECT_TRUE(Arcs(t.builder.FirstSet()).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -214,7 +214,7 @@ TEST(OffsetTrace, ReflexCornerGivesAnArcAboutIt) {
   // L: 10 x 10 with the upper-right 6 x 6 removed; reflex corner at (4, 4).
   Traced t(MakePocket({{{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 10}, {0, 10}}}), 1.0);
   ASSERT_TRUE(t.ok);
-  const std::vector<ArcMove> arcs = Arcs(t.builder.firstSet);
+  const std::vector<ArcMove> arcs = Arcs(t.builder.FirstSet());
   ASSERT_EQ(arcs.size(), 1u);
   EXPECT_NEAR(arcs[0].centre.x, 4.0, 1e-6);
   EXPECT_NEAR(arcs[0].centre.y, 4.0, 1e-6);
@@ -226,7 +226,7 @@ TEST(OffsetTrace, RegularThousandGonStaysWithinItsChordErrorOfTheCircle) {
   const double R = 50.0, r = 5.0;
   Traced t(MakePocket({RegularPolygon({0, 0}, 1000, R)}), r);
   ASSERT_TRUE(t.ok);
-  const std::vector<Ring> offsets = Polygons(t.builder.firstSet);
+  const std::vector<Ring> offsets = Polygons(t.builder.FirstSet());
   ASSERT_EQ(offsets.size(), 1u);
   const double chordError = R * (1.0 - std::cos(kPiValue / 1000));
   for (const CVector2d& p : offsets[0]) {
@@ -250,7 +250,7 @@ TEST_P(OffsetTraceChambers, OneProfileBelowTheBottleneckTwoAbove) {
                         {20, 20}, {0, 20}}}),
            c.radius);
   ASSERT_TRUE(t.ok);
-  EXPECT_EQ(Polygons(t.builder.firstSet).size(), static_cast<size_t>(c.profiles));
+  EXPECT_EQ(Polygons(t.builder.FirstSet()).size(), static_cast<size_t>(c.profiles));
 }
 
 INSTANTIATE_TEST_SUITE_P(Radii, OffsetTraceChambers,
@@ -262,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(Radii, OffsetTraceChambers,
 TEST(OffsetTrace, SharpLevelWritesOnlyPiecesAndMarkers) {
   Traced t(MakePocket({Rectangle(0, 0, 40, 20), Rectangle(12, 2, 28, 12)}), 0.0, 0.2, 0.5);
   ASSERT_TRUE(t.ok);
-  for (const BuilderProfile& profile : t.builder.firstSet)
+  for (const BuilderProfile& profile : t.builder.FirstSet())
     for (const BuilderEntry& entry : profile)
       for (const ToolpathMove& m : entry.moves) {
         if (m.kind == MoveKind::Line || m.kind == MoveKind::ArcXY) {
@@ -290,7 +290,7 @@ TEST(OffsetTrace, SquareCornersRoundedByTheToleranceOrTheCap) {
     ToolpathBuilder builder;
     builder.Setup(ToolpathBuilderParameters{}, 4, 0.0003);
     d.TraceOffsetLevel(builder, level, 0.0, maxRadius, 0.0, 0.0, nullptr, 31, true);
-    const std::vector<ArcMove> arcs = Arcs(builder.firstSet);
+    const std::vector<ArcMove> arcs = Arcs(builder.FirstSet());
     ASSERT_EQ(arcs.size(), 4u);
     const double expected = maxRadius == -1.0 ? 0.4 / (std::sqrt(2.0) - 1.0) : 0.5;
     for (const ArcMove& a : arcs) {
@@ -300,7 +300,7 @@ TEST(OffsetTrace, SquareCornersRoundedByTheToleranceOrTheCap) {
       const CVector2d d = corner - a.centre;
       EXPECT_NEAR(std::sqrt(d.Dot(d)) - a.radius, expected * (std::sqrt(2.0) - 1.0), 1e-9);
     }
-    EXPECT_EQ(Polygons(builder.secondSet)[0].size(), 4u * 3u) << "each corner: its point, back to the exit, the side";
+    EXPECT_EQ(Polygons(builder.SecondSet())[0].size(), 4u * 3u) << "each corner: its point, back to the exit, the side";
   }
 }
 

@@ -80,12 +80,12 @@ void ExpectSameNodes(const std::vector<CWeaveNode>& a, const std::vector<CWeaveN
 }
 
 void ExpectSameProfiles(const ToolpathBuilder& a, const ToolpathBuilder& b) {
-  EXPECT_EQ(a.profileCodes, b.profileCodes);
-  ASSERT_EQ(a.firstSet.size(), b.firstSet.size());
-  for (size_t p = 0; p < a.firstSet.size(); ++p) {
-    ASSERT_EQ(a.firstSet[p].size(), b.firstSet[p].size()) << "profile " << p;
-    auto y = b.firstSet[p].begin();
-    for (const BuilderEntry& x : a.firstSet[p]) {
+  EXPECT_EQ(a.ProfileCodes(), b.ProfileCodes());
+  ASSERT_EQ(a.FirstSet().size(), b.FirstSet().size());
+  for (size_t p = 0; p < a.FirstSet().size(); ++p) {
+    ASSERT_EQ(a.FirstSet()[p].size(), b.FirstSet()[p].size()) << "profile " << p;
+    auto y = b.FirstSet()[p].begin();
+    for (const BuilderEntry& x : a.FirstSet()[p]) {
       const ToolpathMove &m = x.head, &n = y->head;
       ASSERT_TRUE(m.kind == n.kind && m.direction == n.direction && m.moveClass == n.moveClass &&
                   m.pointCount == n.pointCount && m.points == n.points && m.markerTag == n.markerTag &&

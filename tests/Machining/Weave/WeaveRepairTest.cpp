@@ -52,7 +52,7 @@ std::vector<Polygon> Profiles(CWeave& weave) {
   builder.Setup(ToolpathBuilderParameters(), 0, 0.0003);
   weave.ToProfiles(builder, 2.5);
   std::vector<Polygon> out;
-  for (const BuilderProfile& profile : builder.firstSet) {
+  for (const BuilderProfile& profile : builder.FirstSet()) {
     Polygon p;
     for (const BuilderEntry& e : profile) {
       if (e.Kind() != MoveKind::Line) continue;
