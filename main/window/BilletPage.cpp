@@ -8,7 +8,6 @@
 
 #include "base/MainMessages.h"
 #include "base/MillrookOptions.h"
-#include "view/SceneView.h"
 #include "window/ModelSetupState.h"
 #include "window/PageEdits.h"
 #include "window/WizardBillet.h"
@@ -77,7 +76,7 @@ void TBilletPageController::Shown() {
     model_.BitmapJustLoaded = false;
     billet_.SetBilletSize(options_.DefaultImageX, options_.DefaultImageY, 3, true);
     // The view was fitted to the picture: it shows the billet the picture is cut from.
-    scene_.SceneViewer()->ResetView();
+    scene_.ResetView();
   } else if (job_.BitmapMode()) {
     model_.BitmapJustLoaded = false;
     BilletEditChange();
@@ -87,7 +86,7 @@ void TBilletPageController::Shown() {
     BilletEditChange();
   }
   // The view was fitted to the model alone, which may be far smaller than the billet around it.
-  scene_.SceneViewer()->KeepSceneInView();
+  scene_.KeepSceneInView();
 }
 
 std::unique_ptr<TWizardPageController> MakeBilletPage(const TWizardParts& parts) {

@@ -19,7 +19,6 @@
 #include "model/CarMode.h"
 #include "nc/NcOutput.h"
 #include "nc/Simulator.h"
-#include "view/SceneView.h"
 #include "window/ModelSetupState.h"
 #include "window/PageEdits.h"
 #include "window/WizardJob.h"
@@ -213,9 +212,9 @@ void TCncPageController::UpdateDatum() {
     // A datum the new billet clamps is the one the program uses: its comment must say the same.
     if (!model_.ModelChanging) *stored[a] = datumEdits_[a]->value();
   }
-  scene_.SceneViewer()->SetDatum(DatumScenePosition(placement, {static_cast<float>(datumEdits_[0]->value()),
-                                                                 static_cast<float>(datumEdits_[1]->value()),
-                                                                 static_cast<float>(datumEdits_[2]->value())}));
+  scene_.PlaceDatum(DatumScenePosition(placement, {static_cast<float>(datumEdits_[0]->value()),
+                                                   static_cast<float>(datumEdits_[1]->value()),
+                                                   static_cast<float>(datumEdits_[2]->value())}));
 }
 
 void TCncPageController::DatumPosChange(int axis, double value) {

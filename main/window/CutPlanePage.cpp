@@ -19,7 +19,6 @@
 #include "window/WizardPages.h"
 #include "window/WizardScene.h"
 #include "window/WizardParts.h"
-#include "view/SceneView.h"
 
 TCutPlanePageController::TCutPlanePageController(TWizardJob& job, TWizardMessages& messages, TWizardScene& scene,
                                                  TWizardBillet& billet, TWizardCutPlane& cutPlane,
@@ -128,7 +127,7 @@ bool TCutPlanePageController::BuildTheCutModel() {
   return true;
 }
 
-void TCutPlanePageController::Entering() { scene_.SceneViewer()->SetBilletWallsOpaque(true); }
+void TCutPlanePageController::Entering() { scene_.SetBilletWallsOpaque(true); }
 
 bool TCutPlanePageController::LeavingForward() { return job_.BitmapMode() || BuildTheCutModel(); }
 

@@ -17,10 +17,9 @@
 #include "compute/PlanCommands.h"
 #include "controls/CalculatingPanel.h"
 #include "forms/PlanPanel.h"
-#include "forms/SimulationPage.h"
 #include "model/CarMode.h"
 #include "model/ToolOffsets.h"
-#include "view/SceneView.h"
+#include "view/SceneObjects.h"
 #include "window/PageEdits.h"
 #include "window/WizardJob.h"
 #include "window/WizardMessages.h"
@@ -129,8 +128,8 @@ void TMachiningPageController::Shown() {
     enterTimer_->stop();
     enterTimer_->start();
   }
-  scene_.SceneViewer()->SetBilletWallsOpaque(false);
-  scene_.SimulationPage()->InvalidateGrid();
+  scene_.SetBilletWallsOpaque(false);
+  scene_.InvalidateSimulation();
   // A car job skips the Tooling page: its plans take tool 1, the 1/4" ball it was started with.
   if (car && plans_.Tools().Count() > 0) plans_.Tools().SetCurrentIndex(1);
   plans_.Commands().ResetLocalBounds();
@@ -167,7 +166,7 @@ void TMachiningPageController::LoadCarPlanList() {
   plans_.Commands().LoadPlanList(path, options_.LoadBoundary);
 }
 
-void TMachiningPageController::Entered() { scene_.SceneViewer()->SetObjectVisible(TSceneObject::ToolPathDirect, true); }
+void TMachiningPageController::Entered() { scene_.ShowObject(TSceneObject::ToolPathDirect, true); }
 
 bool TMachiningPageController::LeavingBack() {
   if (plans_.Plans().Count() == 0) return true;

@@ -119,7 +119,7 @@ void TMLRK3DProForm::BuildWizardPanel() {
     if (!glShowing_) QTimer::singleShot(0, this, [this] { FirstFrameShown(); });
   };
   // Each page is given only the parts of the window it uses.
-  TWizardParts parts{*this, *this, *this, *this, *this, *this, *this, *this, options_, model_, netUtil_, *post_};
+  TWizardParts parts{*this, *this, *this, *this, *this, *this, *this, *this, options_, model_, netUtil_, *post_, *scene_};
   parts.ShowPlanListFile = [this](const QString& file) { ShowPlanListFile(file); };
   wizard_ = std::make_unique<TWizard>(
       std::move(parts), *scene_, [this](bool enabled) { openProjectAction_->setEnabled(enabled); },

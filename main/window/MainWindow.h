@@ -112,7 +112,7 @@ public:
   TToolOffsets& Tools() override { return tools_; }
   TPlanCommands& Commands() override { return *commands_; }
   TPlanComputation& Computation() { return *computation_; }
-  TSceneView* SceneViewer() const override { return scene_; }
+  TSceneView* SceneViewer() const { return scene_; }
   TPlanListButts* PlanPanel() const;
   TCustomBorder* CustomBorderWindow() const { return customBorder_; }
   TCalculatingPanel* CalculatingPanel() const;
@@ -121,7 +121,7 @@ public:
   // A push button of the pages by its object name; null when there is none.
   QPushButton* PlanButton(const char* name) const;
   QStackedWidget* PageControl() const { return wizard_->Stack(); }
-  TSimulationPage* SimulationPage() const override;
+  TSimulationPage* SimulationPage() const;
   TNextFlash* NextFlash() const { return wizard_->Flash(); }
   // Remembers where the user left the window: restored once it is built, stored when it is destroyed.
   TFormPosSize* Positions() const { return positions_; }
@@ -250,6 +250,13 @@ private:
   void UpdateModelBounds() override;
   void ShowModelsInScene() override;
   void PlaceCuttingPlane() override;
+  // The view's verbs, for the pages.
+  void ResetView() override { scene_->ResetView(); }
+  void KeepSceneInView() override { scene_->KeepSceneInView(); }
+  void ShowObject(TSceneObject object, bool shown) override { scene_->SetObjectVisible(object, shown); }
+  void SetBilletWallsOpaque(bool opaque) override { scene_->SetBilletWallsOpaque(opaque); }
+  void PlaceDatum(const TVector3f& scenePoint) override { scene_->SetDatum(scenePoint); }
+  void InvalidateSimulation() override;
   void PlaceCutModel() override;
   void ResetModelPlacement() override;
   void RedrawBillet() override;

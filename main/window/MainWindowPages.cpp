@@ -17,6 +17,8 @@
 
 TSimulationPage* TMLRK3DProForm::SimulationPage() const { return wizard_->Page<TSimulationStepController>().Page(); }
 
+void TMLRK3DProForm::InvalidateSimulation() { SimulationPage()->InvalidateGrid(); }
+
 TNcModelValues TMLRK3DProForm::NcModelValues() const { return wizard_->Page<TCncPageController>().NcModelValues(); }
 
 bool TMLRK3DProForm::SavePostedProgram(QString fileName) {

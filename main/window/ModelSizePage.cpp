@@ -10,7 +10,6 @@
 #include "base/MainMessages.h"
 #include "base/MillrookOptions.h"
 #include "base/NumberText.h"
-#include "view/SceneView.h"
 #include "window/ModelSetupState.h"
 #include "window/PageEdits.h"
 #include "window/WizardBillet.h"
@@ -81,7 +80,7 @@ void TModelSizePageController::ScaleChange() {
   if (!modelEditChanging_) WriteSizeEdits(placement.CutModelSizeX, placement.CutModelSizeY, placement.CutModelSizeZ);
   scene_.MarkTempModelDirty();
   // The view follows the model's new size.
-  scene_.SceneViewer()->ResetView();
+  scene_.ResetView();
 }
 
 void TModelSizePageController::SizeEditChange(int axis) {

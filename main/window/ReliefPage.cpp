@@ -6,7 +6,7 @@
 #include "base/MainMessages.h"
 #include "base/MillrookOptions.h"
 #include "controls/SpinSliderEdit.h"
-#include "view/SceneView.h"
+#include "view/SceneObjects.h"
 #include "window/ModelSetupState.h"
 #include "window/WizardBillet.h"
 #include "window/WizardScene.h"
@@ -43,9 +43,8 @@ void TReliefPageController::BuildRelief() {
   model_.PictureSetUp = true;
   CreateRelief(model_.Picture, placement, model_.DisplayModel);
   // The relief takes the picture plane's place in the view.
-  TSceneView* view = scene_.SceneViewer();
-  view->SetObjectVisible(TSceneObject::DisplayModel, true);
-  view->SetObjectVisible(TSceneObject::BMPModel, false);
+  scene_.ShowObject(TSceneObject::DisplayModel, true);
+  scene_.ShowObject(TSceneObject::BMPModel, false);
   scene_.MarkTempModelDirty();
   billet_.RedrawBillet();
   scene_.ShowModelsInScene();

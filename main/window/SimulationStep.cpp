@@ -10,7 +10,7 @@
 #include "window/WizardScene.h"
 
 QWidget* TSimulationStepController::BuildPage(TWizardPage) {
-  page_ = new TSimulationPage(parts_.Plans.Plans(), parts_.Plans.Tools(), parts_.Options, *parts_.Scene.SceneViewer());
+  page_ = new TSimulationPage(parts_.Plans.Plans(), parts_.Plans.Tools(), parts_.Options, parts_.View);
   page_->SetWizardButtonsEnabled = parts_.EnableWizardButtons;
   page_->FlashNextButton = parts_.FlashNext;
   page_->ShowMessage = [this](const QString& text) { parts_.Messages.ShowMessage(text); };

@@ -10,6 +10,7 @@
 class TNetUtil;
 class TOptions;
 class TPostProc;
+class TSceneView;
 class TWizardBillet;
 class TWizardCutPlane;
 class TWizardJob;
@@ -33,6 +34,8 @@ struct TWizardParts {
   TModelSetupState& Model;
   TNetUtil& NetUtil;
   TPostProc& Post;
+  // The simulation draws its block in the view itself; the other pages use the scene's verbs.
+  TSceneView& View;
   // The wizard's: "Next >" enabled (and focused), both buttons enabled, "Next >" flashed, and the job simulated
   // (or not) since its tools were chosen.
   std::function<void(bool)> EnableNext;

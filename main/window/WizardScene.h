@@ -1,9 +1,10 @@
 #pragma once
-// The model set-up's steps the wizard's pages share, and the scene the window keeps in step with the placement.
-// The window implements it.
+// The model set-up's steps the wizard's pages share, the scene the window keeps in step with the placement, and
+// the view's few verbs the pages use. The window implements it.
 
-class TSceneView;
-class TSimulationPage;
+#include <cstdint>
+
+enum class TSceneObject : std::uint8_t;
 struct TVector3f;
 
 class TWizardScene {
@@ -22,6 +23,15 @@ public:
   virtual void MarkTempModelDirty() = 0;
   // The scale edit shows `percent` without changing the job's scale.
   virtual void ShowScale(double percent) = 0;
-  virtual TSceneView* SceneViewer() const = 0;
-  virtual TSimulationPage* SimulationPage() const = 0;
+  // The camera back on the whole job.
+  virtual void ResetView() = 0;
+  // The camera moved back, never closer, until the whole scene is in view.
+  virtual void KeepSceneInView() = 0;
+  virtual void ShowObject(TSceneObject object, bool shown) = 0;
+  // Opaque walls hide the model inside the billet; see-through ones show it.
+  virtual void SetBilletWallsOpaque(bool opaque) = 0;
+  // The datum symbol at a point of the scene.
+  virtual void PlaceDatum(const TVector3f& scenePoint) = 0;
+  // The simulated block no longer shows the job: the next simulation starts from the billet.
+  virtual void InvalidateSimulation() = 0;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // A stand-in for the parts of the main window that the model set-up's pages are given: the job and the page
-// shown, the messages, the scene, the billet and the cut plane. Each step a page asks for is written down; a
-// dialog or a view, which no set-up page under test opens or draws, fails the test.
+// shown, the messages, the scene with the view's verbs, the billet and the cut plane. Each step a page asks for
+// is written down; a dialog, which no set-up page under test opens, fails the test.
 
 #include <QString>
 #include <QStringList>
@@ -65,8 +65,12 @@ public:
   void ShowModelFits(bool fits) override { steps.push_back(fits ? "ShowModelFits" : "ShowModelRed"); }
   void MarkTempModelDirty() override { steps.push_back("MarkTempModelDirty"); }
   void ShowScale(double) override { steps.push_back("ShowScale"); }
-  TSceneView* SceneViewer() const override { return Unexpected("SceneViewer"), nullptr; }
-  TSimulationPage* SimulationPage() const override { return Unexpected("SimulationPage"), nullptr; }
+  void ResetView() override { steps.push_back("ResetView"); }
+  void KeepSceneInView() override { steps.push_back("KeepSceneInView"); }
+  void ShowObject(TSceneObject, bool shown) override { steps.push_back(shown ? "ShowObject" : "HideObject"); }
+  void SetBilletWallsOpaque(bool opaque) override { steps.push_back(opaque ? "OpaqueWalls" : "SeeThroughWalls"); }
+  void PlaceDatum(const TVector3f&) override { steps.push_back("PlaceDatum"); }
+  void InvalidateSimulation() override { steps.push_back("InvalidateSimulation"); }
 
   void SetBilletSize(double, double, double, bool) override { steps.push_back("SetBilletSize"); }
   void RedrawBillet() override { steps.push_back("RedrawBillet"); }
