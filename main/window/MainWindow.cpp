@@ -122,7 +122,7 @@ void TMLRK3DProForm::BuildWizardPanel() {
   TWizardParts parts{*this, *this, *this, *this, *this, *this, *this, *this, options_, model_, netUtil_, *post_, *scene_};
   parts.ShowPlanListFile = [this](const QString& file) { ShowPlanListFile(file); };
   wizard_ = std::make_unique<TWizard>(
-      std::move(parts), *scene_, [this](bool enabled) { openProjectAction_->setEnabled(enabled); },
+      std::move(parts), *scene_, [this](bool enabled) { menus_->OpenProjectItem()->setEnabled(enabled); },
       [this] { CarHelpClick(); });
   row->addWidget(wizard_->Panel());
   row->addWidget(scene_, 1);
@@ -225,7 +225,10 @@ QString TMLRK3DProForm::ChooseProgramFile(const QString& start, const QString& f
   return {};
 }
 
-bool TMLRK3DProForm::DirectOutput() const { return directToDoxi_->isChecked() && directToDoxi_->isEnabled(); }
+bool TMLRK3DProForm::DirectOutput() const {
+  const QAction* direct = menus_->DirectToSimulatorItem();
+  return direct->isChecked() && direct->isEnabled();
+}
 
 void TMLRK3DProForm::SendToSimulator(const QString& file) {
   const TSimulatorResult started = Simulator().SendFileToSimulator(file);

@@ -23,6 +23,7 @@
 #include "nc/NcOutput.h"
 #include "nc/Simulator.h"
 #include "view/SceneView.h"
+#include "window/MainMenus.h"
 #include "window/ModelSetupState.h"
 #include "window/WindowHooks.h"
 #include "window/Wizard.h"
@@ -143,7 +144,7 @@ public:
   bool SaveNativeProgram(QString fileName = {});
   // "&Direct output to Cuttora": a written program is handed to the simulator while it is checked and enabled
   // (enabled when the simulator's executable exists).
-  QAction* DirectToDoxiItem() const { return directToDoxi_; }
+  QAction* DirectToDoxiItem() const { return menus_->DirectToSimulatorItem(); }
 
   // The model set-up (MainWindowModel.cpp): loading a model and the state its pages share; the orientation,
   // the cut plane, the billet, the cut model's size, turn and position, and the machining border are each a
@@ -174,7 +175,7 @@ public:
   QLabel* CarOffsetLabel(int i) const;
   // Units: the menu's choice goes to every length edit, the sliders, the tool editor and the labels.
   void InchRadioClick(TUnits units);
-  QAction* UnitsMenuItem(TUnits units) const { return units == TUnits::Inch ? imperialMenu_ : metricMenu_; }
+  QAction* UnitsMenuItem(TUnits units) const { return menus_->UnitsItem(units); }
   // The status labels of the model's and the billet's sizes: X, Y, Z of the model, then of the billet.
   QLabel* SizeLabel(int i) const { return sizeLabels_[i]; }
   // "Default Image Billet...": the window of the billet a new picture starts with.
@@ -189,16 +190,16 @@ public:
   bool SaveProjectFile(const QString& path);
   void AutoRunClick();
   void RestartClick();
-  QMenu* HelpMenu() const { return helpMenu_; }
+  QMenu* HelpMenu() const { return menus_->HelpMenu(); }
   // Help (MainWindowHelp.cpp): the user guide shipped beside the program, in the help window at the section of
   // a help context (1000 the whole guide); false (after telling the user) when the guide is missing.
   static constexpr int kHelpContents = 1000;
   bool ShowHelp(int helpContext);
   QString UserGuideFile() const;
   THelpViewer* HelpViewer() const { return helpViewer_.get(); }
-  QAction* ContentsItem() const { return contentsAction_; }
+  QAction* ContentsItem() const { return menus_->ContentsItem(); }
   // "Archive &Properties..." (MainWindowArchive.cpp): the properties sheet of an entity archive the user chooses.
-  QAction* ArchivePropertiesItem() const { return archivePropertiesAction_; }
+  QAction* ArchivePropertiesItem() const { return menus_->ArchivePropertiesItem(); }
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -302,8 +303,6 @@ private:
   // The job holds plans and differs from the project last saved or opened.
   bool JobChanged();
   void ApplyOptionsToControls();
-  // Rebuilds the Help menu's "Tutorials" submenu from the tutorial files below the program's folder.
-  void BuildTutorialMenu();
 
   // The constructor's parts: the tool tables, the computation and the plan commands; the wizard beside the view
   // with its buttons and the status labels below; the custom bounds and the default picture billet windows; the
@@ -347,8 +346,6 @@ private:
   TFormPosSize* positions_ = nullptr;
   std::unique_ptr<TPostProc> post_;
   QLabel* sizeLabels_[6] = {};
-  QAction* metricMenu_ = nullptr;
-  QAction* imperialMenu_ = nullptr;
   TImageBilletForm* defaultBilletWin_ = nullptr;
   TMainPicker* mainPicker_ = nullptr;
   // The model set-up's state, shared with the pages' controllers.
@@ -364,19 +361,10 @@ private:
   // The job as last saved or opened, as its project file would hold it.
   QByteArray savedJob_;
   void MarkJobSaved();
-  QAction* saveStlAction_ = nullptr;
-  QAction* openProjectAction_ = nullptr;
-  QAction* archivePropertiesAction_ = nullptr;
-  QAction* directToDoxi_ = nullptr;
-  // The Options menu's switches and the options they set: a project opened brings its own.
-  std::vector<std::pair<QAction*, bool*>> optionSwitches_;
-  QMenu* helpMenu_ = nullptr;
-  QAction* aboutAction_ = nullptr;
-  QAction* contentsAction_ = nullptr;
+  TMainMenus* menus_ = nullptr;
   // A window of its own, parented to none: a modal dialog of the main window (the plan chooser, whose buttons
   // open the help) then leaves it usable.
   std::unique_ptr<THelpViewer> helpViewer_;
-  bool tutorialsBuilt_ = false;
   bool glShowing_ = false;
   bool closing_ = false;
 };

@@ -184,8 +184,7 @@ void TMLRK3DProForm::ApplyOptionsToControls() {
     model_.UpdateCutPlaneType = true;
   }
   SelectOptionsPost();
-  for (const auto& [action, option] : optionSwitches_) action->setChecked(*option);
-  directToDoxi_->setEnabled(!Simulator().ExistingExecutable().isEmpty());
+  menus_->ShowOptions(!Simulator().ExistingExecutable().isEmpty());
   const double datum[3] = {options_.DatumPosX, options_.DatumPosY, options_.DatumPosZ};
   for (int a = 0; a < 3; ++a) DatumEdit(a)->setValue(datum[a]);
   // A stored datum outside the billet's range is used as the edit clamps it, and kept so.
@@ -221,17 +220,7 @@ void TMLRK3DProForm::RestartClick() {
   wizard_->NextButton()->show();
 }
 
-void TMLRK3DProForm::BuildTutorialMenu() {
-  const QStringList files = TutorialFiles(TutorialFolder(netUtil_.Get_app_path()));
-  ::BuildTutorialMenu(*helpMenu_, aboutAction_, files, [this](const QString& path) {
-    if (hooks_.OpenTutorialHook) hooks_.OpenTutorialHook(path);
-    else OpenTutorial(path);
-  });
-}
-
 void TMLRK3DProForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (tutorialsBuilt_) return;
-  tutorialsBuilt_ = true;
-  BuildTutorialMenu();
+  menus_->BuildTutorials(netUtil_.Get_app_path());
 }
