@@ -118,8 +118,14 @@ void TMLRK3DProForm::BuildWizardPanel() {
     wizard_->EndWait();
     if (!glShowing_) QTimer::singleShot(0, this, [this] { FirstFrameShown(); });
   };
+  dialogs_ = std::make_unique<TWindowDialogs>(*this, hooks_, [this] { return ConfirmDiscardJob(); });
+  ncOutput_ = std::make_unique<TNcHandOver>(*this, hooks_, model_, netUtil_, [this] {
+    const QAction* direct = menus_->DirectToSimulatorItem();
+    return direct->isChecked() && direct->isEnabled();
+  });
   // Each page is given only the parts of the window it uses.
-  TWizardParts parts{*this, *this, *this, *this, *this, *this, *this, *this, options_, model_, netUtil_, *post_, *scene_};
+  TWizardParts parts{*this, *dialogs_, *this,  *this,    *this,  *this,  *ncOutput_,
+                     *this, options_,  model_, netUtil_, *post_, *scene_};
   parts.ShowPlanListFile = [this](const QString& file) { ShowPlanListFile(file); };
   wizard_ = std::make_unique<TWizard>(
       std::move(parts), *scene_, [this](bool enabled) { menus_->OpenProjectItem()->setEnabled(enabled); },
@@ -185,21 +191,6 @@ TMLRK3DProForm::~TMLRK3DProForm() { delete takeCentralWidget(); }
 
 TSimulator TMLRK3DProForm::Simulator() const { return TSimulator(netUtil_.MainIni, netUtil_.ExecutablePath()); }
 
-void TMLRK3DProForm::FillNcModelValues(TNcModelValues& values) const {
-  const TModelPlacement& placement = model_.Placement;
-  values.CutModelSizeX = placement.CutModelSizeX;
-  values.CutModelSizeY = placement.CutModelSizeY;
-  values.CutModelSizeZ = placement.CutModelSizeZ;
-  values.ModelPosX = placement.ModelPosX;
-  values.ModelPosY = placement.ModelPosY;
-  values.ModelPosZ = placement.ModelPosZ;
-  // The cut plane's depth in the part as it is cut, at its scale.
-  values.CutPlane = placement.CutPlane * placement.DisplayScale();
-  values.CurrentScale = placement.CurrentScale;
-  values.Rotation = placement.Rotation;
-  values.BMPDepthValue = placement.ReliefDepth;
-}
-
 TVector3f TMLRK3DProForm::ModelSize() const {
   const TModelPlacement& placement = model_.Placement;
   return TVector3f{static_cast<float>(placement.ModelSizeX), static_cast<float>(placement.ModelSizeY),
@@ -213,29 +204,6 @@ void TMLRK3DProForm::ShowModelFits(bool fits) {
 void TMLRK3DProForm::StopComputation() { computation_->RequestStop(); }
 
 void TMLRK3DProForm::MarkTempModelDirty() { computation_->TempModelDirty = true; }
-
-int TMLRK3DProForm::ChoosePost(const QStringList& posts, int shown) { return hooks_.AskPost ? hooks_.AskPost(posts, shown) : shown; }
-
-QString TMLRK3DProForm::ChooseProgramFile(const QString& start, const QString& filter, const QString& extension) {
-  if (hooks_.SaveFileDialog) return hooks_.SaveFileDialog(QString(), start, filter);
-  QFileDialog dialog(this, QString(), start, filter);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix(extension);
-  if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) return dialog.selectedFiles().front();
-  return {};
-}
-
-bool TMLRK3DProForm::DirectOutput() const {
-  const QAction* direct = menus_->DirectToSimulatorItem();
-  return direct->isChecked() && direct->isEnabled();
-}
-
-void TMLRK3DProForm::SendToSimulator(const QString& file) {
-  const TSimulatorResult started = Simulator().SendFileToSimulator(file);
-  if (!started) ShowMessage(started.message);
-}
-
-int TMLRK3DProForm::ExecToolEditor(TToolEditor& editor) { return hooks_.ToolEditorHook ? hooks_.ToolEditorHook(editor) : editor.exec(); }
 
 QPushButton* TMLRK3DProForm::PlanButton(const char* name) const {
   return findChild<QPushButton*>(QString::fromLatin1(name));

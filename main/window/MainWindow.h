@@ -25,6 +25,8 @@
 #include "view/SceneView.h"
 #include "window/MainMenus.h"
 #include "window/ModelSetupState.h"
+#include "window/NcHandOver.h"
+#include "window/WindowDialogs.h"
 #include "window/WindowHooks.h"
 #include "window/Wizard.h"
 #include "window/WizardBillet.h"
@@ -73,12 +75,10 @@ class TMLRK3DProForm : public QMainWindow,
                        public TComputationHost,
                        public TPlanCommandHost,
                        public TWizardJob,
-                       public TWizardMessages,
                        public TWizardPlans,
                        public TWizardScene,
                        public TWizardBillet,
                        public TWizardCutPlane,
-                       public TWizardNcOutput,
                        public TWizardLoaders {
   Q_OBJECT
 public:
@@ -206,7 +206,7 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private:
-  // TComputationHost (ShowMessage is the wizard messages' too)
+  // TComputationHost (ShowMessage and Confirm are the plan commands' too)
   void ShowMessage(const QString& text) override;
   void StartCalculating() override;
   void StopCalculating() override;
@@ -229,22 +229,16 @@ private:
   void HideCustomBounds() override;
   void SetPlanControlsEnabled(bool enabled) override;
 
-  // What the wizard's pages ask of the window besides the above (WizardJob.h ... WizardLoaders.h).
-  QWidget* DialogParent() override { return this; }
+  // What the wizard's pages ask of the window besides the above (WizardJob.h ... WizardLoaders.h); the messages
+  // and NC output are served by parts of their own.
   void CloseWindow() override { close(); }
   TToolOffsets& ToolLibrary() override { return toolLibrary_; }
   void StopComputation() override;
   void MarkTempModelDirty() override;
   TVector3f ModelSize() const override;
   void ShowModelFits(bool fits) override;
-  void FillNcModelValues(TNcModelValues& values) const override;
-  int ChoosePost(const QStringList& posts, int shown) override;
-  QString ChooseProgramFile(const QString& start, const QString& filter, const QString& extension) override;
-  bool DirectOutput() const override;
-  void SendToSimulator(const QString& file) override;
-  int ExecToolEditor(TToolEditor& editor) override;
   // Before a command discards the job: true to go on (nothing to lose, saved first, or the user lets it go).
-  bool ConfirmDiscardJob() override;
+  bool ConfirmDiscardJob();
   // The billet (and the options' billet) and its walls; with `updateEdits` the three billet edits follow.
   void SetBilletSize(double x, double y, double z, bool updateEdits) override;
   // The model set-up's steps the pages share: the model's bounds and the scene kept in step with the placement.
@@ -319,7 +313,6 @@ private:
 
   void MarkToolPathsDirty();
   bool HasMachiningModel() const { return model_.DisplayModel.HasVertices(); }
-  QString ChooseFile(const QString& caption, const QString& folder, const QString& filter);
   // The STL name the user chooses for the displayed model; empty (after telling the user why) when the dialog
   // was cancelled, the name is not an STL name or there is no model to save.
   QString ChooseModelStlFile();
@@ -362,6 +355,9 @@ private:
   QByteArray savedJob_;
   void MarkJobSaved();
   TMainMenus* menus_ = nullptr;
+  // The pages' messages and dialogs, and what the CNC Output page asks of the window.
+  std::unique_ptr<TWindowDialogs> dialogs_;
+  std::unique_ptr<TNcHandOver> ncOutput_;
   // A window of its own, parented to none: a modal dialog of the main window (the plan chooser, whose buttons
   // open the help) then leaves it usable.
   std::unique_ptr<THelpViewer> helpViewer_;

@@ -54,13 +54,9 @@ private:
 
 }  // namespace
 
-QString TMLRK3DProForm::ChooseFile(const QString& caption, const QString& folder, const QString& filter) {
-  if (hooks_.OpenFileDialog) return hooks_.OpenFileDialog(caption, folder, filter);
-  return QFileDialog::getOpenFileName(this, caption, folder, filter);
-}
-
 void TMLRK3DProForm::Open3DButtClick() {
-  const QString file = ChooseFile(QString(), options_.LastOpenDirectory(), MainCaption(TMainCaption::ModelFilter));
+  const QString file =
+      dialogs_->ChooseFile(QString(), options_.LastOpenDirectory(), MainCaption(TMainCaption::ModelFilter));
   if (file.isEmpty()) return;
   options_.LastFileWasTorvex = false;
   SetTorvexMode(false);
@@ -92,7 +88,8 @@ void TMLRK3DProForm::OpenTorvexButtClick() {
     wizard_->Page<TToolPageController>().EditToolingClick();
     if (!CarToolOK(tools_)) return;
   }
-  const QString file = ChooseFile(QString(), options_.LastOpenDirectory(), MainCaption(TMainCaption::ModelFilter));
+  const QString file =
+      dialogs_->ChooseFile(QString(), options_.LastOpenDirectory(), MainCaption(TMainCaption::ModelFilter));
   if (file.isEmpty()) return;
   options_.LastFileWasTorvex = true;
   SetTorvexMode(true);

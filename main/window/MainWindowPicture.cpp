@@ -13,8 +13,8 @@
 #include "window/LoadPage.h"
 
 void TMLRK3DProForm::OpenBMPButtClick() {
-  const QString file = ChooseFile(MainCaption(TMainCaption::PictureTitle), options_.LastBMPDir(),
-                                  MainCaption(TMainCaption::PictureFilter));
+  const QString file = dialogs_->ChooseFile(MainCaption(TMainCaption::PictureTitle), options_.LastBMPDir(),
+                                            MainCaption(TMainCaption::PictureFilter));
   if (file.isEmpty()) return;
   options_.LastFileWasTorvex = false;
   SetTorvexMode(false);

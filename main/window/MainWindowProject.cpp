@@ -35,7 +35,7 @@ const QString kSaveProjectFilter = MainCaption(TMainCaption::ProjectFilter);
 }  // namespace
 
 void TMLRK3DProForm::OpenProjectClick() {
-  const QString file = ChooseFile(QString(), ProjectDialogFolder(options_), kOpenProjectFilter);
+  const QString file = dialogs_->ChooseFile(QString(), ProjectDialogFolder(options_), kOpenProjectFilter);
   if (!file.isEmpty()) OpenProjectFile(file);
 }
 
