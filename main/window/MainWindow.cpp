@@ -104,6 +104,7 @@ void TMLRK3DProForm::BuildComputation() {
   };
   computation_->EntryRampAngle = [this] { return torvexMode_ ? kCarEntryRampAngle : 0.0; };
   commands_ = std::make_unique<TPlanCommands>(plans_, *computation_, *this);
+  project_ = std::make_unique<TJobProject>(*this, hooks_, options_, plans_, tools_);
   commands_->LoadDefaults(netUtil_.MainIni);
 }
 
@@ -118,7 +119,7 @@ void TMLRK3DProForm::BuildWizardPanel() {
     wizard_->EndWait();
     if (!glShowing_) QTimer::singleShot(0, this, [this] { FirstFrameShown(); });
   };
-  dialogs_ = std::make_unique<TWindowDialogs>(*this, hooks_, [this] { return ConfirmDiscardJob(); });
+  dialogs_ = std::make_unique<TWindowDialogs>(*this, hooks_, [this] { return project_->ConfirmDiscard(); });
   ncOutput_ = std::make_unique<TNcHandOver>(*this, hooks_, model_, netUtil_, [this] {
     const QAction* direct = menus_->DirectToSimulatorItem();
     return direct->isChecked() && direct->isEnabled();
@@ -126,7 +127,7 @@ void TMLRK3DProForm::BuildWizardPanel() {
   // Each page is given only the parts of the window it uses.
   TWizardParts parts{*this, *dialogs_, *this,  *this,    *this,  *this,  *ncOutput_,
                      *this, options_,  model_, netUtil_, *post_, *scene_};
-  parts.ShowPlanListFile = [this](const QString& file) { ShowPlanListFile(file); };
+  parts.ShowPlanListFile = [this](const QString& file) { project_->ShowPlanListFile(file); };
   wizard_ = std::make_unique<TWizard>(
       std::move(parts), *scene_, [this](bool enabled) { menus_->OpenProjectItem()->setEnabled(enabled); },
       [this] { CarHelpClick(); });
@@ -136,7 +137,6 @@ void TMLRK3DProForm::BuildWizardPanel() {
 
   auto* bottom = new QHBoxLayout;
   title_ = new QLabel(MainCaption(TMainCaption::FileLabel));
-  projName_ = new QLabel(MainCaption(TMainCaption::PlanListLabel));
   bottom->addWidget(wizard_->PrevButton());
   bottom->addWidget(wizard_->NextButton());
   bottom->addWidget(wizard_->Flash());
@@ -147,7 +147,7 @@ void TMLRK3DProForm::BuildWizardPanel() {
     bottom->addWidget(sizeLabels_[i]);
   }
   bottom->addWidget(title_, 1);
-  bottom->addWidget(projName_, 1);
+  bottom->addWidget(project_->Label(), 1);
   column->addLayout(bottom);
   setCentralWidget(central);
 }
@@ -348,7 +348,7 @@ void TMLRK3DProForm::AboutClick() {
 }
 
 void TMLRK3DProForm::closeEvent(QCloseEvent* event) {
-  if (!closing_ && !ConfirmDiscardJob()) {
+  if (!closing_ && !project_->ConfirmDiscard()) {
     event->ignore();
     return;
   }

@@ -23,6 +23,7 @@
 #include "nc/NcOutput.h"
 #include "nc/Simulator.h"
 #include "view/SceneView.h"
+#include "window/JobProject.h"
 #include "window/MainMenus.h"
 #include "window/ModelSetupState.h"
 #include "window/NcHandOver.h"
@@ -185,9 +186,9 @@ public:
   // (after telling the user) when the project cannot be read.
   bool OpenProjectFile(const QString& path);
   // False when the dialog was cancelled or the project could not be written.
-  bool SaveProjectClick();
+  bool SaveProjectClick() { return project_->SaveClick(); }
   // Saves the project under `path`; false after telling the user why not.
-  bool SaveProjectFile(const QString& path);
+  bool SaveProjectFile(const QString& path) { return project_->Save(path); }
   void AutoRunClick();
   void RestartClick();
   QMenu* HelpMenu() const { return menus_->HelpMenu(); }
@@ -237,8 +238,6 @@ private:
   void MarkTempModelDirty() override;
   TVector3f ModelSize() const override;
   void ShowModelFits(bool fits) override;
-  // Before a command discards the job: true to go on (nothing to lose, saved first, or the user lets it go).
-  bool ConfirmDiscardJob();
   // The billet (and the options' billet) and its walls; with `updateEdits` the three billet edits follow.
   void SetBilletSize(double x, double y, double z, bool updateEdits) override;
   // The model set-up's steps the pages share: the model's bounds and the scene kept in step with the placement.
@@ -294,8 +293,6 @@ private:
   void ApplyUnits();
   void UpdateSizeLabels() override;
   TMainPicker* MainPicker() const { return mainPicker_; }
-  // The job holds plans and differs from the project last saved or opened.
-  bool JobChanged();
   void ApplyOptionsToControls();
 
   // The constructor's parts: the tool tables, the computation and the plan commands; the wizard beside the view
@@ -334,7 +331,6 @@ private:
   TSceneView* scene_ = nullptr;
   std::unique_ptr<TWizard> wizard_;
   QLabel* title_ = nullptr;
-  QLabel* projName_ = nullptr;
   TCustomBorder* customBorder_ = nullptr;
   TFormPosSize* positions_ = nullptr;
   std::unique_ptr<TPostProc> post_;
@@ -345,15 +341,8 @@ private:
   TModelSetupState model_;
   bool currentModelCropped_ = false;
   std::optional<TCarModeSettings> carModeSettings_;  // the user's settings while a car job runs
-  // The project file of the job shown: empty for a job not yet saved. ShowJobProject sets it and the status
-  // bar's "Plan List:" with it; ShowPlanListFile shows a plan list's file there (none: the bare label).
-  QString jobProject_;
-  void ShowJobProject(const QString& project);
-  void ShowPlanListFile(const QString& file);
+  std::unique_ptr<TJobProject> project_;
   bool openingProject_ = false;
-  // The job as last saved or opened, as its project file would hold it.
-  QByteArray savedJob_;
-  void MarkJobSaved();
   TMainMenus* menus_ = nullptr;
   // The pages' messages and dialogs, and what the CNC Output page asks of the window.
   std::unique_ptr<TWindowDialogs> dialogs_;

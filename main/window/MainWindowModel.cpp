@@ -117,7 +117,7 @@ void TMLRK3DProForm::SetTorvexMode(bool car) {
 void TMLRK3DProForm::ResetModelState() {
   // A new job is not the project of the job before it: it starts unscaled, unplaced and without a border.
   if (!openingProject_) {
-    ShowJobProject({});
+    project_->Show({});
     options_.ModelPlaced = false;
     options_.Scale = 100;
     options_.XBorderSize = options_.YBorderSize = 0;

@@ -30,7 +30,6 @@
 namespace {
 
 const QString kOpenProjectFilter = MainCaption(TMainCaption::ProjectOpenFilter);
-const QString kSaveProjectFilter = MainCaption(TMainCaption::ProjectFilter);
 
 }  // namespace
 
@@ -73,7 +72,7 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
     openingProject_ = false;
     carModeSettings_.reset();
     torvexMode_ = false;
-    ShowJobProject({});
+    project_->Show({});
     return refuse({});
   }
   // The job's own tools, once its model is open: the tool file takes them too, so that the editor and the
@@ -88,7 +87,7 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
   CarCentreEdit()->setValue(options_.CarCentre);
   model_.ModelChanging = changing;
   openingProject_ = false;
-  ShowJobProject(QFileInfo(path).absoluteFilePath());
+  project_->Show(QFileInfo(path).absoluteFilePath());
   // A car writes through the car's post; any other job needs the post it was saved with.
   const bool postMissing = !options_.LastFileWasTorvex && !post_->PostNamesList.isEmpty() &&
                            OptionsPostMissing(options_, post_->PostNamesList);
@@ -117,55 +116,8 @@ bool TMLRK3DProForm::OpenProjectFile(const QString& path) {
   ReadProjectPlans(path, plans_);
   plans_.SetCurrentIndex(1);
   RefreshPlans();
-  MarkJobSaved();
+  project_->MarkSaved();
   return true;
-}
-
-bool TMLRK3DProForm::SaveProjectClick() {
-  const QString proposed = ProposedProjectFileName(jobProject_, options_);
-  const QString start = proposed.isEmpty() ? ProjectDialogFolder(options_) : proposed;
-  const QString file = hooks_.SaveFileDialog ? hooks_.SaveFileDialog(QString(), start, kSaveProjectFilter)
-                                      : QFileDialog::getSaveFileName(this, QString(), start, kSaveProjectFilter);
-  return !file.isEmpty() && SaveProjectFile(ProjectFileWithExtension(file));
-}
-
-void TMLRK3DProForm::MarkJobSaved() { savedJob_ = ProjectFileBytes(options_, plans_, &tools_); }
-
-bool TMLRK3DProForm::JobChanged() {
-  return plans_.Count() > 0 && ProjectFileBytes(options_, plans_, &tools_) != savedJob_;
-}
-
-bool TMLRK3DProForm::ConfirmDiscardJob() {
-  if (!JobChanged()) return true;
-  switch (hooks_.AskSaveChanges(MainMessage(TMainMessage::SaveChangesQuestion))) {
-    case TSaveChangesAnswer::Save: return SaveProjectClick();
-    case TSaveChangesAnswer::Discard: return true;
-    case TSaveChangesAnswer::Cancel: break;
-  }
-  return false;
-}
-
-bool TMLRK3DProForm::SaveProjectFile(const QString& path) {
-  options_.SetLastProjectFile(QFileInfo(path).absoluteFilePath());
-  const TProjectResult written = WriteProjectFile(path, options_, plans_, &tools_);
-  if (!written) {
-    ShowMessage(written.error);
-    return false;
-  }
-  ShowJobProject(QFileInfo(path).absoluteFilePath());
-  MarkJobSaved();
-  return true;
-}
-
-void TMLRK3DProForm::ShowJobProject(const QString& project) {
-  jobProject_ = project;
-  ShowPlanListFile(project);
-}
-
-void TMLRK3DProForm::ShowPlanListFile(const QString& file) {
-  projName_->setText(file.isEmpty() ? MainCaption(TMainCaption::PlanListLabel)
-                                    : MainCaption(TMainCaption::PlanListPrefix) + QFileInfo(file).fileName());
-  projName_->setToolTip(file);
 }
 
 void TMLRK3DProForm::ApplyOptionsToControls() {
@@ -214,7 +166,7 @@ void TMLRK3DProForm::AutoRunClick() {
 }
 
 void TMLRK3DProForm::RestartClick() {
-  if (!ConfirmDiscardJob()) return;
+  if (!project_->ConfirmDiscard()) return;
   GotoWizardStep(0);
   wizard_->Stack()->show();
   wizard_->NextButton()->show();
