@@ -94,17 +94,18 @@ using CScanPointList = CAreaList<CScanPoint>;
 struct CScanPiece;
 
 // End kinds: 0 continuation, 1 real end, 2 real end standing on its neighbour point, 3 real end on a
-// vertical step at `height`, 4 real end of the set-up region not measured against a previous pass.
+// vertical step at `height`, 4 real end of the set-up region not measured against a previous pass. Laid out
+// in 24 bytes: an area detection stores two ends for each of millions of pieces.
 struct CScanPieceEnd {
-  int32_t kind = 0;
+  int8_t kind = 0;
+  bool nextAtStart = false;
   int32_t chainIndex = -1;
   double height = 0.0;
   CScanPiece* next = nullptr;
-  bool nextAtStart = false;
 
   bool IsCrossing() const { return kind != 0; }
   void MakeReal(int32_t k) {
-    kind = k;
+    kind = static_cast<int8_t>(k);
     next = nullptr;
   }
 };
@@ -151,13 +152,13 @@ struct CScanCell {
   int32_t column = 0;
   int32_t row = 0;
   int32_t bottomFlag = 0;  // set-up: the cell below has pieces on the shared side; later the carried label
+  int32_t xSplitCount = 0;
   CCutterLocation corner;
   float cornerValue = 0.0f;
   bool cornerComputed = false;
   CScanPieceList topEdge;
   CScanPieceList rightEdge;
   std::vector<CSplitLine> splitLines;  // lines of constant x ascending, then of constant y ascending
-  int32_t xSplitCount = 0;
 
   bool CornerInside() const { return !IsOutside(corner); }
   bool HasPieces() const;
