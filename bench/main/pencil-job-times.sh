@@ -10,8 +10,10 @@
 # thread count given.
 # Usage: bench/main/pencil-job-times.sh [BUILD_DIR] [THREADS ...] [-- MESH.stl ...]   (default: build, 1 8)
 # JOBS="Raster Pencil" runs those jobs only (the first is the one the others are set against); KEEP_TOOLPATHS=DIR
-# keeps each toolpath there as MESH.JOB.THREADS. The window's macros give Parallel Pencil's pencil plan the
-# offsets' stepover, which that plan does not have: kernel-run is told to pass over such names.
+# keeps each toolpath there as MESH.JOB.THREADS; WEAVE=0.1 gives the rest plans that weave (the area detection
+# benchmark's, where 5170 on the 10^6-triangle terrain stores a cell for every 0.1 mm square) in place of their
+# default; PEAK_AIM (300 MB unless given) is printed beside each peak. The window's macros give Parallel Pencil's
+# pencil plan the offsets' stepover, which that plan does not have: kernel-run is told to pass over such names.
 set -euo pipefail
 here=$(dirname "${BASH_SOURCE[0]}")
 root=$(cd "$here/../.." && pwd)
@@ -24,6 +26,7 @@ meshes=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(1 8)
 pin=${TASKSET:-}
 aim=${AIM:-10}
+peak_aim=${PEAK_AIM:-300}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -68,6 +71,7 @@ write_jobs() {
         "$root/tests/data/main/macros/temp_$job.mco" > "$work/$name.$job.mco"
   done
   local ball='"ToolCornerRadius", "ToolCutterDiameter", "ToolThickness", "ToolBodyLength", "ToolFluteLength", "ToolShankDiameter"], [s: "3", "6", "0", "100", "55", "6"'
+  [ -z "${WEAVE:-}" ] || ball=${ball/\], \[s: /, \"MachWeaveResolution\"], [s: }", \"$WEAVE\""
   sed -e '/^return/,$d' "$work/$name.Raster.mco" | sed -e '/Raster Passes Plan/,$d' > "$work/$name.models"
   {
     cat "$work/$name.models"
@@ -98,8 +102,8 @@ for mesh in "${meshes[@]}"; do
       # Progress reports (200) come as the clock says; the rest is the toolpath.
       grep -v '^200 ' "$work/events" > "$work/toolpath.$name.$job.$threads" || true
       [ -n "$raster" ] || raster=$wall
-      printf '%-12s %-15s threads %s: wall %7.2f s, cpu %7.2f s, peak %5d MB, over raster %6.2f (aim %s), load %s\n' \
-        "$name" "$job" "$threads" "$wall" "$(echo "$user + $sys" | bc)" $((peak / 1024)) \
+      printf '%-12s %-15s threads %s: wall %7.2f s, cpu %7.2f s, peak %5d MB (aim %s), over raster %6.2f (aim %s), load %s\n' \
+        "$name" "$job" "$threads" "$wall" "$(echo "$user + $sys" | bc)" $((peak / 1024)) "$peak_aim" \
         "$(echo "$wall / $raster" | bc -l)" "$aim" "$load"
       [ -z "${KEEP_TOOLPATHS:-}" ] || cp "$work/toolpath.$name.$job.$threads" "$KEEP_TOOLPATHS/$name.$job.$threads"
     done

@@ -34,6 +34,9 @@
 namespace {
 
 constexpr double kWeave = 0.1;
+// The aims, printed beside the figures: at most 3x the raster's seconds, at most 300 MB at 10^6 triangles.
+constexpr double kOverRasterAim = 3.0;
+constexpr double kPeakAimMb = 300.0;
 
 double WaveHeight(double x, double y) { return 5.0 * std::sin(x / 7.0) * std::cos(y / 9.0); }
 
@@ -162,10 +165,12 @@ void AreaPlanRun(benchmark::State& state) {
   state.counters["own_cpu_s"] = area.ownCpu / runs;
   state.counters["raster_own_cpu_s"] = raster.ownCpu / runs;
   state.counters["peak_mb"] = area.peakMb;
+  state.counters["peak_aim_mb"] = kPeakAimMb;
   state.counters["raster_s"] = raster.seconds / runs;
   state.counters["raster_peak_mb"] = raster.peakMb;
   // No area detection is packaged as a peer: the raster finishing of the same model is the yardstick.
   state.counters["over_raster"] = raster.seconds > 0.0 ? area.seconds / raster.seconds : 0.0;
+  state.counters["over_raster_aim"] = kOverRasterAim;
   double load[1] = {0.0};
   const char* threads = std::getenv("MILLROOK_THREADS");
   std::string label = std::string(mould ? "mould" : "wave") + " threads " + (threads ? threads : "all");
