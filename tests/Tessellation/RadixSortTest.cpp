@@ -69,9 +69,9 @@ const SortCase kCases[] = {
        return static_cast<std::uint32_t>(random() % 50);
      }},
     // Only the lowest digit differs.
-    {"LowDigitOnly", 120000,
+    {"LowDigitOnly", 140000,
      [](std::size_t, int w, std::mt19937& random) { return w == 2 ? static_cast<std::uint32_t>(random() % 2048) : 7u; }},
-    {"AllAlike", 100000, [](std::size_t, int, std::mt19937&) { return 12345u; }},
+    {"AllAlike", 140000, [](std::size_t, int, std::mt19937&) { return 12345u; }},
     {"Small", 1000, [](std::size_t, int, std::mt19937& random) { return static_cast<std::uint32_t>(random() % 40); }},
 };
 

@@ -38,6 +38,10 @@ constexpr std::size_t kCompareItems = 192;
 // worth of the items: the parts take whole buckets.
 constexpr std::size_t kLeastBucketedItems = 4 * kCacheItems;
 constexpr std::size_t kMostPartsInOneBucket = 2;
+// A sort is shared out only where every part gets this many items: each pass of a part fills and lays out a
+// table of every bucket and waits for the slowest part, which smaller parts do not pay back (a 47,000-point mesh
+// took three times the CPU on eight threads and no less wall than on one).
+constexpr std::size_t kLeastItemsPerPart = std::size_t(1) << 16;
 
 template <int Words, class WordOf>
 struct CDigits {
@@ -137,7 +141,7 @@ void RadixSort(Item* items, std::size_t count, WordOf word, const StopCheck& sto
   static_assert(Words >= 1 && Words <= 4);
   constexpr int kDigits = Words * kDigitsPerWord;
   const CDigits<Words, WordOf> digits{word};
-  const unsigned parts = team.PartsFor(count);
+  const unsigned parts = static_cast<unsigned>(std::clamp<std::size_t>(count / kLeastItemsPerPart, 1, team.Size()));
   // Every digit of every part's items, in the order they come in. One part counts every digit once: a digit's
   // count over all the items does not depend on their order.
   std::vector<std::vector<CBuckets>> partCounts(parts, std::vector<CBuckets>(kDigits));
