@@ -64,6 +64,8 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
   BuildComputation();
   BuildWizardPanel();
   BuildDialogs();
+  opener_ = std::make_unique<TProjectOpener>(TProjectOpenerParts{
+      *this, options_, model_, car_, plans_, tools_, *post_, netUtil_, *project_, *wizard_, *defaultBilletWin_});
   // Alt+S saves the displayed model as the view shows it.
   auto* saveShown = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_S), this);
   connect(saveShown, &QShortcut::activated, this, [this] { SaveDisplayedModelClick(); });
@@ -102,7 +104,7 @@ void TMLRK3DProForm::BuildComputation() {
     const TModelPlacement& placement = model_.Placement;
     return TGuardBillet{placement.BilletSizeX, placement.BilletSizeY, placement.BilletSizeZ};
   };
-  computation_->EntryRampAngle = [this] { return torvexMode_ ? kCarEntryRampAngle : 0.0; };
+  computation_->EntryRampAngle = [this] { return car_.Car ? kCarEntryRampAngle : 0.0; };
   commands_ = std::make_unique<TPlanCommands>(plans_, *computation_, *this);
   project_ = std::make_unique<TJobProject>(*this, hooks_, options_, plans_, tools_);
   commands_->LoadDefaults(netUtil_.MainIni);
@@ -356,7 +358,7 @@ void TMLRK3DProForm::closeEvent(QCloseEvent* event) {
     closing_ = true;
     commands_->SaveDefaults(netUtil_.MainIni);
     // The next session starts from the user's own settings, not from the car's block and datum.
-    if (carModeSettings_) carModeSettings_->GiveBack(options_);
+    if (car_.UserSettings) car_.UserSettings->GiveBack(options_);
     options_.SaveOptions();
     if (CanWriteToFile(tools_.CurrentFile())) {
       tools_.SaveTo(tools_.CurrentFile(), QStringLiteral("TOOLS"));

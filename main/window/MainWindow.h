@@ -23,9 +23,11 @@
 #include "nc/NcOutput.h"
 #include "nc/Simulator.h"
 #include "view/SceneView.h"
+#include "window/CarJobState.h"
 #include "window/JobProject.h"
 #include "window/MainMenus.h"
 #include "window/ModelSetupState.h"
+#include "window/ProjectOpener.h"
 #include "window/NcHandOver.h"
 #include "window/WindowDialogs.h"
 #include "window/WindowHooks.h"
@@ -80,7 +82,8 @@ class TMLRK3DProForm : public QMainWindow,
                        public TWizardScene,
                        public TWizardBillet,
                        public TWizardCutPlane,
-                       public TWizardLoaders {
+                       public TWizardLoaders,
+                       public TProjectOpenerHost {
   Q_OBJECT
 public:
   // `entry` may be null: the window then works, but every computation reports that there is no kernel.
@@ -90,14 +93,14 @@ public:
   // The wizard.
   int PageIndex() const { return wizard_->Step(); }
   TWizardPage ActivePage() const override { return wizard_->ActivePage(); }
-  TJobKind JobKind() const { return JobKindOf(bitmapMode_, torvexMode_); }
+  TJobKind JobKind() const { return JobKindOf(bitmapMode_, car_.Car); }
   void GotoWizardStep(int step) { wizard_->GotoStep(step); }
   void SortOutTabs() { wizard_->LayOut(); }
   int HelpContext() const { return wizard_->HelpContext(); }
 
   // A picture job, a car job; a model or picture is loaded; the job was simulated since the tools were chosen.
   bool BitmapMode() const override { return bitmapMode_; }
-  bool TorvexMode() const override { return torvexMode_; }
+  bool TorvexMode() const override { return car_.Car; }
   bool ModelLoaded() const override { return modelLoaded_; }
   bool Simulated() const { return wizard_->Simulated(); }
   // The job's kind and its model as the wizard takes them, without loading anything (SetTorvexMode enters car
@@ -151,14 +154,14 @@ public:
   // the cut plane, the billet, the cut model's size, turn and position, and the machining border are each a
   // page controller's (OrientatePage.h ... BoundaryPage.h). Lengths in millimetres.
   // Loads a model file; false (after telling the user) when it is missing or unreadable.
-  bool OpenModelFile(const QString& path);
+  bool OpenModelFile(const QString& path) override;
   // Car mode on or off: entering keeps the settings the car job fixes, leaving gives them back to the options
   // and the controls.
   void SetTorvexMode(bool car);
   void ExportStlClick();
   // Pictures (MainWindowPicture.cpp): the picture, adjusted in the image dialog, stands as a plane until the
   // relief page is left; false (after telling the user) when it is missing, unreadable or the dialog cancelled.
-  bool OpenImageFile(const QString& path);
+  bool OpenImageFile(const QString& path) override;
   TSpinSliderEdit* ReliefDepthEdit() const;
   const TModelPlacement& Placement() const { return model_.Placement; }
   const TFreeForm& DisplayForm() const { return model_.DisplayModel; }
@@ -263,6 +266,9 @@ private:
   void OpenProjectClick() override;
   void InvertModelButtClick() override;
 
+  // What opening a project asks of the window besides the above (ProjectOpener.h).
+  void ShowMenuOptions() override;
+
   // The commands of the menus.
   // Alt+S: the displayed model as the view shows it, saved as STL under a name the user chooses.
   void SaveDisplayedModelClick();
@@ -278,7 +284,7 @@ private:
 
   // The steps the window's parts share.
   // Rebuilds the plan rows and the toolpath lines.
-  void RefreshPlans();
+  void RefreshPlans() override;
   // The plan list loaded when a car job's machining page is first shown with no plans.
   void LoadCarPlanList();
   // The post the options name (outside car mode, the one the user chose last) in the post-processor choice.
@@ -290,10 +296,9 @@ private:
   const TFreeForm& LoadedForm() const { return model_.LoadedModel; }
   // The model's colour as the colour picker's material has it.
   TSceneColour ModelSceneColour() const;
-  void ApplyUnits();
+  void ApplyUnits() override;
   void UpdateSizeLabels() override;
   TMainPicker* MainPicker() const { return mainPicker_; }
-  void ApplyOptionsToControls();
 
   // The constructor's parts: the tool tables, the computation and the plan commands; the wizard beside the view
   // with its buttons and the status labels below; the custom bounds and the default picture billet windows; the
@@ -321,7 +326,6 @@ private:
   TToolOffsets tools_;
   TToolOffsets toolLibrary_;
   bool bitmapMode_ = false;
-  bool torvexMode_ = false;
   bool modelLoaded_ = false;
   bool toolPathsDirty_ = false;
   KernelEntryFunction entry_;
@@ -340,9 +344,9 @@ private:
   // The model set-up's state, shared with the pages' controllers.
   TModelSetupState model_;
   bool currentModelCropped_ = false;
-  std::optional<TCarModeSettings> carModeSettings_;  // the user's settings while a car job runs
+  TCarJobState car_;
   std::unique_ptr<TJobProject> project_;
-  bool openingProject_ = false;
+  std::unique_ptr<TProjectOpener> opener_;
   TMainMenus* menus_ = nullptr;
   // The pages' messages and dialogs, and what the CNC Output page asks of the window.
   std::unique_ptr<TWindowDialogs> dialogs_;

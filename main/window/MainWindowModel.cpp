@@ -99,10 +99,10 @@ void TMLRK3DProForm::OpenTorvexButtClick() {
 }
 
 void TMLRK3DProForm::SetTorvexMode(bool car) {
-  if (car && !torvexMode_) carModeSettings_ = TCarModeSettings::Take(options_);
-  if (!car && carModeSettings_) {
-    carModeSettings_->GiveBack(options_);
-    carModeSettings_.reset();
+  if (car && !car_.Car) car_.UserSettings = TCarModeSettings::Take(options_);
+  if (!car && car_.UserSettings) {
+    car_.UserSettings->GiveBack(options_);
+    car_.UserSettings.reset();
     const bool changing = model_.ModelChanging;
     model_.ModelChanging = true;
     SetBilletSize(options_.BilletSizeX, options_.BilletSizeY, options_.BilletSizeZ, true);
@@ -111,12 +111,12 @@ void TMLRK3DProForm::SetTorvexMode(bool car) {
     for (int a = 0; a < 3; ++a) DatumEdit(a)->setEnabled(true);
     model_.ModelChanging = changing;
   }
-  torvexMode_ = car;
+  car_.Car = car;
 }
 
 void TMLRK3DProForm::ResetModelState() {
   // A new job is not the project of the job before it: it starts unscaled, unplaced and without a border.
-  if (!openingProject_) {
+  if (!opener_->Opening()) {
     project_->Show({});
     options_.ModelPlaced = false;
     options_.Scale = 100;
@@ -155,11 +155,11 @@ bool TMLRK3DProForm::OpenModelFile(const QString& path) {
   ResetModelState();
   model_.DisplayModel = TFreeForm{};
   // A project answers the inches question as it was answered when the job was set up.
-  if (!openingProject_) options_.ModelInInches = false;
+  if (!opener_->Opening()) options_.ModelInInches = false;
   TWindowImportHost host([this](const QString& text) { ShowMessage(text); },
                          [this](const QString& question) {
                            if (question != MainMessage(TMainMessage::ModelInInches)) return hooks_.AskYesNo(question);
-                           if (!openingProject_) options_.ModelInInches = hooks_.AskYesNo(question);
+                           if (!opener_->Opening()) options_.ModelInInches = hooks_.AskYesNo(question);
                            return options_.ModelInInches;
                          });
   const TModelLoadResult loaded = ::OpenModelFile(path, model_.LoadedModel, model_.Placement, host);

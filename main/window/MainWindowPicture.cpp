@@ -53,8 +53,9 @@ bool TMLRK3DProForm::OpenImageFile(const QString& path) {
   for (int i = 0; i < 5; ++i) bars[i]->setValue(*stored[i]);
   if (dialog.Invert()->isChecked() != options_.BMPInvert) dialog.Invert()->click();
   // A project holds its picture's adjustments: it opens as it was saved, without the dialog.
-  if (openingProject_) dialog.UpdatePreview();
-  const int result = openingProject_       ? int(QDialog::Accepted)
+  const bool opening = opener_->Opening();
+  if (opening) dialog.UpdatePreview();
+  const int result = opening                  ? int(QDialog::Accepted)
                      : hooks_.ImageDialogHook ? hooks_.ImageDialogHook(dialog)
                                               : dialog.exec();
   if (result != QDialog::Accepted) return false;
