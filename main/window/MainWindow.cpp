@@ -56,12 +56,12 @@ QString AboutVersionText(int major, int minor, int release, int build, bool spec
 }
 
 TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntryFunction entry, QWidget* parent)
-    : QMainWindow(parent), netUtil_(netUtil), options_(options), entry_(entry) {
+    : QMainWindow(parent), netUtil_(netUtil), options_(options) {
   setObjectName(QStringLiteral("MLRK3DProForm"));
   setWindowTitle(MainCaption(TMainCaption::ProgramTitle));
   SetStandardQuestions(hooks_, this);
 
-  BuildComputation();
+  BuildComputation(entry);
   BuildWizardPanel();
   BuildDialogs();
   opener_ = std::make_unique<TProjectOpener>(TProjectOpenerParts{
@@ -90,7 +90,7 @@ TMLRK3DProForm::TMLRK3DProForm(TNetUtil& netUtil, TOptions& options, KernelEntry
   if (!scene_->CanDraw()) QTimer::singleShot(0, this, [this] { FirstFrameShown(); });
 }
 
-void TMLRK3DProForm::BuildComputation() {
+void TMLRK3DProForm::BuildComputation(KernelEntryFunction entry) {
   // The definitions shipped beside the program, as the car's plan list and the tutorials are.
   post_ = std::make_unique<TPostProc>(netUtil_.Get_app_path(),
                                       GetSpecialFolderPath(kFolderCommonData) + QStringLiteral("/Quarrow/Posts/"));
@@ -98,7 +98,7 @@ void TMLRK3DProForm::BuildComputation() {
   tools_.LoadFrom(options_.LastToolFile(), QStringLiteral("TOOLS"), true);
   toolLibrary_.LoadFrom(options_.LastToolFile(), QStringLiteral("LIBRARY"), false);
   plans_.SetCurrentIndex(1);
-  computation_ = std::make_unique<TPlanComputation>(entry_, plans_, tools_, *this);
+  computation_ = std::make_unique<TPlanComputation>(entry, plans_, tools_, *this);
   computation_->ArcStepSize = options_.ArcStepSize;
   computation_->Billet = [this] {
     const TModelPlacement& placement = model_.Placement;

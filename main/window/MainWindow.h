@@ -303,7 +303,7 @@ private:
   // The constructor's parts: the tool tables, the computation and the plan commands; the wizard beside the view
   // with its buttons and the status labels below; the custom bounds and the default picture billet windows; the
   // colour picker on the options' colours; the menus.
-  void BuildComputation();
+  void BuildComputation(KernelEntryFunction entry);
   void BuildWizardPanel();
   void BuildDialogs();
   void BuildColourPicker();
@@ -327,8 +327,6 @@ private:
   TToolOffsets toolLibrary_;
   bool bitmapMode_ = false;
   bool modelLoaded_ = false;
-  bool toolPathsDirty_ = false;
-  KernelEntryFunction entry_;
   std::unique_ptr<TPlanComputation> computation_;
   std::unique_ptr<TPlanCommands> commands_;
 

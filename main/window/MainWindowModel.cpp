@@ -247,7 +247,6 @@ void TMLRK3DProForm::UpdateModelBounds() {
 }
 
 void TMLRK3DProForm::MarkToolPathsDirty() {
-  toolPathsDirty_ = true;
   scene_->SetObjectVisible(TSceneObject::ToolPathDirect, false);
   if (ActivePage() == TWizardPage::MachiningTab) wizard_->EnableNext(false);
 }
