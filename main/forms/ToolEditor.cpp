@@ -109,7 +109,7 @@ TToolEditor::TToolEditor(QWidget* parent)
     if (!ToolOffsets || grid->ColumnLayout().Visible().Items(col)->Name() != QLatin1String("DescriptionCol")) return;
     if (row + 1 > ToolOffsets->Count()) return;
     ToolOffsets->GetItemData(row + 1).SetDescription(value);
-    UpdateToolTables(grid_, ToolOffsets);
+    FillTable();
     ShowSelectedTool();
   };
   connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { Refresh(); });
@@ -242,14 +242,17 @@ void TToolEditor::UpdateToolTables(TKStringGrid* grid, TToolOffsets* tools) cons
   grid->viewport()->update();
 }
 
-void TToolEditor::Refresh() {
-  // Removing the grid's current row moves it while the row is half gone, and the move calls back here: filling
-  // the table again then would delete the same rows twice.
+void TToolEditor::FillTable() {
+  // Removing the grid's current row moves it while the row is half gone, and the move calls back through
+  // Refresh: filling the table again then would delete the same rows twice.
   if (refreshing_) return;
-  {
-    const QScopedValueRollback filling(refreshing_, true);
-    UpdateToolTables(grid_, ToolOffsets);
-  }
+  const QScopedValueRollback filling(refreshing_, true);
+  UpdateToolTables(grid_, ToolOffsets);
+}
+
+void TToolEditor::Refresh() {
+  if (refreshing_) return;
+  FillTable();
   ShowSelectedTool();
   chooseLibTool_->setCurrentIndex(-1);
 }
@@ -283,7 +286,7 @@ void TToolEditor::EditChanged(TSpinSliderEdit* edit) {
   if (edit == diameter_) tool.SetDiameter(value);
   else if (edit == length_) tool.SetLength(value);
   else tool.SetFluteLength(value);
-  UpdateToolTables(grid_, ToolOffsets);
+  FillTable();
 }
 
 void TToolEditor::TypeChosen(int index) {
@@ -360,7 +363,7 @@ bool TToolEditor::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TToolEditor::reject() {
-  if (ToolOffsets && shownCurrent_ > 0) {
+  if (ToolOffsets && shown_) {
     ToolOffsets->SetCount(static_cast<int>(shownTools_.size()));
     for (std::size_t i = 0; i < shownTools_.size(); ++i)
       ToolOffsets->GetItemData(static_cast<int>(i) + 1).CopyFrom(&shownTools_[i]);
@@ -373,6 +376,7 @@ void TToolEditor::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   shownTools_.clear();
   shownCurrent_ = 0;
+  shown_ = ToolOffsets != nullptr;
   if (ToolOffsets) {
     for (int i = 1; i <= ToolOffsets->Count(); ++i) shownTools_.emplace_back().CopyFrom(&ToolOffsets->GetItemData(i));
     shownCurrent_ = ToolOffsets->CurrentIndex();
@@ -380,7 +384,7 @@ void TToolEditor::showEvent(QShowEvent* event) {
   chooseLibTool_->clear();
   if (LibraryOffsets)
     for (int i = 1; i <= LibraryOffsets->Count(); ++i) chooseLibTool_->addItem(LibraryOffsets->GetItemData(i).Description());
-  UpdateToolTables(grid_, ToolOffsets);
+  FillTable();
   if (ToolOffsets && grid_->Cells().RowCount() > 0)
     grid_->SetRow(std::clamp(ToolOffsets->CurrentIndex() - 1, 0, grid_->Cells().RowCount() - 1));
   Refresh();

@@ -83,6 +83,8 @@ protected:
 
 private:
   void Refresh();
+  // Fills the editor's own grid from the table, once: a fill its own row moves set off does nothing.
+  void FillTable();
   void ShowSelectedTool();
   void EditChanged(TSpinSliderEdit* edit);
   void TypeChosen(int index);
@@ -104,6 +106,7 @@ private:
   // The table as it was when the editor was shown, which Cancel puts back.
   std::vector<TToolData> shownTools_;
   int shownCurrent_ = 0;
+  bool shown_ = false;  // a copy was taken (an empty table is a copy too)
   TFormPosSize* positions_ = nullptr;
   QMenu* popupMenu_ = nullptr;
   bool showing_ = false;     // the side panel is being filled: its change events write nothing back

@@ -273,6 +273,17 @@ private slots:
     QCOMPARE(tools_.CurrentIndex(), 2);
   }
 
+  // A table shown empty stays empty after Cancel.
+  void CancelPutsAnEmptyTableBackEmpty() {
+    editor_->hide();
+    tools_.SetCount(0);
+    editor_->show();
+    editor_->AddTool();
+    QCOMPARE(tools_.Count(), 1);
+    QTest::mouseClick(editor_->CancelButton(), Qt::LeftButton);
+    QCOMPARE(tools_.Count(), 0);
+  }
+
   void LibraryChoiceCopiesTheStandardTool() {
     editor_->Grid()->SetRow(0);
     editor_->ChooseLibTool()->setCurrentIndex(1);
