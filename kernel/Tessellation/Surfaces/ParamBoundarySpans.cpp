@@ -582,15 +582,19 @@ void ParamBoundaryTracer::TraceBoundary(ParamMesh& mesh_, EvaSurface& surface_, 
                                         double tolerance, HeapVector<BoundarySpan>& boundarySpans,
                                         HeapVector<WorkGridC>& chains, bool& oddSeamCrossings, bool& runsAlongBox,
                                         bool& failedOut, CProgressScope& progress) {
+  // Released however the trace ends, a stop included: the mesh may change before the next walk.
+  struct Release {
+    std::unique_ptr<ParamMeshAdjacency>& adjacency;
+    std::unique_ptr<CTessToleranceCheck>& locator;
+    ~Release() {
+      adjacency.reset();
+      locator.reset();
+    }
+  } release{adjacency_, locator_};
   HeapVector<PlacedPoint> placed;
   runsAlongBox = PlaceBoundary(mesh_, surface_, polyline, parameters, curveTolerance_, tolerance, progress, placed);
   HeapVector<BoundarySpan> spans;
   adjacency_ = std::make_unique<ParamMeshAdjacency>(*mesh);
-  // Released however the trace ends, a stop included: the mesh may change before the next walk.
-  struct Release {
-    std::unique_ptr<ParamMeshAdjacency>& adjacency;
-    ~Release() { adjacency.reset(); }
-  } release{adjacency_};
   {
     CProgressScope stage = CProgressScope::ConstructStage(progress, MessageId::StageMakeSpansStage, 0.9f);
     for (std::size_t i = 1; i < placed.size() && !failed; ++i) {
@@ -608,5 +612,4 @@ void ParamBoundaryTracer::TraceBoundary(ParamMesh& mesh_, EvaSurface& surface_, 
     stage.Finish();
   }
   failedOut = failed != 0;
-  locator_.reset();
 }
